@@ -1,7 +1,10 @@
 // The simulated bus on its own, through the USB seam: packet framing of
-// bulk-in transfers and the adapter's own reading of baud-rate requests.
+// bulk-in transfers, the time bytes take on the wire and in the adapter, and
+// the adapter's own reading of baud-rate requests.
 
+#include <array>
 #include <atomic>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,32 @@ namespace Simulators {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A line clock that moves only when told: the bus moves it to the time bytes
+// arrive, the test moves it past them.
+class SteppedLineClock final : public LineClock {
+  public:
+    std::chrono::nanoseconds now() const override { return std::chrono::nanoseconds(elapsed_.load()); }
+    std::chrono::nanoseconds realTimeUntil(std::chrono::nanoseconds due) override {
+        auto elapsed = elapsed_.load();
+        while (elapsed < due.count() && !elapsed_.compare_exchange_weak(elapsed, due.count())) {
+        }
+        return std::chrono::nanoseconds(0);
+    }
+    void advance(std::chrono::nanoseconds step) { elapsed_ += step.count(); }
+
+  private:
+    std::atomic<std::chrono::nanoseconds::rep> elapsed_{0};
+};
+
+// Answers every byte with the same byte.
+class EchoPeer final : public AdapterPeer {
+  public:
+    void receive(std::span<const std::uint8_t> bytes, SimulatedSerialPort& port) override { port.send(bytes); }
+};
+
+// 8N1 at the adapter's power-on 9600 baud: 10 bits a byte.
+constexpr std::chrono::nanoseconds byteAt9600{1041667};
 
 struct CompletedTransfer {
     static void callback(adapterdriver::USBTransfer& transfer) {
@@ -36,6 +65,17 @@ protected:
     }
     void TearDown() override { bus.close(std::move(handle)); }
 
+    // Receives past the status-only packets of an adapter with nothing in yet.
+    std::vector<std::uint8_t> receiveBytes() {
+        for (int i = 0; i < 10; ++i) {
+            auto content = receive();
+            if (content.size() > 2) {
+                return content;
+            }
+        }
+        return {};
+    }
+
     // Submits the transfer and handles events until it completed.
     std::vector<std::uint8_t> receive() {
         done = false;
@@ -47,7 +87,8 @@ protected:
         return {buffer.begin(), buffer.begin() + transfer->actualLength};
     }
 
-    SimulatedUSBBus bus;
+    std::shared_ptr<SteppedLineClock> clock = std::make_shared<SteppedLineClock>();
+    SimulatedUSBBus bus{clock};
     std::shared_ptr<SimulatedAdapter> adapter;
     std::unique_ptr<adapterdriver::USBDeviceHandle> handle;
     std::unique_ptr<adapterdriver::USBTransfer> transfer;
@@ -62,6 +103,7 @@ TEST_F(BulkIn, EveryPacketStartsWithTheStatusBytes) {
         bytes[i] = static_cast<std::uint8_t>(i);
     }
     adapter->port(0).send(bytes);
+    clock->advance(std::chrono::seconds(1)); // every byte has crossed the line
     const auto content = receive();
     // 62 + 62 + 6 payload bytes in packets of at most 64.
     ASSERT_EQ(content.size(), 64u + 64u + 8u);
@@ -104,6 +146,45 @@ TEST_F(BulkIn, ACancelledTransferCompletesAsCancelled) {
     EXPECT_TRUE(done);
     EXPECT_EQ(transfer->status, LIBUSB_TRANSFER_CANCELLED);
     EXPECT_EQ(bus.cancelTransfer(*transfer), LIBUSB_ERROR_NOT_FOUND);
+}
+
+TEST_F(BulkIn, BytesReachTheHostAfterTheirWireTimeAndTheAdaptersLatencyTick) {
+    struct Case {
+        const char* name;
+        std::uint16_t latencyMilliseconds;
+        std::size_t bytes;
+        std::size_t received;        // payload of the first transfer
+        std::chrono::nanoseconds at; // the line time it completes at, from the send
+    };
+    // A short reply waits for the latency timer's tick (counted from the last
+    // packet); a whole packet's payload goes as soon as its last byte is in.
+    const Case cases[] = {
+        {"short reply", 16, 6, 6, std::chrono::milliseconds(16)},
+        {"whole packet", 255, 70, 62, byteAt9600 * 62},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned char none = 0;
+        ASSERT_EQ(bus.controlTransfer(*handle, 0x40, 9, c.latencyMilliseconds, 0, &none, 0, 1000), 0);
+        const std::chrono::nanoseconds sent = clock->now();
+        adapter->port(0).send(std::vector<std::uint8_t>(c.bytes, 0x55));
+        const auto content = receiveBytes();
+        EXPECT_EQ(content.size(), c.received + 2);
+        EXPECT_EQ(clock->now() - sent, c.at);
+    }
+}
+
+TEST_F(BulkIn, AWriteReachesThePeerOnceItsBytesHaveCrossedTheLine) {
+    adapter->attachPeer(0, std::make_shared<EchoPeer>());
+    int transferred = 0;
+    std::array<unsigned char, 10> bytes{};
+    ASSERT_EQ(bus.bulkTransfer(*handle, 0x02, bytes.data(), 10, &transferred, 1000), LIBUSB_SUCCESS);
+    EXPECT_EQ(clock->now(), byteAt9600 * 10);
+    // The echo follows on the line back: what is in by the adapter's next
+    // latency tick goes then, five of the ten bytes.
+    const auto content = receiveBytes();
+    EXPECT_EQ(content.size(), 2u + 5u);
+    EXPECT_EQ(clock->now(), std::chrono::milliseconds(16));
 }
 
 TEST(SimulatedBaudRate, TheAdapterReadsDivisorsItself) {
