@@ -1,7 +1,8 @@
 #pragma once
 // The processor's colour path for camera frames: YUV 4:2:2 (U, Y0, V, Y1) to
-// RGBA8888 with the BT.601 limited-range matrix, and YUV 4:1:1 expanded to
-// YUV 4:2:2. Plain loops over whole pixel pairs, which the compiler vectorises.
+// 32-bit 0xffRRGGBB pixels with the BT.601 limited-range matrix, and YUV 4:1:1
+// expanded to YUV 4:2:2. Loops over whole pixel pairs; eight pixels at a time
+// on processors with AVX2.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,12 +10,13 @@
 namespace Dotfield {
 
 // Converts pixelCount pixels of packed YUV 4:2:2 (2 bytes a pixel, chroma
-// shared by each pair) to RGBA (4 bytes a pixel: R, G, B, 255):
+// shared by each pair) to one 32-bit word a pixel, 0xffRRGGBB in the
+// machine's byte order (what IIDCFrame holds):
 //   R = 1.164(Y - 16) + 1.596(V - 128)
 //   G = 1.164(Y - 16) - 0.392(U - 128) - 0.813(V - 128)
 //   B = 1.164(Y - 16) + 2.017(U - 128)
 // rounded and clamped to 0..255. A lone last pixel has no V of its own and takes neutral V.
-void convertYUV422ToRGBA(const std::uint8_t* yuv, std::uint8_t* rgba, std::size_t pixelCount);
+void convertYUV422ToRGB32(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pixelCount);
 
 // Bytes of YUV 4:1:1 a frame of pixelCount pixels takes (3n/2).
 constexpr std::size_t yuv411Bytes(std::size_t pixelCount) { return pixelCount * 3 / 2; }
