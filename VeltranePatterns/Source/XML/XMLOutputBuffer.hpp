@@ -71,15 +71,23 @@ class XMLOutputBuffer {
     }
 
   private:
-    // Makes the room: the capacity at least doubles, so that a long document
-    // is copied only a few times as it grows, but the room (which resizing
-    // fills with zeros) grows a step at a time within it, so that memory is
-    // touched only just ahead of the writing and never far past the document's
-    // end.
+    // Makes the room: the capacity grows by half, so that a long document is
+    // copied only a few times as it grows. Growing by half rather than
+    // doubling lets the allocator reuse the blocks given up on the way; and
+    // doubling from the step below lands on exact powers of two, which from
+    // 32 MiB up glibc maps afresh for every document, so that each paid a page
+    // fault per page written (an 18.7 MB document took 65 ms instead of 18).
+    // The room (which resizing fills with zeros) grows a step at a time within
+    // the capacity, so that memory is touched only just ahead of the writing
+    // and never far past the document's end.
     void grow(std::size_t size) {
         const std::size_t needed = used_ + size;
         if (needed > bytes_.capacity()) {
-            bytes_.reserve(std::max({2 * bytes_.capacity(), needed, roomStep}));
+            // A fresh text, as reserving would double; only the written bytes move.
+            std::string larger;
+            larger.reserve(std::max({bytes_.capacity() + bytes_.capacity() / 2, needed, roomStep}));
+            larger.append(bytes_.data(), used_);
+            bytes_.swap(larger);
         }
         bytes_.resize(std::min(bytes_.capacity(), std::max(needed, bytes_.size() + roomStep)));
     }
