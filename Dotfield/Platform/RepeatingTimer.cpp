@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Dotfield/Platform/Log.hpp"
+#include "Dotfield/Platform/ThreadName.hpp"
 
 namespace Dotfield {
 
@@ -53,6 +54,7 @@ Clock::TimePoint nextDeadline(Clock::TimePoint deadline, Clock::Duration interva
 } // namespace
 
 void RepeatingTimer::runTimerThread(const std::shared_ptr<State>& state) {
+    nameCurrentThread("timer");
     std::unique_lock lock(state->mutex);
     while (!state->stopping) {
         const bool armed = state->suspendCount == 0 && state->scheduled && state->handler;

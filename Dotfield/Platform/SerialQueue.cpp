@@ -12,6 +12,7 @@
 
 #include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/ThreadName.hpp"
 
 namespace Dotfield {
 
@@ -54,6 +55,19 @@ class MarkHeld {
     MarkHeld(const MarkHeld&) = delete;
     MarkHeld& operator=(const MarkHeld&) = delete;
 };
+
+// The worker's thread name: the label's last part without "Queue"
+// ("com.veltrane.Dotfield.imageProcessingQueue" names "imageProcessing").
+std::string_view workerName(std::string_view label) {
+    if (const auto dot = label.rfind('.'); dot != std::string_view::npos) {
+        label.remove_prefix(dot + 1);
+    }
+    constexpr std::string_view suffix = "Queue";
+    if (label.size() > suffix.size() && label.substr(label.size() - suffix.size()) == suffix) {
+        label.remove_suffix(suffix.size());
+    }
+    return label;
+}
 
 void runLoggingFailure(const std::string& label, const std::function<void()>& work) {
     try {
@@ -162,6 +176,7 @@ void SerialQueue::grantAndWaitForRelease(Ticket& ticket) {
 }
 
 void SerialQueue::runWorker(const std::shared_ptr<State>& state) {
+    nameCurrentThread(workerName(state->label));
     for (;;) {
         State::Entry entry;
         {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <pthread.h>
+
 #include "adapterdriver/Device/DeviceExtension.hpp"
 #include "adapterdriver/Device/DeviceLifecycle.hpp"
 #include "adapterdriver/Library/DeviceTable.hpp"
@@ -43,6 +45,7 @@ bool Library::ensureStarted() {
     running_ = true;
     try {
         eventThread_ = std::thread([this, backend = backend_] {
+            ::pthread_setname_np(::pthread_self(), "usb-events");
             while (running_.load()) {
                 backend->handleEventsTimeout(eventSlice);
             }

@@ -4,6 +4,8 @@
 #include <shared_mutex>
 #include <thread>
 
+#include <pthread.h>
+
 #include "adapterdriver/Receive/ReceiveRing.hpp"
 
 namespace adapterdriver {
@@ -185,6 +187,7 @@ void receiveTransferCompleted(USBTransfer& transfer) {
 }
 
 void readerThreadMain(DeviceExtension* record) {
+    ::pthread_setname_np(::pthread_self(), "adapter-read");
     while (true) {
         ReceiveSlot* slot = nullptr;
         {
@@ -254,6 +257,7 @@ bool processSlot(DeviceExtension& record, ReceiveSlot& slot) {
 } // namespace
 
 void processorThreadMain(DeviceExtension* record) {
+    ::pthread_setname_np(::pthread_self(), "adapter-receive");
     while (true) {
         ReceiveSlot* slot = nullptr;
         {

@@ -2,6 +2,8 @@
 
 #include <shared_mutex>
 
+#include <pthread.h>
+
 #include "adapterdriver/Device/HandleAccess.hpp"
 
 namespace adapterdriver {
@@ -44,6 +46,7 @@ std::uint32_t writeThroughThread(DeviceExtension& record, unsigned char* buffer,
 } // namespace
 
 void writeThreadMain(DeviceExtension* record) {
+    ::pthread_setname_np(::pthread_self(), "adapter-write");
     while (record->writeRunning.load()) {
         record->writeRequest.wait(0);
         record->writeRequest.reset();

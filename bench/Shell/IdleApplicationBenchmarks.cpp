@@ -169,7 +169,7 @@ void BM_IdleApplicationBesideMillisecondWaker(benchmark::State& state) {
     // The threads that cost at least 0.2 % of a core, by name.
     for (const auto& [name, seconds] : perThread) {
         if (100.0 * seconds / wall >= 0.2) {
-            state.counters["thread " + name] = 100.0 * seconds / wall;
+            state.counters["thread:" + name] = 100.0 * seconds / wall;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace Simulators {
@@ -812,6 +813,7 @@ bool SimulatedIIDCCamera::emitFrameLocked() {
 }
 
 void SimulatedIIDCCamera::runRealTime() {
+    ::pthread_setname_np(::pthread_self(), "sim-camera");
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
     Clock::time_point next = Clock::now();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <pthread.h>
+
 namespace Simulators {
 
 SimulatedPeer::SimulatedPeer(SerialLineSettings expectedLine)
@@ -129,6 +131,7 @@ void SimulatedPeer::sendDueReplies() {
 }
 
 void SimulatedPeer::runDelivery() {
+    ::pthread_setname_np(::pthread_self(), "sim-peer");
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (replies_.empty() || port_ == nullptr) {

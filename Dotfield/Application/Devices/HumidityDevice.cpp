@@ -9,6 +9,7 @@
 #include "Dotfield/Instrument/Errors/HumiditySensorError.hpp"
 #include "Dotfield/Instrument/Humidity/HumiditySensor.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/ThreadName.hpp"
 
 namespace Dotfield {
 
@@ -59,6 +60,7 @@ void HumidityDevice::connect() {
     auto ended = std::make_shared<std::promise<void>>();
     threadEnded_ = ended->get_future().share();
     thread_ = std::thread([weak = weak_from_this(), ended] {
+        nameCurrentThread("humidity-poll");
         std::shared_ptr<HumidityPollingLoop> loop;
         if (const auto self = weak.lock()) {
             loop = self->bringUp();

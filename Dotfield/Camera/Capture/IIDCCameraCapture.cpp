@@ -9,6 +9,7 @@
 #include "Dotfield/Camera/Capture/ConsoleLine.hpp"
 #include "Dotfield/Camera/Capture/IIDCCamera.hpp"
 #include "Dotfield/Camera/Frames/YUVConversion.hpp"
+#include "Dotfield/Platform/ThreadName.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
@@ -117,6 +118,7 @@ void IIDCCamera::endCapture() {
 }
 
 void IIDCCamera::cameraActivationThread(bool setUpSucceeded) {
+    nameCurrentThread("camera-capture");
     if (setUpSucceeded) {
         while (cameraShouldPoll_ && captureRunning_) {
             const CaptureDescriptorWatch::Event event = watch_.wait(pollInterval_);

@@ -17,6 +17,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "Dotfield/Platform/ThreadName.hpp"
+
 namespace Dotfield {
 
 namespace {
@@ -290,6 +292,7 @@ void MovieOutput::newFrame(const IIDCFrame& frame) {
 }
 
 void MovieOutput::writerLoop() {
+    nameCurrentThread("movie-writer");
     for (;;) {
         IIDCFrame frame;
         {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Dotfield/Camera/Capture/ConsoleLine.hpp"
+#include "Dotfield/Platform/ThreadName.hpp"
 
 namespace Dotfield {
 
@@ -78,6 +79,7 @@ void CameraSetUpLoop::log(std::string_view line) const {
 }
 
 void CameraSetUpLoop::run() {
+    nameCurrentThread("camera-set-up");
     auto& state = *state_;
     while (!state.stopping) {
         // A restart asked for while no camera was in use has nothing to restart.

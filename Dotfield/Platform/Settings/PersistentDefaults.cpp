@@ -13,6 +13,7 @@
 #include "Dotfield/Platform/Files/TextFiles.hpp"
 #include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Platform/Settings/PropertyListFormat.hpp"
+#include "Dotfield/Platform/ThreadName.hpp"
 #include "Dotfield/Platform/UserDirectories.hpp"
 
 namespace Dotfield {
@@ -193,6 +194,7 @@ void PersistentDefaults::setObject(const std::string& key, std::optional<Propert
 }
 
 void PersistentDefaults::runSaver() {
+    nameCurrentThread("settings-saver");
     for (;;) {
         Clock::TimePoint deadline = Clock::TimePoint::max();
         {

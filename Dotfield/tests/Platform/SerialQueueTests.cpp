@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/tests/Support/ThreadBlocking.hpp"
@@ -134,6 +137,30 @@ TEST_F(SerialQueueTest, SyncFromTheMainThreadServesQueuedWorkThatNeedsTheMainThr
     queue.async([&] { ranOnMain = MainQueue::main().sync([] { return MainQueue::main().isCurrent(); }); });
     const bool sawResult = queue.sync([&] { return ranOnMain.load(); });
     EXPECT_TRUE(sawResult);
+}
+
+TEST(SerialQueueWorker, IsNamedAfterTheLastPartOfItsLabel) {
+    struct Case {
+        const char* label;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"com.veltrane.Dotfield.imageProcessingQueue", "imageProcessing"},
+        {"com.veltrane.Dotfield.safeStateQueue", "safeState"},
+        {"com.veltrane.Dotfield.electronicsCommunicationQueue", "electronicsComm"}, // cut to 15
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        SerialQueue queue(c.label);
+        std::string name;
+        queue.async([&] {
+            char text[16] = {};
+            ::pthread_getname_np(::pthread_self(), text, sizeof text);
+            name = text;
+        });
+        queue.sync([] {}); // after the work submitted before it
+        EXPECT_EQ(name, c.name) << c.label;
+    }
 }
 
 TEST(SerialQueueLifetime, DestructionRunsTheWorkAlreadySubmitted) {
