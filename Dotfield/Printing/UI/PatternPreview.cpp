@@ -285,10 +285,20 @@ void PatternPreview::ensureItemCache() {
     ensureLayerIndex();
     QPainter painter(&itemCache_);
     VeltranePatterns::PatternItemLayerSequence sequence(painter, layerSegments_);
-    for (std::size_t position = 0; position < layersInDrawingOrder_.size(); ++position) {
-        PatternItemLayer& layer = *layersInDrawingOrder_[position];
-        if (layer.isVisible()) {
-            sequence.paint(layer, position);
+    // The lists in the order ensureLayerIndex() laid them out. A solution
+    // layer's items are shown and hidden together (setLayersHidden), so a
+    // hidden list is passed over whole rather than each layer asked: a
+    // layer's visibility lies in its graphics item's own data, one more
+    // scattered read per item of a redraw.
+    std::size_t position = 0;
+    for (std::size_t l = 0; l < patternItemLayers_.size(); ++l) {
+        const auto& list = patternItemLayers_[l];
+        if (disabledLayers_.contains(layerNames_[l])) {
+            position += list.size();
+            continue;
+        }
+        for (const auto& layer : list) {
+            sequence.paint(*layer, position++);
         }
     }
     itemCacheValid_ = true;
