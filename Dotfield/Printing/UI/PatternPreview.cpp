@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <QTransform>
 
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSequence.hpp"
@@ -21,6 +24,51 @@ constexpr std::size_t largestPartialRedraw = 64;
 
 QRectF layerRect(const VeltranePatterns::PatternItemLayer& layer) {
     return {layer.pos(), layer.bounds().size()};
+}
+
+// The pixels of an image of the given size that layers with the rectangles
+// may paint: those the rectangles touch, and one more on every side. Layers
+// are clipped to their rectangles, and a clip keeps the pixels its edges
+// round to, never more.
+QRect pixelsUnder(const std::vector<QRectF>& rects, QSize size) {
+    double left = std::numeric_limits<double>::infinity();
+    double top = left;
+    double right = -left;
+    double bottom = -left;
+    for (const QRectF& rect : rects) {
+        if (!std::isfinite(rect.left()) || !std::isfinite(rect.top()) || !std::isfinite(rect.right()) ||
+            !std::isfinite(rect.bottom())) {
+            return {QPoint(0, 0), size};
+        }
+        left = std::min(left, rect.left());
+        top = std::min(top, rect.top());
+        right = std::max(right, rect.right());
+        bottom = std::max(bottom, rect.bottom());
+    }
+    if (left > right || top > bottom) {
+        return {};
+    }
+    const auto within = [](double value, int extent) {
+        return std::clamp(value, 0.0, static_cast<double>(extent));
+    };
+    const QRect touched(QPoint(static_cast<int>(std::floor(within(left, size.width()))) - 1,
+                               static_cast<int>(std::floor(within(top, size.height()))) - 1),
+                        QPoint(static_cast<int>(std::ceil(within(right, size.width()))),
+                               static_cast<int>(std::ceil(within(bottom, size.height())))));
+    return touched & QRect(QPoint(0, 0), size);
+}
+
+// Makes the pixels of the area of a 32-bit premultiplied image transparent,
+// as fill(Qt::transparent) does.
+void clearPixels(QImage& image, const QRect& area) {
+    const QRect pixels = area & image.rect();
+    if (pixels.isEmpty()) {
+        return;
+    }
+    const auto bytes = static_cast<std::size_t>(pixels.width()) * 4;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        std::memset(image.scanLine(y) + static_cast<std::size_t>(pixels.left()) * 4, 0, bytes);
+    }
 }
 
 void paintLayer(QPainter& painter, VeltranePatterns::PatternItemLayer& layer) {
@@ -267,6 +315,7 @@ void PatternPreview::ensureLayerIndex() {
         }
     }
     layerIndex_.rebuild(rects, QSizeF(itemCache_.size()));
+    layerPixels_ = pixelsUnder(rects, itemCache_.size());
     layerSegments_.reset(layersInDrawingOrder_.size());
     layerIndexSize_ = itemCache_.size();
     layerIndexValid_ = true;
@@ -280,15 +329,29 @@ void PatternPreview::ensureItemCache() {
     pendingRedraws_.clear();
     if (itemCache_.size() != size()) {
         itemCache_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        itemCache_.fill(Qt::transparent);
+    } else {
+        // Only where the items were painted is there anything to clear.
+        clearPixels(itemCache_, paintedPixels_);
     }
-    itemCache_.fill(Qt::transparent);
     ensureLayerIndex();
+    paintedPixels_ = layerPixels_;
     QPainter painter(&itemCache_);
     VeltranePatterns::PatternItemLayerSequence sequence(painter, layerSegments_);
-    for (std::size_t position = 0; position < layersInDrawingOrder_.size(); ++position) {
-        PatternItemLayer& layer = *layersInDrawingOrder_[position];
-        if (layer.isVisible()) {
-            sequence.paint(layer, position);
+    // The lists in the order ensureLayerIndex() laid them out. A solution
+    // layer's items are shown and hidden together (setLayersHidden), so a
+    // hidden list is passed over whole rather than each layer asked: a
+    // layer's visibility lies in its graphics item's own data, one more
+    // scattered read per item of a redraw.
+    std::size_t position = 0;
+    for (std::size_t l = 0; l < patternItemLayers_.size(); ++l) {
+        const auto& list = patternItemLayers_[l];
+        if (disabledLayers_.contains(layerNames_[l])) {
+            position += list.size();
+            continue;
+        }
+        for (const auto& layer : list) {
+            sequence.paint(*layer, position++);
         }
     }
     itemCacheValid_ = true;
@@ -321,6 +384,7 @@ void PatternPreview::redrawPendingLayers() {
         if (area.isEmpty()) {
             continue;
         }
+        paintedPixels_ |= (area & QRectF(itemCache_.rect())).toAlignedRect();
         painter.save();
         painter.setClipRect(area);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
@@ -352,7 +416,17 @@ void PatternPreview::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     paintBackground(painter, scale, offset);
     ensureItemCache();
-    painter.drawImage(0, 0, itemCache_);
+    // Outside the painted pixels the cache is transparent, and painting a
+    // transparent pixel over another leaves it as it was: only the painted
+    // ones are composited, when they land on whole device pixels unscaled.
+    const QTransform& device = painter.deviceTransform();
+    const bool wholePixels = device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx()) &&
+                             device.dy() == std::round(device.dy());
+    if (!wholePixels || paintedPixels_ == itemCache_.rect()) {
+        painter.drawImage(0, 0, itemCache_);
+    } else if (!paintedPixels_.isEmpty()) {
+        painter.drawImage(paintedPixels_.topLeft(), itemCache_, paintedPixels_);
+    }
 }
 
 void PatternPreview::paintBackground(QPainter& painter, double scale, QPointF offset) {

@@ -23,6 +23,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QWidget>
 
 #include "Dotfield/Printing/Document/PatternPreviewTarget.hpp"
@@ -142,6 +143,9 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     std::optional<double> previouslyCalculatedScaleFactor_;
 
     QImage itemCache_;
+    // The cache's pixels that items may have been painted on since it was
+    // last cleared; every other pixel is transparent.
+    QRect paintedPixels_;
     bool itemCacheValid_ = false;
     // The layers in drawing order and where they lie, kept across repaints of
     // the cache until the layers are rebuilt or laid out again.
@@ -151,6 +155,8 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     VeltranePatterns::PatternItemLayerSegments layerSegments_;
     bool layerIndexValid_ = false;
     QSize layerIndexSize_;
+    // The cache's pixels the layers may paint, kept with the index.
+    QRect layerPixels_;
     std::vector<const PatternItemLayer*> pendingRedraws_;
 };
 

@@ -50,7 +50,9 @@ SegmentDrawingContext::SegmentDrawingContext(QPainter& painter) : PainterDrawing
     if (devicePixels_ && device != nullptr && device->devType() == QInternal::Image &&
         painter.paintEngine() != nullptr && painter.paintEngine()->type() == QPaintEngine::Raster) {
         auto* image = static_cast<QImage*>(device);
-        image_ = KeptPixels::canKeep(*image) ? image : nullptr;
+        if (KeptPixels::canKeep(*image)) {
+            kept_ = KeptPixels(*image);
+        }
     }
 }
 
@@ -204,13 +206,13 @@ void SegmentDrawingContext::strokeSegment(const StrokedSegment& segment, const Q
     setTransform(Transform::none);
     placedAtLayer_ = false;
     painter().setPen(pen);
-    if (segment.clip && image_ != nullptr) {
+    if (segment.clip && kept_.hasImage()) {
         // Changing the painter's clip for every layer would cost more than
         // the stroke; the few pixels the clip protects are kept instead.
         setDeviceClip(nullptr);
-        kept_.keep(*image_, segment.touched, *segment.clip);
+        kept_.keep(segment.touched, *segment.clip);
         painter().drawLine(segment.line);
-        kept_.restore(*image_);
+        kept_.restore();
         return;
     }
     setDeviceClip(segment.clip ? &*segment.clip : nullptr);

@@ -62,7 +62,7 @@ private:
     void setDeviceClip(const QRect* pixels);
 
     bool devicePixels_ = false;
-    QImage* image_ = nullptr;
+    // Has the painter's image when its pixels can be kept.
     KeptPixels kept_;
     DrawingPoint segment_[2];
     int pending_ = 0;

@@ -1,10 +1,14 @@
 // The preview paints its items with the same pixels as painting each item's
 // layer by itself (saved painter, translated to the layer, the layer's own
 // paint()), composited over the background as one transparent image: at line
-// widths below, at and above one pixel, for every kind of item and state.
+// widths below, at and above one pixel, for every kind of item and state,
+// with every solution layer shown and with some hidden.
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
@@ -77,14 +81,17 @@ QImage rendered(PatternPreview& preview) {
     return image;
 }
 
-// The background with every layer's own painting composited over it.
-QImage layerByLayer(PatternPreview& preview) {
+// The background with every shown layer's own painting composited over it;
+// the layers named hidden stay hidden.
+QImage layerByLayer(PatternPreview& preview, const std::vector<std::string>& hidden) {
     for (const char* name : {"A", "B", "C"}) {
         preview.hideLayer(name);
     }
     QImage expected = rendered(preview);
     for (const char* name : {"A", "B", "C"}) {
-        preview.showLayer(name);
+        if (std::find(hidden.begin(), hidden.end(), name) == hidden.end()) {
+            preview.showLayer(name);
+        }
     }
     QImage items(preview.size(), QImage::Format_ARGB32_Premultiplied);
     items.fill(Qt::transparent);
@@ -92,6 +99,9 @@ QImage layerByLayer(PatternPreview& preview) {
         QPainter painter(&items);
         for (const auto& list : preview.patternItemLayers()) {
             for (const auto& layer : list) {
+                if (!layer->isVisible()) {
+                    continue;
+                }
                 painter.save();
                 painter.translate(layer->pos());
                 layer->paint(&painter, nullptr, nullptr);
@@ -103,32 +113,112 @@ QImage layerByLayer(PatternPreview& preview) {
     return expected;
 }
 
+// Painted through a painter that doubles the size, as on a screen of two
+// device pixels to a point.
+QImage renderedTwiceAsLarge(PatternPreview& preview) {
+    QImage image(preview.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(2.0, 2.0);
+    preview.render(&painter);
+    return image;
+}
+
+int differingPixels(const QImage& actual, const QImage& expected) {
+    int differing = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            differing += actual.pixel(x, y) != expected.pixel(x, y);
+        }
+    }
+    return differing;
+}
+
+void showExtent(PatternPreview& preview, double extent) {
+    preview.setLowerLeft({0.0, extent});
+    preview.setUpperRight({extent, 0.0});
+}
+
 } // namespace
 
 TEST(PatternPreviewPixels, ItemsPaintAsTheirLayersDoOneByOne) {
     // Line widths of 1 (the least), 1 as the scale gives it, about 1.6, 2.5
     // and 7: thin and wide strokes, at places whose layers' clips cut into
     // them and places where they cut nothing.
+    // Also with solution layers hidden: the first, one in the middle, and the last.
     for (const QSize size : {QSize(43, 37), QSize(89, 89), QSize(140, 130), QSize(223, 223), QSize(610, 600)}) {
-        PatternPreview preview;
-        preview.resize(size);
-        preview.setLowerLeft({0.0, 4400.0});
-        preview.setUpperRight({4400.0, 0.0});
-        preview.setPattern(mixedPattern());
-        preview.rebuildPatternItemLayers();
-        preview.simulatePrintingUpToLayer(1, 40);
+        for (const std::vector<std::string>& hidden :
+             {std::vector<std::string>{}, std::vector<std::string>{"B"}, std::vector<std::string>{"A", "C"}}) {
+            PatternPreview preview;
+            preview.resize(size);
+            preview.setLowerLeft({0.0, 4400.0});
+            preview.setUpperRight({4400.0, 0.0});
+            preview.setPattern(mixedPattern());
+            preview.rebuildPatternItemLayers();
+            preview.simulatePrintingUpToLayer(1, 40);
+            // Painted once with every layer shown, so that hiding some
+            // repaints from what that painting found out about each layer.
+            rendered(preview);
+            for (const std::string& name : hidden) {
+                preview.hideLayer(name);
+            }
 
-        const QImage actual = rendered(preview);
-        const QImage expected = layerByLayer(preview);
-        int differing = 0;
-        for (int y = 0; y < actual.height(); ++y) {
-            for (int x = 0; x < actual.width(); ++x) {
-                differing += actual.pixel(x, y) != expected.pixel(x, y);
+            const QImage actual = rendered(preview);
+            EXPECT_EQ(differingPixels(actual, layerByLayer(preview, hidden)), 0)
+                << size.width() << " x " << size.height() << ", " << hidden.size() << " solution layers hidden";
+            if (size.width() > 600 && hidden.empty()) {
+                DocumentTests::grabToPNG(preview, "preview-mixed-items");
             }
         }
-        EXPECT_EQ(differing, 0) << size.width() << " x " << size.height();
-        if (size.width() > 600) {
-            DocumentTests::grabToPNG(preview, "preview-mixed-items");
+    }
+}
+
+// The items cover part of the view only, and where they lie changes between
+// paints: the view shows what a new view painting its items once shows, so
+// no pixel painted before the change stays behind, whether the items now
+// cover less of the view or more, also after progress steps.
+TEST(PatternPreviewPixels, ItemsInPartOfTheViewPaintAsInANewView) {
+    struct Case {
+        const char* what;
+        // The view's extents, each painted in turn.
+        std::vector<double> extents;
+    };
+    const Case cases[] = {
+        {"pattern in a quarter of the view", {8800.0}},
+        {"view widened after a paint", {4400.0, 8800.0}},
+        {"view narrowed after a paint", {8800.0, 4400.0}},
+        {"view widened a little after a paint", {4400.0, 4700.0}},
+        {"view widened and narrowed again", {4400.0, 8800.0, 4400.0}},
+    };
+    const auto shown = [](QSize size, double extent, int printingItem) {
+        auto preview = std::make_unique<PatternPreview>();
+        preview->resize(size);
+        showExtent(*preview, extent);
+        preview->setPattern(mixedPattern());
+        preview->rebuildPatternItemLayers();
+        preview->simulatePrintingUpToLayer(1, printingItem);
+        return preview;
+    };
+    for (const QSize size : {QSize(89, 89), QSize(610, 600)}) {
+        for (const Case& c : cases) {
+            const auto preview = shown(size, c.extents.front(), 40);
+            QImage last = rendered(*preview);
+            for (std::size_t e = 1; e < c.extents.size(); ++e) {
+                showExtent(*preview, c.extents[e]);
+                preview->updateDisplay();
+                last = rendered(*preview);
+            }
+            const double extent = c.extents.back();
+            EXPECT_EQ(differingPixels(last, rendered(*shown(size, extent, 40))), 0)
+                << c.what << ", " << size.width() << " x " << size.height();
+            const QImage large = renderedTwiceAsLarge(*preview);
+            EXPECT_EQ(differingPixels(large, renderedTwiceAsLarge(*shown(size, extent, 40))), 0)
+                << c.what << ", " << size.width() << " x " << size.height() << ", twice as large";
+            for (int item = 41; item <= 44; ++item) {
+                preview->setCurrentlyPrintingItemInLayer(item);
+            }
+            EXPECT_EQ(differingPixels(rendered(*preview), rendered(*shown(size, extent, 44))), 0)
+                << c.what << ", " << size.width() << " x " << size.height() << ", after progress steps";
         }
     }
 }
