@@ -350,8 +350,13 @@ void PatternPreview::ensureItemCache() {
             position += list.size();
             continue;
         }
-        for (const auto& layer : list) {
-            sequence.paint(*layer, position++);
+        // The layers some way ahead are fetched while this one is painted.
+        constexpr std::size_t fetchedAhead = 16;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (k + fetchedAhead < list.size()) {
+                list[k + fetchedAhead]->prefetchState();
+            }
+            sequence.paint(*list[k], position++);
         }
     }
     itemCacheValid_ = true;

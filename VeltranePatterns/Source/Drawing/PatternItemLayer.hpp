@@ -39,6 +39,10 @@ public:
     void setFeatureWidth(double featureWidth) { featureWidth_ = featureWidth; }
     DisplayState state() const { return state_; }
     void setState(DisplayState state) { state_ = state; }
+    // Asks for the display state to be fetched ahead of its use: a redraw
+    // reads it from every layer in turn, and the layers lie scattered in
+    // memory, so each read would otherwise wait for its own cache miss.
+    void prefetchState() const { __builtin_prefetch(&state_); }
     const DrawablePatternItemPtr& patternItem() const { return patternItem_; }
     // Also resizes the bounds to match the new item.
     void setPatternItem(DrawablePatternItemPtr patternItem);
