@@ -85,8 +85,15 @@ void RenderView::paintEvent(QPaintEvent* /*event*/) {
                        static_cast<int>(shown_->height), static_cast<qsizetype>(shown_->width) * 4,
                        QImage::Format_RGB32);
     if (image.size() == size()) {
-        // Unscaled, the rows are copied onto the surface as they are.
-        painter.drawImage(QPoint(0, 0), image);
+        // Unscaled, the rows are copied onto the surface as they are, in two
+        // halves side by side. A frame as wide as the surface would be copied
+        // as one block, which the C library moves with the processor's string
+        // instruction; on some processors that takes several times as long
+        // for a frame another core has just written as the row-sized copies
+        // the halves are made of (the view's main cost while idle).
+        const int half = image.width() / 2;
+        painter.drawImage(QPoint(0, 0), image, QRect(0, 0, half, image.height()));
+        painter.drawImage(QPoint(half, 0), image, QRect(half, 0, image.width() - half, image.height()));
         return;
     }
     QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
