@@ -245,7 +245,8 @@ bool processSlot(DeviceExtension& record, ReceiveSlot& slot) {
         return true;
     }
     if (!slot.discard.exchange(false)) {
-        processReceivedBuffer(record, slot.buffer.data(), static_cast<std::size_t>(slot.length.load()));
+        processReceivedBuffer(record, slot.buffer.data(), static_cast<std::size_t>(slot.length.load()),
+                              &slot.discard);
     }
     // Processed: a purge from now on has nothing of this slot to drop, and
     // must not drop what the slot brings next.
@@ -286,7 +287,8 @@ void processorThreadMain(DeviceExtension* record) {
     waitUntilStopped(record->processorWake, record->stop);
 }
 
-void processReceivedBuffer(DeviceExtension& record, const unsigned char* data, std::size_t length) {
+void processReceivedBuffer(DeviceExtension& record, const unsigned char* data, std::size_t length,
+                           const std::atomic<bool>* discard) {
     bool eventCharEnabled = false;
     std::uint8_t eventChar = 0;
     if (length >= 3) {
@@ -312,7 +314,10 @@ void processReceivedBuffer(DeviceExtension& record, const unsigned char* data, s
             const std::uint32_t payload = static_cast<std::uint32_t>(chunk - 2);
             const unsigned char* bytes = packet + 2;
             std::lock_guard guard(record.ringMutex);
-            if (record.ringFree >= payload) {
+            // A purge since the transfer's first packet drops the rest of it:
+            // it came before the purge.
+            const bool purged = discard != nullptr && discard->load();
+            if (!purged && record.ringFree >= payload) {
                 for (std::uint32_t i = 0; i < payload; ++i) {
                     record.ring[record.ringWrite] = bytes[i];
                     if (eventCharEnabled && bytes[i] == eventChar) {

@@ -8,6 +8,7 @@
 // repeats the status already taken, the event thread hands the transfer
 // straight back to the adapter, and the reader and processor sleep on.
 
+#include <atomic>
 #include <cstddef>
 
 #include "adapterdriver/Device/DeviceExtension.hpp"
@@ -22,8 +23,10 @@ void processorThreadMain(DeviceExtension* record);
 void receiveTransferCompleted(USBTransfer& transfer);
 
 // Splits one bulk-in transfer into packets, takes their status bytes and
-// stores their payload in the ring.
-void processReceivedBuffer(DeviceExtension& record, const unsigned char* data, std::size_t length);
+// stores their payload in the ring. Once the discard flag is set (a receive
+// purge came while the transfer is unpacked), no further payload is stored.
+void processReceivedBuffer(DeviceExtension& record, const unsigned char* data, std::size_t length,
+                           const std::atomic<bool>* discard = nullptr);
 
 // The receive purge: empties the ring and drops what queued transfers bring.
 void discardReceivedData(DeviceExtension& record);

@@ -270,6 +270,44 @@ TEST_F(Receiving, BytesAfterAPurgeAreKeptWhicheverSlotBringsThem) {
     }
 }
 
+// A purge that comes while the processor is part-way through a transfer
+// drops the rest of that transfer as well: none of the bytes that came
+// before the purge may turn up in the emptied ring.
+TEST_F(Receiving, APurgeWhileATransferIsUnpackedDropsTheRestOfIt) {
+    AD_EVENT_HANDLE target;
+    pthread_mutex_init(&target.eMutex, nullptr);
+    pthread_cond_init(&target.eCondVar, nullptr);
+    ASSERT_EQ(AD_SetEventNotification(handle, AD_EVENT_RXCHAR, &target), AD_OK);
+    // The processor signals the target once the transfer's first packet is
+    // in the ring, and waits there for the target's mutex, held here, before
+    // it unpacks the second packet.
+    pthread_mutex_lock(&target.eMutex);
+    std::vector<std::uint8_t> transfer;
+    for (int packet = 0; packet < 2; ++packet) {
+        transfer.push_back(0x31);
+        transfer.push_back(0x60);
+        const auto payload = sequence(62, static_cast<std::uint8_t>(packet * 62));
+        transfer.insert(transfer.end(), payload.begin(), payload.end());
+    }
+    adapter->injectBulkIn(0, transfer);
+    const bool firstPacketQueued = waitForQueued(handle, 62);
+    const AD_STATUS purged = AD_Purge(handle, AD_PURGE_RX);
+    pthread_mutex_unlock(&target.eMutex);
+    ASSERT_TRUE(firstPacketQueued);
+    ASSERT_EQ(purged, AD_OK);
+
+    // A byte that comes after the purge is queued behind whatever the
+    // processor still adds from the purged transfer.
+    adapter->injectBulkIn(0, {0x31, 0x60, 0xEE});
+    ASSERT_TRUE(waitForQueued(handle, 1));
+    std::uint32_t queued = 0;
+    ASSERT_EQ(QueueStatusUncapped(handle, &queued), AD_OK);
+    EXPECT_EQ(read(queued), std::vector<std::uint8_t>({0xEE}));
+    ASSERT_EQ(AD_SetEventNotification(handle, 0, &target), AD_OK);
+    pthread_cond_destroy(&target.eCondVar);
+    pthread_mutex_destroy(&target.eMutex);
+}
+
 TEST_F(Receiving, TheListenerHearsOfBytesTheVanishedDeviceAndTheClose) {
     std::mutex mutex;
     std::condition_variable heard;
