@@ -293,19 +293,21 @@ TEST_F(Receiving, APurgeWhileATransferIsUnpackedDropsTheRestOfIt) {
     const bool firstPacketQueued = waitForQueued(handle, 62);
     const AD_STATUS purged = AD_Purge(handle, AD_PURGE_RX);
     pthread_mutex_unlock(&target.eMutex);
-    ASSERT_TRUE(firstPacketQueued);
-    ASSERT_EQ(purged, AD_OK);
+    EXPECT_TRUE(firstPacketQueued);
+    EXPECT_EQ(purged, AD_OK);
 
     // A byte that comes after the purge is queued behind whatever the
     // processor still adds from the purged transfer.
     adapter->injectBulkIn(0, {0x31, 0x60, 0xEE});
-    ASSERT_TRUE(waitForQueued(handle, 1));
+    const bool markerQueued = waitForQueued(handle, 1);
+    // The event word still holds RXCHAR: no later packet signals the target.
+    EXPECT_EQ(AD_SetEventNotification(handle, 0, &target), AD_OK);
+    pthread_cond_destroy(&target.eCondVar);
+    pthread_mutex_destroy(&target.eMutex);
+    ASSERT_TRUE(markerQueued);
     std::uint32_t queued = 0;
     ASSERT_EQ(QueueStatusUncapped(handle, &queued), AD_OK);
     EXPECT_EQ(read(queued), std::vector<std::uint8_t>({0xEE}));
-    ASSERT_EQ(AD_SetEventNotification(handle, 0, &target), AD_OK);
-    pthread_cond_destroy(&target.eCondVar);
-    pthread_mutex_destroy(&target.eMutex);
 }
 
 TEST_F(Receiving, TheListenerHearsOfBytesTheVanishedDeviceAndTheClose) {
