@@ -139,14 +139,17 @@ class OutlineRegion {
             centre_.x += v.x / static_cast<double>(n);
             centre_.y += v.y / static_cast<double>(n);
         }
-        const auto angleOf = [this](const Coordinate& v) { return std::atan2(v.y - centre_.y, v.x - centre_.x); };
+        const auto angleOf = [this](const Coordinate& v) {
+            return std::atan2(v.y - centre_.y, v.x - centre_.x);
+        };
         std::size_t first = 0;
         for (std::size_t i = 1; i < n; ++i) {
             if (angleOf(vertices_[i]) < angleOf(vertices_[first])) {
                 first = i;
             }
         }
-        std::rotate(vertices_.begin(), vertices_.begin() + static_cast<std::ptrdiff_t>(first), vertices_.end());
+        std::rotate(vertices_.begin(), vertices_.begin() + static_cast<std::ptrdiff_t>(first),
+                    vertices_.end());
         for (const Coordinate& v : vertices_) {
             angles_.push_back(angleOf(v));
         }

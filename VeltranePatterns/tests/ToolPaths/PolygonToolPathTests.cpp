@@ -177,8 +177,14 @@ TEST(PolygonToolPath, PathsOfConvexOutlinesStayInsideTheOutline) {
         double featureWidth;
     };
     std::vector<Case> cases{
-        {{{51.1967, -960.573, 0}, {41.1817, -962.549, 0}, {13.2948, -965.785, 0}, {-471.475, 143.052, 0},
-          {-257.72, 812.812, 0}, {223.792, 853.089, 0}, {426.587, 431.32, 0}, {465.054, 212.511, 0},
+        {{{51.1967, -960.573, 0},
+          {41.1817, -962.549, 0},
+          {13.2948, -965.785, 0},
+          {-471.475, 143.052, 0},
+          {-257.72, 812.812, 0},
+          {223.792, 853.089, 0},
+          {426.587, 431.32, 0},
+          {465.054, 212.511, 0},
           {471.04, 148.822, 0}},
          37.4057},
     };
@@ -212,12 +218,14 @@ TEST(PolygonToolPath, PathsOfConvexOutlinesStayInsideTheOutline) {
         }
         const double sense = twiceArea > 0 ? 1 : -1;
         double furthestOutside = 0;
-        for (const Coordinate& c : calculatePolygonDrawingCoordinates(Polygon(outline), cases[i].featureWidth, 1)) {
+        for (const Coordinate& c :
+             calculatePolygonDrawingCoordinates(Polygon(outline), cases[i].featureWidth, 1)) {
             for (std::size_t v = 0; v < outline.size(); ++v) {
                 const Coordinate& a = outline[v];
                 const Coordinate& b = outline[(v + 1) % outline.size()];
                 const double length = std::hypot(b.x - a.x, b.y - a.y);
-                const double inside = sense * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / length;
+                const double inside =
+                    sense * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / length;
                 furthestOutside = std::max(furthestOutside, -inside);
             }
         }

@@ -199,8 +199,15 @@ TEST(PatternXMLReader, NonFiniteNumbersDoNotPoisonTheLimits) {
 // the slot, and nothing of the slot.
 TEST(PatternXMLReader, PolygonPartsCoverTheOutlineAndNothingElse) {
     std::string vertices;
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
-             {0, 0}, {1000, 0}, {1000, 1000}, {510, 1000}, {510, 300}, {500, 290}, {490, 300}, {490, 1000}, {0, 1000}}) {
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0},
+                                                               {1000, 0},
+                                                               {1000, 1000},
+                                                               {510, 1000},
+                                                               {510, 300},
+                                                               {500, 290},
+                                                               {490, 300},
+                                                               {490, 1000},
+                                                               {0, 1000}}) {
         vertices += "<vertex><x>" + std::to_string(x) + "</x><y>" + std::to_string(y) + "</y></vertex>";
     }
     const std::shared_ptr<Pattern> pattern = readText("<polygon>" + vertices + "</polygon>");
