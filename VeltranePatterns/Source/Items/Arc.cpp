@@ -30,13 +30,16 @@ std::optional<Coordinate> Arc::endingCoordinate() const {
     return pointOnCircle(centerPoint_, radius_, endAngle_);
 }
 
+// A negative radius puts every point on the circle of its magnitude, half a
+// turn round, so lengths and limits take the magnitude.
 double Arc::itemLengthForFeatureWidth(double, double) const {
-    return radius_ * angularSpan(startAngle_, endAngle_);
+    return std::fabs(radius_) * angularSpan(startAngle_, endAngle_);
 }
 
 Limits Arc::limits() const {
     const Coordinate& c = centerPoint_;
-    return {c.x - radius_, c.x + radius_, c.y - radius_, c.y + radius_, c.z, c.z};
+    const double r = std::fabs(radius_);
+    return {c.x - r, c.x + r, c.y - r, c.y + r, c.z, c.z};
 }
 
 PatternItemPtr Arc::reversed() const {

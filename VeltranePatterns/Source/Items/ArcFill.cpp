@@ -1,5 +1,6 @@
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VeltranePatterns {
@@ -25,13 +26,17 @@ std::optional<Coordinate> ArcFill::endingCoordinate() const {
     return pointOnCircle(centerPoint_, insideRadius_, endAngle_);
 }
 
+// Radii count by their magnitude (a negative one puts the points half a turn
+// round on the same circle), and the limits hold the larger circle also when
+// the inside radius is the larger one.
 double ArcFill::itemLengthForFeatureWidth(double, double) const {
-    return outsideRadius_ * angularSpan(startAngle_, endAngle_);
+    return std::fabs(outsideRadius_) * angularSpan(startAngle_, endAngle_);
 }
 
 Limits ArcFill::limits() const {
     const Coordinate& c = centerPoint_;
-    return {c.x - outsideRadius_, c.x + outsideRadius_, c.y - outsideRadius_, c.y + outsideRadius_, c.z, c.z};
+    const double r = std::max(std::fabs(outsideRadius_), std::fabs(insideRadius_));
+    return {c.x - r, c.x + r, c.y - r, c.y + r, c.z, c.z};
 }
 
 PatternItemPtr ArcFill::reversed() const {

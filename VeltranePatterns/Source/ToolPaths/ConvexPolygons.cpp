@@ -1,11 +1,66 @@
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
+#include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
 namespace VeltranePatterns {
+
+namespace {
+
+double signedArea(const std::vector<Coordinate>& outline) {
+    double twice = 0.0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Coordinate& a = outline[i];
+        const Coordinate& b = outline[(i + 1) % outline.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2.0;
+}
+
+// The turning of the edges once round the outline, in radians: 2 pi (or -2 pi)
+// for an outline that goes round once, a multiple for one that winds more.
+double totalTurning(const std::vector<Coordinate>& outline) {
+    const std::size_t n = outline.size();
+    double turning = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Coordinate& a = outline[i];
+        const Coordinate& b = outline[(i + 1) % n];
+        const Coordinate& c = outline[(i + 2) % n];
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        const double dot = (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y);
+        turning += std::atan2(cross, dot);
+    }
+    return turning;
+}
+
+// Whether the parts tile the outline: every part with area goes round once,
+// and their areas, all taken as positive, add up to the outline's. The parts'
+// signed areas always add up to the outline's, so the areas add up as well
+// only when no part runs the other way; parts that each go round once the
+// outline's way, in an outline that goes round once, then neither overlap nor
+// leave the outline.
+bool partsTileOutline(const std::vector<std::vector<Coordinate>>& parts, double outlineArea) {
+    const double tolerance = 1e-9 * std::fabs(outlineArea);
+    double covered = 0.0;
+    for (const std::vector<Coordinate>& part : parts) {
+        const double area = signedArea(part);
+        if (std::fabs(area) <= tolerance) {
+            continue;
+        }
+        if (!(std::fabs(std::fabs(totalTurning(part)) - 2.0 * std::numbers::pi) < 1e-6)) {
+            return false;
+        }
+        covered += std::fabs(area);
+    }
+    return std::fabs(covered - std::fabs(outlineArea)) <= tolerance;
+}
+
+} // namespace
 
 std::vector<PatternItemPtr> polygonsOfParts(const std::vector<std::vector<Coordinate>>& parts) {
     std::vector<PatternItemPtr> items;
@@ -16,8 +71,19 @@ std::vector<PatternItemPtr> polygonsOfParts(const std::vector<std::vector<Coordi
     return items;
 }
 
+std::vector<std::vector<Coordinate>> convexPartsOfOutline(const std::vector<Coordinate>& outline) {
+    std::vector<std::vector<Coordinate>> parts = splitPolygonIntoConvexParts(outline);
+    const double area = signedArea(outline);
+    // An outline without area, or with coordinates that are not finite numbers,
+    // has nothing to tile.
+    if (area == 0.0 || !std::isfinite(area) || partsTileOutline(parts, area)) {
+        return parts;
+    }
+    return convexPiecesOfRegion(outline);
+}
+
 std::vector<PatternItemPtr> convexPolygonsForOutline(const std::vector<Coordinate>& outline) {
-    return polygonsOfParts(splitPolygonIntoConvexParts(outline));
+    return polygonsOfParts(convexPartsOfOutline(outline));
 }
 
 } // namespace VeltranePatterns

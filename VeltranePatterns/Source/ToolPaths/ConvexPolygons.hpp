@@ -11,7 +11,15 @@ namespace VeltranePatterns {
 // One polygon per part, each without its collinear points.
 std::vector<PatternItemPtr> polygonsOfParts(const std::vector<std::vector<Coordinate>>& parts);
 
-// One convex polygon per part of the outline, each without its collinear points.
+// The convex parts of an outline: those of splitPolygonIntoConvexParts when
+// they tile it, else the pieces of convexPiecesOfRegion. A cut to the nearest
+// vertex can run outside the outline (across a narrow slot, or between the
+// points of a star) and so cut off a piece of the outside as a part, which
+// would be printed; the region's pieces tile a simple outline exactly.
+std::vector<std::vector<Coordinate>> convexPartsOfOutline(const std::vector<Coordinate>& outline);
+
+// One convex polygon per part of the outline (convexPartsOfOutline), each
+// without its collinear points.
 std::vector<PatternItemPtr> convexPolygonsForOutline(const std::vector<Coordinate>& outline);
 
 } // namespace VeltranePatterns

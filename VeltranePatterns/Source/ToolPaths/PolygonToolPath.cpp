@@ -92,6 +92,102 @@ bool hasSlightTurn(const std::vector<Coordinate>& ring) {
                        [](const PolygonVertexTurn& entry) { return std::fabs(entry.turn) <= 0.01; });
 }
 
+// The outline as a region that path points are kept in. The rings' corners
+// come from shifted edge lines; where a short edge shrinks away as the rings
+// move in, its neighbours' shifted lines meet outside the outline, and a point
+// there would be printed outside the shape. Such a point is moved onto the
+// outline. Only a convex outline (every turn one way, or none) is a region
+// here; the points of other outlines are left as they are.
+class OutlineRegion {
+  public:
+    OutlineRegion(const std::vector<Coordinate>& points, double sense, double tolerance)
+        : tolerance_(tolerance) {
+        if (sense == 0.0) {
+            return;
+        }
+        // Counter-clockwise, without repeated places.
+        for (const Coordinate& p : points) {
+            if (vertices_.empty() || p.x != vertices_.back().x || p.y != vertices_.back().y) {
+                vertices_.push_back(p);
+            }
+        }
+        while (vertices_.size() > 1 && vertices_.back().x == vertices_.front().x &&
+               vertices_.back().y == vertices_.front().y) {
+            vertices_.pop_back();
+        }
+        if (sense < 0.0) {
+            std::reverse(vertices_.begin(), vertices_.end());
+        }
+        const std::size_t n = vertices_.size();
+        if (n < 3) {
+            vertices_.clear();
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const Coordinate& a = vertices_[i];
+            const Coordinate& b = vertices_[(i + 1) % n];
+            const Coordinate& c = vertices_[(i + 2) % n];
+            if (crossXY(b - a, c - b) < 0.0) {
+                vertices_.clear();
+                return;
+            }
+        }
+        // Seen from the vertices' mean, strictly inside a convex outline with
+        // area, the vertices' angles rise once round; each point then has one
+        // edge in its direction.
+        for (const Coordinate& v : vertices_) {
+            centre_.x += v.x / static_cast<double>(n);
+            centre_.y += v.y / static_cast<double>(n);
+        }
+        const auto angleOf = [this](const Coordinate& v) {
+            return std::atan2(v.y - centre_.y, v.x - centre_.x);
+        };
+        std::size_t first = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (angleOf(vertices_[i]) < angleOf(vertices_[first])) {
+                first = i;
+            }
+        }
+        std::rotate(vertices_.begin(), vertices_.begin() + static_cast<std::ptrdiff_t>(first),
+                    vertices_.end());
+        for (const Coordinate& v : vertices_) {
+            angles_.push_back(angleOf(v));
+        }
+        if (!std::is_sorted(angles_.begin(), angles_.end())) {
+            vertices_.clear();
+            angles_.clear();
+        }
+    }
+
+    // The point itself when it lies inside (give or take the tolerance), else
+    // the nearest point of the outline's edge in its direction.
+    Coordinate keepInside(const Coordinate& p) const {
+        const std::size_t n = vertices_.size();
+        if (n == 0) {
+            return p;
+        }
+        const double angle = std::atan2(p.y - centre_.y, p.x - centre_.x);
+        const auto above = std::upper_bound(angles_.begin(), angles_.end(), angle);
+        const std::size_t i =
+            above == angles_.begin() ? n - 1 : static_cast<std::size_t>(above - angles_.begin()) - 1;
+        const Coordinate& a = vertices_[i];
+        const Coordinate edge = vertices_[(i + 1) % n] - a;
+        const double lengthSquared = edge.x * edge.x + edge.y * edge.y;
+        const Coordinate offset = p - a;
+        if (!(crossXY(edge, offset) < -tolerance_ * std::sqrt(lengthSquared))) {
+            return p;
+        }
+        const double along = std::clamp((offset.x * edge.x + offset.y * edge.y) / lengthSquared, 0.0, 1.0);
+        return {a.x + along * edge.x, a.y + along * edge.y, p.z};
+    }
+
+  private:
+    std::vector<Coordinate> vertices_;
+    std::vector<double> angles_;
+    Coordinate centre_;
+    double tolerance_;
+};
+
 // One round of the spiral: a ring with its step table, walked pass by pass.
 class RingSpiral {
   public:
@@ -197,6 +293,8 @@ std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygo
         return {};
     }
     const double sense = orientation(points);
+    // Rounding in the corners of shifted lines stays well below the spacing.
+    const OutlineRegion region(points, sense, 1e-6 * spacing);
 
     SpiralPath path;
     std::vector<Coordinate> ring = points;
@@ -218,7 +316,7 @@ std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygo
         std::optional<Box> previousBox;
         std::optional<Coordinate> entry = walkOutline ? std::nullopt : spiral.entryPoint();
         if (entry && isFinite(*entry)) {
-            entry = ringBox.clamp(*entry);
+            entry = region.keepInside(ringBox.clamp(*entry));
             if (!path.append(*entry)) {
                 return {};
             }
@@ -246,7 +344,7 @@ std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygo
                 std::optional<Coordinate> p =
                     spiral.step(current, k, closing || !firstPass, closing && next.size() == n - 1);
                 if (p) {
-                    p = (firstPass ? ringBox : *previousBox).clamp(*p);
+                    p = region.keepInside((firstPass ? ringBox : *previousBox).clamp(*p));
                 }
                 if (p && isFinite(*p)) {
                     if (closing) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
+#include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLNames.hpp"
 #include "VeltranePatterns/Source/XML/XMLNodes.hpp"
@@ -160,7 +161,7 @@ std::vector<PatternItemPtr> readArcFill(const ItemChildren& c) {
 std::vector<PatternItemPtr> readPolygon(const ItemChildren& c) {
     std::vector<PatternItemPtr> polygons;
     if (c.vertices.size() >= 3) {
-        for (const std::vector<Coordinate>& part : splitPolygonIntoConvexParts(c.vertices)) {
+        for (const std::vector<Coordinate>& part : convexPartsOfOutline(c.vertices)) {
             // A part left with fewer than three vertices once its collinear
             // points are gone is a sliver of a larger outline: it has no area.
             std::vector<Coordinate> outline = removeCollinearPolygonPoints(part);

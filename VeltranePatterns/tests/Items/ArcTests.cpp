@@ -91,3 +91,21 @@ TEST(ArcFill, StartsOutsideEndsInsideAndScalesBothRadii) {
         ArcFill(-2.5, 10, {}, degrees(0), degrees(1), RotationalDirection::clockwise).scaledInsideRadius(1),
         -3);
 }
+
+// A negative radius (as a hand-edited pattern file may give) puts every point
+// on the circle of its magnitude, half a turn round: the limits still hold the
+// whole of that circle and the length along it is not negative.
+TEST(Arc, NegativeOrSwappedRadiiKeepTheCircleInTheLimitsAndALengthAlongIt) {
+    const Arc arc({100, 50, 5}, degrees(0), degrees(90), -10, RotationalDirection::clockwise);
+    expectNear(arc.startingCoordinate(), {90, 50, 5});
+    EXPECT_EQ(arc.limits(), (Limits{90, 110, 40, 60, 5, 5}));
+    EXPECT_DOUBLE_EQ(arc.itemLengthForFeatureWidth(1, 1), 10 * std::numbers::pi / 2);
+
+    const ArcFill fill(-2, -10, {100, 50, 5}, degrees(0), degrees(90), RotationalDirection::clockwise);
+    expectNear(fill.startingCoordinate(), {90, 50, 5});
+    EXPECT_EQ(fill.limits(), (Limits{90, 110, 40, 60, 5, 5}));
+    EXPECT_DOUBLE_EQ(fill.itemLengthForFeatureWidth(1, 1), 10 * std::numbers::pi / 2);
+    // Radii given the wrong way round still cover the ring between them.
+    EXPECT_EQ(ArcFill(10, 2, {100, 50, 5}, degrees(0), degrees(90), RotationalDirection::clockwise).limits(),
+              (Limits{90, 110, 40, 60, 5, 5}));
+}

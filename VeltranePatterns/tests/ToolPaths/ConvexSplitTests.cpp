@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 
 using namespace VeltranePatterns;
@@ -57,6 +58,34 @@ std::vector<Outline> referenceSplit(const Outline& outline) {
     return parts;
 }
 
+double signedArea(const Outline& outline) {
+    double twice = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Coordinate& a = outline[i];
+        const Coordinate& b = outline[(i + 1) % outline.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2;
+}
+
+// Whether every corner of the outline turns the same way as the area's sign
+// says and the edges go round once: a convex outline of that orientation.
+bool convexWithOrientation(const Outline& outline, double sign) {
+    double turning = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Coordinate& a = outline[i];
+        const Coordinate& b = outline[(i + 1) % outline.size()];
+        const Coordinate& c = outline[(i + 2) % outline.size()];
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        const double dot = (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y);
+        if (sign * cross < -1e-9) {
+            return false;
+        }
+        turning += std::atan2(cross, dot);
+    }
+    return std::fabs(std::fabs(turning) - 2 * std::numbers::pi) < 1e-6;
+}
+
 } // namespace
 
 TEST(ConvexSplit, MatchesThePlainRulesOnRandomOutlines) {
@@ -90,4 +119,48 @@ TEST(ConvexSplit, MatchesThePlainRulesOnAComb) {
     EXPECT_EQ(splitPolygonIntoConvexParts(comb), referenceSplit(comb));
     const Outline reversed(comb.rbegin(), comb.rend());
     EXPECT_EQ(splitPolygonIntoConvexParts(reversed), referenceSplit(reversed));
+}
+
+// The convex parts of a simple outline tile it: each is convex and runs the
+// outline's way, and their areas add up to the outline's, so no solution is
+// printed outside the outline or twice over. A cut to the nearest vertex can
+// run outside the outline (across the slot below, or between the points of a
+// star), which would cut off a piece of the outside as a part.
+TEST(ConvexSplit, PartsOfASimpleOutlineTileIt) {
+    std::vector<Outline> outlines{
+        // A square with a narrow slot whose floor comes to a point.
+        {{0, 0, 0},
+         {1000, 0, 0},
+         {1000, 1000, 0},
+         {510, 1000, 0},
+         {510, 300, 0},
+         {500, 290, 0},
+         {490, 300, 0},
+         {490, 1000, 0},
+         {0, 1000, 0}},
+    };
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int vertices = 4 + static_cast<int>(unit(random) * 20);
+        Outline star;
+        for (int i = 0; i < vertices; ++i) {
+            const double angle = 2 * std::numbers::pi * i / vertices;
+            const double radius = 10 + unit(random) * 90;
+            star.emplace_back(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+        }
+        if (trial % 2 == 1) {
+            star = Outline(star.rbegin(), star.rend());
+        }
+        outlines.push_back(std::move(star));
+    }
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        const double area = signedArea(outlines[i]);
+        double covered = 0;
+        for (const Outline& part : convexPartsOfOutline(outlines[i])) {
+            EXPECT_TRUE(convexWithOrientation(part, area > 0 ? 1 : -1)) << "outline " << i;
+            covered += std::fabs(signedArea(part));
+        }
+        EXPECT_NEAR(covered, std::fabs(area), 1e-9 * std::fabs(area)) << "outline " << i;
+    }
 }

@@ -165,3 +165,70 @@ TEST(PolygonToolPath, DegenerateInputGivesNoPathPromptly) {
     EXPECT_EQ(empty.limits(), Limits{});
     EXPECT_EQ(empty.itemLengthForFeatureWidth(20, 1), 0.0);
 }
+
+// Every point of the path lies inside the convex outline, not only inside its
+// extent: a short edge that shrinks away as the rings move in leaves its
+// neighbours' shifted lines meeting outside the outline, and a path through
+// such a corner prints outside the shape. Checked against each edge's line,
+// on random convex outlines and on one where it happened ring after ring.
+TEST(PolygonToolPath, PathsOfConvexOutlinesStayInsideTheOutline) {
+    struct Case {
+        std::vector<Coordinate> outline;
+        double featureWidth;
+    };
+    std::vector<Case> cases{
+        {{{51.1967, -960.573, 0},
+          {41.1817, -962.549, 0},
+          {13.2948, -965.785, 0},
+          {-471.475, 143.052, 0},
+          {-257.72, 812.812, 0},
+          {223.792, 853.089, 0},
+          {426.587, 431.32, 0},
+          {465.054, 212.511, 0},
+          {471.04, 148.822, 0}},
+         37.4057},
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int vertices = 3 + static_cast<int>(unit(random) * 12);
+        std::vector<double> angles;
+        for (int i = 0; i < vertices; ++i) {
+            angles.push_back(unit(random) * 2 * std::numbers::pi);
+        }
+        std::sort(angles.begin(), angles.end());
+        if (trial % 2 == 1) {
+            std::reverse(angles.begin(), angles.end());
+        }
+        const double rx = 100 + unit(random) * 1000;
+        const double ry = 100 + unit(random) * 1000;
+        std::vector<Coordinate> outline;
+        for (const double angle : angles) {
+            outline.emplace_back(rx * std::cos(angle), ry * std::sin(angle), 0.0);
+        }
+        cases.push_back({outline, 10 + unit(random) * 40});
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::vector<Coordinate>& outline = cases[i].outline;
+        double twiceArea = 0;
+        for (std::size_t v = 0; v < outline.size(); ++v) {
+            const Coordinate& a = outline[v];
+            const Coordinate& b = outline[(v + 1) % outline.size()];
+            twiceArea += a.x * b.y - b.x * a.y;
+        }
+        const double sense = twiceArea > 0 ? 1 : -1;
+        double furthestOutside = 0;
+        for (const Coordinate& c :
+             calculatePolygonDrawingCoordinates(Polygon(outline), cases[i].featureWidth, 1)) {
+            for (std::size_t v = 0; v < outline.size(); ++v) {
+                const Coordinate& a = outline[v];
+                const Coordinate& b = outline[(v + 1) % outline.size()];
+                const double length = std::hypot(b.x - a.x, b.y - a.y);
+                const double inside =
+                    sense * ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / length;
+                furthestOutside = std::max(furthestOutside, -inside);
+            }
+        }
+        EXPECT_LT(furthestOutside, 1e-6) << "case " << i;
+    }
+}

@@ -193,3 +193,38 @@ TEST(PatternXMLReader, NonFiniteNumbersDoNotPoisonTheLimits) {
     EXPECT_EQ(pattern->maximumLimits().x, std::numeric_limits<double>::infinity())
         << "an item at infinity is outside every range";
 }
+
+// A polygon read from a file is printed where its outline says: the convex
+// polygons made of a square with a narrow pointed slot cover the square less
+// the slot, and nothing of the slot.
+TEST(PatternXMLReader, PolygonPartsCoverTheOutlineAndNothingElse) {
+    std::string vertices;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0},
+                                                               {1000, 0},
+                                                               {1000, 1000},
+                                                               {510, 1000},
+                                                               {510, 300},
+                                                               {500, 290},
+                                                               {490, 300},
+                                                               {490, 1000},
+                                                               {0, 1000}}) {
+        vertices += "<vertex><x>" + std::to_string(x) + "</x><y>" + std::to_string(y) + "</y></vertex>";
+    }
+    const std::shared_ptr<Pattern> pattern = readText("<polygon>" + vertices + "</polygon>");
+    ASSERT_TRUE(pattern);
+    ASSERT_EQ(pattern->solutionLayers().size(), 1u);
+    double covered = 0;
+    for (const PatternItemPtr& item : pattern->solutionLayers()[0].patternItems()) {
+        const std::vector<Coordinate>& points = patternItemAs<Polygon>(item)->points();
+        double twice = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Coordinate& a = points[i];
+            const Coordinate& b = points[(i + 1) % points.size()];
+            twice += a.x * b.y - b.x * a.y;
+        }
+        EXPECT_GT(twice, 0.0) << "every part runs the outline's way";
+        covered += std::fabs(twice) / 2;
+    }
+    // The square, less the slot (20 by 700) and its pointed floor (20 by 10, halved).
+    EXPECT_DOUBLE_EQ(covered, 1000.0 * 1000 - 20 * 700 - 20 * 10 / 2);
+}
