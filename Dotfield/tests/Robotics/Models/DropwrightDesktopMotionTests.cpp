@@ -73,7 +73,8 @@ TEST_F(DropwrightDesktopMotion, ALineOfOneAxisHasNoTakeUp) {
 TEST_F(DropwrightDesktopMotion, ABacklashCorrectionThatIsNoNumberStopsTheMoveBeforeAnyCommand) {
     // Clamped into the travel, such a correction would send the axis to an
     // end of it instead of to the target.
-    for (const double correction : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (const double correction :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(correction);
         store->setAxisValues({correction, 0.0, 0.0}, DropwrightDesktop::backlashCorrectionKey, true);
         makeRobot();
