@@ -2,8 +2,9 @@
 // How a pattern point becomes a robot position, the one way printing and
 // drawing all use: scaled by the pattern's scale factor, turned about the zero
 // point by the pattern's rotation, moved by the pattern's anchor, and raised by
-// the topography map's height difference to the anchor, or, where the map has
-// no height at either point, by the surface cant slopes from the cant's origin.
+// the topography map's height difference to the cant's origin (the anchor when
+// it has none), or, where the map has no height at either point, by the
+// surface cant slopes from there.
 
 #include <memory>
 

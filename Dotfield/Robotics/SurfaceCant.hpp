@@ -11,8 +11,8 @@ namespace Dotfield {
 struct SurfaceCant {
     double xSlope = 0.0;
     double ySlope = 0.0;
-    // Where the height the slopes start from was found (µm); unset: the
-    // pattern's anchor.
+    // Where the height the slopes (and the topography map's heights) start
+    // from was found (µm); unset: the pattern's anchor.
     std::optional<VeltranePatterns::Coordinate> origin{};
     friend bool operator==(const SurfaceCant&, const SurfaceCant&) = default;
 };

@@ -123,7 +123,8 @@ class DropwrightDesktop : public Robot {
 
     // The target (mm) with the axis's correction added when it moves in the
     // positive direction; records the correction included (or 0) and stores
-    // the whole record. allMotors stops the program.
+    // the whole record. allMotors stops the program; a correction of any axis
+    // that is not a finite number is refused with abortedDuringMove.
     virtual double backlashCorrectionForMove(double target, MotorPosition motor, bool movingInPositiveDirection);
     // The corrected target limited to the travel, sent as a Z move, or as an X
     // and Y move whose other axis goes to the position the controller reports.

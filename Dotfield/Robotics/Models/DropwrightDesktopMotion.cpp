@@ -74,6 +74,12 @@ double DropwrightDesktop::backlashCorrectionForMove(double target, MotorPosition
         Diagnostics::stopProgram("Must input a valid motor into the backlash correction calculations");
     }
     const AxisValues correction = backlashCorrection();
+    // A correction that is no number (a damaged setting) would be clamped
+    // onto an end of the travel, and the axis sent there. Every axis is
+    // checked, so that a move of X and Y is refused before either records.
+    if (!std::isfinite(correction.x) || !std::isfinite(correction.y) || !std::isfinite(correction.z)) {
+        throw logged(RoboticsError::Kind::abortedDuringMove);
+    }
     const double included = movingInPositiveDirection ? axisComponent(correction, motor) : 0.0;
     storeLastMoveCorrection(replacingAxisComponent(backlashCorrectionForLastMove(), motor, included));
     return target + included / 1000.0;

@@ -24,6 +24,11 @@ std::uint8_t DropwrightIIb::availableBufferSpaceOnMotor(MotorPosition motor) {
     std::vector<std::uint8_t> reply = queryBytes("Q", motor, dropwrightIIbRow.bufferReplyLength);
     if (reply[0] != bufferReplyMarker) {
         reply = queryBytes("Q", motor, dropwrightIIbRow.bufferReplyLength);
+        // Garbled twice: its bytes are no count of free places, and a stream
+        // that trusted them could overfill the motor's buffer.
+        if (reply[0] != bufferReplyMarker) {
+            throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::corruptedCommunications));
+        }
     }
     const std::uint8_t status = reply[2];
     if ((status & invalidPositionDelta) != 0) {

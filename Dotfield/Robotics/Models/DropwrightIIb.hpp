@@ -29,8 +29,9 @@ class DropwrightIIb final : public DropwrightIIa {
     double convertPositionToMotorCoordinateSpaceInZ(double position) override;
     bool usesNewAnimaticsMotors() const override { return true; }
     // "Q" and its 6-byte reply: free places (at most 45) and the contour
-    // status. Throws CommunicationsError, or corruptedCommunications for a
-    // contour error.
+    // status, asked once more when the reply does not start with its marker.
+    // Throws CommunicationsError, or corruptedCommunications for a contour
+    // error or a second reply without the marker.
     std::uint8_t availableBufferSpaceOnMotor(MotorPosition motor) override;
     // Least significant byte first.
     std::vector<std::uint8_t> bytesForInt32(std::int32_t value) const override;

@@ -64,6 +64,44 @@ TEST_F(PrintEngine, PointsPrintAtTheAnchorPlusThePointScaledAndTurnedWithTheOrig
     EXPECT_FALSE(electronics.poll.isSuspended());
 }
 
+TEST_F(PrintEngine, TheTopographyMapCountsFromTheStartWhereTheHeightWasSetNotFromTheAnchor) {
+    // A surface rising 1 µm per 100 µm along X; the origin puts the anchor
+    // 5000 µm back along X from the start (10000, 20000), whose height the
+    // print starts at.
+    struct Case {
+        const char* name;
+        double firstMappedX;
+    };
+    for (const Case& c : {Case{"anchor on the map", 4000.0}, Case{"anchor off the map", 8000.0}}) {
+        SCOPED_TRACE(c.name);
+        log->events.clear();
+        robot->setCurrentCoordinate({10000.0, 20000.0, 5000.0});
+        auto map = std::make_shared<SurfaceTopographyMap>();
+        for (double y = 19000.0; y <= 22000.0; y += 1000.0) {
+            for (double x = c.firstMappedX; x <= 14000.0; x += 1000.0) {
+                map->addPoint({x, y, 0.01 * x});
+            }
+        }
+        call.topographyMap = map;
+        call.origin = {5000.0, 0.0, 0.0};
+        print(makePattern({{"A", {point(6000, 0), point(5000, 1000)}}}));
+
+        // Where each droplet went: the position last reached before it.
+        std::vector<std::string> droplets;
+        std::string at;
+        for (const std::string& event : log->events) {
+            if (event.starts_with("at ")) {
+                at = event;
+            } else if (event.starts_with("dispense ")) {
+                droplets.push_back(at);
+            }
+        }
+        // 1000 µm along X from the start the surface is 10 µm higher; 1000 µm
+        // along Y it is as high as at the start.
+        EXPECT_THAT(droplets, ElementsAre("at 11000 20000 5010", "at 10000 21000 5000"));
+    }
+}
+
 TEST_F(PrintEngine, TravelsBeyond1000MicronsAtTheManualSpeedsAndContinuousItemsMakeNoTravel) {
     struct Case {
         const char* name;

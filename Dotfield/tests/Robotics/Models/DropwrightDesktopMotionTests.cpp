@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,26 @@ TEST_F(DropwrightDesktopMotion, ALineOfOneAxisHasNoTakeUp) {
     controller->clearTranscript();
     robot->drawLineToCoordinate(robot->currentCoordinate(), nullptr, 500.0, std::nullopt);
     EXPECT_TRUE(controller->transcript().empty());
+}
+
+TEST_F(DropwrightDesktopMotion, ABacklashCorrectionThatIsNoNumberStopsTheMoveBeforeAnyCommand) {
+    // Clamped into the travel, such a correction would send the axis to an
+    // end of it instead of to the target.
+    for (const double correction :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(correction);
+        store->setAxisValues({correction, 0.0, 0.0}, DropwrightDesktop::backlashCorrectionKey, true);
+        makeRobot();
+        initializeConnectionToRobot(*robot, opener());
+        const Coordinate here = robot->currentCoordinate();
+        controller->clearTranscript();
+        EXPECT_EQ(errorThrownBy<RoboticsError>([&] {
+                      robot->moveToPosition({here.x + 1000.0, here.y, here.z});
+                  }).kind(),
+                  RoboticsError::Kind::abortedDuringMove);
+        EXPECT_TRUE(bufferedCommands().empty());
+        robot->disconnectFromSerialPort();
+    }
 }
 
 // A controller fresh from power-on, its axes away from the home switches.

@@ -95,6 +95,15 @@ TEST_F(DropwrightIIbCommands, TheBufferQueryReadsFreePlacesAndTheContourStatus) 
     bus->queueBufferReply(WorldAxis::y, {0x00, 0x05, 0x00, 0, 0, 0});
     EXPECT_EQ(robot->availableBufferSpaceOnMotor(MotorPosition::yMotor), 45);
     EXPECT_EQ(textsTo(1), (std::vector<std::string>{"Q", "Q"}));
+
+    // The asked-again answer is garbled too: its bytes are no count of free
+    // places (a stream trusting them could overfill the buffer).
+    bus->clearTranscript();
+    bus->queueBufferReply(WorldAxis::y, {0x00, 0x05, 0x00, 0, 0, 0});
+    bus->queueBufferReply(WorldAxis::y, {0x3C, 0x2D, 0x00, 0, 0, 0});
+    EXPECT_EQ(errorKind([&] { robot->availableBufferSpaceOnMotor(MotorPosition::yMotor); }),
+              RoboticsError::Kind::corruptedCommunications);
+    EXPECT_EQ(textsTo(1), (std::vector<std::string>{"Q", "Q"}));
 }
 
 TEST_F(DropwrightIIbCommands, AReplyWithoutAnIntegerIsCorruptedNotZero) {
