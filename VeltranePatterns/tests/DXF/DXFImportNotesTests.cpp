@@ -33,13 +33,15 @@ struct Import {
     std::string output;
 };
 
-Import importGroups(const Groups& entities) {
+Import importGroupsText(const std::string& text) {
     testing::internal::CaptureStdout();
-    Import import{importDXFFile(writeTemporaryFile("notes.dxf", entitiesSection(entities))), ""};
+    Import import{importDXFFile(writeTemporaryFile("notes.dxf", text)), ""};
     import.output = testing::internal::GetCapturedStdout();
     EXPECT_NE(import.result.pattern, nullptr);
     return import;
 }
+
+Import importGroups(const Groups& entities) { return importGroupsText(entitiesSection(entities)); }
 
 // A hatch whose one boundary is a polyline path of the vertices, each with its bulge.
 Groups polylineHatch(const std::vector<std::array<double, 3>>& vertices) {
@@ -117,4 +119,28 @@ TEST(DXFImportNotes, PolylineBoundedHatchesAreFilled) {
     // A hollow side (negative bulge) takes its half circle away.
     const auto bitten = importGroups(polylineHatch({{0, 0, 0}, {4, 0, -1}, {4, 2, 0}, {0, 2, 0}}));
     EXPECT_NEAR(areaOf(*bitten.result.pattern), 8 - 3.141592653589793 / 2, 0.02);
+}
+
+TEST(DXFImportNotes, AFileCutShortInsideASectionIsTold) {
+    // The copy stopped in the middle of the second line: the first still imports,
+    // and the operator learns that the drawing is not whole.
+    const std::string cut = dxfText({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"},
+                                     {11, "3"}, {21, "4"}, {0, "LINE"}, {8, "L"}, {10, "7"}});
+    testing::internal::CaptureStdout();
+    const auto result = importDXFFile(writeTemporaryFile("cut.dxf", cut));
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string expected =
+        "The file ends inside its ENTITIES section: it was cut short, and what it held after the cut is missing";
+    EXPECT_EQ(result.notes, std::vector<std::string>{expected});
+    EXPECT_EQ(output, expected + "\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(describe(result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
+
+    // Whole files say nothing of the kind, also without the closing EOF marker.
+    for (const std::string& whole : {entitiesSection(oneLine),
+                                     dxfText({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "L"}, {10, "0"},
+                                              {20, "0"}, {11, "3"}, {21, "4"}, {0, "ENDSEC"}})}) {
+        EXPECT_TRUE(importGroupsText(whole).result.notes.empty());
+    }
 }

@@ -67,6 +67,10 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     // Said once, at the end, however many entities it concerns. The caps on
     // block references have spoken while the file was read.
     std::vector<std::string> lines = state.summaryLines();
+    if (const auto& section = parser->unclosedSection()) {
+        lines.push_back("The file ends inside its " + *section +
+                        " section: it was cut short, and what it held after the cut is missing");
+    }
     if (state.drawingUnits && *state.drawingUnits != 0 && *state.drawingUnits != 4) {
         lines.push_back("The drawing's units are " + dxfUnitName(*state.drawingUnits) +
                         "; it was imported as millimetres.");

@@ -60,6 +60,7 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup() {
         }
         auto value = lineReader_->nextLine();
         if (!value) {
+            inputEnded_ = true;
             return std::nullopt;
         }
         ++lineNumber_;
@@ -67,6 +68,7 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup() {
         checkNumberValue(group);
         return group;
     }
+    inputEnded_ = true;
     return std::nullopt;
 }
 
@@ -117,6 +119,9 @@ std::optional<DXFSection> DXFParser::readSection() {
             readBlocksSection();
         } else {
             skipUntil(0, "ENDSEC");
+        }
+        if (inputEnded_ && !unclosedSection_) {
+            unclosedSection_ = group->name;
         }
         return DXFSection{std::move(group->name)};
     }

@@ -92,6 +92,9 @@ public:
     std::optional<std::int64_t> drawingUnits() const { return drawingUnits_; }
     // False when no section was found: the file is no DXF in text form.
     bool foundSection() const { return foundSection_; }
+    // The section the input ended in before its ENDSEC, when it did: the file
+    // was cut short, and whatever it held after the cut is missing.
+    const std::optional<std::string>& unclosedSection() const { return unclosedSection_; }
     // SPLINE records that gave no entity (fewer than two fit points).
     std::size_t unreadSplineCount() const { return unreadSplineCount_; }
 
@@ -184,6 +187,9 @@ private:
 
     std::optional<std::int64_t> drawingUnits_;
     bool foundSection_ = false;
+    // readGroup met the end of the input.
+    bool inputEnded_ = false;
+    std::optional<std::string> unclosedSection_;
     std::size_t unreadSplineCount_ = 0;
     std::array<std::size_t, 4> unprintedKindCounts_{};
     UnreadableNumbers unreadableNumbers_;
