@@ -144,3 +144,18 @@ TEST(DXFImportNotes, AFileCutShortInsideASectionIsTold) {
         EXPECT_TRUE(importGroupsText(whole).result.notes.empty());
     }
 }
+
+TEST(DXFImportNotes, RecordsOfEveryOtherKindAreCountedByTheirName) {
+    // Traces, dimensions and solids are drawing content this import has no form
+    // for: each kind is named with its count. A paper-space viewport is a view,
+    // no content, and is passed over.
+    const Groups trace{{0, "TRACE"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}};
+    const Groups dimension{{0, "DIMENSION"}, {8, "L"}, {2, "*D1"}, {10, "0"}, {20, "0"}};
+    const Groups solid3D{{0, "3DSOLID"}, {8, "L"}, {1, "ACIS data"}};
+    const Groups viewport{{0, "VIEWPORT"}, {10, "0"}, {20, "0"}, {40, "10"}, {41, "10"}};
+    const auto import = importGroups(join({viewport, trace, dimension, oneLine, dimension, solid3D}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"1 TRACE record was not imported", "2 DIMENSION records were not imported",
+                                        "1 3DSOLID record was not imported"}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+}

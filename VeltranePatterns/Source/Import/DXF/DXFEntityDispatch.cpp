@@ -62,6 +62,8 @@ std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<co
         const auto* kind = std::find(unprintedKindNames.begin(), unprintedKindNames.end(), name);
         if (kind != unprintedKindNames.end()) {
             ++unprintedKindCounts_[static_cast<std::size_t>(kind - unprintedKindNames.begin())];
+        } else if (name != "VIEWPORT") {
+            noteOtherKind(name);
         }
     }
     std::vector<DXFEntity> result;
@@ -69,6 +71,25 @@ std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<co
         result.push_back(std::move(*entity));
     }
     return result;
+}
+
+void DXFParser::noteOtherKind(std::string_view name) {
+    // A name is a line of the file: keep it short in the note.
+    constexpr std::size_t longestName = 40;
+    const std::string_view shown = name.substr(0, longestName);
+    for (auto& [kind, count] : otherKindCounts_) {
+        if (kind == shown) {
+            ++count;
+            return;
+        }
+    }
+    if (otherKindCounts_.size() < maximumOtherKinds) {
+        otherKindCounts_.emplace_back(shown, 1);
+    } else if (otherKindCounts_.size() == maximumOtherKinds) {
+        otherKindCounts_.emplace_back("other", 1);
+    } else {
+        ++otherKindCounts_.back().second;
+    }
 }
 
 std::size_t DXFParser::DXFInsertion::copies() const {

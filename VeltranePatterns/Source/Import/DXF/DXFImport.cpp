@@ -25,6 +25,9 @@ void noteUnprintedKinds(const DXFParser& parser, DXFImportState& state) {
     for (std::size_t kind = 0; kind < names.size(); ++kind) {
         state.noteNotImported(parser.unprintedKindCounts()[kind], names[kind].first, names[kind].second);
     }
+    for (const auto& [name, count] : parser.otherKindCounts()) {
+        state.noteNotImported(count, name + " record", name + " records");
+    }
 }
 
 } // namespace

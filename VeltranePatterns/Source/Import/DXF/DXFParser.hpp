@@ -8,7 +8,8 @@
 // section ends, so a block may refer to one defined after it. A block's
 // hatches are placed only through the references that insert it. The header's
 // drawing unit ($INSUNITS) is kept; everything else (the rest of the header,
-// other tables, other sections, unknown entities) is skipped.
+// other tables, other sections) is skipped. Entities of kinds no reader takes
+// are counted by name, so that the import can say what it left out.
 //
 // Bad input never stops a parse: unreadable groups and entities are dropped
 // and reading goes on to the end of the file. Block references that would
@@ -103,6 +104,12 @@ public:
     // order of unprintedKindNames.
     static constexpr std::array<std::string_view, 4> unprintedKindNames{"TEXT", "MTEXT", "LEADER", "IMAGE"};
     const std::array<std::size_t, 4>& unprintedKindCounts() const { return unprintedKindCounts_; }
+    // Records of every other kind that no reader takes (TRACE, DIMENSION,
+    // 3DSOLID, ...), by name in the order first met, with their counts.
+    // Paper-space viewports, which are views and no content, are not counted.
+    // At most maximumOtherKinds names are kept; the rest count under "other".
+    static constexpr std::size_t maximumOtherKinds = 32;
+    const std::vector<std::pair<std::string, std::size_t>>& otherKindCounts() const { return otherKindCounts_; }
 
     // Values of number groups (coordinates, sizes, angles) that are no DXF
     // number, such as "0,5" written with a decimal comma: what they belong to
@@ -192,6 +199,8 @@ private:
     std::optional<std::string> unclosedSection_;
     std::size_t unreadSplineCount_ = 0;
     std::array<std::size_t, 4> unprintedKindCounts_{};
+    std::vector<std::pair<std::string, std::size_t>> otherKindCounts_;
+    void noteOtherKind(std::string_view name);
     UnreadableNumbers unreadableNumbers_;
     std::size_t lineNumber_ = 0;
 };
