@@ -159,3 +159,24 @@ TEST(DXFImportNotes, RecordsOfEveryOtherKindAreCountedByTheirName) {
                                         "1 3DSOLID record was not imported"}));
     EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
 }
+
+TEST(DXFImportNotes, NumbersMadeOfNumberCharactersThatDoNotReadAreTold) {
+    // Each of these lines loses its start point: a value beyond the range of
+    // numbers, one with two decimal points, a sign inside and a bare exponent.
+    std::vector<Groups> parts{oneLine};
+    for (const std::string value : {"1e999", "1.2.3", "3-4", "e5", "."}) {
+        parts.push_back({{0, "LINE"}, {8, "L"}, {10, value}, {20, "0"}, {11, "3"}, {21, "4"}});
+    }
+    Groups all;
+    for (const Groups& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    const auto import = importGroups(all);
+    EXPECT_EQ(import.result.notes, (std::vector<std::string>{"5 values are not DXF numbers, the first on line 22: "
+                                                             "\"1e999\"; what they belong to was not imported"}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+
+    // Every form of a number that reads is no such value.
+    const Groups forms{{0, "LINE"}, {8, "L"}, {10, "+1.5"}, {20, "-.25"}, {11, "3."}, {21, "4E-3"}, {31, "1e+2"}};
+    EXPECT_TRUE(importGroups(forms).result.notes.empty());
+}

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Diagnostics/ProgramStop.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFNumbers.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
 
 namespace VeltranePatterns {
@@ -80,18 +81,53 @@ bool holdsNumber(std::int64_t code) {
            (code >= 1010 && code <= 1059);
 }
 
-// A cheap screen run on every such value: the characters of a decimal number
-// only. Blanks, commas and letters other than an exponent's fail it.
-bool looksLikeNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-    });
+// Whether the text reads as a DXF number, as the readers will read it. One
+// pass over the characters for the form (sign, digits with at most one point,
+// an exponent), run on every such value; the full reading only for the rare
+// texts that could leave the range of numbers (an exponent, or very many digits).
+bool readsAsNumber(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto digitsFrom = [&text, n](std::size_t& position) {
+        const std::size_t start = position;
+        while (position < n && text[position] >= '0' && text[position] <= '9') {
+            ++position;
+        }
+        return position - start;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    std::size_t digits = digitsFrom(i);
+    if (i < n && text[i] == '.') {
+        ++i;
+        digits += digitsFrom(i);
+    }
+    if (digits == 0) {
+        return false;
+    }
+    bool exponent = false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        exponent = true;
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (digitsFrom(i) == 0) {
+            return false;
+        }
+    }
+    if (i != n) {
+        return false;
+    }
+    constexpr std::size_t digitsThatStayInRange = 300;
+    return (!exponent && digits < digitsThatStayInRange) || readDXFNumber(text).has_value();
 }
 
 } // namespace
 
 void DXFParser::checkNumberValue(const DXFGroup& group) {
-    if (!holdsNumber(group.code) || looksLikeNumber(group.name)) {
+    if (!holdsNumber(group.code) || readsAsNumber(group.name)) {
         return;
     }
     if (unreadableNumbers_.count++ == 0) {
