@@ -180,3 +180,23 @@ TEST(DXFImportNotes, NumbersMadeOfNumberCharactersThatDoNotReadAreTold) {
     const Groups forms{{0, "LINE"}, {8, "L"}, {10, "+1.5"}, {20, "-.25"}, {11, "3."}, {21, "4E-3"}, {31, "1e+2"}};
     EXPECT_TRUE(importGroups(forms).result.notes.empty());
 }
+
+TEST(DXFImportNotes, ReferencesToBlocksThatAreNotDefinedAreTold) {
+    // Block A holds a line and a reference to a block that is nowhere defined;
+    // the drawing refers to A, and twice to another undefined block.
+    const std::string text =
+        dxfText({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"},
+                 {11, "1"}, {21, "0"}, {0, "INSERT"}, {2, "Gone"}, {0, "ENDBLK"}, {0, "ENDSEC"}}) +
+        entitiesSection({{0, "INSERT"}, {2, "Missing"}, {10, "5"}, {20, "5"}, {0, "INSERT"}, {2, "A"},
+                         {0, "INSERT"}, {2, "Missing"}});
+    const auto import = importGroupsText(text);
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"3 block references name a block the drawing does not define (the first: "
+                                        "\"Gone\"); they were not imported"}));
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Line (0, 0, 0) (1, 0, 0)"}));
+
+    EXPECT_EQ(importGroups(join({oneLine, {{0, "INSERT"}, {2, "Logo"}}})).result.notes,
+              (std::vector<std::string>{
+                  "1 block reference names a block the drawing does not define (\"Logo\"); it was not imported"}));
+}

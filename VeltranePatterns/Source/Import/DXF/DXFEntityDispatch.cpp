@@ -73,6 +73,12 @@ std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<co
     return result;
 }
 
+void DXFParser::noteUndefinedBlock(const std::string& name) {
+    if (undefinedBlockReferences_.count++ == 0) {
+        undefinedBlockReferences_.firstName = name.substr(0, 40);
+    }
+}
+
 void DXFParser::noteOtherKind(std::string_view name) {
     // A name is a line of the file: keep it short in the note.
     constexpr std::size_t longestName = 40;
@@ -114,6 +120,7 @@ void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::functio
                                const std::function<void(DXFHatch)>& onHatch) {
     const auto stored = blockLookupTable_.find(insertion.blockName);
     if (stored == blockLookupTable_.end()) {
+        noteUndefinedBlock(insertion.blockName);
         return;
     }
     const DXFBlock& block = stored->second;

@@ -78,6 +78,14 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         lines.push_back("The drawing's units are " + dxfUnitName(*state.drawingUnits) +
                         "; it was imported as millimetres.");
     }
+    if (const auto& references = parser->undefinedBlockReferences(); references.count > 0) {
+        lines.push_back(references.count == 1
+                            ? "1 block reference names a block the drawing does not define (\"" +
+                                  references.firstName + "\"); it was not imported"
+                            : std::to_string(references.count) +
+                                  " block references name a block the drawing does not define (the first: \"" +
+                                  references.firstName + "\"); they were not imported");
+    }
     if (const auto& numbers = parser->unreadableNumbers(); numbers.count > 0) {
         state.unreadableNumbers =
             std::to_string(numbers.count) +

@@ -393,6 +393,7 @@ void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition)
             const auto& insertion = std::get<DXFInsertion>(element);
             const auto target = blockDefinitions_.find(insertion.blockName);
             if (target == blockDefinitions_.end()) {
+                noteUndefinedBlock(insertion.blockName);
                 continue;
             }
             // A block still being resolved refers back to this one: a cycle, as deep as any cap.

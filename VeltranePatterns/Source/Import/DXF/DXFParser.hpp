@@ -111,6 +111,15 @@ public:
     static constexpr std::size_t maximumOtherKinds = 32;
     const std::vector<std::pair<std::string, std::size_t>>& otherKindCounts() const { return otherKindCounts_; }
 
+    // Block references (INSERT, MINSERT) that name a block the drawing does
+    // not define, or defines only after the ENTITIES section: a reference in a
+    // block definition counts once, one in the ENTITIES section once each.
+    struct UndefinedBlockReferences {
+        std::size_t count = 0;
+        std::string firstName;
+    };
+    const UndefinedBlockReferences& undefinedBlockReferences() const { return undefinedBlockReferences_; }
+
     // Values of number groups (coordinates, sizes, angles) that are no DXF
     // number, such as "0,5" written with a decimal comma: what they belong to
     // cannot be read.
@@ -202,6 +211,8 @@ private:
     std::vector<std::pair<std::string, std::size_t>> otherKindCounts_;
     void noteOtherKind(std::string_view name);
     UnreadableNumbers unreadableNumbers_;
+    UndefinedBlockReferences undefinedBlockReferences_;
+    void noteUndefinedBlock(const std::string& name);
     std::size_t lineNumber_ = 0;
 };
 
