@@ -200,3 +200,26 @@ TEST(DXFImportNotes, ReferencesToBlocksThatAreNotDefinedAreTold) {
               (std::vector<std::string>{
                   "1 block reference names a block the drawing does not define (\"Logo\"); it was not imported"}));
 }
+
+TEST(DXFImportNotes, OldStylePolylinesKeepTheArcsOfTheirBulges) {
+    // A POLYLINE of VERTEX records, as drawings of the older DXF versions hold
+    // every polyline: (0, 0) to (2, 0) with bulge 1 is the half circle about
+    // (1, 0) through (1, -1), counter-clockwise as drawn; mirrored it runs
+    // through (1, 1): from 180 degrees down to 0 (a "ccw" item). The closing
+    // segment from (2, 2) back to (0, 0) is straight.
+    const Groups polyline{{0, "POLYLINE"}, {8, "P"}, {66, "1"}, {70, "1"}, {0, "VERTEX"}, {8, "P"}, {10, "0"},
+                          {20, "0"},      {42, "1"}, {0, "VERTEX"}, {8, "P"}, {10, "2"},     {20, "0"}, {0, "VERTEX"},
+                          {8, "P"},       {10, "2"}, {20, "2"},     {0, "SEQEND"}};
+    const auto import = importGroups(polyline);
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Arc (1, 0, 0) r1 180..360 ccw", "Line (2, 0, 0) (2, -2, 0)",
+                                        "Line (2, -2, 0) (0, 0, 0)"}));
+    // The half circle reaches down to y = -1 in the drawing: 1 in the pattern.
+    EXPECT_DOUBLE_EQ(import.result.pattern->maximumLimits().y, 1.0);
+
+    // A 3D polyline has no bulges: its segments stay straight.
+    Groups polyline3D = polyline;
+    polyline3D[3] = {70, "8"};
+    EXPECT_EQ(describe(importGroups(polyline3D).result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Line (0, 0, 0) (2, 0, 0)", "Line (2, 0, 0) (2, -2, 0)"}));
+}
