@@ -90,20 +90,20 @@ TEST(GerberRefusals, FilesThatGiveNothingAreRefusedWithTheirReason) {
 }
 
 TEST(GerberNotes, NegativeImageIsImportedAndSaidPlainly) {
-    const auto result = imported("%IPNEG*%\n" + header + "X10000Y0D03*\n");
+    const auto result = imported("%IPNEG*%\n" + header + "X10000Y0D03*\nM02*\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(itemTexts(*result.pattern).size(), 1u);
     EXPECT_EQ(result.notes, (std::vector<std::string>{"The image is negative (%IPNEG*%) but was imported as "
                                                       "positive: what prints is what the photoplot leaves clear "
                                                       "(line 1)"}));
     // A positive image says nothing.
-    EXPECT_TRUE(imported("%IPPOS*%\n" + header + "X10000Y0D03*\n").notes.empty());
+    EXPECT_TRUE(imported("%IPPOS*%\n" + header + "X10000Y0D03*\nM02*\n").notes.empty());
 }
 
 TEST(GerberNotes, AChangeOfUnitPartWayCountsFromWhereItStands) {
     // Millimetres first: a pad of 0.1 at x 1; then inches: a pad of 0.1 inch at x 1 inch.
     const auto result = imported(header + "X10000Y0D03*\n%MOIN*%\n%ADD11C,0.1*%\nD11*\nX10000Y0D03*\nD10*\n"
-                                          "X20000Y0D01*\nG70*\nX30000Y0D01*\n");
+                                          "X20000Y0D01*\nG70*\nX30000Y0D01*\nM02*\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(result.pattern->lengthUnit(), Zovudidova::DistanceUnit::millimeters);
     EXPECT_EQ(itemTexts(*result.pattern),
@@ -135,4 +135,36 @@ TEST(GerberRefusals, StepAndRepeatBeyondTheItemCapIsRefusedBeforeItIsExpanded) {
     EXPECT_LT(elapsed, std::chrono::seconds(2));
     // Peak resident size in kilobytes.
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200L * 1024);
+}
+
+// A photoplot must give its format and end with M02: without the format its
+// numbers are guessed, and without the end code it may be cut short.
+TEST(GerberNotes, AMissingFormatStatementOrEndCodeIsSaid) {
+    const std::string noFormat = "%MOMM*%\n%ADD10C,0.1*%\nD10*\nX100000Y0D03*\nM02*\n";
+    auto result = imported(noFormat);
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern),
+              (std::vector<std::string>{
+                  "ArcFill (1.0, -0.0, 0.0) radii 0.0 to 0.05 angles 0.0 degrees to 360.0 degrees clockwise"}));
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"The photoplot gives no format statement (%FS...*%); its "
+                                                      "coordinates were read with 2 integer and 5 decimal digits"}));
+
+    // Cut short after a whole block: the pad before the cut is there, and the cut is said.
+    result = imported(header + "X10000Y0D03*\nX20000Y0D03*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern).size(), 2u);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"The photoplot has no end code (M02*): it may have been cut "
+                                                      "short, and whatever followed the cut is missing"}));
+
+    // A whole file says neither.
+    EXPECT_TRUE(imported(header + "X10000Y0D03*\nM02*\n").notes.empty());
+}
+
+TEST(GerberNotes, ARegionTheFileNeverClosesIsFilledAndSaid) {
+    const auto result = imported(header + "G36*\nX0Y0D02*\nG01X10000Y0D01*\nX10000Y10000D01*\nX0Y10000D01*\n"
+                                          "X0Y0D01*\nM02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern).size(), 1u);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"The file ends inside a region (G36* without its G37*), "
+                                                      "which was filled as far as it went (line 5)"}));
 }

@@ -41,6 +41,19 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
         }
         throw PatternImportError(withNotes("no drawing command that can be printed", notes));
     }
+    const auto say = [&notes](const std::string& line) {
+        printImportMessage(line);
+        notes.push_back(line);
+    };
+    if (!parser->declaredFormat()) {
+        say("The photoplot gives no format statement (%FS...*%); its coordinates were read with " +
+            std::to_string(parser->integerDigits.x) + " integer and " + std::to_string(parser->decimalDigits.x) +
+            " decimal digits");
+    }
+    if (!parser->sawEndCode()) {
+        say("The photoplot has no end code (M02*): it may have been cut short, and whatever followed the cut is "
+            "missing");
+    }
     if (!parser->declaredUnit()) {
         const std::string line = "The photoplot gives no unit; it was imported as millimetres.";
         printImportMessage(line);

@@ -92,6 +92,10 @@ public:
 
     // After parse(): whether the file declared its unit (%MO, G70, G71).
     bool declaredUnit() const { return declaredUnit_; }
+    // After parse(): whether the file gave a format statement that was read (%FS).
+    bool declaredFormat() const { return declaredFormat_; }
+    // After parse(): whether the file gave its end code (M02, or the older M00).
+    bool sawEndCode() const { return sawEndCode_; }
     // After parse(): the file is a drill file (Excellon), which was not read.
     bool isDrillFile() const { return isDrillFile_; }
     // After parse(): the problems met, one line per kind (also written to
@@ -133,6 +137,9 @@ private:
     void refuse(std::string reason);
     void operate(std::int64_t operation, const Coordinate& point, double i, double j);
     std::optional<Coordinate> arcCenter(const Coordinate& to, double i, double j) const;
+    // Whether both the current position and the end lie off the centre, so that
+    // a circle about it runs through them.
+    bool hasRadius(const Coordinate& center, const Coordinate& to) const;
     void appendArcToContour(const Coordinate& to, const Coordinate& center);
     void closeContour();
     void emit(GerberDrawingCommand&& command);
@@ -158,6 +165,9 @@ private:
     double unitFactor_ = 1.0;
     bool isDrillFile_ = false;
     bool declaredUnit_ = false;
+    bool declaredFormat_ = false;
+    bool sawEndCode_ = false;
+    std::size_t regionLine_ = 0;
 
     std::unordered_map<std::string, GerberApertureMacro> macros_;
     Interpolation interpolation_ = Interpolation::linear;
