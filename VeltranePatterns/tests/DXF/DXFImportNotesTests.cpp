@@ -223,3 +223,75 @@ TEST(DXFImportNotes, OldStylePolylinesKeepTheArcsOfTheirBulges) {
     EXPECT_EQ(describe(importGroups(polyline3D).result.pattern->solutionLayers().front().patternItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (2, 0, 0)", "Line (2, 0, 0) (2, -2, 0)"}));
 }
+
+namespace {
+
+// The area of every Polygon and the area of every pie slice (ArcFill) of the layer.
+std::pair<double, double> polygonAndSliceAreas(const SolutionLayer& layer) {
+    double polygons = 0.0, slices = 0.0;
+    for (const auto& item : layer.patternItems()) {
+        if (const auto polygon = patternItemAs<Polygon>(item)) {
+            const auto& p = polygon->points();
+            double twice = 0.0;
+            for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+                twice += p[j].x * p[i].y - p[i].x * p[j].y;
+            }
+            polygons += std::fabs(twice) * 0.5;
+        } else if (const auto slice = patternItemAs<ArcFill>(item)) {
+            const double sweep = std::fabs((slice->endAngle() - slice->startAngle()).value(Zovudidova::AngleUnit::radians));
+            slices += 0.5 * sweep * (slice->outsideRadius() * slice->outsideRadius() -
+                                     slice->insideRadius() * slice->insideRadius());
+        }
+    }
+    return {polygons, slices};
+}
+
+Groups hatchEdges(const Groups& edges) {
+    Groups groups{{0, "HATCH"}, {8, "Filled"}, {70, "1"}, {91, "1"}, {92, "1"}, {93, "5"}};
+    groups.insert(groups.end(), edges.begin(), edges.end());
+    groups.push_back({97, "0"});
+    return groups;
+}
+
+Groups lineEdge(double x0, double y0, double x1, double y1) {
+    return {{72, "1"}, {10, num(x0)}, {20, num(y0)}, {11, num(x1)}, {21, num(y1)}};
+}
+
+} // namespace
+
+TEST(DXFImportNotes, HatchArcEdgesTurningClockwiseFillTheirOwnCorner) {
+    // A 4 by 4 square whose corner at (4, 4) is rounded with radius 1 about
+    // (3, 3), its boundary run clockwise: up, right, the corner from (3, 4) to
+    // (4, 3), down, left. A clockwise arc edge is stored with its angles taken
+    // from 360 degrees: from 90 down to 0 is written 270 to 360, flag 73 = 0.
+    Groups edges = join({lineEdge(0, 0, 0, 4), lineEdge(0, 4, 3, 4)});
+    edges.insert(edges.end(), {{72, "2"}, {10, "3"}, {20, "3"}, {40, "1"}, {50, "270"}, {51, "360"}, {73, "0"}});
+    edges = join({edges, lineEdge(4, 3, 4, 0), lineEdge(4, 0, 0, 0)});
+    const auto import = importGroups(hatchEdges(edges));
+    const auto& layer = import.result.pattern->solutionLayers().front();
+    // The slice fills the rounded corner, which lies toward (4, -4) in the
+    // pattern's axes: from -90 to 0 degrees about (3, -3).
+    EXPECT_EQ(describe(layer.patternItems()).front(), "ArcFill (3, -3, 0) r0-1 -90..0 cw");
+    // The polygons cover the square less its corner square, the slice the
+    // quarter disc: together the rounded square, 15 + pi/4.
+    const auto [polygons, slices] = polygonAndSliceAreas(layer);
+    EXPECT_NEAR(polygons, 15.0, 1e-9);
+    EXPECT_NEAR(slices, 3.141592653589793 / 4, 1e-9);
+    EXPECT_TRUE(import.result.notes.empty());
+}
+
+TEST(DXFImportNotes, HatchBoundaryEdgesThatCannotBeReadAreTold) {
+    // A square whose top is an elliptic arc (edge type 3) and whose right side a
+    // spline (type 4): the fill goes straight where they run.
+    Groups edges = lineEdge(0, 0, 4, 0);
+    edges.insert(edges.end(), {{72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "8"}, {96, "4"}, {40, "0"},
+                               {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"},
+                               {10, "4"}, {20, "0"}, {10, "5"}, {20, "1"}, {10, "5"}, {20, "3"}, {10, "4"}, {20, "4"}});
+    edges.insert(edges.end(), {{72, "3"}, {10, "2"}, {20, "4"}, {11, "2"}, {21, "0"}, {40, "0.5"}, {50, "0"},
+                               {51, "180"}, {73, "1"}});
+    edges = join({edges, lineEdge(0, 4, 0, 0)});
+    const auto import = importGroups(join({oneLine, hatchEdges(edges)}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"2 hatch boundary edges are ellipses or splines, or could not be read: the "
+                                        "areas they bound were filled as if those edges were straight"}));
+}

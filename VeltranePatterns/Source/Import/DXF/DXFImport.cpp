@@ -60,7 +60,11 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
             state.widen(box);
         }
     };
-    parser->hatchCallback = [&state](const DXFHatch& hatch) { fileHatchItems(hatch, state); };
+    std::size_t hatchEdgesNotRead = 0;
+    parser->hatchCallback = [&state, &hatchEdgesNotRead](const DXFHatch& hatch) {
+        hatchEdgesNotRead += hatch.edgesNotRead;
+        fileHatchItems(hatch, state);
+    };
     parser->parse();
 
     state.isTextDXF = parser->foundSection();
@@ -70,6 +74,14 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     // Said once, at the end, however many entities it concerns. The caps on
     // block references have spoken while the file was read.
     std::vector<std::string> lines = state.summaryLines();
+    if (hatchEdgesNotRead > 0) {
+        lines.push_back(hatchEdgesNotRead == 1
+                            ? std::string("1 hatch boundary edge is an ellipse or a spline, or could not be read: the "
+                                          "area it bounds was filled as if that edge were straight")
+                            : std::to_string(hatchEdgesNotRead) +
+                                  " hatch boundary edges are ellipses or splines, or could not be read: the areas "
+                                  "they bound were filled as if those edges were straight");
+    }
     if (const auto& section = parser->unclosedSection()) {
         lines.push_back("The file ends inside its " + *section +
                         " section: it was cut short, and what it held after the cut is missing");
