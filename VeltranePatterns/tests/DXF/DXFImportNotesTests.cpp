@@ -295,3 +295,30 @@ TEST(DXFImportNotes, HatchBoundaryEdgesThatCannotBeReadAreTold) {
               (std::vector<std::string>{"2 hatch boundary edges are ellipses or splines, or could not be read: the "
                                         "areas they bound were filled as if those edges were straight"}));
 }
+
+TEST(DXFImportNotes, CirclesStretchedByABlockReferenceAreTold) {
+    // A pad of radius 1 placed twice as wide as high is an ellipse in the
+    // drawing; the pattern has no ellipse, so the circle it keeps is said.
+    const std::string blocks = dxfText({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Pad"}, {0, "CIRCLE"},
+                                        {8, "P"}, {10, "0"}, {20, "0"}, {40, "1"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+    const auto stretched = importGroupsText(
+        blocks + entitiesSection({{0, "INSERT"}, {2, "Pad"}, {10, "5"}, {20, "5"}, {41, "2"}, {42, "1"}}));
+    EXPECT_EQ(stretched.result.notes,
+              (std::vector<std::string>{"1 block reference scales x and y differently: the circles and arcs it "
+                                        "places were imported as circles scaled by x, not as the ellipses the "
+                                        "drawing shows"}));
+    // Mirrored or scaled alike in x and y, a circle stays a circle: nothing to say.
+    const auto alike = importGroupsText(blocks + entitiesSection({{0, "INSERT"}, {2, "Pad"}, {41, "-3"}, {42, "3"},
+                                                                  {0, "INSERT"}, {2, "Pad"}, {41, "2"}, {42, "2"}}));
+    EXPECT_TRUE(alike.result.notes.empty());
+}
+
+TEST(DXFImportNotes, CirclesAndArcsWithANegativeRadiusAreLeftOutAndTold) {
+    const auto import = importGroups(join({oneLine,
+                                           {{0, "CIRCLE"}, {8, "L"}, {10, "0"}, {20, "0"}, {40, "-2"}},
+                                           {{0, "ARC"}, {8, "L"}, {10, "0"}, {20, "0"}, {40, "-1"}, {50, "0"}, {51, "90"}}}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"2 circles or arcs have a negative radius and were not imported"}));
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
+}

@@ -3,6 +3,7 @@
 // once or as an array of copies.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -73,6 +74,29 @@ std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<co
     return result;
 }
 
+namespace {
+
+// Whether the scale turns the block's circles and arcs (its hatches' arc edges
+// included) into ellipses: x and y scaled by different amounts.
+bool stretchesCircles(const DXFBlock& block, const ScaleFactors& scale) {
+    const double x = std::fabs(scale.x), y = std::fabs(scale.y);
+    if (std::fabs(x - y) <= 1e-9 * std::max(x, y)) {
+        return false;
+    }
+    const auto round = [](const DXFEntity& entity) {
+        return entity.getIf<DXFEntity::Arc>() != nullptr || entity.getIf<DXFEntity::Circle>() != nullptr;
+    };
+    if (std::any_of(block.entities.begin(), block.entities.end(), round)) {
+        return true;
+    }
+    return std::any_of(block.hatches.begin(), block.hatches.end(), [&round](const DXFHatch& hatch) {
+        return std::any_of(hatch.loops.begin(), hatch.loops.end(),
+                           [&round](const auto& loop) { return std::any_of(loop.begin(), loop.end(), round); });
+    });
+}
+
+} // namespace
+
 void DXFParser::noteUndefinedBlock(const std::string& name) {
     if (undefinedBlockReferences_.count++ == 0) {
         undefinedBlockReferences_.firstName = name.substr(0, 40);
@@ -126,6 +150,9 @@ void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::functio
     const DXFBlock& block = stored->second;
     if (!expansionLimits.admitExpansion(block, insertion.copies())) {
         return;
+    }
+    if (!blockCallback && stretchesCircles(block, insertion.scale)) {
+        ++unequallyScaledReferences_;
     }
     for (std::int64_t row = 0; row < insertion.rows; ++row) {
         for (std::int64_t column = 0; column < insertion.columns; ++column) {

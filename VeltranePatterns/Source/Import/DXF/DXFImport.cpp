@@ -40,7 +40,15 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     DXFImportState state;
     // The LAYER table's records play no part in the pattern.
     parser->layerCallback = [](const DXFLayer&) {};
-    parser->entityCallback = [&state](const DXFEntity& entity) {
+    std::size_t negativeRadii = 0;
+    parser->entityCallback = [&state, &negativeRadii](const DXFEntity& entity) {
+        // A radius below zero describes no circle the drawing could mean.
+        const auto* circle = entity.getIf<DXFEntity::Circle>();
+        const auto* arc = entity.getIf<DXFEntity::Arc>();
+        if ((circle != nullptr && circle->radius < 0.0) || (arc != nullptr && arc->radius < 0.0)) {
+            ++negativeRadii;
+            return;
+        }
         const DXFEntity mirrored = flipEntityInY(entity);
         const Limits box = mirrored.limits();
         if (!DXFImportState::isFinite(box)) {
@@ -74,6 +82,21 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     // Said once, at the end, however many entities it concerns. The caps on
     // block references have spoken while the file was read.
     std::vector<std::string> lines = state.summaryLines();
+    if (negativeRadii > 0) {
+        lines.push_back(negativeRadii == 1
+                            ? std::string("1 circle or arc has a negative radius and was not imported")
+                            : std::to_string(negativeRadii) +
+                                  " circles or arcs have a negative radius and were not imported");
+    }
+    if (const std::size_t stretched = parser->unequallyScaledReferences(); stretched > 0) {
+        lines.push_back(stretched == 1
+                            ? std::string("1 block reference scales x and y differently: the circles and arcs it "
+                                          "places were imported as circles scaled by x, not as the ellipses the "
+                                          "drawing shows")
+                            : std::to_string(stretched) +
+                                  " block references scale x and y differently: the circles and arcs they place "
+                                  "were imported as circles scaled by x, not as the ellipses the drawing shows");
+    }
     if (hatchEdgesNotRead > 0) {
         lines.push_back(hatchEdgesNotRead == 1
                             ? std::string("1 hatch boundary edge is an ellipse or a spline, or could not be read: the "

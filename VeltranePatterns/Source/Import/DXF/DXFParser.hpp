@@ -120,6 +120,11 @@ public:
     };
     const UndefinedBlockReferences& undefinedBlockReferences() const { return undefinedBlockReferences_; }
 
+    // Block references that scale x and y by different amounts and place
+    // circles or arcs: those are ellipses in the drawing, but stay circles
+    // (their radius scaled by x) among the placed entities.
+    std::size_t unequallyScaledReferences() const { return unequallyScaledReferences_; }
+
     // Values of number groups (coordinates, sizes, angles) that are no DXF
     // number, such as "0,5" written with a decimal comma: what they belong to
     // cannot be read.
@@ -212,6 +217,7 @@ private:
     void noteOtherKind(std::string_view name);
     UnreadableNumbers unreadableNumbers_;
     UndefinedBlockReferences undefinedBlockReferences_;
+    std::size_t unequallyScaledReferences_ = 0;
     void noteUndefinedBlock(const std::string& name);
     std::size_t lineNumber_ = 0;
 };
