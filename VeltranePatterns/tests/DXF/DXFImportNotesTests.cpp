@@ -322,3 +322,23 @@ TEST(DXFImportNotes, CirclesAndArcsWithANegativeRadiusAreLeftOutAndTold) {
     EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
 }
+
+TEST(DXFImportNotes, RecordsLackingValuesTheyNeedAreCountedByKind) {
+    // A line without its end, a circle without its radius, an arc without its
+    // end angle and a second line without its start: each is dropped, and said.
+    const auto import = importGroups(join({oneLine,
+                                           {{0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"}},
+                                           {{0, "CIRCLE"}, {8, "L"}, {10, "0"}, {20, "0"}},
+                                           {{0, "ARC"}, {8, "L"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}},
+                                           {{0, "LINE"}, {8, "L"}, {11, "0"}, {21, "0"}}}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"2 LINE records lack values they need and were not imported",
+                                        "1 CIRCLE record lacks values it needs and was not imported",
+                                        "1 ARC record lacks values it needs and was not imported"}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+
+    // A value that is no number is said once, by the note on such values.
+    EXPECT_EQ(importGroups(join({oneLine, {{0, "LINE"}, {8, "L"}, {10, "x"}, {20, "0"}, {11, "1"}, {21, "0"}}}))
+                  .result.notes.size(),
+              1u);
+}

@@ -3,6 +3,7 @@
 // once or as an array of copies.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,6 +15,15 @@
 namespace VeltranePatterns {
 
 using namespace DXFGroupValues;
+
+namespace {
+
+// The records whose reader needs single values (a position, a radius, an
+// angle). Lists of points too short to draw (a polyline of one vertex) are
+// passed over without a word, and splines are counted on their own.
+constexpr std::array<std::string_view, 5> readerNames{"ARC", "CIRCLE", "ELLIPSE", "LINE", "POINT"};
+
+} // namespace
 
 std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<const DXFGroup> groups) {
     std::optional<DXFEntity> entity;
@@ -70,6 +80,8 @@ std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<co
     std::vector<DXFEntity> result;
     if (entity) {
         result.push_back(std::move(*entity));
+    } else if (std::find(readerNames.begin(), readerNames.end(), name) != readerNames.end()) {
+        noteIncompleteRecord(name, groups);
     }
     return result;
 }

@@ -82,6 +82,11 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     // Said once, at the end, however many entities it concerns. The caps on
     // block references have spoken while the file was read.
     std::vector<std::string> lines = state.summaryLines();
+    for (const auto& [kind, count] : parser->incompleteKindCounts()) {
+        lines.push_back(count == 1 ? "1 " + kind + " record lacks values it needs and was not imported"
+                                   : std::to_string(count) + " " + kind +
+                                         " records lack values they need and were not imported");
+    }
     if (negativeRadii > 0) {
         lines.push_back(negativeRadii == 1
                             ? std::string("1 circle or arc has a negative radius and was not imported")

@@ -126,6 +126,23 @@ bool readsAsNumber(std::string_view text) {
 
 } // namespace
 
+void DXFParser::noteIncompleteRecord(std::string_view name, std::span<const DXFGroup> groups) {
+    if (inputEnded_) {
+        return; // the record the file was cut in: told with the cut
+    }
+    if (std::any_of(groups.begin(), groups.end(),
+                    [](const DXFGroup& g) { return holdsNumber(g.code) && !readsAsNumber(g.name); })) {
+        return; // told with the values that are no numbers
+    }
+    for (auto& [kind, count] : incompleteKindCounts_) {
+        if (kind == name) {
+            ++count;
+            return;
+        }
+    }
+    incompleteKindCounts_.emplace_back(name, 1);
+}
+
 void DXFParser::checkNumberValue(const DXFGroup& group) {
     if (!holdsNumber(group.code) || readsAsNumber(group.name)) {
         return;

@@ -120,6 +120,15 @@ public:
     };
     const UndefinedBlockReferences& undefinedBlockReferences() const { return undefinedBlockReferences_; }
 
+    // ARC, CIRCLE, ELLIPSE, LINE and POINT records that lack values their
+    // reader needs (a LINE without its end point, a CIRCLE without its radius),
+    // by kind in the order first met. Records with a value that is no number
+    // are told by unreadableNumbers instead, and the record a cut-short file
+    // ends in by unclosedSection.
+    const std::vector<std::pair<std::string, std::size_t>>& incompleteKindCounts() const {
+        return incompleteKindCounts_;
+    }
+
     // Block references that scale x and y by different amounts and place
     // circles or arcs: those are ellipses in the drawing, but stay circles
     // (their radius scaled by x) among the placed entities.
@@ -218,6 +227,8 @@ private:
     UnreadableNumbers unreadableNumbers_;
     UndefinedBlockReferences undefinedBlockReferences_;
     std::size_t unequallyScaledReferences_ = 0;
+    std::vector<std::pair<std::string, std::size_t>> incompleteKindCounts_;
+    void noteIncompleteRecord(std::string_view name, std::span<const DXFGroup> groups);
     void noteUndefinedBlock(const std::string& name);
     std::size_t lineNumber_ = 0;
 };
