@@ -212,19 +212,28 @@ void DXFParser::readTablesSection() {
         if (isMarker(*group, "ENDSEC")) {
             return;
         }
-        if (group->code == 2) {
-            if (group->name == "LAYER") {
-                readLayerTable();
-            } else {
-                skipUntil(0, "ENDTAB");
-            }
+        // A table that lacks its ENDTAB ends with the section.
+        if (group->code == 2 && (group->name == "LAYER" ? readLayerTable() : skipTable())) {
+            return;
         }
     }
 }
 
+bool DXFParser::skipTable() {
+    while (auto group = readGroup()) {
+        if (isMarker(*group, "ENDTAB")) {
+            return false;
+        }
+        if (isMarker(*group, "ENDSEC")) {
+            return true;
+        }
+    }
+    return true;
+}
+
 // A record's properties are all groups between its code 2 and the next record's
 // code 2, so the code-0 "LAYER" that opens the next record lands in them.
-void DXFParser::readLayerTable() {
+bool DXFParser::readLayerTable() {
     std::optional<std::string> pendingName;
     std::map<std::int64_t, std::string> properties;
     const auto reportPendingLayer = [&] {
@@ -234,9 +243,9 @@ void DXFParser::readLayerTable() {
     };
     while (true) {
         auto group = readGroup();
-        if (!group || isMarker(*group, "ENDTAB")) {
+        if (!group || isMarker(*group, "ENDTAB") || isMarker(*group, "ENDSEC")) {
             reportPendingLayer();
-            return;
+            return !group || group->name == "ENDSEC";
         }
         if (group->code == 2) {
             reportPendingLayer();
@@ -302,7 +311,14 @@ void DXFParser::readBlocksSection() {
             break;
         }
         if (isMarker(*group, "BLOCK")) {
-            readBlockDefinition();
+            // A block that lacks its ENDBLK ends where the next one begins, or with the section.
+            BlockEnd end = readBlockDefinition();
+            while (end == BlockEnd::nextBlock) {
+                end = readBlockDefinition();
+            }
+            if (end == BlockEnd::section) {
+                break;
+            }
         }
     }
     // Every block is known now: resolve the references between them, in the
@@ -315,7 +331,7 @@ void DXFParser::readBlocksSection() {
 
 // The block's entities, hatches and references are kept as read; references are
 // resolved once the BLOCKS section has ended.
-void DXFParser::readBlockDefinition() {
+DXFParser::BlockEnd DXFParser::readBlockDefinition() {
     std::optional<std::string> blockName;
     std::vector<BlockElement> elements;
     std::optional<std::string> pendingName;
@@ -340,9 +356,15 @@ void DXFParser::readBlockDefinition() {
         }
     };
 
+    BlockEnd end = BlockEnd::endBlock;
     while (true) {
         auto group = readGroup();
         if (!group || isMarker(*group, "ENDBLK")) {
+            end = group ? BlockEnd::endBlock : BlockEnd::section;
+            break;
+        }
+        if (isMarker(*group, "BLOCK") || isMarker(*group, "ENDSEC")) {
+            end = group->name == "BLOCK" ? BlockEnd::nextBlock : BlockEnd::section;
             break;
         }
         if (!blockName && group->code == 2) {
@@ -361,6 +383,7 @@ void DXFParser::readBlockDefinition() {
         blockDefinitions_[*blockName] = BlockDefinition{std::move(elements)};
         definitionOrder_.push_back(*blockName);
     }
+    return end;
 }
 
 void DXFParser::resolveBlock(const std::string& name) {

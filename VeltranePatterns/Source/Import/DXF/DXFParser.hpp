@@ -189,10 +189,14 @@ private:
     std::optional<DXFSection> readSection();
     void readHeaderSection();
     void readTablesSection();
-    void readLayerTable();
+    // The table readers give true when the section ended (or the input) before the table did.
+    bool readLayerTable();
+    bool skipTable();
     void readEntitiesSection();
     void readBlocksSection();
-    void readBlockDefinition();
+    // What ended a block definition: its ENDBLK, the next BLOCK, or the section (or the input).
+    enum class BlockEnd { endBlock, nextBlock, section };
+    BlockEnd readBlockDefinition();
     void skipUntil(std::int64_t code, std::string_view value);
 
     void reportPendingEntity(const std::optional<std::string>& name, std::span<const DXFGroup> groups);
