@@ -12,6 +12,7 @@
 
 #include "GerberItemText.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
+#include "VeltranePatterns/Source/Import/Gerber/GerberParser.hpp"
 #include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 
 using namespace VeltranePatterns;
@@ -167,4 +168,32 @@ TEST(GerberNotes, ARegionTheFileNeverClosesIsFilledAndSaid) {
     EXPECT_EQ(itemTexts(*result.pattern).size(), 1u);
     EXPECT_EQ(result.notes, (std::vector<std::string>{"The file ends inside a region (G36* without its G37*), "
                                                       "which was filled as far as it went (line 5)"}));
+}
+
+// A macro aperture of a thousand discs flashed a thousand times and more: each
+// flash gives one item per disc, so a small file would ask for billions. The
+// file is refused once its macro flashes pass the cap, before more are made.
+TEST(GerberRefusals, MacroFlashesBeyondTheItemCapAreRefused) {
+    std::string file = "%FSLAX24Y24*%\n%MOMM*%\n%AMDOTS*\n";
+    for (int i = 0; i < 1000; ++i) {
+        file += "1,1,0.1," + std::to_string(i) + ",0*\n";
+    }
+    file += "%\n%ADD10DOTS*%\nD10*\n";
+    const std::size_t flashes = GerberParser::maximumMacroItems / 1000 + 1;
+    for (std::size_t i = 0; i < flashes; ++i) {
+        file += "X" + std::to_string(i) + "Y0D03*\n";
+    }
+    file += "M02*\n";
+    auto parser = GerberParser::open(writeFile("macro-flood.gbr", file));
+    ASSERT_NE(parser, nullptr);
+    std::size_t reported = 0;
+    parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
+    parser->drawingCommandCallback = [&reported](const GerberDrawingCommand&) { ++reported; };
+    testing::internal::CaptureStdout();
+    parser->parse();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(parser->refusal(), "the flashes of macro apertures (the first on line 1007) would create more than the " +
+                                     std::to_string(GerberParser::maximumMacroItems) +
+                                     " items one import may create");
+    EXPECT_EQ(reported, flashes - 1);
 }

@@ -863,6 +863,9 @@ void GerberParser::closeContour() {
 }
 
 void GerberParser::emit(GerberDrawingCommand&& command) {
+    if (refusal_) {
+        return;
+    }
     if (clearPolarity_) {
         problems_.note("Clear polarity objects were not printed", lineNumber_);
         return;
@@ -879,6 +882,18 @@ void GerberParser::emit(GerberDrawingCommand&& command) {
             repeatedBlock_.push_back(std::move(command));
         }
         return;
+    }
+    if (const auto* flash = command.asFlash(); flash != nullptr && flash->apertureTemplate.asMacro() != nullptr) {
+        if (macroItems_ == 0) {
+            firstMacroFlashLine_ = lineNumber_;
+        }
+        macroItems_ = saturatingSum(macroItems_, command.itemCountBound());
+        if (macroItems_ > maximumMacroItems) {
+            refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
+                   ") would create more than the " + std::to_string(maximumMacroItems) +
+                   " items one import may create");
+            return;
+        }
     }
     drawingCommandCallback(command);
 }

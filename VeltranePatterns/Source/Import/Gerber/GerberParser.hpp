@@ -56,6 +56,11 @@ public:
     // GerberDrawingCommand::itemCountBound). A file asking for more is refused
     // before anything is repeated.
     static constexpr std::size_t maximumRepeatedItems = 1'000'000;
+    // Items that flashes of macro apertures may produce in one parse (one per
+    // disc or outline of the macro, every flash counted): a macro of many
+    // primitives flashed many times multiplies them. A file asking for more is
+    // refused at the flash that passes the cap, before its items are made.
+    static constexpr std::size_t maximumMacroItems = 2'000'000;
 
     // A parser over the file at the path, or nothing when there is no file there.
     static std::unique_ptr<GerberParser> open(const std::filesystem::path& path);
@@ -107,7 +112,8 @@ public:
     // definitions, METRIC or INCH, M30 and the like), which a photoplot never has.
     std::size_t drillLikeLines() const { return drillLikeLines_; }
     // After parse(): why the file cannot be imported at all, when reading
-    // stopped for it (a step and repeat beyond maximumRepeatedItems).
+    // stopped for it (a step and repeat beyond maximumRepeatedItems, macro
+    // flashes beyond maximumMacroItems).
     const std::optional<std::string>& refusal() const { return refusal_; }
 
 private:
@@ -187,6 +193,10 @@ private:
     std::size_t repeatedBlockItems_ = 0;
     std::size_t repeatedItems_ = 0;
     std::size_t repeatLine_ = 0;
+    // Items of the macro flashes reported outside step and repeat, and the line
+    // of the first such flash.
+    std::size_t macroItems_ = 0;
+    std::size_t firstMacroFlashLine_ = 0;
 
     ImportProblems problems_;
 };
