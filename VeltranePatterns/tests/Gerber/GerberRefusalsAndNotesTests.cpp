@@ -197,3 +197,32 @@ TEST(GerberRefusals, MacroFlashesBeyondTheItemCapAreRefused) {
                                      " items one import may create");
     EXPECT_EQ(reported, flashes - 1);
 }
+
+// Aperture definitions on a macro of many many-sided polygons: each definition
+// evaluates the macro anew, so a small file asks for billions of points. The
+// file is refused once its macros have made more points than the cap allows.
+TEST(GerberRefusals, MacroDefinitionsBeyondThePointCapAreRefused) {
+    std::string file = "%FSLAX24Y24*%\n%MOMM*%\n%AMGEAR*\n";
+    for (int i = 0; i < 100; ++i) {
+        file += "5,1,1000,0,0,1,0*\n"; // a polygon of 1000 corners
+    }
+    file += "%\n";
+    const std::size_t definitions = GerberParser::maximumMacroPoints / (100 * 1000) + 1;
+    for (std::size_t i = 0; i < definitions; ++i) {
+        file += "%ADD" + std::to_string(10 + i) + "GEAR*%\n";
+    }
+    file += "D10*\nX0Y0D03*\nM02*\n";
+    auto parser = GerberParser::open(writeFile("gear-flood.gbr", file));
+    ASSERT_NE(parser, nullptr);
+    parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
+    parser->drawingCommandCallback = [](const GerberDrawingCommand&) {};
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    parser->parse();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(parser->refusal(), "the aperture definitions on macros up to line " + std::to_string(104 + definitions) +
+                                     " would make more than the " +
+                                     std::to_string(GerberParser::maximumMacroPoints) +
+                                     " points one import may hold");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}

@@ -437,7 +437,14 @@ void GerberParser::readApertureDefinition(std::string_view block) {
                        lineNumber_);
         return;
     }
-    defineAperture(GerberApertureTemplate::macro(evaluateApertureMacro(macro->second, parameters)));
+    auto shapes = evaluateApertureMacro(macro->second, parameters, maximumMacroPoints - macroPoints_);
+    if (shapes.exceededPoints) {
+        refuse("the aperture definitions on macros up to line " + std::to_string(lineNumber_) +
+               " would make more than the " + std::to_string(maximumMacroPoints) + " points one import may hold");
+        return;
+    }
+    macroPoints_ += shapes.pointCount();
+    defineAperture(GerberApertureTemplate::macro(std::move(shapes)));
 }
 
 // SRX3Y2I5.0J4.0: the blocks that follow, up to the next SR, 3 times along x

@@ -61,6 +61,10 @@ public:
     // primitives flashed many times multiplies them. A file asking for more is
     // refused at the flash that passes the cap, before its items are made.
     static constexpr std::size_t maximumMacroItems = 2'000'000;
+    // Points (a disc counting as one) that the evaluated macros of aperture
+    // definitions may hold in one parse: every definition evaluates its macro
+    // anew. A file asking for more is refused at the definition that passes the cap.
+    static constexpr std::size_t maximumMacroPoints = 10'000'000;
 
     // A parser over the file at the path, or nothing when there is no file there.
     static std::unique_ptr<GerberParser> open(const std::filesystem::path& path);
@@ -113,7 +117,7 @@ public:
     std::size_t drillLikeLines() const { return drillLikeLines_; }
     // After parse(): why the file cannot be imported at all, when reading
     // stopped for it (a step and repeat beyond maximumRepeatedItems, macro
-    // flashes beyond maximumMacroItems).
+    // flashes beyond maximumMacroItems, macro definitions beyond maximumMacroPoints).
     const std::optional<std::string>& refusal() const { return refusal_; }
 
 private:
@@ -196,6 +200,8 @@ private:
     // Items of the macro flashes reported outside step and repeat, and the line
     // of the first such flash.
     std::size_t macroItems_ = 0;
+    // Points held by the evaluated macros of aperture definitions.
+    std::size_t macroPoints_ = 0;
     std::size_t firstMacroFlashLine_ = 0;
 
     ImportProblems problems_;
