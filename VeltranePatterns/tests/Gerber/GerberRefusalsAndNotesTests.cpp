@@ -170,16 +170,16 @@ TEST(GerberNotes, ARegionTheFileNeverClosesIsFilledAndSaid) {
                                                       "which was filled as far as it went (line 5)"}));
 }
 
-// A macro aperture of a thousand discs flashed a thousand times and more: each
-// flash gives one item per disc, so a small file would ask for billions. The
+// A macro aperture of a thousand discs flashed tens of thousands of times: each
+// flash gives one item per disc, so a small file could ask for billions. The
 // file is refused once its macro flashes pass the cap, before more are made.
-TEST(GerberRefusals, MacroFlashesBeyondTheItemCapAreRefused) {
+TEST(GerberRefusals, MacroFlashesBeyondThePointCapAreRefused) {
     std::string file = "%FSLAX24Y24*%\n%MOMM*%\n%AMDOTS*\n";
     for (int i = 0; i < 1000; ++i) {
         file += "1,1,0.1," + std::to_string(i) + ",0*\n";
     }
     file += "%\n%ADD10DOTS*%\nD10*\n";
-    const std::size_t flashes = GerberParser::maximumMacroItems / 1000 + 1;
+    const std::size_t flashes = GerberParser::maximumMacroFlashPoints / 1000 + 1;
     for (std::size_t i = 0; i < flashes; ++i) {
         file += "X" + std::to_string(i) + "Y0D03*\n";
     }
@@ -192,9 +192,9 @@ TEST(GerberRefusals, MacroFlashesBeyondTheItemCapAreRefused) {
     testing::internal::CaptureStdout();
     parser->parse();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(parser->refusal(), "the flashes of macro apertures (the first on line 1007) would create more than the " +
-                                     std::to_string(GerberParser::maximumMacroItems) +
-                                     " items one import may create");
+    EXPECT_EQ(parser->refusal(), "the flashes of macro apertures (the first on line 1007) would place more than the " +
+                                     std::to_string(GerberParser::maximumMacroFlashPoints) +
+                                     " points one import may hold");
     EXPECT_EQ(reported, flashes - 1);
 }
 

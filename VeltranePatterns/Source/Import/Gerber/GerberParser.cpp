@@ -891,14 +891,14 @@ void GerberParser::emit(GerberDrawingCommand&& command) {
         return;
     }
     if (const auto* flash = command.asFlash(); flash != nullptr && flash->apertureTemplate.asMacro() != nullptr) {
-        if (macroItems_ == 0) {
+        if (macroFlashPoints_ == 0) {
             firstMacroFlashLine_ = lineNumber_;
         }
-        macroItems_ = saturatingSum(macroItems_, command.itemCountBound());
-        if (macroItems_ > maximumMacroItems) {
+        macroFlashPoints_ = saturatingSum(macroFlashPoints_, flash->apertureTemplate.asMacro()->pointCount());
+        if (macroFlashPoints_ > maximumMacroFlashPoints) {
             refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
-                   ") would create more than the " + std::to_string(maximumMacroItems) +
-                   " items one import may create");
+                   ") would place more than the " + std::to_string(maximumMacroFlashPoints) +
+                   " points one import may hold");
             return;
         }
     }

@@ -56,11 +56,11 @@ public:
     // GerberDrawingCommand::itemCountBound). A file asking for more is refused
     // before anything is repeated.
     static constexpr std::size_t maximumRepeatedItems = 1'000'000;
-    // Items that flashes of macro apertures may produce in one parse (one per
-    // disc or outline of the macro, every flash counted): a macro of many
-    // primitives flashed many times multiplies them. A file asking for more is
-    // refused at the flash that passes the cap, before its items are made.
-    static constexpr std::size_t maximumMacroItems = 2'000'000;
+    // Points that flashes of macro apertures may place in one parse (a disc
+    // counting as one, every flash counted): a macro of many primitives
+    // flashed many times multiplies them. A file asking for more is refused at
+    // the flash that passes the cap, before its items are made.
+    static constexpr std::size_t maximumMacroFlashPoints = 20'000'000;
     // Points (a disc counting as one) that the evaluated macros of aperture
     // definitions may hold in one parse: every definition evaluates its macro
     // anew. A file asking for more is refused at the definition that passes the cap.
@@ -117,7 +117,7 @@ public:
     std::size_t drillLikeLines() const { return drillLikeLines_; }
     // After parse(): why the file cannot be imported at all, when reading
     // stopped for it (a step and repeat beyond maximumRepeatedItems, macro
-    // flashes beyond maximumMacroItems, macro definitions beyond maximumMacroPoints).
+    // flashes beyond maximumMacroFlashPoints, macro definitions beyond maximumMacroPoints).
     const std::optional<std::string>& refusal() const { return refusal_; }
 
 private:
@@ -197,9 +197,9 @@ private:
     std::size_t repeatedBlockItems_ = 0;
     std::size_t repeatedItems_ = 0;
     std::size_t repeatLine_ = 0;
-    // Items of the macro flashes reported outside step and repeat, and the line
-    // of the first such flash.
-    std::size_t macroItems_ = 0;
+    // Points of the macro flashes reported outside step and repeat, and the
+    // line of the first such flash.
+    std::size_t macroFlashPoints_ = 0;
     // Points held by the evaluated macros of aperture definitions.
     std::size_t macroPoints_ = 0;
     std::size_t firstMacroFlashLine_ = 0;
