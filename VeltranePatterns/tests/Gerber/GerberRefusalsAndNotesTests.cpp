@@ -226,3 +226,13 @@ TEST(GerberRefusals, MacroDefinitionsBeyondThePointCapAreRefused) {
                                      " points one import may hold");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
+
+TEST(GerberNotes, FlashesBeforeAnyApertureIsSelectedAreSaid) {
+    // Two pads flashed before the file selects an aperture have no size.
+    const auto result = imported("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nX0Y0D03*\nX10000Y0D03*\nD10*\n"
+                                 "X20000Y0D03*\nM02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern).size(), 3u);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"2 flashes come before any aperture is selected: they were "
+                                                      "imported as pads of size zero"}));
+}

@@ -50,6 +50,12 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
             std::to_string(parser->integerDigits.x) + " integer and " + std::to_string(parser->decimalDigits.x) +
             " decimal digits");
     }
+    if (const std::size_t flashes = parser->flashesWithoutAperture(); flashes > 0) {
+        say(flashes == 1 ? std::string("1 flash comes before any aperture is selected: it was imported as a pad of "
+                                       "size zero")
+                         : std::to_string(flashes) + " flashes come before any aperture is selected: they were "
+                                                     "imported as pads of size zero");
+    }
     if (!parser->sawEndCode()) {
         say("The photoplot has no end code (M02*): it may have been cut short, and whatever followed the cut is "
             "missing");

@@ -801,6 +801,9 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
                                    " were not printed",
                                lineNumber_);
             }
+            if (!currentApertureTemplate && !currentApertureNumber_) {
+                ++flashesWithoutAperture_;
+            }
             emit(GerberDrawingCommand::flash(point, apertureInUse()));
         }
     }

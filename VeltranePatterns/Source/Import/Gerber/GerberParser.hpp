@@ -105,6 +105,9 @@ public:
     bool declaredFormat() const { return declaredFormat_; }
     // After parse(): whether the file gave its end code (M02, or the older M00).
     bool sawEndCode() const { return sawEndCode_; }
+    // After parse(): flashes reported before the file selected any aperture,
+    // with the default aperture (a circle of diameter 0).
+    std::size_t flashesWithoutAperture() const { return flashesWithoutAperture_; }
     // After parse(): the file is a drill file (Excellon), which was not read.
     bool isDrillFile() const { return isDrillFile_; }
     // After parse(): the problems met, one line per kind (also written to
@@ -178,6 +181,7 @@ private:
     bool declaredFormat_ = false;
     bool sawEndCode_ = false;
     std::size_t regionLine_ = 0;
+    std::size_t flashesWithoutAperture_ = 0;
 
     std::unordered_map<std::string, GerberApertureMacro> macros_;
     Interpolation interpolation_ = Interpolation::linear;
