@@ -157,8 +157,9 @@ TEST(GerberNotes, AMissingFormatStatementOrEndCodeIsSaid) {
     EXPECT_EQ(result.notes, (std::vector<std::string>{"The photoplot has no end code (M02*): it may have been cut "
                                                       "short, and whatever followed the cut is missing"}));
 
-    // A whole file says neither.
+    // A whole file says neither, also when its end code lacks the "*".
     EXPECT_TRUE(imported(header + "X10000Y0D03*\nM02*\n").notes.empty());
+    EXPECT_TRUE(imported(header + "X10000Y0D03*\nM02").notes.empty());
 }
 
 TEST(GerberNotes, ARegionTheFileNeverClosesIsFilledAndSaid) {

@@ -174,7 +174,7 @@ std::optional<DXFSection> DXFParser::readSection() {
             skipUntil(0, "ENDSEC");
         }
         if (inputEnded_ && !unclosedSection_) {
-            unclosedSection_ = group->name;
+            unclosedSection_ = group->name.substr(0, 40);
         }
         return DXFSection{std::move(group->name)};
     }
