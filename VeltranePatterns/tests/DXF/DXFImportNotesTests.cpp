@@ -342,3 +342,15 @@ TEST(DXFImportNotes, RecordsLackingValuesTheyNeedAreCountedByKind) {
                   .result.notes.size(),
               1u);
 }
+
+TEST(DXFImportNotes, LinesBeyondTheLongestReadAreTold) {
+    // A text whose value runs past the longest line the reader keeps.
+    const std::string text = entitiesSection(join(
+        {oneLine, {{0, "TEXT"}, {8, "L"}, {1, std::string(StreamingLineReader::maximumLineLength + 1, 'a')}}}));
+    const auto import = importGroupsText(text);
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"1 text was not imported",
+                                        "Line 22 is longer than " +
+                                            std::to_string(StreamingLineReader::maximumLineLength) +
+                                            " bytes: the rest of it was not read"}));
+}

@@ -237,3 +237,18 @@ TEST(GerberNotes, FlashesBeforeAnyApertureIsSelectedAreSaid) {
     EXPECT_EQ(result.notes, (std::vector<std::string>{"2 flashes come before any aperture is selected: they were "
                                                       "imported as pads of size zero"}));
 }
+
+TEST(GerberNotes, LinesBeyondTheLongestReadAreTold) {
+    // A comment on one line longer than the reader keeps: its "*" is cut off,
+    // so the comment runs on and takes the end code with it.
+    const auto result = imported(header + "X0Y0D03*\nG04 " +
+                                 std::string(StreamingLineReader::maximumLineLength, 'c') + "*\nM02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(result.notes,
+              (std::vector<std::string>{"Overlong block skipped (line 7)",
+                                        "Line 6 is longer than " +
+                                            std::to_string(StreamingLineReader::maximumLineLength) +
+                                            " bytes: the rest of it was not read",
+                                        "The photoplot has no end code (M02*): it may have been cut short, and "
+                                        "whatever followed the cut is missing"}));
+}

@@ -110,6 +110,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
                                   " hatch boundary edges are ellipses or splines, or could not be read: the areas "
                                   "they bound were filled as if those edges were straight");
     }
+    if (auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
+        lines.push_back(std::move(*cut));
+    }
     if (const auto& section = parser->unclosedSection()) {
         lines.push_back("The file ends inside its " + *section +
                         " section: it was cut short, and what it held after the cut is missing");

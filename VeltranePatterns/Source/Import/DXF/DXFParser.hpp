@@ -91,6 +91,9 @@ public:
 
     // The header's $INSUNITS code, when the file gives one.
     std::optional<std::int64_t> drawingUnits() const { return drawingUnits_; }
+    // Lines longer than the line reader keeps, and the first of them.
+    std::size_t cutLines() const { return lineReader_->cutLines(); }
+    std::size_t firstCutLine() const { return lineReader_->firstCutLine(); }
     // False when no section was found: the file is no DXF in text form.
     bool foundSection() const { return foundSection_; }
     // The section the input ended in before its ENDSEC, when it did: the file

@@ -45,6 +45,9 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
         printImportMessage(line);
         notes.push_back(line);
     };
+    if (const auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
+        say(*cut);
+    }
     if (!parser->declaredFormat()) {
         say("The photoplot gives no format statement (%FS...*%); its coordinates were read with " +
             std::to_string(parser->integerDigits.x) + " integer and " + std::to_string(parser->decimalDigits.x) +

@@ -108,6 +108,9 @@ public:
     // After parse(): flashes reported before the file selected any aperture,
     // with the default aperture (a circle of diameter 0).
     std::size_t flashesWithoutAperture() const { return flashesWithoutAperture_; }
+    // After parse(): lines longer than the line reader keeps, and the first of them.
+    std::size_t cutLines() const { return lineReader_->cutLines(); }
+    std::size_t firstCutLine() const { return lineReader_->firstCutLine(); }
     // After parse(): the file is a drill file (Excellon), which was not read.
     bool isDrillFile() const { return isDrillFile_; }
     // After parse(): the problems met, one line per kind (also written to
