@@ -1,5 +1,7 @@
 #include "VeltranePatterns/Source/Import/ImportMessages.hpp"
 
+#include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
+
 #include <cstdio>
 #include <string>
 
@@ -21,6 +23,19 @@ std::string withNotes(std::string reason, const std::vector<std::string>& notes)
         reason += ')';
     }
     return reason;
+}
+
+std::optional<std::string> cutLinesNote(std::size_t count, std::size_t firstLine) {
+    const std::string longest = std::to_string(StreamingLineReader::maximumLineLength);
+    if (count == 0) {
+        return std::nullopt;
+    }
+    if (count == 1) {
+        return "Line " + std::to_string(firstLine) + " is longer than " + longest +
+               " bytes: the rest of it was not read";
+    }
+    return std::to_string(count) + " lines are longer than " + longest + " bytes, the first on line " +
+           std::to_string(firstLine) + ": the rest of them was not read";
 }
 
 } // namespace VeltranePatterns

@@ -2,6 +2,8 @@
 // The one line an import writes to standard output about something in the
 // file that it cannot use ("ERROR: Ellipses are not currently printable ...").
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,5 +14,9 @@ void printImportMessage(std::string_view line);
 
 // The reason, followed by the notes in parentheses, separated by "; ", when there are any.
 std::string withNotes(std::string reason, const std::vector<std::string>& notes);
+
+// What an import says of lines longer than the line reader keeps, or nothing
+// when there were none.
+std::optional<std::string> cutLinesNote(std::size_t count, std::size_t firstLine);
 
 } // namespace VeltranePatterns

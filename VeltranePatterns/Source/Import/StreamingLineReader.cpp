@@ -115,6 +115,7 @@ std::optional<std::string_view> StreamingLineReader::readRawLine() {
     const char* begin = buffer_.data() + bufferStart_;
     std::size_t available = bufferEnd_ - bufferStart_;
     auto length = lineLength(begin, available, terminator_);
+    ++lineCount_;
     if (length) {
         bufferStart_ += *length;
         skipTerminator();
@@ -122,17 +123,26 @@ std::optional<std::string_view> StreamingLineReader::readRawLine() {
     }
     // The line runs past the buffer: collect it across chunks, up to the longest kept.
     raw_.clear();
+    bool cut = false;
+    const auto noteCut = [this, &cut] {
+        if (cut && cutLines_++ == 0) {
+            firstCutLine_ = lineCount_;
+        }
+    };
     while (true) {
         const std::size_t taken = length.value_or(available);
+        cut = cut || taken > maximumLineLength - raw_.size();
         if (raw_.size() < maximumLineLength) {
             raw_.append(begin, std::min(taken, maximumLineLength - raw_.size()));
         }
         bufferStart_ += taken;
         if (length) {
             skipTerminator();
+            noteCut();
             return std::string_view(raw_);
         }
         if (!refill()) {
+            noteCut();
             return std::string_view(raw_); // a last line without a terminator
         }
         begin = buffer_.data();

@@ -33,6 +33,11 @@ public:
     // that only look at a line before reading on: no copy of it is made.
     std::optional<std::string_view> nextLineView();
 
+    // Lines longer than maximumLineLength read so far, and the first of them
+    // (counted from 1); 0 when there is none.
+    std::size_t cutLines() const { return cutLines_; }
+    std::size_t firstCutLine() const { return firstCutLine_; }
+
 private:
     explicit StreamingLineReader(std::FILE* file);
     // The next line without its LF, or nothing at the end of the input. A view
@@ -58,6 +63,9 @@ private:
     std::string raw_;
     // The current line when it needed repair.
     std::string decoded_;
+    std::size_t lineCount_ = 0;
+    std::size_t cutLines_ = 0;
+    std::size_t firstCutLine_ = 0;
 };
 
 // Leading spaces skipped (tabs kept), cut at the first NUL, LF or CR.

@@ -116,13 +116,21 @@ TEST(DXFEntityReaders, PolylineVerticesBulgesAndFlags) {
     EXPECT_EQ(lw.pointsAndBulgeValues[2].second, std::nullopt);
     EXPECT_TRUE(lw.options.contains(DXFPolylineOptions::closedPolyline));
 
-    // The POLYLINE's own position and its vertices' flags and bulges are not used.
+    // The POLYLINE's own position and its vertices' flags are not used.
     const auto poly = readOne<DXFEntity::PolyLine>(
         {{0, "POLYLINE"}, {8, "P"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "9"}, {70, "1"}, {0, "VERTEX"}, {8, "P"},
-         {10, "1"}, {20, "2"}, {42, "1"}, {70, "32"}, {0, "VERTEX"}, {10, "3"}, {20, "4"}, {30, "5"}, {0, "VERTEX"},
+         {10, "1"}, {20, "2"}, {42, "0"}, {70, "32"}, {0, "VERTEX"}, {10, "3"}, {20, "4"}, {30, "5"}, {0, "VERTEX"},
          {10, "6"}, {0, "SEQEND"}});
     EXPECT_EQ(poly.points, (std::vector<Coordinate>{{1, 2, 0}, {3, 4, 5}}));
     EXPECT_EQ(poly.options.rawValue(), 1);
+    // One whose vertices carry bulges is a light-weight polyline in all but
+    // its record: each bulge stays with the vertex its segment starts at.
+    const auto bulged = readOne<DXFEntity::LWPolyLine>(
+        {{0, "POLYLINE"}, {8, "P"}, {66, "1"}, {70, "1"}, {0, "VERTEX"}, {10, "1"}, {20, "2"}, {42, "1"},
+         {70, "32"}, {0, "VERTEX"}, {10, "3"}, {20, "4"}, {30, "5"}, {0, "SEQEND"}});
+    EXPECT_EQ(bulged.pointsAndBulgeValues,
+              (std::vector<std::pair<Coordinate, std::optional<double>>>{{{1, 2, 0}, 1.0}, {{3, 4, 5}, std::nullopt}}));
+    EXPECT_EQ(bulged.options.rawValue(), 1);
 
     const auto mline = readOne<DXFEntity::Multiline>(
         {{0, "MLINE"}, {10, "0"}, {20, "0"}, {11, "0"}, {21, "0"}, {13, "0"}, {23, "1"}, {11, "5"}, {21, "0"},

@@ -85,7 +85,7 @@ TEST(DXFFileForm, ReasonsForFilesThatCannotBeImported) {
          "2 values are not DXF numbers, the first on line 14: \"3,5\""},
         {"only text and dimensions",
          entitiesSection({{0, "TEXT"}, {10, "0"}, {20, "0"}, {1, "label"}, {0, "DIMENSION"}, {10, "1"}, {20, "1"}}),
-         "no entity that can be printed (1 text was not imported)"},
+         "no entity that can be printed (1 text was not imported; 1 DIMENSION record was not imported)"},
         {"an empty drawing", entitiesSection({}), "no entity that can be printed"},
     };
     for (const Case& c : cases) {

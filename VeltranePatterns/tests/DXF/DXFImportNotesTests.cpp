@@ -33,13 +33,15 @@ struct Import {
     std::string output;
 };
 
-Import importGroups(const Groups& entities) {
+Import importGroupsText(const std::string& text) {
     testing::internal::CaptureStdout();
-    Import import{importDXFFile(writeTemporaryFile("notes.dxf", entitiesSection(entities))), ""};
+    Import import{importDXFFile(writeTemporaryFile("notes.dxf", text)), ""};
     import.output = testing::internal::GetCapturedStdout();
     EXPECT_NE(import.result.pattern, nullptr);
     return import;
 }
+
+Import importGroups(const Groups& entities) { return importGroupsText(entitiesSection(entities)); }
 
 // A hatch whose one boundary is a polyline path of the vertices, each with its bulge.
 Groups polylineHatch(const std::vector<std::array<double, 3>>& vertices) {
@@ -117,4 +119,238 @@ TEST(DXFImportNotes, PolylineBoundedHatchesAreFilled) {
     // A hollow side (negative bulge) takes its half circle away.
     const auto bitten = importGroups(polylineHatch({{0, 0, 0}, {4, 0, -1}, {4, 2, 0}, {0, 2, 0}}));
     EXPECT_NEAR(areaOf(*bitten.result.pattern), 8 - 3.141592653589793 / 2, 0.02);
+}
+
+TEST(DXFImportNotes, AFileCutShortInsideASectionIsTold) {
+    // The copy stopped in the middle of the second line: the first still imports,
+    // and the operator learns that the drawing is not whole.
+    const std::string cut = dxfText({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"},
+                                     {11, "3"}, {21, "4"}, {0, "LINE"}, {8, "L"}, {10, "7"}});
+    testing::internal::CaptureStdout();
+    const auto result = importDXFFile(writeTemporaryFile("cut.dxf", cut));
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string expected =
+        "The file ends inside its ENTITIES section: it was cut short, and what it held after the cut is missing";
+    EXPECT_EQ(result.notes, std::vector<std::string>{expected});
+    EXPECT_EQ(output, expected + "\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(describe(result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
+
+    // Whole files say nothing of the kind, also without the closing EOF marker.
+    for (const std::string& whole : {entitiesSection(oneLine),
+                                     dxfText({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "L"}, {10, "0"},
+                                              {20, "0"}, {11, "3"}, {21, "4"}, {0, "ENDSEC"}})}) {
+        EXPECT_TRUE(importGroupsText(whole).result.notes.empty());
+    }
+}
+
+TEST(DXFImportNotes, RecordsOfEveryOtherKindAreCountedByTheirName) {
+    // Traces, dimensions and solids are drawing content this import has no form
+    // for: each kind is named with its count. A paper-space viewport is a view,
+    // no content, and is passed over.
+    const Groups trace{{0, "TRACE"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}};
+    const Groups dimension{{0, "DIMENSION"}, {8, "L"}, {2, "*D1"}, {10, "0"}, {20, "0"}};
+    const Groups solid3D{{0, "3DSOLID"}, {8, "L"}, {1, "ACIS data"}};
+    const Groups viewport{{0, "VIEWPORT"}, {10, "0"}, {20, "0"}, {40, "10"}, {41, "10"}};
+    const auto import = importGroups(join({viewport, trace, dimension, oneLine, dimension, solid3D}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"1 TRACE record was not imported", "2 DIMENSION records were not imported",
+                                        "1 3DSOLID record was not imported"}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+}
+
+TEST(DXFImportNotes, NumbersMadeOfNumberCharactersThatDoNotReadAreTold) {
+    // Each of these lines loses its start point: a value beyond the range of
+    // numbers, one with two decimal points, a sign inside and a bare exponent.
+    std::vector<Groups> parts{oneLine};
+    for (const std::string value : {"1e999", "1.2.3", "3-4", "e5", "."}) {
+        parts.push_back({{0, "LINE"}, {8, "L"}, {10, value}, {20, "0"}, {11, "3"}, {21, "4"}});
+    }
+    Groups all;
+    for (const Groups& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    const auto import = importGroups(all);
+    EXPECT_EQ(import.result.notes, (std::vector<std::string>{"5 values are not DXF numbers, the first on line 22: "
+                                                             "\"1e999\"; what they belong to was not imported"}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+
+    // Every form of a number that reads is no such value.
+    const Groups forms{{0, "LINE"}, {8, "L"}, {10, "+1.5"}, {20, "-.25"}, {11, "3."}, {21, "4E-3"}, {31, "1e+2"}};
+    EXPECT_TRUE(importGroups(forms).result.notes.empty());
+}
+
+TEST(DXFImportNotes, ReferencesToBlocksThatAreNotDefinedAreTold) {
+    // Block A holds a line and a reference to a block that is nowhere defined;
+    // the drawing refers to A, and twice to another undefined block.
+    const std::string text =
+        dxfText({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"},
+                 {11, "1"}, {21, "0"}, {0, "INSERT"}, {2, "Gone"}, {0, "ENDBLK"}, {0, "ENDSEC"}}) +
+        entitiesSection({{0, "INSERT"}, {2, "Missing"}, {10, "5"}, {20, "5"}, {0, "INSERT"}, {2, "A"},
+                         {0, "INSERT"}, {2, "Missing"}});
+    const auto import = importGroupsText(text);
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"3 block references name a block the drawing does not define (the first: "
+                                        "\"Gone\"); they were not imported"}));
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Line (0, 0, 0) (1, 0, 0)"}));
+
+    EXPECT_EQ(importGroups(join({oneLine, {{0, "INSERT"}, {2, "Logo"}}})).result.notes,
+              (std::vector<std::string>{
+                  "1 block reference names a block the drawing does not define (\"Logo\"); it was not imported"}));
+}
+
+TEST(DXFImportNotes, OldStylePolylinesKeepTheArcsOfTheirBulges) {
+    // A POLYLINE of VERTEX records, as drawings of the older DXF versions hold
+    // every polyline: (0, 0) to (2, 0) with bulge 1 is the half circle about
+    // (1, 0) through (1, -1), counter-clockwise as drawn; mirrored it runs
+    // through (1, 1): from 180 degrees down to 0 (a "ccw" item). The closing
+    // segment from (2, 2) back to (0, 0) is straight.
+    const Groups polyline{{0, "POLYLINE"}, {8, "P"}, {66, "1"}, {70, "1"}, {0, "VERTEX"}, {8, "P"}, {10, "0"},
+                          {20, "0"},      {42, "1"}, {0, "VERTEX"}, {8, "P"}, {10, "2"},     {20, "0"}, {0, "VERTEX"},
+                          {8, "P"},       {10, "2"}, {20, "2"},     {0, "SEQEND"}};
+    const auto import = importGroups(polyline);
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Arc (1, 0, 0) r1 180..360 ccw", "Line (2, 0, 0) (2, -2, 0)",
+                                        "Line (2, -2, 0) (0, 0, 0)"}));
+    // The half circle reaches down to y = -1 in the drawing: 1 in the pattern.
+    EXPECT_DOUBLE_EQ(import.result.pattern->maximumLimits().y, 1.0);
+
+    // A 3D polyline has no bulges: its segments stay straight.
+    Groups polyline3D = polyline;
+    polyline3D[3] = {70, "8"};
+    EXPECT_EQ(describe(importGroups(polyline3D).result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Line (0, 0, 0) (2, 0, 0)", "Line (2, 0, 0) (2, -2, 0)"}));
+}
+
+namespace {
+
+// The area of every Polygon and the area of every pie slice (ArcFill) of the layer.
+std::pair<double, double> polygonAndSliceAreas(const SolutionLayer& layer) {
+    double polygons = 0.0, slices = 0.0;
+    for (const auto& item : layer.patternItems()) {
+        if (const auto polygon = patternItemAs<Polygon>(item)) {
+            const auto& p = polygon->points();
+            double twice = 0.0;
+            for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+                twice += p[j].x * p[i].y - p[i].x * p[j].y;
+            }
+            polygons += std::fabs(twice) * 0.5;
+        } else if (const auto slice = patternItemAs<ArcFill>(item)) {
+            const double sweep = std::fabs((slice->endAngle() - slice->startAngle()).value(Zovudidova::AngleUnit::radians));
+            slices += 0.5 * sweep * (slice->outsideRadius() * slice->outsideRadius() -
+                                     slice->insideRadius() * slice->insideRadius());
+        }
+    }
+    return {polygons, slices};
+}
+
+Groups hatchEdges(const Groups& edges) {
+    Groups groups{{0, "HATCH"}, {8, "Filled"}, {70, "1"}, {91, "1"}, {92, "1"}, {93, "5"}};
+    groups.insert(groups.end(), edges.begin(), edges.end());
+    groups.push_back({97, "0"});
+    return groups;
+}
+
+Groups lineEdge(double x0, double y0, double x1, double y1) {
+    return {{72, "1"}, {10, num(x0)}, {20, num(y0)}, {11, num(x1)}, {21, num(y1)}};
+}
+
+} // namespace
+
+TEST(DXFImportNotes, HatchArcEdgesTurningClockwiseFillTheirOwnCorner) {
+    // A 4 by 4 square whose corner at (4, 4) is rounded with radius 1 about
+    // (3, 3), its boundary run clockwise: up, right, the corner from (3, 4) to
+    // (4, 3), down, left. A clockwise arc edge is stored with its angles taken
+    // from 360 degrees: from 90 down to 0 is written 270 to 360, flag 73 = 0.
+    Groups edges = join({lineEdge(0, 0, 0, 4), lineEdge(0, 4, 3, 4)});
+    edges.insert(edges.end(), {{72, "2"}, {10, "3"}, {20, "3"}, {40, "1"}, {50, "270"}, {51, "360"}, {73, "0"}});
+    edges = join({edges, lineEdge(4, 3, 4, 0), lineEdge(4, 0, 0, 0)});
+    const auto import = importGroups(hatchEdges(edges));
+    const auto& layer = import.result.pattern->solutionLayers().front();
+    // The slice fills the rounded corner, which lies toward (4, -4) in the
+    // pattern's axes: from -90 to 0 degrees about (3, -3).
+    EXPECT_EQ(describe(layer.patternItems()).front(), "ArcFill (3, -3, 0) r0-1 -90..0 cw");
+    // The polygons cover the square less its corner square, the slice the
+    // quarter disc: together the rounded square, 15 + pi/4.
+    const auto [polygons, slices] = polygonAndSliceAreas(layer);
+    EXPECT_NEAR(polygons, 15.0, 1e-9);
+    EXPECT_NEAR(slices, 3.141592653589793 / 4, 1e-9);
+    EXPECT_TRUE(import.result.notes.empty());
+}
+
+TEST(DXFImportNotes, HatchBoundaryEdgesThatCannotBeReadAreTold) {
+    // A square whose top is an elliptic arc (edge type 3) and whose right side a
+    // spline (type 4): the fill goes straight where they run.
+    Groups edges = lineEdge(0, 0, 4, 0);
+    edges.insert(edges.end(), {{72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "8"}, {96, "4"}, {40, "0"},
+                               {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"},
+                               {10, "4"}, {20, "0"}, {10, "5"}, {20, "1"}, {10, "5"}, {20, "3"}, {10, "4"}, {20, "4"}});
+    edges.insert(edges.end(), {{72, "3"}, {10, "2"}, {20, "4"}, {11, "2"}, {21, "0"}, {40, "0.5"}, {50, "0"},
+                               {51, "180"}, {73, "1"}});
+    edges = join({edges, lineEdge(0, 4, 0, 0)});
+    const auto import = importGroups(join({oneLine, hatchEdges(edges)}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"2 hatch boundary edges are ellipses or splines, or could not be read: the "
+                                        "areas they bound were filled as if those edges were straight"}));
+}
+
+TEST(DXFImportNotes, CirclesStretchedByABlockReferenceAreTold) {
+    // A pad of radius 1 placed twice as wide as high is an ellipse in the
+    // drawing; the pattern has no ellipse, so the circle it keeps is said.
+    const std::string blocks = dxfText({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Pad"}, {0, "CIRCLE"},
+                                        {8, "P"}, {10, "0"}, {20, "0"}, {40, "1"}, {0, "ENDBLK"}, {0, "ENDSEC"}});
+    const auto stretched = importGroupsText(
+        blocks + entitiesSection({{0, "INSERT"}, {2, "Pad"}, {10, "5"}, {20, "5"}, {41, "2"}, {42, "1"}}));
+    EXPECT_EQ(stretched.result.notes,
+              (std::vector<std::string>{"1 block reference scales x and y differently: the circles and arcs it "
+                                        "places were imported as circles scaled by x, not as the ellipses the "
+                                        "drawing shows"}));
+    // Mirrored or scaled alike in x and y, a circle stays a circle: nothing to say.
+    const auto alike = importGroupsText(blocks + entitiesSection({{0, "INSERT"}, {2, "Pad"}, {41, "-3"}, {42, "3"},
+                                                                  {0, "INSERT"}, {2, "Pad"}, {41, "2"}, {42, "2"}}));
+    EXPECT_TRUE(alike.result.notes.empty());
+}
+
+TEST(DXFImportNotes, CirclesAndArcsWithANegativeRadiusAreLeftOutAndTold) {
+    const auto import = importGroups(join({oneLine,
+                                           {{0, "CIRCLE"}, {8, "L"}, {10, "0"}, {20, "0"}, {40, "-2"}},
+                                           {{0, "ARC"}, {8, "L"}, {10, "0"}, {20, "0"}, {40, "-1"}, {50, "0"}, {51, "90"}}}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"2 circles or arcs have a negative radius and were not imported"}));
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+              (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
+}
+
+TEST(DXFImportNotes, RecordsLackingValuesTheyNeedAreCountedByKind) {
+    // A line without its end, a circle without its radius, an arc without its
+    // end angle and a second line without its start: each is dropped, and said.
+    const auto import = importGroups(join({oneLine,
+                                           {{0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"}},
+                                           {{0, "CIRCLE"}, {8, "L"}, {10, "0"}, {20, "0"}},
+                                           {{0, "ARC"}, {8, "L"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}},
+                                           {{0, "LINE"}, {8, "L"}, {11, "0"}, {21, "0"}}}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"2 LINE records lack values they need and were not imported",
+                                        "1 CIRCLE record lacks values it needs and was not imported",
+                                        "1 ARC record lacks values it needs and was not imported"}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+
+    // A value that is no number is said once, by the note on such values.
+    EXPECT_EQ(importGroups(join({oneLine, {{0, "LINE"}, {8, "L"}, {10, "x"}, {20, "0"}, {11, "1"}, {21, "0"}}}))
+                  .result.notes.size(),
+              1u);
+}
+
+TEST(DXFImportNotes, LinesBeyondTheLongestReadAreTold) {
+    // A text whose value runs past the longest line the reader keeps.
+    const std::string text = entitiesSection(join(
+        {oneLine, {{0, "TEXT"}, {8, "L"}, {1, std::string(StreamingLineReader::maximumLineLength + 1, 'a')}}}));
+    const auto import = importGroupsText(text);
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"1 text was not imported",
+                                        "Line 22 is longer than " +
+                                            std::to_string(StreamingLineReader::maximumLineLength) +
+                                            " bytes: the rest of it was not read"}));
 }

@@ -132,6 +132,24 @@ TEST(DXFParser, SectionStructureCases) {
                   {0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"},
                   {21, "1"}, {0, "ENDSEC"}}),
          {}},
+        // A table or a block definition that lacks its end closes with its
+        // section: what follows the section is still read.
+        {"a table without ENDTAB ends with its section",
+         dxfText({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "DASHED"},
+                  {0, "ENDSEC"}}) +
+             entitiesSection(oneLine),
+         {"entity L"}},
+        {"a LAYER table without ENDTAB ends with its section",
+         dxfText({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"}, {70, "0"},
+                  {0, "ENDSEC"}}) +
+             entitiesSection(oneLine),
+         {"layer A", "entity L"}},
+        {"a block without ENDBLK ends at the next block or with its section",
+         dxfText({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "POINT"}, {8, "A"}, {10, "0"},
+                  {20, "0"}, {0, "BLOCK"}, {2, "B"}, {0, "POINT"}, {8, "B"}, {10, "0"}, {20, "0"}, {0, "ENDSEC"}}) +
+             entitiesSection({{0, "INSERT"}, {2, "A"}, {0, "INSERT"}, {2, "B"}, {0, "LINE"}, {8, "L"}, {10, "0"},
+                              {20, "0"}, {11, "1"}, {21, "1"}}),
+         {"entity A", "entity B", "entity L"}},
         {"VERTEX and SEQEND travel with their POLYLINE",
          entitiesSection({{0, "POLYLINE"}, {8, "P"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"},
                           {10, "1"}, {20, "0"}, {0, "SEQEND"}}),

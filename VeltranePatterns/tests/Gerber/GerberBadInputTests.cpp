@@ -129,7 +129,8 @@ TEST(GerberBadInput, AbsurdNumbersGiveFiniteCommandsOrNone) {
     EXPECT_EQ(outcome.commands,
               (std::vector<std::string>{
                   "flash (9.223372036854775e+27, -9223372036.854776, 0.0) with circle 1e+308",
-                  "flash (9.223372036854775e+27, -9223372036.854776, 0.0) with circle -1e+308 hole 1e-320",
+                  // A negative diameter is no aperture: the default one stands in.
+                  "flash (9.223372036854775e+27, -9223372036.854776, 0.0) with circle 0.0",
                   "flash (9.223372036854775e+27, -9223372036.854776, 0.0) with circle 0.0",
                   "flash (9.223372036854775e+27, -9223372036.854776, 0.0) with circle 0.0",
                   "flash (9.223372036854775e+27, -9223372036.854776, 0.0) with polygon 1.0 vertices "

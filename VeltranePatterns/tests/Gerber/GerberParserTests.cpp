@@ -146,7 +146,8 @@ const std::vector<LineCase> lineCases{
     {"CommandsKeepTheApertureTheyWereReadWith",
      "%ADD10C,1*%\nD10*\nD03*\n%ADD10C,2*%\nD03*\nD10*\nD03*\n",
      {"flash " + origin + " with circle 1.0", "flash " + origin + " with circle 1.0",
-      "flash " + origin + " with circle 2.0"}},
+      "flash " + origin + " with circle 2.0"},
+     "Aperture D10 is defined again; the later definition applies from its next selection (line 4)\n"},
     {"LinesCarryTheApertureInUse",
      "%ADD10R,0.2X0.1*%\nD10*\nX100000Y100000D01*\n",
      {"line " + origin + " to (1.0, 1.0, 0.0) with rectangle 0.2 x 0.1"}},
@@ -194,6 +195,29 @@ const std::vector<LineCase> lineCases{
      {"line " + origin + " to (1.0, 0.0, 0.0) with circle 0.0"},
      "Aperture definition not read (2 times, first on line 1)\nUnreadable coordinates skipped (2 times, first on "
      "line 3)\nUnreadable block skipped (line 5)\nFormat statement not read (line 6)\n"},
+    // An aperture number is defined once; a file that defines it again is told
+    // (the new shape applies from the aperture's next selection).
+    {"ApertureDefinedAgainIsSaid",
+     "%FSLAX24Y24*%\n%ADD10C,0.5*%\nD10*\nX10000Y0D03*\n%ADD10C,2*%\nX20000Y0D03*\nD10*\nX30000Y0D03*\n",
+     {"flash (1.0, 0.0, 0.0) with circle 0.5", "flash (2.0, 0.0, 0.0) with circle 0.5",
+      "flash (3.0, 0.0, 0.0) with circle 2.0"},
+     "Aperture D10 is defined again; the later definition applies from its next selection (line 5)\n"},
+    // Sizes are never negative: such a definition is no aperture.
+    {"NegativeApertureSizesAreNotRead",
+     "%FSLAX24Y24*%\n%ADD10C,-1*%\n%ADD11R,1X-2*%\n%ADD12C,1X-0.5*%\n%ADD13P,-1X6X0*%\nD10*\nX0Y0D03*\n",
+     {"flash " + origin + " with circle 0.0"},
+     "Aperture definition not read (4 times, first on line 2)\nUndefined aperture selected (line 6)\n"},
+    // A centre on the start point gives no circle through both ends.
+    {"ArcsOfRadiusZeroAreSkippedAndSaid",
+     "%FSLAX24Y24*%\n%ADD10C,0.1*%\nD10*\nG75*\nX0Y0D02*\nG02X10000Y0I0J0D01*\nG74*\nG03X20000Y10000I0J0D01*\n"
+     "G01X30000Y10000D01*\n",
+     {"line (2.0, 1.0, 0.0) to (3.0, 1.0, 0.0) with circle 0.1"},
+     "Arc of radius zero skipped (2 times, first on line 6)\n"},
+    // A region holds contours only; one that encloses nothing is said.
+    {"FlashesInRegionsAndRegionsWithoutAreaAreSaid",
+     "%FSLAX24Y24*%\n%ADD10C,0.1*%\nD10*\nG36*\nX0Y0D02*\nX10000Y0D03*\nG01X10000Y0D01*\nG37*\n",
+     {},
+     "Flash inside a region skipped (line 6)\nRegion with fewer than three corners skipped (line 8)\n"},
 };
 
 class GerberParserLines : public testing::TestWithParam<LineCase> {};

@@ -154,7 +154,8 @@ TEST(GerberPhotoplot, ItemsLimitsAndMessagesOfSmallPhotoplots) {
          "Unreadable coordinates skipped (3000 times, first on line 5)\n"},
     };
     for (const Case& c : cases) {
-        const Import result = importText(c.text);
+        // Each is a whole photoplot: it ends with its end code.
+        const Import result = importText(c.text + "M02*\n");
         EXPECT_EQ(result.items, c.items) << c.name;
         EXPECT_EQ(result.limits, c.limits) << c.name;
         EXPECT_EQ(result.output, c.output) << c.name;

@@ -12,6 +12,7 @@
 
 #include "GerberItemText.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
+#include "VeltranePatterns/Source/Import/Gerber/GerberParser.hpp"
 #include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 
 using namespace VeltranePatterns;
@@ -90,20 +91,20 @@ TEST(GerberRefusals, FilesThatGiveNothingAreRefusedWithTheirReason) {
 }
 
 TEST(GerberNotes, NegativeImageIsImportedAndSaidPlainly) {
-    const auto result = imported("%IPNEG*%\n" + header + "X10000Y0D03*\n");
+    const auto result = imported("%IPNEG*%\n" + header + "X10000Y0D03*\nM02*\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(itemTexts(*result.pattern).size(), 1u);
     EXPECT_EQ(result.notes, (std::vector<std::string>{"The image is negative (%IPNEG*%) but was imported as "
                                                       "positive: what prints is what the photoplot leaves clear "
                                                       "(line 1)"}));
     // A positive image says nothing.
-    EXPECT_TRUE(imported("%IPPOS*%\n" + header + "X10000Y0D03*\n").notes.empty());
+    EXPECT_TRUE(imported("%IPPOS*%\n" + header + "X10000Y0D03*\nM02*\n").notes.empty());
 }
 
 TEST(GerberNotes, AChangeOfUnitPartWayCountsFromWhereItStands) {
     // Millimetres first: a pad of 0.1 at x 1; then inches: a pad of 0.1 inch at x 1 inch.
     const auto result = imported(header + "X10000Y0D03*\n%MOIN*%\n%ADD11C,0.1*%\nD11*\nX10000Y0D03*\nD10*\n"
-                                          "X20000Y0D01*\nG70*\nX30000Y0D01*\n");
+                                          "X20000Y0D01*\nG70*\nX30000Y0D01*\nM02*\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(result.pattern->lengthUnit(), Zovudidova::DistanceUnit::millimeters);
     EXPECT_EQ(itemTexts(*result.pattern),
@@ -135,4 +136,119 @@ TEST(GerberRefusals, StepAndRepeatBeyondTheItemCapIsRefusedBeforeItIsExpanded) {
     EXPECT_LT(elapsed, std::chrono::seconds(2));
     // Peak resident size in kilobytes.
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200L * 1024);
+}
+
+// A photoplot must give its format and end with M02: without the format its
+// numbers are guessed, and without the end code it may be cut short.
+TEST(GerberNotes, AMissingFormatStatementOrEndCodeIsSaid) {
+    const std::string noFormat = "%MOMM*%\n%ADD10C,0.1*%\nD10*\nX100000Y0D03*\nM02*\n";
+    auto result = imported(noFormat);
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern),
+              (std::vector<std::string>{
+                  "ArcFill (1.0, -0.0, 0.0) radii 0.0 to 0.05 angles 0.0 degrees to 360.0 degrees clockwise"}));
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"The photoplot gives no format statement (%FS...*%); its "
+                                                      "coordinates were read with 2 integer and 5 decimal digits"}));
+
+    // Cut short after a whole block: the pad before the cut is there, and the cut is said.
+    result = imported(header + "X10000Y0D03*\nX20000Y0D03*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern).size(), 2u);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"The photoplot has no end code (M02*): it may have been cut "
+                                                      "short, and whatever followed the cut is missing"}));
+
+    // A whole file says neither, also when its end code lacks the "*".
+    EXPECT_TRUE(imported(header + "X10000Y0D03*\nM02*\n").notes.empty());
+    EXPECT_TRUE(imported(header + "X10000Y0D03*\nM02").notes.empty());
+}
+
+TEST(GerberNotes, ARegionTheFileNeverClosesIsFilledAndSaid) {
+    const auto result = imported(header + "G36*\nX0Y0D02*\nG01X10000Y0D01*\nX10000Y10000D01*\nX0Y10000D01*\n"
+                                          "X0Y0D01*\nM02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern).size(), 1u);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"The file ends inside a region (G36* without its G37*), "
+                                                      "which was filled as far as it went (line 5)"}));
+}
+
+// A macro aperture of a thousand discs flashed tens of thousands of times: each
+// flash gives one item per disc, so a small file could ask for billions. The
+// file is refused once its macro flashes pass the cap, before more are made.
+TEST(GerberRefusals, MacroFlashesBeyondThePointCapAreRefused) {
+    std::string file = "%FSLAX24Y24*%\n%MOMM*%\n%AMDOTS*\n";
+    for (int i = 0; i < 1000; ++i) {
+        file += "1,1,0.1," + std::to_string(i) + ",0*\n";
+    }
+    file += "%\n%ADD10DOTS*%\nD10*\n";
+    const std::size_t flashes = GerberParser::maximumMacroFlashPoints / 1000 + 1;
+    for (std::size_t i = 0; i < flashes; ++i) {
+        file += "X" + std::to_string(i) + "Y0D03*\n";
+    }
+    file += "M02*\n";
+    auto parser = GerberParser::open(writeFile("macro-flood.gbr", file));
+    ASSERT_NE(parser, nullptr);
+    std::size_t reported = 0;
+    parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
+    parser->drawingCommandCallback = [&reported](const GerberDrawingCommand&) { ++reported; };
+    testing::internal::CaptureStdout();
+    parser->parse();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(parser->refusal(), "the flashes of macro apertures (the first on line 1007) would place more than the " +
+                                     std::to_string(GerberParser::maximumMacroFlashPoints) +
+                                     " points one import may hold");
+    EXPECT_EQ(reported, flashes - 1);
+}
+
+// Aperture definitions on a macro of many many-sided polygons: each definition
+// evaluates the macro anew, so a small file asks for billions of points. The
+// file is refused once its macros have made more points than the cap allows.
+TEST(GerberRefusals, MacroDefinitionsBeyondThePointCapAreRefused) {
+    std::string file = "%FSLAX24Y24*%\n%MOMM*%\n%AMGEAR*\n";
+    for (int i = 0; i < 100; ++i) {
+        file += "5,1,1000,0,0,1,0*\n"; // a polygon of 1000 corners
+    }
+    file += "%\n";
+    const std::size_t definitions = GerberParser::maximumMacroPoints / (100 * 1000) + 1;
+    for (std::size_t i = 0; i < definitions; ++i) {
+        file += "%ADD" + std::to_string(10 + i) + "GEAR*%\n";
+    }
+    file += "D10*\nX0Y0D03*\nM02*\n";
+    auto parser = GerberParser::open(writeFile("gear-flood.gbr", file));
+    ASSERT_NE(parser, nullptr);
+    parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
+    parser->drawingCommandCallback = [](const GerberDrawingCommand&) {};
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    parser->parse();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(parser->refusal(), "the aperture definitions on macros up to line " + std::to_string(104 + definitions) +
+                                     " would make more than the " +
+                                     std::to_string(GerberParser::maximumMacroPoints) +
+                                     " points one import may hold");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST(GerberNotes, FlashesBeforeAnyApertureIsSelectedAreSaid) {
+    // Two pads flashed before the file selects an aperture have no size.
+    const auto result = imported("%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nX0Y0D03*\nX10000Y0D03*\nD10*\n"
+                                 "X20000Y0D03*\nM02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern).size(), 3u);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"2 flashes come before any aperture is selected: they were "
+                                                      "imported as pads of size zero"}));
+}
+
+TEST(GerberNotes, LinesBeyondTheLongestReadAreTold) {
+    // A comment on one line longer than the reader keeps: its "*" is cut off,
+    // so the comment runs on and takes the end code with it.
+    const auto result = imported(header + "X0Y0D03*\nG04 " +
+                                 std::string(StreamingLineReader::maximumLineLength, 'c') + "*\nM02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(result.notes,
+              (std::vector<std::string>{"Overlong block skipped (line 7)",
+                                        "Line 6 is longer than " +
+                                            std::to_string(StreamingLineReader::maximumLineLength) +
+                                            " bytes: the rest of it was not read",
+                                        "The photoplot has no end code (M02*): it may have been cut short, and "
+                                        "whatever followed the cut is missing"}));
 }

@@ -131,3 +131,24 @@ TEST(StreamingLineReader, RepairsEachIllFormedSequenceOnce) {
         EXPECT_EQ(repairUTF8(bytes), text) << bytes;
     }
 }
+
+// A line beyond the longest kept loses its rest: the reader counts such lines
+// and names the first, so that an import can say what it did not read.
+TEST(StreamingLineReader, LinesBeyondTheLongestKeptAreCutAndCounted) {
+    const std::size_t longest = StreamingLineReader::maximumLineLength;
+    const std::string tooLong = std::string(longest, 'x') + "tail";
+    auto reader = StreamingLineReader::open(writeFixture("cut.txt", "1\n" + tooLong + "\n2\n" + tooLong));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->nextLine(), "1");
+    EXPECT_EQ(reader->nextLine(), std::string(longest, 'x'));
+    EXPECT_EQ(reader->nextLine(), "2");
+    EXPECT_EQ(reader->nextLine(), std::string(longest, 'x'));
+    EXPECT_FALSE(reader->nextLine().has_value());
+    EXPECT_EQ(reader->cutLines(), 2u);
+    EXPECT_EQ(reader->firstCutLine(), 2u);
+
+    auto whole = StreamingLineReader::open(writeFixture("whole.txt", "1\n" + std::string(longest, 'x') + "\n"));
+    while (whole->nextLine()) {
+    }
+    EXPECT_EQ(whole->cutLines(), 0u);
+}

@@ -142,7 +142,8 @@ TEST_F(DocumentOpening, DrawingsAndPhotoplotsTellInTheAlertWhyTheyAreRefusedOrWh
         write("labelled.dxf", "0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n1\nBoard 7\n0\nLINE\n10\n0\n20\n0\n"
                               "11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n"));
     EXPECT_NE(window, nullptr);
-    EXPECT_NE(windows->openDocument(write("negative.gbr", "%IPNEG*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D03*\n")),
+    EXPECT_NE(windows->openDocument(write("negative.gbr", "%IPNEG*%\n%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n"
+                                                                 "X0Y0D03*\nM02*\n")),
               nullptr);
 
     const auto shown = alerts->presenter().shownAlerts();

@@ -3,6 +3,8 @@
 // once or as an array of copies.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -13,6 +15,15 @@
 namespace VeltranePatterns {
 
 using namespace DXFGroupValues;
+
+namespace {
+
+// The records whose reader needs single values (a position, a radius, an
+// angle). Lists of points too short to draw (a polyline of one vertex) are
+// passed over without a word, and splines are counted on their own.
+constexpr std::array<std::string_view, 5> readerNames{"ARC", "CIRCLE", "ELLIPSE", "LINE", "POINT"};
+
+} // namespace
 
 std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<const DXFGroup> groups) {
     std::optional<DXFEntity> entity;
@@ -62,13 +73,65 @@ std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<co
         const auto* kind = std::find(unprintedKindNames.begin(), unprintedKindNames.end(), name);
         if (kind != unprintedKindNames.end()) {
             ++unprintedKindCounts_[static_cast<std::size_t>(kind - unprintedKindNames.begin())];
+        } else if (name != "VIEWPORT") {
+            noteOtherKind(name);
         }
     }
     std::vector<DXFEntity> result;
     if (entity) {
         result.push_back(std::move(*entity));
+    } else if (std::find(readerNames.begin(), readerNames.end(), name) != readerNames.end()) {
+        noteIncompleteRecord(name, groups);
     }
     return result;
+}
+
+namespace {
+
+// Whether the scale turns the block's circles and arcs (its hatches' arc edges
+// included) into ellipses: x and y scaled by different amounts.
+bool stretchesCircles(const DXFBlock& block, const ScaleFactors& scale) {
+    const double x = std::fabs(scale.x), y = std::fabs(scale.y);
+    if (std::fabs(x - y) <= 1e-9 * std::max(x, y)) {
+        return false;
+    }
+    const auto round = [](const DXFEntity& entity) {
+        return entity.getIf<DXFEntity::Arc>() != nullptr || entity.getIf<DXFEntity::Circle>() != nullptr;
+    };
+    if (std::any_of(block.entities.begin(), block.entities.end(), round)) {
+        return true;
+    }
+    return std::any_of(block.hatches.begin(), block.hatches.end(), [&round](const DXFHatch& hatch) {
+        return std::any_of(hatch.loops.begin(), hatch.loops.end(),
+                           [&round](const auto& loop) { return std::any_of(loop.begin(), loop.end(), round); });
+    });
+}
+
+} // namespace
+
+void DXFParser::noteUndefinedBlock(const std::string& name) {
+    if (undefinedBlockReferences_.count++ == 0) {
+        undefinedBlockReferences_.firstName = name.substr(0, 40);
+    }
+}
+
+void DXFParser::noteOtherKind(std::string_view name) {
+    // A name is a line of the file: keep it short in the note.
+    constexpr std::size_t longestName = 40;
+    const std::string_view shown = name.substr(0, longestName);
+    for (auto& [kind, count] : otherKindCounts_) {
+        if (kind == shown) {
+            ++count;
+            return;
+        }
+    }
+    if (otherKindCounts_.size() < maximumOtherKinds) {
+        otherKindCounts_.emplace_back(shown, 1);
+    } else if (otherKindCounts_.size() == maximumOtherKinds) {
+        otherKindCounts_.emplace_back("other", 1);
+    } else {
+        ++otherKindCounts_.back().second;
+    }
 }
 
 std::size_t DXFParser::DXFInsertion::copies() const {
@@ -93,11 +156,15 @@ void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::functio
                                const std::function<void(DXFHatch)>& onHatch) {
     const auto stored = blockLookupTable_.find(insertion.blockName);
     if (stored == blockLookupTable_.end()) {
+        noteUndefinedBlock(insertion.blockName);
         return;
     }
     const DXFBlock& block = stored->second;
     if (!expansionLimits.admitExpansion(block, insertion.copies())) {
         return;
+    }
+    if (!blockCallback && stretchesCircles(block, insertion.scale)) {
+        ++unequallyScaledReferences_;
     }
     for (std::int64_t row = 0; row < insertion.rows; ++row) {
         for (std::int64_t column = 0; column < insertion.columns; ++column) {

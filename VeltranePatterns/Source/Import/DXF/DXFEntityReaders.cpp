@@ -4,6 +4,7 @@
 // (the value is then missing); a missing z is 0, a missing x or y or another
 // needed value gives nothing. Nothing here prints: what cannot be read is dropped.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -151,20 +152,27 @@ std::optional<DXFEntity> DXFParser::readLWPolyline(std::span<const DXFGroup> gro
 }
 
 // Coordinates come only from VERTEX records; the POLYLINE's own 10/20/30 and the
-// vertices' flags and bulges are not used.
+// vertices' flags are not used. A 2D polyline whose vertices carry bulges (42)
+// joins them by arcs, exactly as a light-weight polyline does, and is read as one.
 std::optional<DXFEntity> DXFParser::readPolyline(std::span<const DXFGroup> groups) const {
     std::optional<std::string> layer;
     std::int64_t flags = 0;
     bool inVertex = false;
     PendingPoint vertex;
-    std::optional<double> extrusion;
-    std::vector<Coordinate> points;
+    std::optional<double> bulge, extrusion;
+    std::vector<std::pair<Coordinate, std::optional<double>>> vertices;
+    const auto appendVertex = [&] {
+        if (vertex.isComplete()) {
+            vertices.emplace_back(vertex.coordinate(), bulge);
+        }
+    };
     for (const Group& g : groups) {
         switch (g.code) {
         case 0:
             if (g.name == "VERTEX") {
-                vertex.appendIfComplete(points);
+                appendVertex();
                 vertex.clear();
+                bulge.reset();
                 inVertex = true;
             }
             break;
@@ -183,18 +191,36 @@ std::optional<DXFEntity> DXFParser::readPolyline(std::span<const DXFGroup> group
         case 30:
             if (inVertex) vertex.z = number(g);
             break;
+        case 42:
+            if (inVertex) bulge = number(g);
+            break;
         case 230:
             if (!inVertex) extrusion = number(g);
             break;
         default: break;
         }
     }
-    vertex.appendIfComplete(points);
-    if (points.size() < 2) {
+    appendVertex();
+    if (vertices.size() < 2) {
         return std::nullopt;
     }
-    return viewedAlongExtrusion(extrusion,
-                                DXFEntity::PolyLine{layerNameOr(layer), std::move(points), DXFPolylineOptions(flags)});
+    const DXFPolylineOptions options(flags);
+    // 3D polylines and meshes have no bulges.
+    const bool planar = !options.contains(DXFPolylineOptions::polyLine3D) &&
+                        !options.contains(DXFPolylineOptions::polyLine3DMesh) &&
+                        !options.contains(DXFPolylineOptions::polyfaceMesh);
+    const bool bulged = std::any_of(vertices.begin(), vertices.end(), [](const auto& v) {
+        return v.second.has_value() && *v.second != 0.0;
+    });
+    if (planar && bulged) {
+        return viewedAlongExtrusion(extrusion, DXFEntity::LWPolyLine{layerNameOr(layer), std::move(vertices), options});
+    }
+    std::vector<Coordinate> points;
+    points.reserve(vertices.size());
+    for (const auto& [point, ignored] : vertices) {
+        points.push_back(point);
+    }
+    return viewedAlongExtrusion(extrusion, DXFEntity::PolyLine{layerNameOr(layer), std::move(points), options});
 }
 
 std::optional<DXFEntity> DXFParser::readMultiline(std::span<const DXFGroup> groups) const {

@@ -1,6 +1,8 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchConversion.hpp"
 
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFEntityConversion.hpp"
@@ -50,12 +52,42 @@ std::vector<Coordinate> outlinePointsForEntity(const DXFEntity& mirroredEdge) {
         mirroredEdge.value());
 }
 
+// An arc edge gives the point where the loop reaches it and its centre. The
+// loop may run along an arc either way: it reaches the arc at the end nearer
+// to where the edge before it ended, which the arc's angles alone do not tell.
 std::vector<Coordinate> hatchLoopOutline(const std::vector<DXFEntity>& loop) {
     std::vector<Coordinate> outline;
     outline.reserve(loop.size() * 2);
+    const auto distance = [](const Coordinate& a, const Coordinate& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    // Where the edge before ended; for the first edge, where the last one ends
+    // when that is a line.
+    std::optional<Coordinate> pen;
+    if (!loop.empty()) {
+        const DXFEntity last = flipEntityInY(loop.back());
+        if (const auto* line = last.getIf<DXFEntity::Line>()) {
+            pen = line->endPoint;
+        }
+    }
     for (const DXFEntity& edge : loop) {
-        const auto points = outlinePointsForEntity(flipEntityInY(edge));
+        const DXFEntity mirrored = flipEntityInY(edge);
+        if (const auto* arc = mirrored.getIf<DXFEntity::Arc>()) {
+            const Coordinate drawnStart = pointOnCircle(arc->center, arc->radius, arc->endAngle);
+            const Coordinate drawnEnd = pointOnCircle(arc->center, arc->radius, arc->startAngle);
+            const bool reversed = pen && distance(*pen, drawnEnd) < distance(*pen, drawnStart);
+            outline.push_back(reversed ? drawnEnd : drawnStart);
+            outline.push_back(arc->center);
+            pen = reversed ? drawnStart : drawnEnd;
+            continue;
+        }
+        const auto points = outlinePointsForEntity(mirrored);
         outline.insert(outline.end(), points.begin(), points.end());
+        if (const auto* line = mirrored.getIf<DXFEntity::Line>()) {
+            pen = line->endPoint;
+        } else if (!points.empty()) {
+            pen = points.back();
+        } else {
+            pen.reset();
+        }
     }
     return outline;
 }

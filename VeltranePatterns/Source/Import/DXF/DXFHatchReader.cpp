@@ -65,7 +65,9 @@ struct PendingPolylinePath {
 
 // Boundary loops are read as a small state machine: 72 opens an edge of a type
 // (1 line, 2 circular arc), the numbers of other codes collect as edge values,
-// and 93 or 97 closes a loop that holds an edge. A path whose type (92) has the
+// and 93 or 97 closes a loop that holds an edge (the 97 inside a spline edge
+// counts its fit points instead). Ellipse and spline edges, and edges whose
+// values are missing, give no entity and are counted. A path whose type (92) has the
 // polyline bit holds vertices instead (10, 20 and a bulge 42 each), up to its
 // 97, the next path's 92 or the hatch style (75) that follows the last path.
 std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) const {
@@ -82,10 +84,19 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
         const auto found = edgeValues.find(code);
         return found != edgeValues.end() ? std::optional<double>(found->second) : std::nullopt;
     };
+    std::size_t edgesNotRead = 0;
+    // The edge opened by the last 72 is still to be completed; an edge is
+    // completed once, however many loop ends follow it.
+    bool edgePending = false;
+    // A spline edge of a newer file gives the count of its fit points in a 97,
+    // which does not end the loop.
+    bool splineFitCountSeen = false;
     const auto completeEdge = [&] {
-        if (!edgeType) {
+        if (!edgeType || !edgePending) {
             return;
         }
+        edgePending = false;
+        const std::size_t edgesBefore = loop.size();
         const auto x = value(10), y = value(20);
         if (*edgeType == 1) {
             const auto endX = value(11), endY = value(21);
@@ -95,7 +106,15 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
                                                {*endX, *endY, value(31).value_or(0.0)}});
             }
         } else if (*edgeType == 2) {
-            const auto radius = value(40), start = value(50), end = value(51);
+            const auto radius = value(40);
+            auto start = value(50), end = value(51);
+            // A clockwise edge (73 = 0) is stored with its angles taken from 360
+            // degrees: it runs counter-clockwise from 360 less its end to 360 less its start.
+            if (const auto counterClockwise = value(73); counterClockwise && *counterClockwise == 0.0 && start && end) {
+                const double drawnStart = *start, drawnEnd = *end;
+                start = 360.0 - drawnEnd;
+                end = 360.0 - drawnStart;
+            }
             if (x && y && radius && start && end) {
                 loop.push_back(DXFEntity::Arc{layerNameOr(layer),
                                               {*x, *y, value(30).value_or(0.0)},
@@ -103,6 +122,9 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
                                               Zovudidova::degrees(*start),
                                               Zovudidova::degrees(*end)});
             }
+        }
+        if (loop.size() == edgesBefore) {
+            ++edgesNotRead;
         }
     };
 
@@ -153,6 +175,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             completeEdge();
             edgeValues.clear();
             edgeType = readImportInteger(g.name);
+            edgePending = true;
+            splineFitCountSeen = false;
             break;
         case 91: break;
         case 92:
@@ -164,8 +188,14 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
                 polylinePath.emplace();
             }
             break;
-        case 93:
-        case 97: closeLoop(); break;
+        case 97:
+            if (edgePending && edgeType == 4 && !splineFitCountSeen) {
+                splineFitCountSeen = true;
+                break;
+            }
+            closeLoop();
+            break;
+        case 93: closeLoop(); break;
         default:
             if (const auto v = number(g)) {
                 edgeValues[g.code] = *v;
@@ -177,7 +207,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
     }
     completePolylinePath();
     closeLoop();
-    return DXFHatch{layerNameOr(layer), solid, DXFHatchOptions(pathType.value_or(0)), std::move(loops)};
+    return DXFHatch{layerNameOr(layer), solid, DXFHatchOptions(pathType.value_or(0)), std::move(loops),
+                    edgesNotRead};
 }
 
 } // namespace VeltranePatterns

@@ -25,6 +25,9 @@ void noteUnprintedKinds(const DXFParser& parser, DXFImportState& state) {
     for (std::size_t kind = 0; kind < names.size(); ++kind) {
         state.noteNotImported(parser.unprintedKindCounts()[kind], names[kind].first, names[kind].second);
     }
+    for (const auto& [name, count] : parser.otherKindCounts()) {
+        state.noteNotImported(count, name + " record", name + " records");
+    }
 }
 
 } // namespace
@@ -37,7 +40,15 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     DXFImportState state;
     // The LAYER table's records play no part in the pattern.
     parser->layerCallback = [](const DXFLayer&) {};
-    parser->entityCallback = [&state](const DXFEntity& entity) {
+    std::size_t negativeRadii = 0;
+    parser->entityCallback = [&state, &negativeRadii](const DXFEntity& entity) {
+        // A radius below zero describes no circle the drawing could mean.
+        const auto* circle = entity.getIf<DXFEntity::Circle>();
+        const auto* arc = entity.getIf<DXFEntity::Arc>();
+        if ((circle != nullptr && circle->radius < 0.0) || (arc != nullptr && arc->radius < 0.0)) {
+            ++negativeRadii;
+            return;
+        }
         const DXFEntity mirrored = flipEntityInY(entity);
         const Limits box = mirrored.limits();
         if (!DXFImportState::isFinite(box)) {
@@ -57,7 +68,11 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
             state.widen(box);
         }
     };
-    parser->hatchCallback = [&state](const DXFHatch& hatch) { fileHatchItems(hatch, state); };
+    std::size_t hatchEdgesNotRead = 0;
+    parser->hatchCallback = [&state, &hatchEdgesNotRead](const DXFHatch& hatch) {
+        hatchEdgesNotRead += hatch.edgesNotRead;
+        fileHatchItems(hatch, state);
+    };
     parser->parse();
 
     state.isTextDXF = parser->foundSection();
@@ -67,9 +82,52 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     // Said once, at the end, however many entities it concerns. The caps on
     // block references have spoken while the file was read.
     std::vector<std::string> lines = state.summaryLines();
+    for (const auto& [kind, count] : parser->incompleteKindCounts()) {
+        lines.push_back(count == 1 ? "1 " + kind + " record lacks values it needs and was not imported"
+                                   : std::to_string(count) + " " + kind +
+                                         " records lack values they need and were not imported");
+    }
+    if (negativeRadii > 0) {
+        lines.push_back(negativeRadii == 1
+                            ? std::string("1 circle or arc has a negative radius and was not imported")
+                            : std::to_string(negativeRadii) +
+                                  " circles or arcs have a negative radius and were not imported");
+    }
+    if (const std::size_t stretched = parser->unequallyScaledReferences(); stretched > 0) {
+        lines.push_back(stretched == 1
+                            ? std::string("1 block reference scales x and y differently: the circles and arcs it "
+                                          "places were imported as circles scaled by x, not as the ellipses the "
+                                          "drawing shows")
+                            : std::to_string(stretched) +
+                                  " block references scale x and y differently: the circles and arcs they place "
+                                  "were imported as circles scaled by x, not as the ellipses the drawing shows");
+    }
+    if (hatchEdgesNotRead > 0) {
+        lines.push_back(hatchEdgesNotRead == 1
+                            ? std::string("1 hatch boundary edge is an ellipse or a spline, or could not be read: the "
+                                          "area it bounds was filled as if that edge were straight")
+                            : std::to_string(hatchEdgesNotRead) +
+                                  " hatch boundary edges are ellipses or splines, or could not be read: the areas "
+                                  "they bound were filled as if those edges were straight");
+    }
+    if (auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
+        lines.push_back(std::move(*cut));
+    }
+    if (const auto& section = parser->unclosedSection()) {
+        lines.push_back("The file ends inside its " + *section +
+                        " section: it was cut short, and what it held after the cut is missing");
+    }
     if (state.drawingUnits && *state.drawingUnits != 0 && *state.drawingUnits != 4) {
         lines.push_back("The drawing's units are " + dxfUnitName(*state.drawingUnits) +
                         "; it was imported as millimetres.");
+    }
+    if (const auto& references = parser->undefinedBlockReferences(); references.count > 0) {
+        lines.push_back(references.count == 1
+                            ? "1 block reference names a block the drawing does not define (\"" +
+                                  references.firstName + "\"); it was not imported"
+                            : std::to_string(references.count) +
+                                  " block references name a block the drawing does not define (the first: \"" +
+                                  references.firstName + "\"); they were not imported");
     }
     if (const auto& numbers = parser->unreadableNumbers(); numbers.count > 0) {
         state.unreadableNumbers =

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Diagnostics/ProgramStop.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFNumbers.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
 
 namespace VeltranePatterns {
@@ -60,6 +61,7 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup() {
         }
         auto value = lineReader_->nextLine();
         if (!value) {
+            inputEnded_ = true;
             return std::nullopt;
         }
         ++lineNumber_;
@@ -67,6 +69,7 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup() {
         checkNumberValue(group);
         return group;
     }
+    inputEnded_ = true;
     return std::nullopt;
 }
 
@@ -78,18 +81,70 @@ bool holdsNumber(std::int64_t code) {
            (code >= 1010 && code <= 1059);
 }
 
-// A cheap screen run on every such value: the characters of a decimal number
-// only. Blanks, commas and letters other than an exponent's fail it.
-bool looksLikeNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-    });
+// Whether the text reads as a DXF number, as the readers will read it. One
+// pass over the characters for the form (sign, digits with at most one point,
+// an exponent), run on every such value; the full reading only for the rare
+// texts that could leave the range of numbers (an exponent, or very many digits).
+bool readsAsNumber(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto digitsFrom = [&text, n](std::size_t& position) {
+        const std::size_t start = position;
+        while (position < n && text[position] >= '0' && text[position] <= '9') {
+            ++position;
+        }
+        return position - start;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    std::size_t digits = digitsFrom(i);
+    if (i < n && text[i] == '.') {
+        ++i;
+        digits += digitsFrom(i);
+    }
+    if (digits == 0) {
+        return false;
+    }
+    bool exponent = false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        exponent = true;
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (digitsFrom(i) == 0) {
+            return false;
+        }
+    }
+    if (i != n) {
+        return false;
+    }
+    constexpr std::size_t digitsThatStayInRange = 300;
+    return (!exponent && digits < digitsThatStayInRange) || readDXFNumber(text).has_value();
 }
 
 } // namespace
 
+void DXFParser::noteIncompleteRecord(std::string_view name, std::span<const DXFGroup> groups) {
+    if (inputEnded_) {
+        return; // the record the file was cut in: told with the cut
+    }
+    if (std::any_of(groups.begin(), groups.end(),
+                    [](const DXFGroup& g) { return holdsNumber(g.code) && !readsAsNumber(g.name); })) {
+        return; // told with the values that are no numbers
+    }
+    for (auto& [kind, count] : incompleteKindCounts_) {
+        if (kind == name) {
+            ++count;
+            return;
+        }
+    }
+    incompleteKindCounts_.emplace_back(name, 1);
+}
+
 void DXFParser::checkNumberValue(const DXFGroup& group) {
-    if (!holdsNumber(group.code) || looksLikeNumber(group.name)) {
+    if (!holdsNumber(group.code) || readsAsNumber(group.name)) {
         return;
     }
     if (unreadableNumbers_.count++ == 0) {
@@ -117,6 +172,9 @@ std::optional<DXFSection> DXFParser::readSection() {
             readBlocksSection();
         } else {
             skipUntil(0, "ENDSEC");
+        }
+        if (inputEnded_ && !unclosedSection_) {
+            unclosedSection_ = group->name.substr(0, 40);
         }
         return DXFSection{std::move(group->name)};
     }
@@ -154,19 +212,28 @@ void DXFParser::readTablesSection() {
         if (isMarker(*group, "ENDSEC")) {
             return;
         }
-        if (group->code == 2) {
-            if (group->name == "LAYER") {
-                readLayerTable();
-            } else {
-                skipUntil(0, "ENDTAB");
-            }
+        // A table that lacks its ENDTAB ends with the section.
+        if (group->code == 2 && (group->name == "LAYER" ? readLayerTable() : skipTable())) {
+            return;
         }
     }
 }
 
+bool DXFParser::skipTable() {
+    while (auto group = readGroup()) {
+        if (isMarker(*group, "ENDTAB")) {
+            return false;
+        }
+        if (isMarker(*group, "ENDSEC")) {
+            return true;
+        }
+    }
+    return true;
+}
+
 // A record's properties are all groups between its code 2 and the next record's
 // code 2, so the code-0 "LAYER" that opens the next record lands in them.
-void DXFParser::readLayerTable() {
+bool DXFParser::readLayerTable() {
     std::optional<std::string> pendingName;
     std::map<std::int64_t, std::string> properties;
     const auto reportPendingLayer = [&] {
@@ -176,9 +243,9 @@ void DXFParser::readLayerTable() {
     };
     while (true) {
         auto group = readGroup();
-        if (!group || isMarker(*group, "ENDTAB")) {
+        if (!group || isMarker(*group, "ENDTAB") || isMarker(*group, "ENDSEC")) {
             reportPendingLayer();
-            return;
+            return !group || group->name == "ENDSEC";
         }
         if (group->code == 2) {
             reportPendingLayer();
@@ -244,7 +311,14 @@ void DXFParser::readBlocksSection() {
             break;
         }
         if (isMarker(*group, "BLOCK")) {
-            readBlockDefinition();
+            // A block that lacks its ENDBLK ends where the next one begins, or with the section.
+            BlockEnd end = readBlockDefinition();
+            while (end == BlockEnd::nextBlock) {
+                end = readBlockDefinition();
+            }
+            if (end == BlockEnd::section) {
+                break;
+            }
         }
     }
     // Every block is known now: resolve the references between them, in the
@@ -257,7 +331,7 @@ void DXFParser::readBlocksSection() {
 
 // The block's entities, hatches and references are kept as read; references are
 // resolved once the BLOCKS section has ended.
-void DXFParser::readBlockDefinition() {
+DXFParser::BlockEnd DXFParser::readBlockDefinition() {
     std::optional<std::string> blockName;
     std::vector<BlockElement> elements;
     std::optional<std::string> pendingName;
@@ -282,9 +356,15 @@ void DXFParser::readBlockDefinition() {
         }
     };
 
+    BlockEnd end = BlockEnd::endBlock;
     while (true) {
         auto group = readGroup();
         if (!group || isMarker(*group, "ENDBLK")) {
+            end = group ? BlockEnd::endBlock : BlockEnd::section;
+            break;
+        }
+        if (isMarker(*group, "BLOCK") || isMarker(*group, "ENDSEC")) {
+            end = group->name == "BLOCK" ? BlockEnd::nextBlock : BlockEnd::section;
             break;
         }
         if (!blockName && group->code == 2) {
@@ -303,6 +383,7 @@ void DXFParser::readBlockDefinition() {
         blockDefinitions_[*blockName] = BlockDefinition{std::move(elements)};
         definitionOrder_.push_back(*blockName);
     }
+    return end;
 }
 
 void DXFParser::resolveBlock(const std::string& name) {
@@ -352,6 +433,7 @@ void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition)
             const auto& insertion = std::get<DXFInsertion>(element);
             const auto target = blockDefinitions_.find(insertion.blockName);
             if (target == blockDefinitions_.end()) {
+                noteUndefinedBlock(insertion.blockName);
                 continue;
             }
             // A block still being resolved refers back to this one: a cycle, as deep as any cap.

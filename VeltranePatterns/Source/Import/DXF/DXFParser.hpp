@@ -8,7 +8,8 @@
 // section ends, so a block may refer to one defined after it. A block's
 // hatches are placed only through the references that insert it. The header's
 // drawing unit ($INSUNITS) is kept; everything else (the rest of the header,
-// other tables, other sections, unknown entities) is skipped.
+// other tables, other sections) is skipped. Entities of kinds no reader takes
+// are counted by name, so that the import can say what it left out.
 //
 // Bad input never stops a parse: unreadable groups and entities are dropped
 // and reading goes on to the end of the file. Block references that would
@@ -90,8 +91,14 @@ public:
 
     // The header's $INSUNITS code, when the file gives one.
     std::optional<std::int64_t> drawingUnits() const { return drawingUnits_; }
+    // Lines longer than the line reader keeps, and the first of them.
+    std::size_t cutLines() const { return lineReader_->cutLines(); }
+    std::size_t firstCutLine() const { return lineReader_->firstCutLine(); }
     // False when no section was found: the file is no DXF in text form.
     bool foundSection() const { return foundSection_; }
+    // The section the input ended in before its ENDSEC, when it did: the file
+    // was cut short, and whatever it held after the cut is missing.
+    const std::optional<std::string>& unclosedSection() const { return unclosedSection_; }
     // SPLINE records that gave no entity (fewer than two fit points).
     std::size_t unreadSplineCount() const { return unreadSplineCount_; }
 
@@ -100,6 +107,35 @@ public:
     // order of unprintedKindNames.
     static constexpr std::array<std::string_view, 4> unprintedKindNames{"TEXT", "MTEXT", "LEADER", "IMAGE"};
     const std::array<std::size_t, 4>& unprintedKindCounts() const { return unprintedKindCounts_; }
+    // Records of every other kind that no reader takes (TRACE, DIMENSION,
+    // 3DSOLID, ...), by name in the order first met, with their counts.
+    // Paper-space viewports, which are views and no content, are not counted.
+    // At most maximumOtherKinds names are kept; the rest count under "other".
+    static constexpr std::size_t maximumOtherKinds = 32;
+    const std::vector<std::pair<std::string, std::size_t>>& otherKindCounts() const { return otherKindCounts_; }
+
+    // Block references (INSERT, MINSERT) that name a block the drawing does
+    // not define, or defines only after the ENTITIES section: a reference in a
+    // block definition counts once, one in the ENTITIES section once each.
+    struct UndefinedBlockReferences {
+        std::size_t count = 0;
+        std::string firstName;
+    };
+    const UndefinedBlockReferences& undefinedBlockReferences() const { return undefinedBlockReferences_; }
+
+    // ARC, CIRCLE, ELLIPSE, LINE and POINT records that lack values their
+    // reader needs (a LINE without its end point, a CIRCLE without its radius),
+    // by kind in the order first met. Records with a value that is no number
+    // are told by unreadableNumbers instead, and the record a cut-short file
+    // ends in by unclosedSection.
+    const std::vector<std::pair<std::string, std::size_t>>& incompleteKindCounts() const {
+        return incompleteKindCounts_;
+    }
+
+    // Block references that scale x and y by different amounts and place
+    // circles or arcs: those are ellipses in the drawing, but stay circles
+    // (their radius scaled by x) among the placed entities.
+    std::size_t unequallyScaledReferences() const { return unequallyScaledReferences_; }
 
     // Values of number groups (coordinates, sizes, angles) that are no DXF
     // number, such as "0,5" written with a decimal comma: what they belong to
@@ -156,10 +192,14 @@ private:
     std::optional<DXFSection> readSection();
     void readHeaderSection();
     void readTablesSection();
-    void readLayerTable();
+    // The table readers give true when the section ended (or the input) before the table did.
+    bool readLayerTable();
+    bool skipTable();
     void readEntitiesSection();
     void readBlocksSection();
-    void readBlockDefinition();
+    // What ended a block definition: its ENDBLK, the next BLOCK, or the section (or the input).
+    enum class BlockEnd { endBlock, nextBlock, section };
+    BlockEnd readBlockDefinition();
     void skipUntil(std::int64_t code, std::string_view value);
 
     void reportPendingEntity(const std::optional<std::string>& name, std::span<const DXFGroup> groups);
@@ -184,9 +224,19 @@ private:
 
     std::optional<std::int64_t> drawingUnits_;
     bool foundSection_ = false;
+    // readGroup met the end of the input.
+    bool inputEnded_ = false;
+    std::optional<std::string> unclosedSection_;
     std::size_t unreadSplineCount_ = 0;
     std::array<std::size_t, 4> unprintedKindCounts_{};
+    std::vector<std::pair<std::string, std::size_t>> otherKindCounts_;
+    void noteOtherKind(std::string_view name);
     UnreadableNumbers unreadableNumbers_;
+    UndefinedBlockReferences undefinedBlockReferences_;
+    std::size_t unequallyScaledReferences_ = 0;
+    std::vector<std::pair<std::string, std::size_t>> incompleteKindCounts_;
+    void noteIncompleteRecord(std::string_view name, std::span<const DXFGroup> groups);
+    void noteUndefinedBlock(const std::string& name);
     std::size_t lineNumber_ = 0;
 };
 

@@ -30,6 +30,9 @@ struct DXFHatch {
     bool solid = false;
     DXFHatchOptions boundaryPathType;
     std::vector<std::vector<DXFEntity>> loops;
+    // Boundary edges that give no entity: ellipse and spline edges, and edges
+    // whose values are missing. The loops run straight where they were.
+    std::size_t edgesNotRead = 0;
 
     // The hatch placed as a block reference places it: every edge placed.
     DXFHatch correctForOffset(const Coordinate& offset, const ScaleFactors& scale, const Angle& rotation) const;

@@ -180,7 +180,8 @@ std::optional<double> evaluateMacroExpression(std::string_view text, const std::
 }
 
 GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMacro& macro,
-                                                    std::span<const double> parameters) {
+                                                          std::span<const double> parameters,
+                                                          std::size_t maximumPoints) {
     GerberApertureTemplate::MacroShapes result;
     result.name = macro.name;
     std::vector<double> variables(parameters.begin(), parameters.end());
@@ -190,7 +191,20 @@ GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMa
         result.failure = std::move(reason);
         return result;
     };
+    // The points of the shapes made so far, counted as they are made.
+    std::size_t outlinePoints = 0;
+    std::size_t countedOutlines = 0;
+    const auto exceeds = [&] {
+        while (countedOutlines < result.outlines.size()) {
+            outlinePoints += result.outlines[countedOutlines++].size();
+        }
+        return result.discs.size() + outlinePoints > maximumPoints;
+    };
     for (const std::string& text : macro.blocks) {
+        if (exceeds()) {
+            result.exceededPoints = true;
+            return fail("its shapes would hold more than " + std::to_string(maximumPoints) + " points");
+        }
         const std::string_view block = trimmed(text);
         if (block.empty() || block.front() == '0') {
             continue; // a comment
@@ -292,6 +306,10 @@ GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMa
         default:
             return fail("it uses primitive " + std::to_string(*code) + ", which cannot be printed");
         }
+    }
+    if (exceeds()) {
+        result.exceededPoints = true;
+        return fail("its shapes would hold more than " + std::to_string(maximumPoints) + " points");
     }
     return result;
 }

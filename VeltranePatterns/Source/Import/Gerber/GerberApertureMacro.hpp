@@ -3,6 +3,8 @@
 // expressions over the parameters of the aperture definitions that use them.
 // A definition evaluates its macro once into filled discs and outlines.
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,7 +32,10 @@ std::optional<double> evaluateMacroExpression(std::string_view text, const std::
 // each turned by its rotation about the macro's origin. Primitives with exposure
 // off are left out. A primitive of another kind or one whose numbers do not
 // evaluate makes the whole macro fail, with the reason kept.
-GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMacro& macro,
-                                                    std::span<const double> parameters);
+// Evaluation stops, with exceededPoints set, once the shapes would hold more
+// than maximumPoints points (a disc counting as one).
+GerberApertureTemplate::MacroShapes evaluateApertureMacro(
+    const GerberApertureMacro& macro, std::span<const double> parameters,
+    std::size_t maximumPoints = std::numeric_limits<std::size_t>::max());
 
 } // namespace VeltranePatterns

@@ -54,6 +54,17 @@ public:
         // Primitives with exposure off, which cannot be printed, were left out.
         bool leftOutClearParts = false;
         std::optional<std::string> failure;
+        // The evaluation stopped because the shapes would hold more points than allowed.
+        bool exceededPoints = false;
+
+        // The points the shapes hold, a disc counting as one.
+        std::size_t pointCount() const {
+            std::size_t count = discs.size();
+            for (const auto& outline : outlines) {
+                count += outline.size();
+            }
+            return count;
+        }
     };
     // Shared by every copy, so that commands stay cheap to copy.
     struct Macro {

@@ -41,6 +41,28 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
         }
         throw PatternImportError(withNotes("no drawing command that can be printed", notes));
     }
+    const auto say = [&notes](const std::string& line) {
+        printImportMessage(line);
+        notes.push_back(line);
+    };
+    if (const auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
+        say(*cut);
+    }
+    if (!parser->declaredFormat()) {
+        say("The photoplot gives no format statement (%FS...*%); its coordinates were read with " +
+            std::to_string(parser->integerDigits.x) + " integer and " + std::to_string(parser->decimalDigits.x) +
+            " decimal digits");
+    }
+    if (const std::size_t flashes = parser->flashesWithoutAperture(); flashes > 0) {
+        say(flashes == 1 ? std::string("1 flash comes before any aperture is selected: it was imported as a pad of "
+                                       "size zero")
+                         : std::to_string(flashes) + " flashes come before any aperture is selected: they were "
+                                                     "imported as pads of size zero");
+    }
+    if (!parser->sawEndCode()) {
+        say("The photoplot has no end code (M02*): it may have been cut short, and whatever followed the cut is "
+            "missing");
+    }
     if (!parser->declaredUnit()) {
         const std::string line = "The photoplot gives no unit; it was imported as millimetres.";
         printImportMessage(line);

@@ -19,7 +19,7 @@ inline constexpr const char* gerberLayerName = "Gerber";
 // Blocks the reader cannot use are skipped and summed up on standard output;
 // a file without a unit is read in millimetres, which is said once. Throws
 // PatternImportError for a drill file ("an Excellon drill file, not a Gerber
-// photoplot"), a step and repeat beyond what one import may create, and a
+// photoplot"), a step and repeat, macro flashes or macro definitions beyond what one import may create, and a
 // file that draws nothing ("the file is empty", or "no drawing command that
 // can be printed" followed by what could not be used).
 std::shared_ptr<Pattern> patternFromGerberFile(const std::filesystem::path& path);

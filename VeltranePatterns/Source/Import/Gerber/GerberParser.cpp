@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <utility>
@@ -124,24 +125,28 @@ std::optional<GerberApertureTemplate> standardAperture(char letter, std::span<co
         const auto first = p.first(std::min(p.size(), used));
         return std::all_of(first.begin(), first.end(), [](double value) { return std::isfinite(value); });
     };
+    // Diameters, widths and heights are never negative: such a size describes no shape.
+    const auto sizes = [&p](std::initializer_list<std::size_t> indices) {
+        return std::all_of(indices.begin(), indices.end(), [&p](std::size_t i) { return i >= p.size() || p[i] >= 0.0; });
+    };
     switch (letter) {
     case 'C':
-        if (usable(1, 2)) {
+        if (usable(1, 2) && sizes({0, 1})) {
             return GerberApertureTemplate::circle(p[0], optionalParameter(1));
         }
         break;
     case 'R':
-        if (usable(2, 3)) {
+        if (usable(2, 3) && sizes({0, 1, 2})) {
             return GerberApertureTemplate::rectangle(p[0], p[1], optionalParameter(2));
         }
         break;
     case 'O':
-        if (usable(2, 3)) {
+        if (usable(2, 3) && sizes({0, 1, 2})) {
             return GerberApertureTemplate::obround(p[0], p[1], optionalParameter(2));
         }
         break;
     case 'P':
-        if (usable(3, 4)) {
+        if (usable(3, 4) && sizes({0, 3})) {
             if (const auto vertices = vertexCount(p[1])) {
                 return GerberApertureTemplate::polygon(p[0], *vertices, p[2], optionalParameter(3));
             }
@@ -197,7 +202,10 @@ void GerberParser::parse() {
     }
     if (!refusal_) {
         if (inRegion_) {
-            closeContour(); // a region the file never closed
+            // A region the file never closed: filled as far as it went, and said.
+            problems_.note("The file ends inside a region (G36* without its G37*), which was filled as far as it went",
+                           regionLine_);
+            closeContour();
         }
         noteUnfinishedInput();
         flushStepAndRepeat();
@@ -371,6 +379,7 @@ void GerberParser::readFormatSpecification(std::string_view block) {
         return;
     }
     const std::string_view modes = rest.substr(0, x);
+    declaredFormat_ = true;
     integerDigits = {*a / 10, *b / 10};
     decimalDigits = {*a % 10, *b % 10};
     trailingZerosOmitted = modes.find('T') != std::string_view::npos;
@@ -396,6 +405,11 @@ void GerberParser::readApertureDefinition(std::string_view block) {
     }
     fixReportedUnit();
     const auto defineAperture = [this, &number](GerberApertureTemplate aperture) {
+        if (apertureTemplates.contains(*number)) {
+            problems_.note("Aperture D" + std::to_string(*number) +
+                               " is defined again; the later definition applies from its next selection",
+                           lineNumber_);
+        }
         apertureTemplates.insert_or_assign(*number, unitFactor_ == 1.0 ? std::move(aperture)
                                                                        : aperture.scaled(unitFactor_));
     };
@@ -423,7 +437,14 @@ void GerberParser::readApertureDefinition(std::string_view block) {
                        lineNumber_);
         return;
     }
-    defineAperture(GerberApertureTemplate::macro(evaluateApertureMacro(macro->second, parameters)));
+    auto shapes = evaluateApertureMacro(macro->second, parameters, maximumMacroPoints - macroPoints_);
+    if (shapes.exceededPoints) {
+        refuse("the aperture definitions on macros up to line " + std::to_string(lineNumber_) +
+               " would make more than the " + std::to_string(maximumMacroPoints) + " points one import may hold");
+        return;
+    }
+    macroPoints_ += shapes.pointCount();
+    defineAperture(GerberApertureTemplate::macro(std::move(shapes)));
 }
 
 // SRX3Y2I5.0J4.0: the blocks that follow, up to the next SR, 3 times along x
@@ -545,8 +566,9 @@ void GerberParser::noteUnfinishedInput() {
             problems_.note("The file ends inside an extended command that has no closing \"%\"",
                            pendingExtendedLine_);
         }
-    } else if (const std::string_view rest = trimBlanks(pendingBlock_);
-               discardPending_ || (!rest.empty() && rest.front() != 'M')) {
+    } else if (const std::string_view rest = trimBlanks(pendingBlock_); !discardPending_ && (rest == "M02" || rest == "M00")) {
+        sawEndCode_ = true; // the end code, written without its "*"
+    } else if (discardPending_ || (!rest.empty() && rest.front() != 'M')) {
         // A last end-of-program code without its "*" loses nothing.
         problems_.note("The file ends inside a block that has no closing \"*\"", pendingBlockLine_);
     }
@@ -564,6 +586,7 @@ void GerberParser::applyGCode(std::int64_t code) {
     case 2: interpolation_ = Interpolation::clockwise; break;
     case 3: interpolation_ = Interpolation::counterClockwise; break;
     case 36:
+        regionLine_ = lineNumber_;
         inRegion_ = true;
         contour_.clear();
         break;
@@ -662,8 +685,10 @@ void GerberParser::readDataBlock(std::string_view block) {
             d = word.value;
             break;
         case 'M':
+            sawEndCode_ = sawEndCode_ || word.value == 2 || word.value == 0;
+            break; // program stop and end codes: reading goes on
         case 'N':
-            break; // program stop and end codes, sequence numbers: reading goes on
+            break; // sequence numbers
         default:
             problems_.note("Unreadable block skipped", lineNumber_);
             return;
@@ -736,7 +761,16 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
             } else {
                 emit(GerberDrawingCommand::line(currentPosition, point, apertureInUse()));
             }
-        } else if (const auto center = arcCenter(point, i, j)) {
+        } else if (const auto center = arcCenter(point, i, j); center && !hasRadius(*center, point)) {
+            // A centre on an end of the arc: there is no circle through both ends.
+            problems_.note("Arc of radius zero skipped", lineNumber_);
+            if (inRegion_) {
+                if (contour_.empty()) {
+                    contour_.push_back(currentPosition);
+                }
+                contour_.push_back(point); // the contour stays closed along the chord
+            }
+        } else if (center) {
             if (inRegion_) {
                 if (contour_.empty()) {
                     contour_.push_back(currentPosition);
@@ -753,7 +787,9 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
         if (inRegion_) {
             closeContour();
         }
-    } else if (operation == 3 && !inRegion_) {
+    } else if (operation == 3 && inRegion_) {
+        problems_.note("Flash inside a region skipped", lineNumber_);
+    } else if (operation == 3) {
         const auto* macro = apertureInUse().asMacro();
         if (macro != nullptr && macro->failure) {
             problems_.note("Flashes of aperture D" + std::to_string(currentApertureNumber_.value_or(0)) +
@@ -765,6 +801,9 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
                 problems_.note("Clear parts of aperture D" + std::to_string(currentApertureNumber_.value_or(0)) +
                                    " were not printed",
                                lineNumber_);
+            }
+            if (!currentApertureTemplate && !currentApertureNumber_) {
+                ++flashesWithoutAperture_;
             }
             emit(GerberDrawingCommand::flash(point, apertureInUse()));
         }
@@ -801,6 +840,11 @@ std::optional<Coordinate> GerberParser::arcCenter(const Coordinate& to, double i
     return best;
 }
 
+bool GerberParser::hasRadius(const Coordinate& center, const Coordinate& to) const {
+    return std::hypot(currentPosition.x - center.x, currentPosition.y - center.y) > 0.0 &&
+           std::hypot(to.x - center.x, to.y - center.y) > 0.0;
+}
+
 void GerberParser::appendArcToContour(const Coordinate& to, const Coordinate& center) {
     const Coordinate& from = currentPosition;
     const GerberDrawingCommand::Arc arc{from, to, center, interpolation_ == Interpolation::clockwise,
@@ -823,11 +867,16 @@ void GerberParser::closeContour() {
     }
     if (contour_.size() >= 3) {
         emit(GerberDrawingCommand::region(std::move(contour_)));
+    } else if (!contour_.empty()) {
+        problems_.note("Region with fewer than three corners skipped", lineNumber_);
     }
     contour_.clear();
 }
 
 void GerberParser::emit(GerberDrawingCommand&& command) {
+    if (refusal_) {
+        return;
+    }
     if (clearPolarity_) {
         problems_.note("Clear polarity objects were not printed", lineNumber_);
         return;
@@ -844,6 +893,18 @@ void GerberParser::emit(GerberDrawingCommand&& command) {
             repeatedBlock_.push_back(std::move(command));
         }
         return;
+    }
+    if (const auto* flash = command.asFlash(); flash != nullptr && flash->apertureTemplate.asMacro() != nullptr) {
+        if (macroFlashPoints_ == 0) {
+            firstMacroFlashLine_ = lineNumber_;
+        }
+        macroFlashPoints_ = saturatingSum(macroFlashPoints_, flash->apertureTemplate.asMacro()->pointCount());
+        if (macroFlashPoints_ > maximumMacroFlashPoints) {
+            refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
+                   ") would place more than the " + std::to_string(maximumMacroFlashPoints) +
+                   " points one import may hold");
+            return;
+        }
     }
     drawingCommandCallback(command);
 }

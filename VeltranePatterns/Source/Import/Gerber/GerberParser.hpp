@@ -56,6 +56,15 @@ public:
     // GerberDrawingCommand::itemCountBound). A file asking for more is refused
     // before anything is repeated.
     static constexpr std::size_t maximumRepeatedItems = 1'000'000;
+    // Points that flashes of macro apertures may place in one parse (a disc
+    // counting as one, every flash counted): a macro of many primitives
+    // flashed many times multiplies them. A file asking for more is refused at
+    // the flash that passes the cap, before its items are made.
+    static constexpr std::size_t maximumMacroFlashPoints = 20'000'000;
+    // Points (a disc counting as one) that the evaluated macros of aperture
+    // definitions may hold in one parse: every definition evaluates its macro
+    // anew. A file asking for more is refused at the definition that passes the cap.
+    static constexpr std::size_t maximumMacroPoints = 10'000'000;
 
     // A parser over the file at the path, or nothing when there is no file there.
     static std::unique_ptr<GerberParser> open(const std::filesystem::path& path);
@@ -92,6 +101,16 @@ public:
 
     // After parse(): whether the file declared its unit (%MO, G70, G71).
     bool declaredUnit() const { return declaredUnit_; }
+    // After parse(): whether the file gave a format statement that was read (%FS).
+    bool declaredFormat() const { return declaredFormat_; }
+    // After parse(): whether the file gave its end code (M02, or the older M00).
+    bool sawEndCode() const { return sawEndCode_; }
+    // After parse(): flashes reported before the file selected any aperture,
+    // with the default aperture (a circle of diameter 0).
+    std::size_t flashesWithoutAperture() const { return flashesWithoutAperture_; }
+    // After parse(): lines longer than the line reader keeps, and the first of them.
+    std::size_t cutLines() const { return lineReader_->cutLines(); }
+    std::size_t firstCutLine() const { return lineReader_->firstCutLine(); }
     // After parse(): the file is a drill file (Excellon), which was not read.
     bool isDrillFile() const { return isDrillFile_; }
     // After parse(): the problems met, one line per kind (also written to
@@ -103,7 +122,8 @@ public:
     // definitions, METRIC or INCH, M30 and the like), which a photoplot never has.
     std::size_t drillLikeLines() const { return drillLikeLines_; }
     // After parse(): why the file cannot be imported at all, when reading
-    // stopped for it (a step and repeat beyond maximumRepeatedItems).
+    // stopped for it (a step and repeat beyond maximumRepeatedItems, macro
+    // flashes beyond maximumMacroFlashPoints, macro definitions beyond maximumMacroPoints).
     const std::optional<std::string>& refusal() const { return refusal_; }
 
 private:
@@ -133,6 +153,9 @@ private:
     void refuse(std::string reason);
     void operate(std::int64_t operation, const Coordinate& point, double i, double j);
     std::optional<Coordinate> arcCenter(const Coordinate& to, double i, double j) const;
+    // Whether both the current position and the end lie off the centre, so that
+    // a circle about it runs through them.
+    bool hasRadius(const Coordinate& center, const Coordinate& to) const;
     void appendArcToContour(const Coordinate& to, const Coordinate& center);
     void closeContour();
     void emit(GerberDrawingCommand&& command);
@@ -158,6 +181,10 @@ private:
     double unitFactor_ = 1.0;
     bool isDrillFile_ = false;
     bool declaredUnit_ = false;
+    bool declaredFormat_ = false;
+    bool sawEndCode_ = false;
+    std::size_t regionLine_ = 0;
+    std::size_t flashesWithoutAperture_ = 0;
 
     std::unordered_map<std::string, GerberApertureMacro> macros_;
     Interpolation interpolation_ = Interpolation::linear;
@@ -177,6 +204,12 @@ private:
     std::size_t repeatedBlockItems_ = 0;
     std::size_t repeatedItems_ = 0;
     std::size_t repeatLine_ = 0;
+    // Points of the macro flashes reported outside step and repeat, and the
+    // line of the first such flash.
+    std::size_t macroFlashPoints_ = 0;
+    // Points held by the evaluated macros of aperture definitions.
+    std::size_t macroPoints_ = 0;
+    std::size_t firstMacroFlashLine_ = 0;
 
     ImportProblems problems_;
 };
