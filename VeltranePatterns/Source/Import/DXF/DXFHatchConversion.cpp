@@ -61,11 +61,18 @@ std::vector<Coordinate> hatchLoopOutline(const std::vector<DXFEntity>& loop) {
     const auto distance = [](const Coordinate& a, const Coordinate& b) { return std::hypot(a.x - b.x, a.y - b.y); };
     // Where the edge before ended; for the first edge, where the last one ends
     // when that is a line.
-    std::optional<Coordinate> pen;
+    // A flag beside a plain coordinate rather than an optional one: GCC's
+    // sanitizer builds take the optional's value for possibly unset.
+    bool hasPen = false;
+    Coordinate pen{};
+    const auto setPen = [&](const Coordinate& at) {
+        pen = at;
+        hasPen = true;
+    };
     if (!loop.empty()) {
         const DXFEntity last = flipEntityInY(loop.back());
         if (const auto* line = last.getIf<DXFEntity::Line>()) {
-            pen = line->endPoint;
+            setPen(line->endPoint);
         }
     }
     for (const DXFEntity& edge : loop) {
@@ -73,20 +80,20 @@ std::vector<Coordinate> hatchLoopOutline(const std::vector<DXFEntity>& loop) {
         if (const auto* arc = mirrored.getIf<DXFEntity::Arc>()) {
             const Coordinate drawnStart = pointOnCircle(arc->center, arc->radius, arc->endAngle);
             const Coordinate drawnEnd = pointOnCircle(arc->center, arc->radius, arc->startAngle);
-            const bool reversed = pen && distance(*pen, drawnEnd) < distance(*pen, drawnStart);
+            const bool reversed = hasPen && distance(pen, drawnEnd) < distance(pen, drawnStart);
             outline.push_back(reversed ? drawnEnd : drawnStart);
             outline.push_back(arc->center);
-            pen = reversed ? drawnStart : drawnEnd;
+            setPen(reversed ? drawnStart : drawnEnd);
             continue;
         }
         const auto points = outlinePointsForEntity(mirrored);
         outline.insert(outline.end(), points.begin(), points.end());
         if (const auto* line = mirrored.getIf<DXFEntity::Line>()) {
-            pen = line->endPoint;
+            setPen(line->endPoint);
         } else if (!points.empty()) {
-            pen = points.back();
+            setPen(points.back());
         } else {
-            pen.reset();
+            hasPen = false;
         }
     }
     return outline;
