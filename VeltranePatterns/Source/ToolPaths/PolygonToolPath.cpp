@@ -139,20 +139,12 @@ class OutlineRegion {
             centre_.x += v.x / static_cast<double>(n);
             centre_.y += v.y / static_cast<double>(n);
         }
-        const auto angleOf = [this](const Coordinate& v) {
-            return std::atan2(v.y - centre_.y, v.x - centre_.x);
-        };
-        std::size_t first = 0;
-        for (std::size_t i = 1; i < n; ++i) {
-            if (angleOf(vertices_[i]) < angleOf(vertices_[first])) {
-                first = i;
-            }
-        }
-        std::rotate(vertices_.begin(), vertices_.begin() + static_cast<std::ptrdiff_t>(first),
-                    vertices_.end());
         for (const Coordinate& v : vertices_) {
             angles_.push_back(angleOf(v));
         }
+        const auto first = std::min_element(angles_.begin(), angles_.end()) - angles_.begin();
+        std::rotate(vertices_.begin(), vertices_.begin() + first, vertices_.end());
+        std::rotate(angles_.begin(), angles_.begin() + first, angles_.end());
         if (!std::is_sorted(angles_.begin(), angles_.end())) {
             vertices_.clear();
             angles_.clear();
@@ -161,15 +153,12 @@ class OutlineRegion {
 
     // The point itself when it lies inside (give or take the tolerance), else
     // the nearest point of the outline's edge in its direction.
-    Coordinate keepInside(const Coordinate& p) const {
+    Coordinate keepInside(const Coordinate& p) {
         const std::size_t n = vertices_.size();
         if (n == 0) {
             return p;
         }
-        const double angle = std::atan2(p.y - centre_.y, p.x - centre_.x);
-        const auto above = std::upper_bound(angles_.begin(), angles_.end(), angle);
-        const std::size_t i =
-            above == angles_.begin() ? n - 1 : static_cast<std::size_t>(above - angles_.begin()) - 1;
+        const std::size_t i = edgeToward(angleOf(p));
         const Coordinate& a = vertices_[i];
         const Coordinate edge = vertices_[(i + 1) % n] - a;
         const double lengthSquared = edge.x * edge.x + edge.y * edge.y;
@@ -182,8 +171,47 @@ class OutlineRegion {
     }
 
   private:
+    // The edge from vertex i to the next whose directions hold the angle.
+    // The path goes round the outline, so the edge of the point before or the
+    // one after it is nearly always the one; else a binary search finds it.
+    std::size_t edgeToward(double angle) {
+        const std::size_t n = vertices_.size();
+        const auto holds = [&](std::size_t i) {
+            return angles_[i] <= angle && (i + 1 == n || angle < angles_[i + 1]);
+        };
+        const auto wraps = angle < angles_.front() || angle >= angles_.back();
+        if (wraps) {
+            lastEdge_ = n - 1;
+        } else if (!holds(lastEdge_)) {
+            const std::size_t next = lastEdge_ + 1 == n ? 0 : lastEdge_ + 1;
+            if (holds(next)) {
+                lastEdge_ = next;
+            } else {
+                const auto above = std::upper_bound(angles_.begin(), angles_.end(), angle);
+                lastEdge_ = static_cast<std::size_t>(above - angles_.begin()) - 1;
+            }
+        }
+        return lastEdge_;
+    }
+
+    // A number that rises with the angle of the direction from the centre,
+    // from -2 just past half a turn clockwise to 2 at half a turn
+    // counter-clockwise: it orders directions as their angles do, without the
+    // trigonometry, as a path has many points to place.
+    double angleOf(const Coordinate& p) const {
+        const double dx = p.x - centre_.x;
+        const double dy = p.y - centre_.y;
+        const double size = std::fabs(dx) + std::fabs(dy);
+        if (size == 0.0) {
+            return 0.0;
+        }
+        const double along = dx / size;
+        return dy < 0.0 ? along - 1.0 : 1.0 - along;
+    }
+
     std::vector<Coordinate> vertices_;
     std::vector<double> angles_;
+    std::size_t lastEdge_ = 0;
     Coordinate centre_;
     double tolerance_;
 };
@@ -294,7 +322,7 @@ std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygo
     }
     const double sense = orientation(points);
     // Rounding in the corners of shifted lines stays well below the spacing.
-    const OutlineRegion region(points, sense, 1e-6 * spacing);
+    OutlineRegion region(points, sense, 1e-6 * spacing);
 
     SpiralPath path;
     std::vector<Coordinate> ring = points;
