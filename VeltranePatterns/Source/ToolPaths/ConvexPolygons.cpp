@@ -12,16 +12,6 @@ namespace VeltranePatterns {
 
 namespace {
 
-double signedArea(const std::vector<Coordinate>& outline) {
-    double twice = 0.0;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        const Coordinate& a = outline[i];
-        const Coordinate& b = outline[(i + 1) % outline.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return twice / 2.0;
-}
-
 // The turning of the edges once round the outline, in radians: 2 pi (or -2 pi)
 // for an outline that goes round once, a multiple for one that winds more.
 double totalTurning(const std::vector<Coordinate>& outline) {

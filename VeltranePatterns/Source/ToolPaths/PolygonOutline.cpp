@@ -98,6 +98,16 @@ std::size_t nearestNonAdjacentVertex(std::size_t vertexIndex, const std::vector<
     return nearest;
 }
 
+double signedArea(const std::vector<Coordinate>& points) {
+    double twice = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Coordinate& a = points[i];
+        const Coordinate& b = points[(i + 1) % points.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2.0;
+}
+
 PolygonWindingType polygonWindingType(const std::vector<Coordinate>& points) {
     std::size_t negative = 0;
     std::size_t nonNegative = 0;

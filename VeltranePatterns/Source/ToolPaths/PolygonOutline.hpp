@@ -54,6 +54,10 @@ std::size_t nearestNonAdjacentVertex(std::size_t vertexIndex, const std::vector<
 
 PolygonWindingType polygonWindingType(const std::vector<Coordinate>& points);
 
+// The area the outline encloses in x and y: positive when it runs
+// counter-clockwise (y up), negative when clockwise.
+double signedArea(const std::vector<Coordinate>& points);
+
 // The convex parts of an outline, cutting along the diagonal from the first
 // minority-turn vertex to its nearest non-adjacent vertex, first part first. A
 // convex outline is its own single part; fewer than 3 points give no parts, a

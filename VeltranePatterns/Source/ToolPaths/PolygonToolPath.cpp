@@ -37,14 +37,11 @@ double crossXY(const Coordinate& a, const Coordinate& b) {
 // +1 for an outline running counter-clockwise (y up), -1 for clockwise, 0 for
 // one without area.
 double orientation(const std::vector<Coordinate>& points) {
-    double twiceArea = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        twiceArea += crossXY(points[i], points[(i + 1) % points.size()]);
-    }
-    if (twiceArea > 0.0) {
+    const double area = signedArea(points);
+    if (area > 0.0) {
         return 1.0;
     }
-    return twiceArea < 0.0 ? -1.0 : 0.0;
+    return area < 0.0 ? -1.0 : 0.0;
 }
 
 Coordinate inwardNormal(const Coordinate& direction, double sense) {

@@ -17,15 +17,9 @@ double cross(const Coordinate& a, const Coordinate& b, const Coordinate& c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
-double signedArea(const std::vector<Coordinate>& points) {
-    double twice = 0.0;
-    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-        twice += points[j].x * points[i].y - points[i].x * points[j].y;
-    }
-    return twice * 0.5;
+bool samePlace(const Coordinate& a, const Coordinate& b) {
+    return a.x == b.x && a.y == b.y;
 }
-
-bool samePlace(const Coordinate& a, const Coordinate& b) { return a.x == b.x && a.y == b.y; }
 
 // The vertices in a uniform grid over their box, so that the vertices near a
 // triangle are found without looking at the others.
@@ -165,7 +159,8 @@ class PieceCutter {
         const Coordinate& pb = points_[b];
         const Coordinate& pc = points_[c];
         return grid_.anyInBox(std::min({pa.x, pb.x, pc.x}), std::max({pa.x, pb.x, pc.x}),
-                              std::min({pa.y, pb.y, pc.y}), std::max({pa.y, pb.y, pc.y}), work_, [&](std::size_t v) {
+                              std::min({pa.y, pb.y, pc.y}), std::max({pa.y, pb.y, pc.y}), work_,
+                              [&](std::size_t v) {
                                   if (!alive_[v] || inPiece_[v]) {
                                       return false;
                                   }

@@ -58,7 +58,7 @@ std::vector<Outline> referenceSplit(const Outline& outline) {
     return parts;
 }
 
-double signedArea(const Outline& outline) {
+double shoelaceArea(const Outline& outline) {
     double twice = 0;
     for (std::size_t i = 0; i < outline.size(); ++i) {
         const Coordinate& a = outline[i];
@@ -155,11 +155,11 @@ TEST(ConvexSplit, PartsOfASimpleOutlineTileIt) {
         outlines.push_back(std::move(star));
     }
     for (std::size_t i = 0; i < outlines.size(); ++i) {
-        const double area = signedArea(outlines[i]);
+        const double area = shoelaceArea(outlines[i]);
         double covered = 0;
         for (const Outline& part : convexPartsOfOutline(outlines[i])) {
             EXPECT_TRUE(convexWithOrientation(part, area > 0 ? 1 : -1)) << "outline " << i;
-            covered += std::fabs(signedArea(part));
+            covered += std::fabs(shoelaceArea(part));
         }
         EXPECT_NEAR(covered, std::fabs(area), 1e-9 * std::fabs(area)) << "outline " << i;
     }
