@@ -15,6 +15,31 @@ using namespace VeltranePatterns;
 
 namespace {
 
+// Random angles of a turn, rising (falling for a clockwise outline).
+std::vector<double> randomAngles(std::mt19937& random, int count, bool clockwise) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> angles;
+    for (int i = 0; i < count; ++i) {
+        angles.push_back(unit(random) * 2 * std::numbers::pi);
+    }
+    std::sort(angles.begin(), angles.end());
+    if (clockwise) {
+        std::reverse(angles.begin(), angles.end());
+    }
+    return angles;
+}
+
+// Twice the outline's area, positive when it runs counter-clockwise.
+double twiceAreaOf(const std::vector<Coordinate>& outline) {
+    double twice = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Coordinate& a = outline[i];
+        const Coordinate& b = outline[(i + 1) % outline.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice;
+}
+
 std::vector<Coordinate> square(bool clockwise) {
     std::vector<Coordinate> points{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
     if (clockwise) {
@@ -96,14 +121,7 @@ TEST(PolygonToolPath, PathsOfConvexOutlinesStayWithinTheOutline) {
         const int vertices = 3 + static_cast<int>(unit(random) * 60);
         const double rx = 50 + unit(random) * 2000;
         const double ry = 50 + unit(random) * 2000;
-        std::vector<double> angles;
-        for (int i = 0; i < vertices; ++i) {
-            angles.push_back(unit(random) * 2 * std::numbers::pi);
-        }
-        std::sort(angles.begin(), angles.end());
-        if (trial % 2 == 1) {
-            std::reverse(angles.begin(), angles.end());
-        }
+        const std::vector<double> angles = randomAngles(random, vertices, trial % 2 == 1);
         const bool star = trial % 4 == 3;
         std::vector<Coordinate> outline;
         for (const double angle : angles) {
@@ -122,13 +140,7 @@ TEST(PolygonToolPath, PathsOfConvexOutlinesStayWithinTheOutline) {
                         c.y <= extent.maxY + 1e-6)
                 << "trial " << trial << ": " << c.preciseDescription();
         }
-        double twiceArea = 0;
-        for (std::size_t i = 0; i < outline.size(); ++i) {
-            const Coordinate& a = outline[i];
-            const Coordinate& b = outline[(i + 1) % outline.size()];
-            twiceArea += a.x * b.y - a.y * b.x;
-        }
-        const double coverage = std::fabs(twiceArea) / featureWidth;
+        const double coverage = std::fabs(twiceAreaOf(outline)) / featureWidth;
         if (!star && coverage > 1000) {
             EXPECT_LT(polygon.itemLengthForFeatureWidth(featureWidth, 1), 3 * coverage) << "trial " << trial;
         }
@@ -192,14 +204,7 @@ TEST(PolygonToolPath, PathsOfConvexOutlinesStayInsideTheOutline) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int trial = 0; trial < 300; ++trial) {
         const int vertices = 3 + static_cast<int>(unit(random) * 12);
-        std::vector<double> angles;
-        for (int i = 0; i < vertices; ++i) {
-            angles.push_back(unit(random) * 2 * std::numbers::pi);
-        }
-        std::sort(angles.begin(), angles.end());
-        if (trial % 2 == 1) {
-            std::reverse(angles.begin(), angles.end());
-        }
+        const std::vector<double> angles = randomAngles(random, vertices, trial % 2 == 1);
         const double rx = 100 + unit(random) * 1000;
         const double ry = 100 + unit(random) * 1000;
         std::vector<Coordinate> outline;
@@ -210,13 +215,7 @@ TEST(PolygonToolPath, PathsOfConvexOutlinesStayInsideTheOutline) {
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::vector<Coordinate>& outline = cases[i].outline;
-        double twiceArea = 0;
-        for (std::size_t v = 0; v < outline.size(); ++v) {
-            const Coordinate& a = outline[v];
-            const Coordinate& b = outline[(v + 1) % outline.size()];
-            twiceArea += a.x * b.y - b.x * a.y;
-        }
-        const double sense = twiceArea > 0 ? 1 : -1;
+        const double sense = twiceAreaOf(outline) > 0 ? 1 : -1;
         double furthestOutside = 0;
         for (const Coordinate& c :
              calculatePolygonDrawingCoordinates(Polygon(outline), cases[i].featureWidth, 1)) {

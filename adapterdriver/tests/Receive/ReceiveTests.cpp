@@ -16,7 +16,7 @@ using Dotfield::Testing::eventually;
 using Dotfield::Testing::WatchedThread;
 
 class Receiving : public SimulatedBusTest {
-protected:
+  protected:
     void SetUp() override {
         SimulatedBusTest::SetUp();
         adapter = bus->plugIn(AdapterDescription::chip232R("FT232R USB UART", "A9000001"));
@@ -44,6 +44,19 @@ protected:
         return bytes;
     }
 
+    // A bulk-in transfer of two whole 64-byte packets, each its two status
+    // bytes and 62 payload bytes, the payload counting from 0 to 123.
+    static std::vector<std::uint8_t> twoFullPackets() {
+        std::vector<std::uint8_t> transfer;
+        for (int packet = 0; packet < 2; ++packet) {
+            transfer.push_back(0x31);
+            transfer.push_back(0x60);
+            const auto payload = sequence(62, static_cast<std::uint8_t>(packet * 62));
+            transfer.insert(transfer.end(), payload.begin(), payload.end());
+        }
+        return transfer;
+    }
+
     // Waits (bounded) until the driver took the given modem status.
     bool waitForModemStatus(std::uint32_t status) const {
         return eventually([&] {
@@ -59,13 +72,7 @@ protected:
 TEST_F(Receiving, StatusBytesAreStrippedFromEveryPacket) {
     // 130 bytes in 64-byte packets: 62 + 62 payload bytes, then a packet of
     // status bytes only.
-    std::vector<std::uint8_t> transfer;
-    for (int packet = 0; packet < 2; ++packet) {
-        transfer.push_back(0x31);
-        transfer.push_back(0x60);
-        const auto payload = sequence(62, static_cast<std::uint8_t>(packet * 62));
-        transfer.insert(transfer.end(), payload.begin(), payload.end());
-    }
+    std::vector<std::uint8_t> transfer = twoFullPackets();
     transfer.push_back(0x31);
     transfer.push_back(0x60);
     ASSERT_EQ(transfer.size(), 130u);
@@ -282,13 +289,7 @@ TEST_F(Receiving, APurgeWhileATransferIsUnpackedDropsTheRestOfIt) {
     // in the ring, and waits there for the target's mutex, held here, before
     // it unpacks the second packet.
     pthread_mutex_lock(&target.eMutex);
-    std::vector<std::uint8_t> transfer;
-    for (int packet = 0; packet < 2; ++packet) {
-        transfer.push_back(0x31);
-        transfer.push_back(0x60);
-        const auto payload = sequence(62, static_cast<std::uint8_t>(packet * 62));
-        transfer.insert(transfer.end(), payload.begin(), payload.end());
-    }
+    const std::vector<std::uint8_t> transfer = twoFullPackets();
     adapter->injectBulkIn(0, transfer);
     const bool firstPacketQueued = waitForQueued(handle, 62);
     const AD_STATUS purged = AD_Purge(handle, AD_PURGE_RX);
