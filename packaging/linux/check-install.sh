@@ -21,11 +21,12 @@ for file in \
     usr/share/polkit-1/actions/com.veltrane.Dotfield.policy; do
   [ -f "$stage/$file" ] || fail "missing $file"
 done
-# Libraries go to the multiarch library folder (lib/x86_64-linux-gnu on
-# Debian), each under its versioned name with the soname link beside it.
+# The program's private libraries go to a folder of their own under the
+# multiarch library folder (lib/x86_64-linux-gnu/dotfield on Debian), each
+# under its versioned name with the soname link beside it.
 multiarch=$(gcc -print-multiarch 2>/dev/null || true)
-libdir="$stage/usr/lib${multiarch:+/$multiarch}"
-[ -d "$libdir" ] || fail "no library folder usr/lib${multiarch:+/$multiarch}"
+libdir="$stage/usr/lib${multiarch:+/$multiarch}/dotfield"
+[ -d "$libdir" ] || fail "no library folder usr/lib${multiarch:+/$multiarch}/dotfield"
 for library in DotfieldPlatform DotfieldInstrument DotfieldRobotics DotfieldPrinting DotfieldCalibration \
     DotfieldCamera DotfieldApplication DotfieldPlatformQt DotfieldPrintingUI DotfieldCalibrationUI \
     DotfieldCameraUI DotfieldApplicationUI Diagnostics Zovudidova VeltranePatterns adapterdriver; do
@@ -35,8 +36,8 @@ for library in DotfieldPlatform DotfieldInstrument DotfieldRobotics DotfieldPrin
   [[ "$soname" == "lib$library.so."* ]] || fail "lib$library has no versioned soname: ${soname:-none}"
   [ "$(readlink "$libdir/$soname")" = "$(basename "$versioned")" ] || fail "$soname does not link to $versioned"
 done
-[ -z "$(find "$stage/usr/lib" -maxdepth 1 -name 'lib*.so*' -print -quit)" ] \
-  || [ -z "$multiarch" ] || fail "libraries installed outside the multiarch folder, in usr/lib"
+[ -z "$(find "$stage/usr/lib" -maxdepth 2 -name 'lib*.so*' -print -quit)" ] \
+  || fail "private libraries installed in a public library folder: $(find "$stage/usr/lib" -maxdepth 2 -name 'lib*.so*' -print -quit)"
 grep -qx 'SUBSYSTEM=="usb", ATTRS{idVendor}=="0403", TAG+="uaccess"' \
   "$stage/usr/lib/udev/rules.d/70-dotfield-adapters.rules" || fail "the udev rule does not tag the adapters"
 
@@ -54,7 +55,19 @@ if echo "$libraries" | grep "=> $(cd "$build" && pwd)/" | grep -qv "=> $stage/";
   fail "the installed program uses libraries of the build tree"
 fi
 runpath=$(objdump -p "$stage/usr/bin/dotfield" | awk '$1 == "RUNPATH" || $1 == "RPATH" { print $2 }')
-[ "$runpath" = "\$ORIGIN/../lib${multiarch:+/$multiarch}" ] || fail "the program's library path is not relative to it: $runpath"
+[ "$runpath" = "\$ORIGIN/../lib${multiarch:+/$multiarch}/dotfield" ] || fail "the program's library path is not relative to it: $runpath"
 version=$(env -u LD_LIBRARY_PATH "$stage/usr/bin/dotfield" --version)
 [ "${version%% *}" = "dotfield" ] || fail "the installed program does not run: $version"
+
+# An install into a prefix of its own touches nothing outside it: the udev
+# rule and the polkit action follow the prefix too.
+prefixed=$(realpath -m "$stage-prefix")
+rm -rf "$prefixed"
+cmake --install "$build" --prefix "$prefixed" > "$stage-prefix.log"
+outside=$(grep -E '^-- (Installing|Up-to-date): ' "$stage-prefix.log" | sed -E 's/^-- [A-Za-z-]+: //' \
+  | grep -v "^$prefixed/" || true)
+[ -z "$outside" ] || fail "an install into $prefixed wrote outside it: $outside"
+for file in lib/udev/rules.d/70-dotfield-adapters.rules share/polkit-1/actions/com.veltrane.Dotfield.policy; do
+  [ -f "$prefixed/$file" ] || fail "an install into a prefix has no $file"
+done
 echo "check-install: $stage is complete"

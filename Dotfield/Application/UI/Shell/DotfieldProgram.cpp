@@ -16,10 +16,10 @@
 
 #include "Dotfield/Application/AppDelegate.hpp"
 #include "Dotfield/Application/ApplicationLocations.hpp"
-#include "Dotfield/Application/ApplicationOptions.hpp"
 #include "Dotfield/Application/ProductTypes.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Application/SimulatedInstrument/SimulatedInstrumentSession.hpp"
+#include "Dotfield/Application/UI/Shell/ApplicationOptions.hpp"
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"

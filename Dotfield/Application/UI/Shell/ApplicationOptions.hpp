@@ -2,7 +2,7 @@
 // The command line of the program `dotfield`:
 //
 //   dotfield [--simulated-instrument[=IIa|IIb|Desktop|Proto]] [file...]
-//   dotfield --help | --version
+//   dotfield -h | --help | -v | --version
 //
 // Anything else that starts with '-' is refused (exit status 2); "--" ends
 // the options, so a file whose name starts with '-' can still be given.
@@ -26,6 +26,7 @@ struct ApplicationOptions {
 
     Action action = Action::run;
     std::optional<SimulatedInstrument> simulatedInstrument;
+    // The files named, byte for byte as given (a name need not be UTF-8).
     std::vector<std::string> files;
 };
 
@@ -36,6 +37,9 @@ ParsedApplicationOptions parseApplicationOptions(const std::vector<std::string>&
 // The full model name of a short one ("IIb" -> "DropwrightIIb").
 std::string positionerModelName(const std::string& shortModel);
 
+// The help text in the toolkit's usual form. Makes a core application of its
+// own for the program's name, so it is called only before the program's own
+// application exists.
 std::string applicationUsageText();
 std::string applicationVersionText();
 
