@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Dotfield/tests/Support/Eventually.hpp"
 #include "adapterdriver/Library/ConfigFile.hpp"
 #include "adapterdriver/USB/BackendSelection.hpp"
 #include "adapterdriver/adapterdriver.h"
@@ -90,20 +91,18 @@ protected:
 
     void forget(AD_HANDLE handle) { std::erase(opened, handle); }
 
-    // Waits (bounded) until the receive ring holds at least count bytes.
+    // Waits (bounded by the tests' one limit, which only a failing test
+    // reaches) until the receive ring holds at least count bytes. A limit of
+    // its own, a few seconds, could pass on a loaded sanitized run while a
+    // quarter of a megabyte was still on its way at wire speed.
     static bool waitForQueued(AD_HANDLE handle, std::uint32_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
+        bool statusFailed = false;
+        const bool reached = Dotfield::Testing::eventually([&] {
             std::uint32_t queued = 0;
-            if (QueueStatusUncapped(handle, &queued) != AD_OK) {
-                return false;
-            }
-            if (queued >= count) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+            statusFailed = QueueStatusUncapped(handle, &queued) != AD_OK;
+            return statusFailed || queued >= count;
+        });
+        return reached && !statusFailed;
     }
 
     std::shared_ptr<Simulators::SimulatedUSBBus> bus;
