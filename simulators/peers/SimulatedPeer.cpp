@@ -96,6 +96,9 @@ void SimulatedPeer::reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseco
     case ReplyFault::Kind::cutShort:
         bytes.resize(std::min(bytes.size(), fault.index));
         break;
+    case ReplyFault::Kind::lengthen:
+        bytes.insert(bytes.end(), fault.trailing.begin(), fault.trailing.end());
+        break;
     case ReplyFault::Kind::delay:
         due += fault.delay;
         break;
