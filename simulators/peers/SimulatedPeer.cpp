@@ -243,4 +243,9 @@ std::size_t SimulatedPeer::replyCount() const {
     return repliesProduced_;
 }
 
+bool SimulatedPeer::hasPendingReplies() const {
+    std::lock_guard lock(mutex_);
+    return !replies_.empty();
+}
+
 } // namespace Simulators

@@ -89,6 +89,8 @@ class SimulatedPeer : public AdapterPeer {
     std::size_t noiseByteCount() const;
     // Replies the peer produced, whether or not a fault spoiled them.
     std::size_t replyCount() const;
+    // Whether replies (late ones, unprompted bytes) are still to be sent.
+    bool hasPendingReplies() const;
 
   protected:
     // Decodes newly understood bytes; runs with the state lock held. Frames
