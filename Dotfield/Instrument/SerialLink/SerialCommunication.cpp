@@ -1,9 +1,11 @@
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -28,6 +30,11 @@ std::string describeBytes(const Bytes& bytes) {
 std::string bytesAsText(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
+
+// How long the line must stay quiet after bytes were discarded before the
+// discarding ends, and how often it looks at most.
+constexpr std::chrono::milliseconds quietLineAfterDiscard{5};
+constexpr int discardRounds = 20;
 
 std::string describeHandle(AD_HANDLE handle) {
     char text[32];
@@ -162,20 +169,30 @@ std::uint32_t bytesAvailableOnSerialPort(SerialPort& serialPort) {
 
 std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort) {
     return serialPort.onPortQueue([&]() -> Bytes {
-        std::uint32_t waiting = 0;
-        // A failing queue status is the next driver call's to report.
-        if (serialPort.callDriver([&](AD_HANDLE handle) { return AD_GetQueueStatus(handle, &waiting); }) !=
-                AD_OK ||
-            waiting == 0) {
-            return {};
+        Bytes dropped;
+        // Bytes that wait are often the head of a message still on the wire:
+        // it is dropped whole, until the line stays quiet for a few
+        // characters' time (bounded, against a device that never stops).
+        for (int round = 0; round < discardRounds; ++round) {
+            std::uint32_t waiting = 0;
+            // A failing queue status is the next driver call's to report.
+            if (serialPort.callDriver([&](AD_HANDLE handle) { return AD_GetQueueStatus(handle, &waiting); }) !=
+                    AD_OK ||
+                waiting == 0) {
+                break;
+            }
+            Bytes chunk(waiting);
+            std::uint32_t transferred = 0;
+            serialPort.callDriver(
+                [&](AD_HANDLE handle) { return AD_Read(handle, chunk.data(), waiting, &transferred); });
+            dropped.insert(dropped.end(), chunk.begin(), chunk.begin() + transferred);
+            std::this_thread::sleep_for(quietLineAfterDiscard);
         }
-        Bytes dropped(waiting);
-        std::uint32_t transferred = 0;
-        serialPort.callDriver(
-            [&](AD_HANDLE handle) { return AD_Read(handle, dropped.data(), waiting, &transferred); });
-        dropped.resize(transferred);
-        printWithContext("Discarded " + std::to_string(dropped.size()) + " bytes that answer no question: " +
-                         describeBytes(dropped) + ", " + bytesAsText(dropped));
+        if (!dropped.empty()) {
+            printWithContext("Discarded " + std::to_string(dropped.size()) +
+                             " bytes that answer no question: " + describeBytes(dropped) + ", " +
+                             bytesAsText(dropped));
+        }
         return dropped;
     });
 }

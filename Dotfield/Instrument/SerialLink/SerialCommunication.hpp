@@ -39,7 +39,8 @@ std::uint32_t bytesAvailableOnSerialPort(SerialPort& serialPort);
 
 // Reads and drops every byte waiting in the receive queue (a reply that came
 // after its exchange gave up, the rest of a long reply, bytes nobody asked
-// for) and says so in the log; returns them. A failing queue status is left
+// for), until the line has stayed quiet for a few characters' time, and says
+// so in the log; returns them. A failing queue status is left
 // to the next driver call to report.
 std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort);
 
