@@ -1,5 +1,7 @@
 #include "adapterdriver/Write/WritePath.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <shared_mutex>
 
 #include <pthread.h>
@@ -12,24 +14,51 @@ namespace {
 
 constexpr std::uint32_t win32TransmitFinished = 0x0004;
 
-// One bulk-out transfer. A time-out is not an error: the caller sees it as
-// fewer bytes written than asked.
+// How long one piece of a bulk-out transfer may wait before the transfer
+// looks again whether the handle is closing: a write the adapter does not
+// take must not hold AD_Close behind it.
+constexpr unsigned int bulkOutSliceMilliseconds = 100;
+
+// One bulk-out transfer, made of pieces of at most a slice each until the
+// bytes are out, the write time-out has passed (0: none) or the handle
+// closes. A time-out is not an error: the caller sees it as fewer bytes
+// written than asked. A close cuts the transfer short with "no device".
 std::uint32_t bulkOut(DeviceExtension& record, unsigned char* buffer, std::uint32_t count,
                       std::uint32_t& transferred) {
+    using SteadyClock = std::chrono::steady_clock;
     transferred = 0;
     std::shared_lock guard(record.usbMutex);
     if (record.closed || !record.usbHandle) {
         return static_cast<std::uint32_t>(LIBUSB_ERROR_NO_DEVICE);
     }
-    int done = 0;
-    const int result =
-        record.backend->bulkTransfer(*record.usbHandle, record.bulkOutEndpoint, buffer,
-                                     static_cast<int>(count), &done, record.writeTimeout.load());
-    transferred = done > 0 ? static_cast<std::uint32_t>(done) : 0u;
-    if (result == LIBUSB_ERROR_TIMEOUT || result == LIBUSB_ERROR_OTHER) {
-        return 0;
+    const std::uint32_t timeout = record.writeTimeout.load();
+    const SteadyClock::time_point giveUp = SteadyClock::now() + std::chrono::milliseconds(timeout);
+    while (true) {
+        unsigned int slice = bulkOutSliceMilliseconds;
+        if (timeout != 0) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(giveUp - SteadyClock::now()).count();
+            slice = static_cast<unsigned int>(std::clamp<long long>(left, 1, bulkOutSliceMilliseconds));
+        }
+        int done = 0;
+        const SteadyClock::time_point sliceStart = SteadyClock::now();
+        const int result =
+            record.backend->bulkTransfer(*record.usbHandle, record.bulkOutEndpoint, buffer + transferred,
+                                         static_cast<int>(count - transferred), &done, slice);
+        transferred += done > 0 ? static_cast<std::uint32_t>(done) : 0u;
+        if (result != LIBUSB_ERROR_TIMEOUT || transferred == count) {
+            return result == LIBUSB_ERROR_OTHER ? 0 : static_cast<std::uint32_t>(result);
+        }
+        if (record.stop.load()) {
+            return static_cast<std::uint32_t>(LIBUSB_ERROR_NO_DEVICE);
+        }
+        // A piece that timed out before its slice was over was given up by
+        // the USB stack itself, and so is the transfer.
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now - sliceStart < std::chrono::milliseconds(slice) || (timeout != 0 && now >= giveUp)) {
+            return 0;
+        }
     }
-    return static_cast<std::uint32_t>(result);
 }
 
 std::uint32_t writeThroughThread(DeviceExtension& record, unsigned char* buffer, std::uint32_t count,

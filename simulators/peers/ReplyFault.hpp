@@ -1,17 +1,20 @@
 #pragma once
 // One disturbance of one reply of a simulated peer: the reply is lost, has a
-// byte flipped, arrives cut short or arrives late. Faults are queued on a peer
+// byte flipped, arrives cut short, arrives with bytes after its end or
+// arrives late. Faults are queued on a peer
 // and each reply the peer sends takes the next one (`pass` leaves a reply alone,
 // so a test can spoil the second reply and not the first).
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Simulators {
 
 struct ReplyFault {
-    enum class Kind { pass, drop, corrupt, cutShort, delay };
+    enum class Kind { pass, drop, corrupt, cutShort, lengthen, delay };
 
     Kind kind = Kind::pass;
     // corrupt: the byte at this index is XORed with the mask (a reply too short
@@ -20,6 +23,8 @@ struct ReplyFault {
     std::uint8_t mask = 0xFF;
     // delay: how much later than at once the reply is handed to the adapter.
     std::chrono::nanoseconds delay{0};
+    // lengthen: the bytes sent after the reply's own, as part of it.
+    std::vector<std::uint8_t> trailing{};
 
     static ReplyFault pass() { return {}; }
     static ReplyFault drop() { return {Kind::drop}; }
@@ -27,6 +32,9 @@ struct ReplyFault {
         return {Kind::corrupt, byteIndex, xorMask};
     }
     static ReplyFault cutShort(std::size_t keptBytes) { return {Kind::cutShort, keptBytes}; }
+    static ReplyFault lengthen(std::vector<std::uint8_t> trailingBytes) {
+        return {Kind::lengthen, 0, 0xFF, {}, std::move(trailingBytes)};
+    }
     static ReplyFault delayBy(std::chrono::nanoseconds duration) { return {Kind::delay, 0, 0xFF, duration}; }
 };
 

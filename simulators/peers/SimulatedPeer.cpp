@@ -96,6 +96,9 @@ void SimulatedPeer::reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseco
     case ReplyFault::Kind::cutShort:
         bytes.resize(std::min(bytes.size(), fault.index));
         break;
+    case ReplyFault::Kind::lengthen:
+        bytes.insert(bytes.end(), fault.trailing.begin(), fault.trailing.end());
+        break;
     case ReplyFault::Kind::delay:
         due += fault.delay;
         break;
@@ -238,6 +241,11 @@ std::size_t SimulatedPeer::noiseByteCount() const {
 std::size_t SimulatedPeer::replyCount() const {
     std::lock_guard lock(mutex_);
     return repliesProduced_;
+}
+
+bool SimulatedPeer::hasPendingReplies() const {
+    std::lock_guard lock(mutex_);
+    return !replies_.empty();
 }
 
 } // namespace Simulators

@@ -5,7 +5,7 @@
 // adapter. This base class holds what every such device shares: the line
 // settings check (a peer understands the host only at its own speed, word
 // format and parity), the reply queue with due times, and fault injection
-// (lost, corrupted, short and late replies, silence, unplugging).
+// (lost, corrupted, short, long and late replies, silence, unplugging).
 //
 // Replies that are due at once go out on the writer's thread before its write
 // returns; later ones are sent by the peer's own delivery thread when due.
@@ -89,6 +89,8 @@ class SimulatedPeer : public AdapterPeer {
     std::size_t noiseByteCount() const;
     // Replies the peer produced, whether or not a fault spoiled them.
     std::size_t replyCount() const;
+    // Whether replies (late ones, unprompted bytes) are still to be sent.
+    bool hasPendingReplies() const;
 
   protected:
     // Decodes newly understood bytes; runs with the state lock held. Frames

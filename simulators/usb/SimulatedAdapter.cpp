@@ -216,6 +216,11 @@ void SimulatedAdapter::setAcceptsWrites(bool accepts) {
     core_->changed.notify_all();
 }
 
+int SimulatedAdapter::heldWrites() const {
+    std::lock_guard guard(core_->mutex);
+    return heldWrites_;
+}
+
 void SimulatedAdapter::setControlRequestsFail(bool fail) {
     std::lock_guard guard(core_->mutex);
     controlRequestsFail_ = fail;

@@ -79,6 +79,8 @@ public:
     // requests that fail with an I/O error.
     void setAcceptsWrites(bool accepts);
     void setControlRequestsFail(bool fail);
+    // Bulk-out transfers waiting right now for the adapter to take their bytes.
+    int heldWrites() const;
     // Fault: the next count bulk-out transfers time out at once without taking
     // a byte (a one-shot failed write, independent of the write time-out).
     void failNextWrites(int count);
@@ -168,6 +170,7 @@ private:
     bool controlRequestsFail_ = false;
     int submissionFailures_ = 0;
     int writeFailures_ = 0;
+    int heldWrites_ = 0;
     std::vector<Interface> interfaces_;
     std::vector<ControlRequest> controlRequests_;
     SimulatedEEPROM eeprom_;

@@ -408,9 +408,15 @@ int SimulatedUSBBus::bulkTransfer(USBDeviceHandle& handle, unsigned char endpoin
             return LIBUSB_ERROR_TIMEOUT;
         }
         auto ready = [&] { return !adapter.plugged_ || adapter.acceptsWrites_; };
+        ++adapter.heldWrites_;
+        bool taken = true;
         if (timeoutMilliseconds == 0) {
             core_->changed.wait(guard, ready);
-        } else if (!core_->changed.wait_for(guard, std::chrono::milliseconds(timeoutMilliseconds), ready)) {
+        } else {
+            taken = core_->changed.wait_for(guard, std::chrono::milliseconds(timeoutMilliseconds), ready);
+        }
+        --adapter.heldWrites_;
+        if (!taken) {
             return LIBUSB_ERROR_TIMEOUT;
         }
         if (!adapter.plugged_) {

@@ -14,6 +14,10 @@ void writeElectronicsCommand(const std::vector<std::uint8_t>& command, SerialPor
 }
 
 std::vector<std::uint8_t> readElectronicsReply(std::size_t byteCount, SerialPort& serialPort) {
+    return readWholeReply(byteCount, serialPort);
+}
+
+std::vector<std::uint8_t> readElectronicsStream(std::size_t byteCount, SerialPort& serialPort) {
     return genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
 }
 
@@ -34,7 +38,7 @@ void drainElectronicsReply(std::size_t byteCount, SerialPort& serialPort) {
             waitForBufferedBytesOnSerialPort(1, serialPort);
             const std::size_t waiting = bytesAvailableOnSerialPort(serialPort);
             const std::size_t count = std::min(waiting, remaining);
-            readElectronicsReply(count, serialPort);
+            readElectronicsStream(count, serialPort);
             remaining -= count;
         }
     } catch (const CommunicationsError&) {

@@ -1,6 +1,7 @@
 #pragma once
 // The exchanges every electronics command is made of, over the serial link:
-// a write of the whole command, and reads of a stated number of reply bytes.
+// a write of the whole command (whatever waited on the line before it is
+// dropped), and reads of a stated number of reply bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,13 @@ namespace Dotfield {
 
 void writeElectronicsCommand(const std::vector<std::uint8_t>& command, SerialPort& serialPort);
 
+// The whole reply to one command: exactly byteCount bytes, refused
+// (wrongByteCount) when more wait behind them.
 std::vector<std::uint8_t> readElectronicsReply(std::size_t byteCount, SerialPort& serialPort);
+
+// The next byteCount bytes of a stream the electronics send on their own
+// pace (a sweep's records), whatever follows them.
+std::vector<std::uint8_t> readElectronicsStream(std::size_t byteCount, SerialPort& serialPort);
 
 // Writes the command and reads one byte, which must be expectedReply;
 // another byte is CommunicationsError.corruptedResponse.

@@ -75,7 +75,7 @@ performImpedanceScanPV(SerialPort& serialPort, const NewImpedanceValueFunction& 
                 Zovudidova::kilohertz(sweepStartKilohertz + sweepStepKilohertz * static_cast<double>(k));
             std::vector<std::uint8_t> record;
             try {
-                record = readElectronicsReply(impedanceRecordSize, serialPort);
+                record = readElectronicsStream(impedanceRecordSize, serialPort);
             } catch (const CommunicationsError& error) {
                 // A short read consumed what did arrive.
                 if (error.kind() == CommunicationsError::Kind::wrongByteCount) {

@@ -44,9 +44,10 @@ RelayError relayErrorFor(const CommunicationsError& error) {
 bool readExternalRelayStatus(const std::shared_ptr<SerialPort>& serialPort) {
     SerialPort& port = requirePort(serialPort);
     const std::vector<std::uint8_t> query{frameStart, relayChannel, queryCommand};
+    // The write drops whatever waited on the line, so only this query's own
+    // whole reply can tell the state.
     genericSerialCommunication(query, query.size(), port, AD_Write);
-    const std::vector<std::uint8_t> reply =
-        genericSerialCommunication(std::nullopt, stateReplyLength, port, AD_Read);
+    const std::vector<std::uint8_t> reply = readWholeReply(stateReplyLength, port);
     switch (reply[2]) {
     case static_cast<std::uint8_t>(RelayState::open):
         return false;

@@ -1,8 +1,11 @@
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -27,6 +30,11 @@ std::string describeBytes(const Bytes& bytes) {
 std::string bytesAsText(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
+
+// How long the line must stay quiet after bytes were discarded before the
+// discarding ends, and how often it looks at most.
+constexpr std::chrono::milliseconds quietLineAfterDiscard{5};
+constexpr int discardRounds = 20;
 
 std::string describeHandle(AD_HANDLE handle) {
     char text[32];
@@ -65,6 +73,9 @@ std::vector<std::uint8_t> genericSerialCommunication(const std::optional<Bytes>&
         Bytes received;
 
         if (bytesToReadOrWrite) {
+            // Every question starts on an empty line: whatever waits now
+            // answers no question of this one.
+            discardWaitingBytes(serialPort);
             Bytes outgoing = *bytesToReadOrWrite;
             status = serialPort.callDriver([&](AD_HANDLE handle) {
                 return communicationFunction(handle, outgoing.data(), count, &transferred);
@@ -154,6 +165,66 @@ std::uint32_t bytesAvailableOnSerialPort(SerialPort& serialPort) {
         throw exchangeFailure(CommunicationsError::failedStatusCheck());
     }
     return available;
+}
+
+std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort) {
+    return serialPort.onPortQueue([&]() -> Bytes {
+        Bytes dropped;
+        // Bytes that wait are often the head of a message still on the wire:
+        // it is dropped whole, until the line stays quiet for a few
+        // characters' time (bounded, against a device that never stops).
+        for (int round = 0; round < discardRounds; ++round) {
+            std::uint32_t waiting = 0;
+            // A failing queue status is the next driver call's to report.
+            if (serialPort.callDriver([&](AD_HANDLE handle) { return AD_GetQueueStatus(handle, &waiting); }) !=
+                    AD_OK ||
+                waiting == 0) {
+                break;
+            }
+            Bytes chunk(waiting);
+            std::uint32_t transferred = 0;
+            serialPort.callDriver(
+                [&](AD_HANDLE handle) { return AD_Read(handle, chunk.data(), waiting, &transferred); });
+            dropped.insert(dropped.end(), chunk.begin(), chunk.begin() + transferred);
+            std::this_thread::sleep_for(quietLineAfterDiscard);
+        }
+        if (!dropped.empty()) {
+            printWithContext("Discarded " + std::to_string(dropped.size()) +
+                             " bytes that answer no question: " + describeBytes(dropped) + ", " +
+                             bytesAsText(dropped));
+        }
+        return dropped;
+    });
+}
+
+std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort) {
+    return serialPort.onPortQueue([&] {
+        Bytes reply = genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
+        const Bytes behind = discardWaitingBytes(serialPort);
+        if (!behind.empty()) {
+            // A longer reply than the question's: a garbled line, not a lost device.
+            throw logAndReturnError(
+                CommunicationsError::wrongByteCount(byteCount, byteCount + behind.size()));
+        }
+        return reply;
+    });
+}
+
+std::vector<std::uint8_t> readTerminatedReply(std::uint8_t terminator, SerialPort& serialPort) {
+    return serialPort.onPortQueue([&] {
+        Bytes reply = readBytesUntilTerminator(terminator, serialPort);
+        const Bytes behind = discardWaitingBytes(serialPort);
+        const bool endsEarlier = std::find(reply.begin(), reply.end() - 1, terminator) != reply.end() - 1;
+        if (endsEarlier || !behind.empty()) {
+            // Two replies run together, or one with more behind it: which
+            // answers this question cannot be told.
+            reply.insert(reply.end(), behind.begin(), behind.end());
+            printWithContext("Bytes from failed read: more than one reply, " + describeBytes(reply) + ", " +
+                             bytesAsText(reply));
+            throw logAndReturnError(CommunicationsError::corruptedResponse({terminator}, reply));
+        }
+        return reply;
+    });
 }
 
 std::vector<std::uint8_t> readBytesUntilTerminator(std::uint8_t terminator, SerialPort& serialPort) {

@@ -19,10 +19,11 @@ namespace Dotfield {
 using CommunicationFunction = AD_STATUS (*)(AD_HANDLE handle, void* buffer, std::uint32_t bytesToTransfer,
                                             std::uint32_t* bytesTransferred);
 
-// One write (bytes present: the first numberOfBytes of them are written, and
-// the result is empty) or one read (bytes absent: exactly numberOfBytes are
-// returned). A read that times out empty waits for the bytes and reads once
-// more. Throws failedStatusCheck or wrongByteCount.
+// One write (bytes present: whatever waits in the receive queue is discarded
+// first, so that no earlier reply can answer this question; then the first
+// numberOfBytes of them are written, and the result is empty) or one read (bytes absent: exactly
+// numberOfBytes are returned). A read that times out empty waits for the bytes and reads once more. Throws
+// failedStatusCheck or wrongByteCount.
 std::vector<std::uint8_t>
 genericSerialCommunication(const std::optional<std::vector<std::uint8_t>>& bytesToReadOrWrite,
                            std::size_t numberOfBytes, SerialPort& serialPort,
@@ -35,6 +36,25 @@ void waitForBufferedBytesOnSerialPort(std::size_t byteCount, SerialPort& serialP
 
 // The number of bytes waiting in the receive queue. Throws failedStatusCheck.
 std::uint32_t bytesAvailableOnSerialPort(SerialPort& serialPort);
+
+// Reads and drops every byte waiting in the receive queue (a reply that came
+// after its exchange gave up, the rest of a long reply, bytes nobody asked
+// for), until the line has stayed quiet for a few characters' time, and says
+// so in the log; returns them. A failing queue status is left
+// to the next driver call to report.
+std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort);
+
+// One whole reply of a fixed length: exactly byteCount bytes with nothing
+// waiting behind them. Bytes behind them are dropped and the reply refused
+// with wrongByteCount (the count asked, the count that came). A refused reply
+// is a garbled line, not a lost device: the outputs stay as they are.
+std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort);
+
+// One whole terminated reply: readBytesUntilTerminator's bytes, refused with
+// corruptedResponse when they hold the terminator before their end (two
+// replies run together) or when more bytes wait behind them (dropped; the
+// error's received bytes hold them too).
+std::vector<std::uint8_t> readTerminatedReply(std::uint8_t terminator, SerialPort& serialPort);
 
 // The most a terminated reply may hold. The instruments' text replies are a
 // few dozen bytes; a stream this long without its terminator is noise.

@@ -45,6 +45,17 @@ std::uint8_t nextReplyByte(SerialPort& serialPort) {
     return bytes.front();
 }
 
+// The one byte the device sends for each prompt of an immediate reply. More
+// than one at once is a late byte of an earlier reply run together with this
+// one: which is which cannot be told.
+std::uint8_t promptedReplyByte(SerialPort& serialPort) {
+    const Bytes bytes = readBufferedBytes(serialPort);
+    if (bytes.size() != 1) {
+        throw logAndReturnError(CommunicationsError::wrongByteCount(1, bytes.size()));
+    }
+    return bytes.front();
+}
+
 std::string speedText(double speed) {
     return Zovudidova::formatFixed(std::max(slowestSpeed, speed) / 1000.0, 3);
 }
@@ -126,7 +137,7 @@ void sendGilsonBufferedCommand(std::string_view command, SerialPort& serialPort)
 std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& serialPort) {
     const Bytes commandBytes = asciiBytes(command);
     writeBytes(commandBytes, serialPort);
-    std::uint8_t first = nextReplyByte(serialPort);
+    std::uint8_t first = promptedReplyByte(serialPort);
     if (first > lastByteFlag) {
         const auto character = static_cast<char>(first & ~lastByteFlag);
         if (character != '#') {
@@ -134,7 +145,7 @@ std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& ser
         }
         // Busy: the command was not taken. One more try, at once.
         writeBytes(commandBytes, serialPort);
-        first = nextReplyByte(serialPort);
+        first = promptedReplyByte(serialPort);
         if (first > lastByteFlag) {
             throw logAndReturnError(CommunicationsError::wrongByteCount(1, 0));
         }
@@ -146,7 +157,7 @@ std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& ser
             throw logAndReturnError(CommunicationsError::corruptedResponse({}, reply));
         }
         writeBytes({gilsonAcknowledgeByte}, serialPort);
-        const std::uint8_t next = nextReplyByte(serialPort);
+        const std::uint8_t next = promptedReplyByte(serialPort);
         if (next > lastByteFlag) {
             reply.push_back(static_cast<std::uint8_t>(next & ~lastByteFlag));
             break;

@@ -31,9 +31,10 @@ const TuningValues::Keys tuningKeys{{
      "accelerationFeedforward", {0, 0, 0}},
 }};
 
-// The reply's leading integer (spaces, an optional sign, digits), as the
-// motors write it; nothing when it has no digits or does not fit 32 bits.
-std::optional<std::int64_t> leadingInteger(std::string_view text) {
+// The reply's integer (spaces, an optional sign, digits, spaces), as the
+// motors write it; nothing when it has no digits, has anything else (a reply
+// run together with another one), or does not fit 32 bits.
+std::optional<std::int64_t> replyInteger(std::string_view text) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }
@@ -41,8 +42,15 @@ std::optional<std::int64_t> leadingInteger(std::string_view text) {
         text.remove_prefix(1);
     }
     std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const char* const last = text.data() + text.size();
+    auto [end, error] = std::from_chars(text.data(), last, value);
     if (error != std::errc()) {
+        return std::nullopt;
+    }
+    while (end != last && *end == ' ') {
+        ++end;
+    }
+    if (end != last) {
         return std::nullopt;
     }
     return value;
@@ -128,7 +136,8 @@ std::string DropwrightIIa::queryText(std::string_view command, MotorPosition mot
     const std::vector<std::uint8_t> frame = animaticsCommandBytes(command, motor);
     const auto attempt = [&] {
         exchangeAnimaticsFrame(frame, port);
-        const std::vector<std::uint8_t> reply = sanitizedResponseBytes(readBytesUntilTerminator(carriageReturn, port));
+        const std::vector<std::uint8_t> reply =
+            sanitizedResponseBytes(readTerminatedReply(carriageReturn, port));
         return std::string(reply.begin(), reply.end());
     };
     try {
@@ -146,9 +155,9 @@ std::int64_t DropwrightIIa::queryInteger(SerialPort& port, std::string_view comm
     const std::vector<std::uint8_t> frame = animaticsCommandBytes(command, motor);
     const auto attempt = [&] {
         exchangeAnimaticsFrame(frame, port);
-        const std::vector<std::uint8_t> raw = readBytesUntilTerminator(carriageReturn, port);
+        const std::vector<std::uint8_t> raw = readTerminatedReply(carriageReturn, port);
         const std::vector<std::uint8_t> reply = sanitizedResponseBytes(raw);
-        const std::optional<std::int64_t> value = leadingInteger(std::string(reply.begin(), reply.end()));
+        const std::optional<std::int64_t> value = replyInteger(std::string(reply.begin(), reply.end()));
         if (!value) {
             // A garbled reply must not read as 0 (a stopped axis, a position).
             throw CommunicationsError::corruptedResponse(asciiBytes("0"), raw);
@@ -168,7 +177,7 @@ std::vector<std::uint8_t> DropwrightIIa::queryBytes(std::string_view command, Mo
     const std::vector<std::uint8_t> frame = animaticsCommandBytes(command, motor);
     const auto attempt = [&] {
         exchangeAnimaticsFrame(frame, port);
-        return genericSerialCommunication(std::nullopt, byteCount, port, AD_Read);
+        return readWholeReply(byteCount, port);
     };
     try {
         return attempt();

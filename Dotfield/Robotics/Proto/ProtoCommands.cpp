@@ -145,16 +145,16 @@ void writeFrame(std::string_view command, MotorPosition motor, SerialPort& seria
 
 void sendCommand(std::string_view command, MotorPosition motor, SerialPort& serialPort) {
     writeFrame(command, motor, serialPort);
-    readBytesUntilTerminator(carriageReturn, serialPort);
+    readTerminatedReply(carriageReturn, serialPort);
 }
 
 std::string commandResponse(std::string_view command, MotorPosition motor, std::size_t byteCount,
                             bool readsUntilCarriageReturn, SerialPort& serialPort) {
     writeFrame(command, motor, serialPort);
     if (readsUntilCarriageReturn) {
-        return decodedText(sanitizedResponseBytes(readBytesUntilTerminator(carriageReturn, serialPort)));
+        return decodedText(sanitizedResponseBytes(readTerminatedReply(carriageReturn, serialPort)));
     }
-    return decodedText(genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read));
+    return decodedText(readWholeReply(byteCount, serialPort));
 }
 
 std::string decodedText(std::span<const std::uint8_t> bytes) {

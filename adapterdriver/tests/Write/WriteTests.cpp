@@ -1,3 +1,7 @@
+#include <future>
+#include <utility>
+
+#include "Dotfield/tests/Support/Eventually.hpp"
 #include "adapterdriver/tests/Support/SimulatedBusFixture.hpp"
 
 namespace adapterdriver::testing {
@@ -51,6 +55,30 @@ TEST_F(Writing, AWriteTheAdapterDoesNotTakeEndsAtItsTimeOutWithNothingWritten) {
     EXPECT_EQ(AD_Write(handle, bytes, 3, &written), AD_OK);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
     EXPECT_EQ(written, 0u);
+    adapter->setAcceptsWrites(true);
+}
+
+// A write the adapter does not take, with no write time-out, would hold the
+// handle for good: closing the handle cuts it short instead of waiting.
+TEST_F(Writing, ClosingCutsShortAWriteTheAdapterHolds) {
+    adapter->setAcceptsWrites(false);
+    ASSERT_EQ(AD_SetTimeouts(handle, 0, 0), AD_OK);
+    auto writing = std::async(std::launch::async, [this] {
+        std::uint8_t bytes[] = {1, 2, 3};
+        std::uint32_t written = 99;
+        const AD_STATUS status = AD_Write(handle, bytes, 3, &written);
+        return std::make_pair(status, written);
+    });
+    ASSERT_TRUE(Dotfield::Testing::eventually([&] { return adapter->heldWrites() == 1; }));
+    auto closing = std::async(std::launch::async, [this] { return AD_Close(handle); });
+    ASSERT_EQ(closing.wait_for(30s), std::future_status::ready) << "the close waits behind the write";
+    EXPECT_EQ(closing.get(), AD_OK);
+    ASSERT_EQ(writing.wait_for(30s), std::future_status::ready);
+    const auto [status, written] = writing.get();
+    EXPECT_EQ(status, AD_IO_ERROR);
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(peer->bytes().empty());
+    handle = nullptr;
     adapter->setAcceptsWrites(true);
 }
 

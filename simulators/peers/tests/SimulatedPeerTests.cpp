@@ -79,14 +79,16 @@ TEST_F(SimulatedPeerTest, QueuedFaultsSpoilOneReplyEachInOrder) {
     peer.queueReplyFault(ReplyFault::corrupt(1, 0x0F));
     peer.queueReplyFault(ReplyFault::cutShort(2));
     peer.queueReplyFault(ReplyFault::corrupt(9)); // beyond the reply: left alone
+    peer.queueReplyFault(ReplyFault::lengthen({8, 9}));
 
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3}));
     EXPECT_EQ(send({1, 2, 3}), Bytes{});
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 0x0D, 3}));
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2}));
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3}));
+    EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3, 8, 9}));
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3}));
-    EXPECT_EQ(peer.replyCount(), 6u);
+    EXPECT_EQ(peer.replyCount(), 7u);
 }
 
 TEST_F(SimulatedPeerTest, LateRepliesArriveWhenDueAndKeepTheirOrder) {
