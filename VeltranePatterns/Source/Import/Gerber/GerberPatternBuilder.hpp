@@ -1,6 +1,6 @@
 #pragma once
 // Collects what a Gerber parser reports into the pieces of a pattern: the
-// length unit the file declares last, one item per drawing command, mirrored
+// length unit the file declares last, the items of each drawing command, mirrored
 // about the x axis, and the box those items cover.
 
 #include <optional>
