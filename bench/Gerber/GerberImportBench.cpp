@@ -15,6 +15,7 @@
 
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberParser.hpp"
+#include "bench/Gerber/GerberPeer.hpp"
 
 using namespace VeltranePatterns;
 
@@ -149,5 +150,12 @@ BENCHMARK(BM_GerberImport)
     ->Arg(fullFlashCount)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
+
+// The whole board of 200,000 flashes beside the peer reading the same file in
+// the same run: processor time and peak memory of each, and their ratios.
+void BM_GerberImportBesidePeer(benchmark::State& state) {
+    GerberBenchmarks::importBesidePeer(state, photoplot(fullFlashCount));
+}
+BENCHMARK(BM_GerberImportBesidePeer)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace

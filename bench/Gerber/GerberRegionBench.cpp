@@ -20,6 +20,7 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "bench/Patterns/ThreadProcessorTime.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberParser.hpp"
+#include "bench/Gerber/GerberPeer.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
 using namespace VeltranePatterns;
@@ -191,5 +192,12 @@ void BM_GerberCopperPourImportBesideFloors(benchmark::State& state) {
     state.counters["importOverParseAndFill"] = import / (parse + fill);
 }
 BENCHMARK(BM_GerberCopperPourImportBesideFloors)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The pour beside the peer reading the same file in the same run: processor
+// time and peak memory of each, and their ratios.
+void BM_GerberCopperPourBesidePeer(benchmark::State& state) {
+    GerberBenchmarks::importBesidePeer(state, regions().pour);
+}
+BENCHMARK(BM_GerberCopperPourBesidePeer)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace

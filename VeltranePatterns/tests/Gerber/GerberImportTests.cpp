@@ -42,8 +42,10 @@ TEST(GerberImport, CouponGivesItsItemsInOneLayerWithThePadsInsideTheLimits) {
                   "Line (10.0, -0.0, 0.0) to (10.0, -5.0, 0.0)",
                   "ArcFill (2.0, -2.0, 0.0) radii 0.2 to 0.5 angles 0.0 degrees to 360.0 degrees clockwise",
                   "Fill (4.0, 0.5, 0.0) size 2.0 x 1.0 x 0.0 horizontal",
-                  "Fill (7.5, -4.5, 0.0) size 1.0 x 3.0 x 0.0 horizontal",
-                  "Point (3.0, -4.0, 0.0) for 0.0 milliseconds",
+                  "ArcFill (8.0, -4.0, 0.0) radii 0.0 to 0.5 angles 180.0 degrees to 360.0 degrees clockwise",
+                  "Fill (7.5, -4.0, 0.0) size 1.0 x 2.0 x 0.0 vertical",
+                  "ArcFill (8.0, -2.0, 0.0) radii 0.0 to 0.5 angles 0.0 degrees to 180.0 degrees clockwise",
+                  "Polygon (3.6, -4) (3.3, -4.519615) (2.7, -4.519615) (2.4, -4) (2.7, -3.480385) (3.3, -3.480385)",
                   "Fill (-1.25, -6.75, 0.0) size 1.5 x 1.5 x 0.0 vertical",
               }));
     // The square pad at (-0.5, -6) reaches to x -1.25 and y -6.75; the rectangle

@@ -122,7 +122,9 @@ const std::vector<LineCase> lineCases{
      "D11*\nD03*\nD12*\nD03*\nD13*\nD03*\nD15*\nD03*\n",
      {"flash " + origin + " with rectangle 1.0 x 0.5 hole 0.2", "flash " + origin + " with obround 1.0 x 0.5",
       "flash " + origin + " with polygon 1.0 vertices 6 rotation 30.0",
-      "flash " + origin + " with polygon 2.0 vertices 6 rotation 0.0 hole 0.5"}},
+      "flash " + origin + " with polygon 2.0 vertices 6 rotation 0.0 hole 0.5"},
+     "Holes of aperture D11 were not printed: its flashes were printed without them (line 6)\n"
+     "Holes of aperture D15 were not printed: its flashes were printed without them (line 12)\n"},
     {"MacroAperture",
      "%AMPAD*0 a disc and a bar*1,1,0.5,0,0*21,1,2,1,0,0,0*%\n%ADD11PAD*%\nD11*\nX0Y0D03*\n",
      {"flash " + origin + " with macro PAD 1 discs 1 outlines"}},
@@ -187,7 +189,8 @@ const std::vector<LineCase> lineCases{
      "%ADD10P,1XinfX0*%\n%ADD11P,1XnanX0*%\n%ADD12P,1X1e30X0*%\n%ADD13P,1X-1e19X0*%\n%ADD14P,1X-6.9X0*%\n"
      "D14*\nD03*\n",
      {"flash " + origin + " with polygon 1.0 vertices -6 rotation 0.0"},
-     "Aperture definition not read (4 times, first on line 1)\n"},
+     "Aperture definition not read (4 times, first on line 1)\nFlashes of aperture D14 were imported as points: a "
+     "polygon of -6 vertices cannot be printed (only 3 to 12) (line 7)\n"},
     {"OverflowingNumbers",
      "%ADD10C,1e999*%\n%ADD11R,1X-1e400*%\n"
      "X99999999999999999999D01*\nX100000Y-9223372036854775809D01*\nD99999999999999999999*\n"

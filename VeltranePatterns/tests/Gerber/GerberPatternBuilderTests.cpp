@@ -38,9 +38,17 @@ const std::vector<CommandCase> commandCases{
      "Fill (9.0, -22.0, 0.0) size 2.0 x 4.0 x 0.0 vertical", "x 9.0 to 11.0, y -22.0 to -18.0, z 0.0 to 0.0"},
     {"SquareFillsVertically", GerberDrawingCommand::flash({0, 0, 0}, Aperture::rectangle(2, 2)),
      "Fill (-1.0, -1.0, 0.0) size 2.0 x 2.0 x 0.0 vertical", "x -1.0 to 1.0, y -1.0 to 1.0, z 0.0 to 0.0"},
-    {"ObroundAlwaysFillsHorizontally", GerberDrawingCommand::flash({10, 20, 0}, Aperture::obround(2, 4, 0.5)),
-     "Fill (9.0, -22.0, 0.0) size 2.0 x 4.0 x 0.0 horizontal", "x 9.0 to 11.0, y -22.0 to -18.0, z 0.0 to 0.0"},
-    {"PolygonBecomesAPoint", GerberDrawingCommand::flash({3, 4, 0}, Aperture::polygon(5, 6, 30, 1)),
+    {"RoundObroundIsADisc", GerberDrawingCommand::flash({10, 20, 0}, Aperture::obround(2, 2, 0.5)),
+     "ArcFill (10.0, -20.0, 0.0) radii 0.0 to 1.0 angles 0.0 degrees to 360.0 degrees clockwise",
+     "x 9.0 to 11.0, y -21.0 to -19.0, z 0.0 to 0.0"},
+    {"ObroundWithoutHeightIsItsLine", GerberDrawingCommand::flash({10, 20, 0}, Aperture::obround(2, 0)),
+     "Fill (9.0, -20.0, 0.0) size 2.0 x 0.0 x 0.0 horizontal", "x 9.0 to 11.0, y -20.0 to -20.0, z 0.0 to 0.0"},
+    {"PolygonIsItsOutlineMirrored", GerberDrawingCommand::flash({3, 4, 0}, Aperture::polygon(2, 4, 30, 1)),
+     "Polygon (3.866025, -4.5) (2.5, -4.866025) (2.133975, -3.5) (3.5, -3.133975)",
+     "x 2.133974596215561 to 3.866025403784439, y -4.866025403784438 to -3.1339745962155616, z 0.0 to 0.0"},
+    {"PolygonOfNoSizeIsAPoint", GerberDrawingCommand::flash({3, 4, 0}, Aperture::polygon(0, 6, 30)),
+     "Point (3.0, -4.0, 0.0) for 0.0 milliseconds", "x 3.0 to 3.0, y -4.0 to -4.0, z 0.0 to 0.0"},
+    {"PolygonOfTooManyVerticesIsAPoint", GerberDrawingCommand::flash({3, 4, 0}, Aperture::polygon(5, 13, 0)),
      "Point (3.0, -4.0, 0.0) for 0.0 milliseconds", "x 3.0 to 3.0, y -4.0 to -4.0, z 0.0 to 0.0"},
     {"NegativeSizesStillGiveAnOrderedBox", GerberDrawingCommand::flash({0, 0, 0}, Aperture::circle(-2.0)),
      "ArcFill (0.0, -0.0, 0.0) radii 0.0 to -1.0 angles 0.0 degrees to 360.0 degrees clockwise",
@@ -79,11 +87,11 @@ TEST(GerberPatternBuilder, PadsAtTheEdgeWidenTheLimitsByTheirExtent) {
     builder.addDrawingCommand(GerberDrawingCommand::line({0, 0, 0}, {10, 0, 0}, Aperture::circle(0.1)));
     builder.addDrawingCommand(GerberDrawingCommand::flash({10, 0, 0}, Aperture::circle(4)));
     builder.addDrawingCommand(GerberDrawingCommand::flash({0, -3, 0}, Aperture::rectangle(2, 6)));
-    builder.addDrawingCommand(GerberDrawingCommand::flash({-20, 0, 0}, Aperture::polygon(100, 8, 0)));
-    EXPECT_EQ(describe(builder.limits()), "x -20.0 to 12.0, y -2.0 to 6.0, z 0.0 to 0.0");
+    builder.addDrawingCommand(GerberDrawingCommand::flash({-20, 0, 0}, Aperture::polygon(8, 4, 0)));
+    EXPECT_EQ(describe(builder.limits()), "x -24.0 to 12.0, y -4.0 to 6.0, z 0.0 to 0.0");
     std::vector<std::string> kinds;
     for (const auto& item : builder.items()) {
         kinds.emplace_back(patternItemKindName(item->kind()));
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"Line", "ArcFill", "Fill", "Point"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Line", "ArcFill", "Fill", "Polygon"}));
 }

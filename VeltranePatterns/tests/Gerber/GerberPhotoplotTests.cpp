@@ -19,34 +19,12 @@ using namespace GerberTestSupport;
 
 namespace {
 
-// Six decimals, no "-0", so that results of trigonometry compare as text.
-std::string rounded(double value) {
-    double r = std::round(value * 1e6) / 1e6;
-    if (r == 0.0) {
-        r = 0.0;
-    }
-    std::string text = number(r);
-    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) {
-        text.resize(text.size() - 2);
-    }
-    return text;
-}
-
-std::string roundedPoint(const Coordinate& c) { return "(" + rounded(c.x) + ", " + rounded(c.y) + ")"; }
-
 std::string itemText(const PatternItemPtr& item) {
     if (const auto arc = patternItemAs<Arc>(item)) {
         return "Arc " + roundedPoint(arc->centerPoint()) + " r" + rounded(arc->radius()) + " " +
                rounded(arc->startAngle().value(Zovudidova::AngleUnit::degrees)) + ".." +
                rounded(arc->endAngle().value(Zovudidova::AngleUnit::degrees)) +
                (arc->direction() == RotationalDirection::clockwise ? " cw" : " ccw");
-    }
-    if (const auto polygon = patternItemAs<Polygon>(item)) {
-        std::string text = "Polygon";
-        for (const Coordinate& p : polygon->points()) {
-            text += " " + roundedPoint(p);
-        }
-        return text;
     }
     if (const auto ring = patternItemAs<ArcFill>(item)) {
         return "Disc " + roundedPoint(ring->centerPoint()) + " r" + rounded(ring->outsideRadius());

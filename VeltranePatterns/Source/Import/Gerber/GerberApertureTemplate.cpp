@@ -42,4 +42,17 @@ GerberApertureTemplate GerberApertureTemplate::scaled(double factor) const {
         shape_);
 }
 
+bool GerberApertureTemplate::hasUnprintedHole() const {
+    return std::visit(
+        [](const auto& shape) {
+            using Case = std::decay_t<decltype(shape)>;
+            if constexpr (std::is_same_v<Case, Circle> || std::is_same_v<Case, Macro>) {
+                return false;
+            } else {
+                return shape.holeDiameter.has_value() && *shape.holeDiameter > 0.0;
+            }
+        },
+        shape_);
+}
+
 } // namespace VeltranePatterns

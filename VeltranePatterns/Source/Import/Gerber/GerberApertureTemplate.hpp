@@ -32,12 +32,21 @@ public:
         double height = 0.0;
         std::optional<double> holeDiameter;
     };
-    // A regular polygon.
+    // A regular polygon: its first vertex lies at the rotation, counter-clockwise
+    // from the x axis, on the circle of the outer diameter.
     struct Polygon {
         double outerDiameter = 0.0;
         std::int64_t numberOfVertices = 0;
         double rotationInDegrees = 0.0;
         std::optional<double> holeDiameter;
+
+        // The vertex counts a photoplot's polygon aperture may have; a polygon
+        // of another count cannot be printed as drawn.
+        static constexpr std::int64_t fewestVertices = 3;
+        static constexpr std::int64_t mostVertices = 12;
+        bool hasPrintableVertexCount() const {
+            return numberOfVertices >= fewestVertices && numberOfVertices <= mostVertices;
+        }
     };
     // An aperture defined on an aperture macro, its primitives evaluated with
     // the definition's parameters: filled discs and filled outlines about the
@@ -100,6 +109,10 @@ public:
     GerberApertureTemplate scaled(double factor) const;
 
     const Shape& shape() const { return shape_; }
+
+    // Whether the aperture has a hole that its flashes do not print: only a
+    // circle's hole is printed (as the inside of a ring).
+    bool hasUnprintedHole() const;
 
     // The case, when it is that case; nothing otherwise.
     const Circle* asCircle() const { return std::get_if<Circle>(&shape_); }

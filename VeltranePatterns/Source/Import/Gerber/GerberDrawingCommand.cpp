@@ -12,8 +12,12 @@ namespace {
 
 // The end point's value wins ties for the maximum and loses them for the minimum,
 // which only matters for signed zeros.
-double lowerOf(double from, double to) { return to < from ? to : from; }
-double upperOf(double from, double to) { return from <= to ? to : from; }
+double lowerOf(double from, double to) {
+    return to < from ? to : from;
+}
+double upperOf(double from, double to) {
+    return from <= to ? to : from;
+}
 
 } // namespace
 
@@ -43,6 +47,9 @@ std::size_t GerberDrawingCommand::itemCountBound() const {
         if (const auto* macro = flash->apertureTemplate.asMacro()) {
             return std::max<std::size_t>(macro->discs.size() + macro->outlines.size(), 1);
         }
+        if (flash->apertureTemplate.asObround() != nullptr) {
+            return 3;
+        }
     }
     return 1;
 }
@@ -71,31 +78,35 @@ GerberDrawingCommand GerberDrawingCommand::translated(const Coordinate& offset) 
         kind_);
 }
 
-GerberDrawingCommand GerberDrawingCommand::mirroredInY() const {
-    const auto flip = [](const Coordinate& c) { return Coordinate{c.x, -c.y, c.z}; };
-    return std::visit(
-        [&flip](const auto& c) -> GerberDrawingCommand {
+void GerberDrawingCommand::mirrorInY() {
+    const auto flip = [](Coordinate& c) { c.y = -c.y; };
+    std::visit(
+        [&flip](auto& c) {
             using Case = std::decay_t<decltype(c)>;
-            Case mirrored = c;
             if constexpr (std::is_same_v<Case, Line>) {
-                mirrored.from = flip(c.from);
-                mirrored.to = flip(c.to);
+                flip(c.from);
+                flip(c.to);
             } else if constexpr (std::is_same_v<Case, Flash>) {
-                mirrored.location = flip(c.location);
+                flip(c.location);
             } else if constexpr (std::is_same_v<Case, Arc>) {
                 // The mirror image turns the other way.
-                mirrored.from = flip(c.from);
-                mirrored.to = flip(c.to);
-                mirrored.center = flip(c.center);
-                mirrored.clockwise = !c.clockwise;
+                flip(c.from);
+                flip(c.to);
+                flip(c.center);
+                c.clockwise = !c.clockwise;
             } else {
-                for (Coordinate& p : mirrored.outline) {
-                    p = flip(p);
+                for (Coordinate& p : c.outline) {
+                    flip(p);
                 }
             }
-            return GerberDrawingCommand(std::move(mirrored));
         },
         kind_);
+}
+
+GerberDrawingCommand GerberDrawingCommand::mirroredInY() const {
+    GerberDrawingCommand mirrored = *this;
+    mirrored.mirrorInY();
+    return mirrored;
 }
 
 Limits GerberDrawingCommand::limits() const {

@@ -74,10 +74,13 @@ public:
     // The same command moved by the offset (a copy of step and repeat).
     GerberDrawingCommand translated(const Coordinate& offset) const;
     // The most items the command can become: one for a stroke or a standard
-    // flash, one per shape of a macro flash, one per outline point of a region.
+    // flash, three for an obround's flash, one per shape of a macro flash, one
+    // per outline point of a region.
     std::size_t itemCountBound() const;
 
-    // The same command with every y negated: its mirror image about the x axis.
+    // Negates every y: the command becomes its mirror image about the x axis.
+    void mirrorInY();
+    // The same command with every y negated.
     GerberDrawingCommand mirroredInY() const;
 
     // The box of the command's coordinates: both ends of a line, the location of a

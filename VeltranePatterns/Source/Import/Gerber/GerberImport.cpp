@@ -22,8 +22,8 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
     }
     GerberPatternBuilder builder;
     parser->lengthUnitChangedCallback = [&builder](Zovudidova::DistanceUnit unit) { builder.lengthUnitChanged(unit); };
-    parser->drawingCommandCallback = [&builder](const GerberDrawingCommand& command) {
-        builder.addDrawingCommand(command);
+    parser->drawingCommandCallback = [&builder](GerberDrawingCommand&& command) {
+        builder.addDrawingCommand(std::move(command));
     };
     parser->parse();
     const bool drewNothing = builder.items().empty();

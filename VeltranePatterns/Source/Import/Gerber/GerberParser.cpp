@@ -802,6 +802,7 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
                                    " were not printed",
                                lineNumber_);
             }
+            noteUnprintedPartsOfFlash();
             if (!currentApertureTemplate && !currentApertureNumber_) {
                 ++flashesWithoutAperture_;
             }
@@ -809,6 +810,25 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
         }
     }
     currentPosition = point;
+}
+
+// What a flash of the aperture in use cannot print as drawn: a hole other than
+// a circle's, and a polygon of a vertex count that cannot be printed (a point
+// stands for it).
+void GerberParser::noteUnprintedPartsOfFlash() {
+    const GerberApertureTemplate& aperture = apertureInUse();
+    const auto name = [this] { return "aperture D" + std::to_string(currentApertureNumber_.value_or(0)); };
+    if (aperture.hasUnprintedHole()) {
+        problems_.note("Holes of " + name() + " were not printed: its flashes were printed without them",
+                       lineNumber_);
+    }
+    if (const auto* polygon = aperture.asPolygon(); polygon != nullptr && !polygon->hasPrintableVertexCount()) {
+        problems_.note("Flashes of " + name() + " were imported as points: a polygon of " +
+                           std::to_string(polygon->numberOfVertices) + " vertices cannot be printed (only " +
+                           std::to_string(GerberApertureTemplate::Polygon::fewestVertices) + " to " +
+                           std::to_string(GerberApertureTemplate::Polygon::mostVertices) + ")",
+                       lineNumber_);
+    }
 }
 
 // Multi-quadrant mode: the offsets lead from the start to the centre. Single
@@ -906,7 +926,7 @@ void GerberParser::emit(GerberDrawingCommand&& command) {
             return;
         }
     }
-    drawingCommandCallback(command);
+    drawingCommandCallback(std::move(command));
 }
 
 std::size_t GerberParser::repeatCopies() const {

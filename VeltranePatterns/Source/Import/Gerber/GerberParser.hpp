@@ -50,7 +50,8 @@ struct GerberDigitCounts {
 class GerberParser {
 public:
     using LengthUnitChangedCallback = std::function<void(Zovudidova::DistanceUnit)>;
-    using DrawingCommandCallback = std::function<void(const GerberDrawingCommand&)>;
+    // Each command is handed over: the callback may keep or change it.
+    using DrawingCommandCallback = std::function<void(GerberDrawingCommand&&)>;
 
     // Items that step and repeat may produce in one parse, copies counted (see
     // GerberDrawingCommand::itemCountBound). A file asking for more is refused
@@ -158,6 +159,7 @@ private:
     bool hasRadius(const Coordinate& center, const Coordinate& to) const;
     void appendArcToContour(const Coordinate& to, const Coordinate& center);
     void closeContour();
+    void noteUnprintedPartsOfFlash();
     void emit(GerberDrawingCommand&& command);
     void flushStepAndRepeat();
     // The copies the open step and repeat makes of its block.

@@ -9,6 +9,7 @@
 #include "VeltranePatterns/Source/Items/Fill.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/Items/Point.hpp"
+#include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/Source/Items/RotationalDirection.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
@@ -18,56 +19,102 @@ namespace VeltranePatterns {
 
 namespace {
 
-// A rectangle of the aperture's size centred on the location.
-PatternItemPtr centredFill(const Coordinate& location, double width, double height, Fill::FillType fillType) {
+constexpr double gerberPi = 3.141592653589793;
+
+// A rectangle of the given size centred on the location, its passes along the
+// longer side; a square is filled vertically.
+PatternItemPtr centredRectangleFill(const Coordinate& location, double width, double height) {
     const Coordinate corner{location.x - width * 0.5, location.y - height * 0.5, location.z};
+    const auto fillType = width > height ? Fill::FillType::horizontal : Fill::FillType::vertical;
     return std::make_shared<const Fill>(corner, FillDimensions{width, height, 0.0}, fillType);
 }
 
-PatternItemPtr disc(const Coordinate& center, double diameter) {
-    return std::make_shared<const ArcFill>(0.0, diameter * 0.5, center, Zovudidova::degrees(0.0),
-                                           Zovudidova::degrees(360.0), RotationalDirection::clockwise);
+// The part of a disc between the two angles in degrees, clockwise items
+// running toward increasing angles.
+PatternItemPtr discSector(const Coordinate& center, double insideRadius, double outsideRadius,
+                          double fromDegrees, double toDegrees) {
+    return std::make_shared<const ArcFill>(insideRadius, outsideRadius, center,
+                                           Zovudidova::degrees(fromDegrees), Zovudidova::degrees(toDegrees),
+                                           RotationalDirection::clockwise);
 }
 
-std::vector<PatternItemPtr> itemsFromFlash(const GerberDrawingCommand::Flash& flash) {
+// An obround: the rectangle between the centres of its round ends and a half
+// disc on each of those ends; a round one is a disc, and one without width or
+// height the line it shrinks to.
+void appendObround(const Coordinate& location, double width, double height,
+                   std::vector<PatternItemPtr>& items) {
+    const double radius = std::min(width, height) * 0.5;
+    if (!(radius > 0.0)) {
+        items.push_back(centredRectangleFill(location, width, height));
+        return;
+    }
+    if (width == height) {
+        items.push_back(discSector(location, 0.0, radius, 0.0, 360.0));
+        return;
+    }
+    if (width > height) {
+        const double half = (width - height) * 0.5;
+        items.push_back(discSector({location.x - half, location.y, location.z}, 0.0, radius, 90.0, 270.0));
+        items.push_back(centredRectangleFill(location, width - height, height));
+        items.push_back(discSector({location.x + half, location.y, location.z}, 0.0, radius, 270.0, 450.0));
+        return;
+    }
+    const double half = (height - width) * 0.5;
+    items.push_back(discSector({location.x, location.y - half, location.z}, 0.0, radius, 180.0, 360.0));
+    items.push_back(centredRectangleFill(location, width, height - width));
+    items.push_back(discSector({location.x, location.y + half, location.z}, 0.0, radius, 0.0, 180.0));
+}
+
+// A regular polygon about the location of the mirrored flash: its vertices at
+// the rotation and the equal steps after it in the file's axes, mirrored like
+// the flash. A polygon of no size, or of a vertex count that cannot be printed
+// (which the parser notes), is a point.
+PatternItemPtr regularPolygon(const Coordinate& location, const GerberApertureTemplate::Polygon& polygon) {
+    const double radius = polygon.outerDiameter * 0.5;
+    if (!polygon.hasPrintableVertexCount() || !(radius > 0.0)) {
+        return std::make_shared<const Point>(location, Zovudidova::milliseconds(0.0));
+    }
+    const auto count = static_cast<std::size_t>(polygon.numberOfVertices);
+    std::vector<Coordinate> points(count);
+    const double first = polygon.rotationInDegrees * gerberPi / 180.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double angle = first + 2.0 * gerberPi * static_cast<double>(k) / static_cast<double>(count);
+        points[k] = {location.x + radius * std::cos(angle), location.y - radius * std::sin(angle),
+                     location.z};
+    }
+    return std::make_shared<const Polygon>(std::move(points));
+}
+
+void appendFlashItems(const GerberDrawingCommand::Flash& flash, std::vector<PatternItemPtr>& items) {
     const Coordinate& location = flash.location;
     const GerberApertureTemplate& aperture = flash.apertureTemplate;
     if (const auto* circle = aperture.asCircle()) {
         const double insideRadius = circle->holeDiameter ? *circle->holeDiameter * 0.5 : 0.0;
-        return {std::make_shared<const ArcFill>(insideRadius, circle->diameter * 0.5, location,
-                                                Zovudidova::degrees(0.0), Zovudidova::degrees(360.0),
-                                                RotationalDirection::clockwise)};
-    }
-    if (const auto* rectangle = aperture.asRectangle()) {
-        // Passes run along the longer side; a square is filled vertically.
-        const auto fillType = rectangle->width > rectangle->height ? Fill::FillType::horizontal
-                                                                   : Fill::FillType::vertical;
-        return {centredFill(location, rectangle->width, rectangle->height, fillType)};
-    }
-    if (const auto* obround = aperture.asObround()) {
-        return {centredFill(location, obround->width, obround->height, Fill::FillType::horizontal)};
-    }
-    if (const auto* macro = aperture.asMacro()) {
+        items.push_back(discSector(location, insideRadius, circle->diameter * 0.5, 0.0, 360.0));
+    } else if (const auto* rectangle = aperture.asRectangle()) {
+        items.push_back(centredRectangleFill(location, rectangle->width, rectangle->height));
+    } else if (const auto* obround = aperture.asObround()) {
+        appendObround(location, obround->width, obround->height, items);
+    } else if (const auto* polygon = aperture.asPolygon()) {
+        items.push_back(regularPolygon(location, *polygon));
+    } else if (const auto* macro = aperture.asMacro()) {
         // The macro's shapes lie about the flash point; the command is already
         // mirrored, so they are mirrored here too.
-        std::vector<PatternItemPtr> items;
         for (const auto& shape : macro->discs) {
-            items.push_back(disc({location.x + shape.center.x, location.y - shape.center.y, location.z},
-                                 shape.diameter));
+            items.push_back(discSector({location.x + shape.center.x, location.y - shape.center.y, location.z},
+                                       0.0, shape.diameter * 0.5, 0.0, 360.0));
         }
+        std::vector<Coordinate> placed;
         for (const auto& outline : macro->outlines) {
-            std::vector<Coordinate> placed;
-            placed.reserve(outline.size());
+            placed.clear();
             for (const Coordinate& p : outline) {
                 placed.push_back({location.x + p.x, location.y - p.y, location.z});
             }
-            for (PatternItemPtr& polygon : convexPolygonsForOutline(placed)) {
-                items.push_back(std::move(polygon));
+            for (PatternItemPtr& part : convexPolygonsForOutline(placed)) {
+                items.push_back(std::move(part));
             }
         }
-        return items;
     }
-    return {std::make_shared<const Point>(location, Zovudidova::milliseconds(0.0))};
 }
 
 // The arc item of a mirrored arc: clockwise items run toward increasing angles
@@ -77,10 +124,9 @@ PatternItemPtr itemFromArc(const GerberDrawingCommand::Arc& arc) {
     const double radius = std::hypot(arc.from.x - arc.center.x, arc.from.y - arc.center.y);
     const double start = std::atan2(arc.from.y - arc.center.y, arc.from.x - arc.center.x);
     const double sweep = GerberDrawingCommand::sweep(arc);
-    return std::make_shared<const Arc>(arc.center, Zovudidova::radians(start), Zovudidova::radians(start + sweep),
-                                       radius,
-                                       sweep >= 0.0 ? RotationalDirection::clockwise
-                                                    : RotationalDirection::counterClockwise);
+    return std::make_shared<const Arc>(
+        arc.center, Zovudidova::radians(start), Zovudidova::radians(start + sweep), radius,
+        sweep >= 0.0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
 }
 
 // Widens the box so that it holds the other one, whichever way round the other's
@@ -96,21 +142,23 @@ void widen(Limits& limits, const Limits& other) {
 
 } // namespace
 
-std::vector<PatternItemPtr> patternItemsFromGerberCommand(const GerberDrawingCommand& command) {
+void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command,
+                                         std::vector<PatternItemPtr>& items) {
     if (const auto* line = command.asLine()) {
-        return {std::make_shared<const Line>(line->from, line->to)};
+        items.push_back(std::make_shared<const Line>(line->from, line->to));
+    } else if (const auto* arc = command.asArc()) {
+        items.push_back(itemFromArc(*arc));
+    } else if (const auto* region = command.asRegion()) {
+        for (PatternItemPtr& part : regionFillPolygons(region->outline)) {
+            items.push_back(std::move(part));
+        }
+    } else {
+        appendFlashItems(*command.asFlash(), items);
     }
-    if (const auto* arc = command.asArc()) {
-        return {itemFromArc(*arc)};
-    }
-    if (const auto* region = command.asRegion()) {
-        return regionFillPolygons(region->outline);
-    }
-    return itemsFromFlash(*command.asFlash());
 }
 
-void GerberPatternBuilder::addDrawingCommand(const GerberDrawingCommand& command) {
-    const GerberDrawingCommand mirrored = command.mirroredInY();
+void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
+    command.mirrorInY();
     // Each item's own box: for a flash that is the pad's whole extent, so a pad
     // at the edge of the travel cannot pass the range check with its centre
     // alone; for an arc the curve itself, not its whole circle.
@@ -120,14 +168,14 @@ void GerberPatternBuilder::addDrawingCommand(const GerberDrawingCommand& command
         }
         widen(*limits_, box);
     };
-    if (mirrored.asArc() != nullptr) {
-        include(mirrored.limits());
+    const std::size_t first = items_.size();
+    appendPatternItemsFromGerberCommand(command, items_);
+    if (command.asArc() != nullptr) {
+        include(command.limits());
+        return;
     }
-    for (PatternItemPtr& item : patternItemsFromGerberCommand(mirrored)) {
-        if (mirrored.asArc() == nullptr) {
-            include(item->limits());
-        }
-        items_.push_back(std::move(item));
+    for (std::size_t i = first; i < items_.size(); ++i) {
+        include(items_[i]->limits());
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Collects what a Gerber parser reports into the pieces of a pattern: the
-// length unit the file declares last, one item per drawing command, mirrored
+// length unit the file declares last, the items of each drawing command, mirrored
 // about the x axis, and the box those items cover.
 
 #include <optional>
@@ -15,13 +15,14 @@
 namespace VeltranePatterns {
 
 class GerberPatternBuilder {
-public:
+  public:
     // A unit declaration; the last one wins. Numbers are never converted.
     void lengthUnitChanged(Zovudidova::DistanceUnit unit) { lengthUnit_ = unit; }
-    // One drawing command, turned into its items appended to the items: one
-    // for a line, an arc or a standard flash; one per primitive part of a macro
-    // flash and one per convex part of a region.
-    void addDrawingCommand(const GerberDrawingCommand& command);
+    // One drawing command, mirrored and turned into its items appended to the
+    // items: one for a line, an arc or a flash of a circle, a rectangle or a
+    // polygon; three for an obround's flash (one if it is round); one per
+    // primitive part of a macro flash and one per convex part of a region.
+    void addDrawingCommand(GerberDrawingCommand command);
 
     // Millimetres until the file declares a unit.
     Zovudidova::DistanceUnit lengthUnit() const { return lengthUnit_; }
@@ -33,17 +34,20 @@ public:
     // not just its centre); six zeros when there is no item.
     Limits limits() const { return limits_.value_or(Limits{}); }
 
-private:
+  private:
     Zovudidova::DistanceUnit lengthUnit_ = Zovudidova::DistanceUnit::millimeters;
     std::vector<PatternItemPtr> items_;
     std::optional<Limits> limits_;
 };
 
-// The items a mirrored command becomes: a line for a line and an arc for an
-// arc (their widths are not printed); for a flash, a ring fill for a circle, a
-// rectangular fill for a rectangle or an obround, a point for a polygon, and
-// for a macro a disc fill per circle and convex polygons per outline; convex
-// polygons for a region. Holes other than a circle's are not printed.
-std::vector<PatternItemPtr> patternItemsFromGerberCommand(const GerberDrawingCommand& command);
+// Appends the items a mirrored command becomes: a line for a line and an arc
+// for an arc (their widths are not printed); for a flash, a ring fill for a
+// circle, a rectangular fill for a rectangle, a rectangular fill between two
+// half-disc fills for an obround, a polygon for a regular polygon (a point for
+// one of no size or of a vertex count that cannot be printed), and for a macro
+// a disc fill per circle and convex polygons per outline; convex polygons for
+// a region. Holes other than a circle's are not printed.
+void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command,
+                                         std::vector<PatternItemPtr>& items);
 
 } // namespace VeltranePatterns

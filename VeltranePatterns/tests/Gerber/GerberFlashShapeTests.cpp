@@ -1,0 +1,204 @@
+// The shapes that obround and polygon flashes print, measured against the
+// pads' geometry computed here from the aperture alone: the items together
+// cover exactly the pad (sampled on a grid) and their areas add up to the
+// pad's area, so no part is missing, doubled or misplaced.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GerberItemText.hpp"
+#include "VeltranePatterns/Source/Import/Gerber/GerberPatternBuilder.hpp"
+
+using namespace VeltranePatterns;
+using namespace GerberTestSupport;
+using Aperture = GerberApertureTemplate;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A pad in the file's axes: how far a point lies inside its outline (negative
+// outside), its area and the radius of a circle about its centre that holds it.
+struct Pad {
+    std::function<double(double x, double y)> depth;
+    double area = 0.0;
+    double reach = 0.0;
+};
+
+// A rectangle with half discs on its short sides, as the distance from the
+// segment between the two end centres.
+Pad obroundPad(double cx, double cy, double width, double height) {
+    const double radius = std::min(width, height) / 2;
+    const double half = std::fabs(width - height) / 2;
+    const bool wide = width >= height;
+    return {[=](double x, double y) {
+                const double along = wide ? x - cx : y - cy;
+                const double across = wide ? y - cy : x - cx;
+                const double beyond = std::max(std::fabs(along) - half, 0.0);
+                return radius - std::hypot(beyond, across);
+            },
+            2 * half * 2 * radius + pi * radius * radius, half + radius};
+}
+
+// A regular polygon as the intersection of the half planes of its edges: the
+// edge between vertices k and k + 1 faces the direction halfway between them,
+// at the apothem from the centre.
+Pad regularPolygonPad(double cx, double cy, double diameter, int vertices, double rotationDegrees) {
+    const double radius = diameter / 2;
+    const double apothem = radius * std::cos(pi / vertices);
+    return {[=](double x, double y) {
+                double depth = apothem;
+                for (int k = 0; k < vertices; ++k) {
+                    const double normal = (rotationDegrees * pi / 180) + (2 * k + 1) * pi / vertices;
+                    depth = std::min(depth,
+                                     apothem - ((x - cx) * std::cos(normal) + (y - cy) * std::sin(normal)));
+                }
+                return depth;
+            },
+            vertices * radius * radius * std::sin(2 * pi / vertices) / 2, radius};
+}
+
+// Whether an item covers the point of the pattern, and the area it covers.
+bool covers(const PatternItemPtr& item, double x, double y) {
+    if (const auto fill = patternItemAs<Fill>(item)) {
+        const Coordinate& s = fill->startingCoordinate();
+        const FillDimensions& d = fill->dimensions();
+        return x >= std::min(s.x, s.x + d.width) && x <= std::max(s.x, s.x + d.width) &&
+               y >= std::min(s.y, s.y + d.height) && y <= std::max(s.y, s.y + d.height);
+    }
+    if (const auto sector = patternItemAs<ArcFill>(item)) {
+        // Clockwise sectors run from the start angle toward increasing angles.
+        EXPECT_EQ(sector->direction(), RotationalDirection::clockwise);
+        const Coordinate& c = sector->centerPoint();
+        const double distance = std::hypot(x - c.x, y - c.y);
+        const double from = sector->startAngle().value(Zovudidova::AngleUnit::degrees);
+        const double span = sector->endAngle().value(Zovudidova::AngleUnit::degrees) - from;
+        const double turned = std::fmod(std::atan2(y - c.y, x - c.x) * 180 / pi - from + 720.0, 360.0);
+        return distance >= sector->insideRadius() && distance <= sector->outsideRadius() &&
+               (span >= 360.0 || turned <= span);
+    }
+    if (const auto polygon = patternItemAs<Polygon>(item)) {
+        bool inside = false;
+        const auto& p = polygon->points();
+        for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+            if ((p[i].y > y) != (p[j].y > y) &&
+                x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    }
+    ADD_FAILURE() << "a flash became " << describe(item);
+    return false;
+}
+
+double areaOf(const PatternItemPtr& item) {
+    if (const auto fill = patternItemAs<Fill>(item)) {
+        return std::fabs(fill->dimensions().width * fill->dimensions().height);
+    }
+    if (const auto sector = patternItemAs<ArcFill>(item)) {
+        const double span = (sector->endAngle() - sector->startAngle()).value(Zovudidova::AngleUnit::radians);
+        return std::fabs(span) / 2 *
+               std::fabs(sector->outsideRadius() * sector->outsideRadius() -
+                         sector->insideRadius() * sector->insideRadius());
+    }
+    if (const auto polygon = patternItemAs<Polygon>(item)) {
+        const auto& p = polygon->points();
+        double twice = 0.0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const Coordinate& b = p[(i + 1) % p.size()];
+            twice += p[i].x * b.y - b.x * p[i].y;
+        }
+        return std::fabs(twice) / 2;
+    }
+    return 0.0;
+}
+
+struct FlashCase {
+    const char* name;
+    double x;
+    double y;
+    Aperture aperture;
+    Pad pad;
+};
+
+void PrintTo(const FlashCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<FlashCase> flashCases{
+    {"WideObround", 2, 5, Aperture::obround(3, 1), obroundPad(2, 5, 3, 1)},
+    {"TallObround", -1, 3, Aperture::obround(0.6, 2.4), obroundPad(-1, 3, 0.6, 2.4)},
+    {"NearlyRoundObround", 0.5, -0.5, Aperture::obround(1.01, 1), obroundPad(0.5, -0.5, 1.01, 1)},
+    {"RoundObround", 7, 7, Aperture::obround(1.5, 1.5), obroundPad(7, 7, 1.5, 1.5)},
+    // The hole is not printed (the parser notes it): the whole pad is.
+    {"ObroundWithAHole", 1, 1, Aperture::obround(2, 4, 0.5), obroundPad(1, 1, 2, 4)},
+    {"Triangle", 4, -2, Aperture::polygon(2, 3, 0), regularPolygonPad(4, -2, 2, 3, 0)},
+    {"TurnedPentagon", -3, 1, Aperture::polygon(1.5, 5, 17), regularPolygonPad(-3, 1, 1.5, 5, 17)},
+    {"HexagonWithAHole", 0, 0, Aperture::polygon(1, 6, 30, 0.3), regularPolygonPad(0, 0, 1, 6, 30)},
+    {"Octagon", 10, 20, Aperture::polygon(3, 8, 22.5), regularPolygonPad(10, 20, 3, 8, 22.5)},
+    {"TwelveSidesTurnedBackwards", 1, 2, Aperture::polygon(0.8, 12, -100),
+     regularPolygonPad(1, 2, 0.8, 12, -100)},
+};
+
+class GerberFlashShapes : public testing::TestWithParam<FlashCase> {};
+
+TEST_P(GerberFlashShapes, CoverExactlyThePadMirrored) {
+    const FlashCase& c = GetParam();
+    GerberPatternBuilder builder;
+    builder.addDrawingCommand(GerberDrawingCommand::flash({c.x, c.y, 0}, c.aperture));
+    const auto& items = builder.items();
+    ASSERT_FALSE(items.empty());
+
+    double area = 0.0;
+    for (const auto& item : items) {
+        area += areaOf(item);
+    }
+    EXPECT_NEAR(area, c.pad.area, c.pad.area * 1e-9);
+
+    // The pattern's y is the file's turned over: the sample (x, y) of the
+    // pattern is the point (x, -y) of the file. Samples on the outline itself,
+    // where rounding decides, are left out.
+    constexpr int steps = 150;
+    const double size = 2.2 * c.pad.reach;
+    const double step = size / steps;
+    const double edge = 1e-9 * size;
+    int wrong = 0;
+    for (int i = 0; i < steps; ++i) {
+        for (int j = 0; j < steps; ++j) {
+            const double x = c.x - size / 2 + (i + 0.5) * step;
+            const double y = -c.y - size / 2 + (j + 0.37) * step;
+            const double depth = c.pad.depth(x, -y);
+            if (std::fabs(depth) < edge) {
+                continue;
+            }
+            const bool printed = std::any_of(items.begin(), items.end(),
+                                             [x, y](const auto& item) { return covers(item, x, y); });
+            if (printed != (depth > 0)) {
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "samples printed where the pad is not, or not printed where it is";
+
+    // The pad's extent widens the limits, no more.
+    const Limits limits = builder.limits();
+    EXPECT_GE(limits.minX, c.x - c.pad.reach - edge);
+    EXPECT_LE(limits.maxX, c.x + c.pad.reach + edge);
+    EXPECT_GE(limits.minY, -c.y - c.pad.reach - edge);
+    EXPECT_LE(limits.maxY, -c.y + c.pad.reach + edge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GerberFlashShapes, testing::ValuesIn(flashCases),
+                         [](const testing::TestParamInfo<FlashCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// The Gerber import beside the peer reader the benchmarks compare it with:
+// libgerbv, when the build found it, reading the same file into its own image
+// in the same process.
+
+#include <filesystem>
+
+#include <benchmark/benchmark.h>
+
+namespace GerberBenchmarks {
+
+// Whether the peer was built in.
+bool peerAvailable();
+
+// Reads the file with the peer and frees what it read; false when the peer is
+// not built in or read nothing.
+bool readWithPeer(const std::filesystem::path& path);
+
+// Imports the file and reads it with the peer, in turn, once per iteration,
+// and reports as counters the processor milliseconds of each ("importMs",
+// "peerMs"), the megabytes each adds at its peak ("importMB", "peerMB") and
+// the import's share of the peer's figure ("importOverPeer",
+// "memoryOverPeer"). Without the peer only the import's figures are given.
+void importBesidePeer(benchmark::State& state, const std::filesystem::path& path);
+
+} // namespace GerberBenchmarks
