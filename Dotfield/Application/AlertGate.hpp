@@ -11,7 +11,16 @@
 namespace Dotfield {
 
 // unsafeOutput: the dispenser or the UV lamp could not be switched off.
-enum class AlertDevice : std::size_t { robotics, electronics, relay, humiditySensor, unsafeOutput, other, count };
+enum class AlertDevice : std::size_t {
+    robotics,
+    electronics,
+    relay,
+    humiditySensor,
+    camera,
+    unsafeOutput,
+    other,
+    count
+};
 
 class AlertGate {
   public:

@@ -33,4 +33,21 @@ void useApplicationFileFolder(bool simulatedInstrument) {
                                                        : std::filesystem::path());
 }
 
+std::optional<std::filesystem::path> applicationLogFile(bool simulatedInstrument) {
+    const auto state = userStateDirectory();
+    if (!state) {
+        return std::nullopt;
+    }
+    return *state / "Dotfield" /
+           (simulatedInstrument ? std::string(simulatedInstrumentName) + ".log" : "dotfield.log");
+}
+
+void useApplicationLogFile(bool simulatedInstrument) {
+    const auto file = applicationLogFile(simulatedInstrument);
+    if (!file) {
+        writeLogLine("No state folder is known: the log goes to standard error only");
+    }
+    writeLogLinesToFile(file);
+}
+
 } // namespace Dotfield

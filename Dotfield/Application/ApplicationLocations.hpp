@@ -5,8 +5,12 @@
 //             $XDG_CONFIG_HOME/Dotfield/simulated-instrument.plist (simulated)
 //   files     $XDG_DATA_HOME/Dotfield/
 //             $XDG_DATA_HOME/Dotfield/simulated-instrument/ (simulated)
+//   log       $XDG_STATE_HOME/Dotfield/dotfield.log
+//             $XDG_STATE_HOME/Dotfield/simulated-instrument.log (simulated)
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace Dotfield {
 
@@ -18,5 +22,10 @@ std::shared_ptr<UserDefaults> applicationUserDefaults(bool simulatedInstrument);
 
 // Points the application's file folder at the chosen kind's folder.
 void useApplicationFileFolder(bool simulatedInstrument);
+
+// The chosen kind's log file; none when no state folder is known.
+std::optional<std::filesystem::path> applicationLogFile(bool simulatedInstrument);
+// Sends the always-on log to that file as well.
+void useApplicationLogFile(bool simulatedInstrument);
 
 } // namespace Dotfield

@@ -24,6 +24,13 @@ ErrorAlertContent humidityRecoveryAlertContent(const HumiditySensorError& error)
     return withOKAndCancel(error.presentableDescription());
 }
 
+ErrorAlertContent cameraRecoveryAlertContent() {
+    return {
+        "OK", "Cancel", "Camera connection lost.",
+        "The connection to the camera has been lost; a recording under way was stopped and its movie kept. "
+        "Check the connection between the computer and the camera and click OK to attempt reconnection."};
+}
+
 ErrorAlertContent unsafeOutputAlertContent(const std::string& message) {
     return {"OK", std::nullopt, "The dispenser or the UV lamp may still be on.",
             message + ". Switch the control electronics and the UV lamp off at their power switches, then check "

@@ -22,6 +22,10 @@ ErrorAlertContent launchConnectionAlertContent(const SerialPortConnectionError& 
 ErrorAlertContent relayRecoveryAlertContent(const RelayError& error);
 ErrorAlertContent humidityRecoveryAlertContent(const HumiditySensorError& error);
 
+// The camera lost its frames (unplugged or failed) while in use: "OK"
+// sets it up again at once, "Cancel" leaves it to come back by itself.
+ErrorAlertContent cameraRecoveryAlertContent();
+
 // The dispenser or the UV lamp could not be switched off after a failure;
 // the message says which and why. "OK" alone.
 ErrorAlertContent unsafeOutputAlertContent(const std::string& message);

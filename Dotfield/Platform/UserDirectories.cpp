@@ -38,4 +38,8 @@ std::optional<std::filesystem::path> userConfigurationDirectory() {
     return xdgDirectory("XDG_CONFIG_HOME", ".config");
 }
 
+std::optional<std::filesystem::path> userStateDirectory() {
+    return xdgDirectory("XDG_STATE_HOME", ".local/state");
+}
+
 } // namespace Dotfield

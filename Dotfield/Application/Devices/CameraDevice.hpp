@@ -2,12 +2,15 @@
 // The camera: its set-up loop (open, configure, retry every 0.5 s, set up
 // again after the camera lost its frames) is started at launch once the
 // camera window uses it, and stopped at the end, its thread joined and the
-// camera let go. The camera's own failures are recovered by the loop
-// silently; an IIDCCameraError handed to the error handler has no alert of
-// the camera's own (it gets the unexpected-error alert).
+// camera let go. A camera lost while in use (the window has stopped a
+// recording and shows it disconnected) is one camera alert, opened on the
+// main thread: OK sets the camera up again at once, Cancel leaves it to the
+// loop's own retries. Every IIDCCameraError handed to the error handler gets
+// that alert.
 
 #include <memory>
 
+#include "Dotfield/Application/Devices/DeviceContext.hpp"
 #include "Dotfield/Application/Devices/DeviceLifecycle.hpp"
 #include "Dotfield/Camera/SetUp/CameraSetUpLoop.hpp"
 
@@ -15,7 +18,7 @@ namespace Dotfield {
 
 class CameraDevice final : public DeviceLifecycle {
   public:
-    explicit CameraDevice(CameraSetUpEnvironment environment);
+    explicit CameraDevice(std::shared_ptr<DeviceContext> context);
 
     // What the camera window shows.
     const std::shared_ptr<CameraSetUpLoop>& setUp() const { return setUp_; }
@@ -29,6 +32,7 @@ class CameraDevice final : public DeviceLifecycle {
     void release() override;
 
   private:
+    const std::shared_ptr<DeviceContext> context_;
     const std::shared_ptr<CameraSetUpLoop> setUp_;
 };
 

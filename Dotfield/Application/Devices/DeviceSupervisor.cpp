@@ -8,6 +8,7 @@
 #include "Dotfield/Application/Devices/RelayDevice.hpp"
 #include "Dotfield/Application/Devices/RobotDevice.hpp"
 #include "Dotfield/Application/RecoveryAlerts.hpp"
+#include "Dotfield/Camera/IIDC/IIDCCameraError.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/Errors/ElectronicsError.hpp"
 #include "Dotfield/Instrument/Errors/HumiditySensorError.hpp"
@@ -21,7 +22,7 @@ namespace Dotfield {
 DeviceSupervisor::DeviceSupervisor(DeviceEnvironment environment,
                                    std::shared_ptr<DispenserStatusPollWindowRegistry> pollWindows)
     : context_(std::make_shared<DeviceContext>(std::move(environment))),
-      camera_(std::make_shared<CameraDevice>(context_->environment().camera)),
+      camera_(std::make_shared<CameraDevice>(context_)),
       electronics_(std::make_shared<ElectronicsDevice>(context_, std::move(pollWindows))),
       humidity_(std::make_shared<HumidityDevice>(context_)),
       relay_(std::make_shared<RelayDevice>(context_, humidity_)),
@@ -112,6 +113,8 @@ bool DeviceSupervisor::isDeviceError(const std::exception_ptr& error) {
     } catch (const RelayError&) {
         return true;
     } catch (const HumiditySensorError&) {
+        return true;
+    } catch (const IIDCCameraError&) {
         return true;
     } catch (...) {
         return false;

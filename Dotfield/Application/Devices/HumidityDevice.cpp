@@ -8,6 +8,7 @@
 #include "Dotfield/Application/RecoveryAlerts.hpp"
 #include "Dotfield/Instrument/Errors/HumiditySensorError.hpp"
 #include "Dotfield/Instrument/Humidity/HumiditySensor.hpp"
+#include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/Platform/ThreadName.hpp"
 
@@ -15,13 +16,13 @@ namespace Dotfield {
 
 namespace {
 
-std::string describe(std::exception_ptr error) {
+bool isSensorFailure(const std::exception_ptr& error) {
     try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::exception& e) {
-        return e.what();
+        std::rethrow_exception(error);
+    } catch (const HumiditySensorError&) {
+        return true;
     } catch (...) {
-        return "an error of unknown type";
+        return false;
     }
 }
 
@@ -84,18 +85,35 @@ std::shared_ptr<HumidityPollingLoop> HumidityDevice::bringUp() {
         return nullptr;
     }
     HumidityPollingLoop::Handlers handlers{
-        .reading = [quiet = errorsQuiet_](const HumidityReading&) { quiet->store(false); },
+        .reading = {},
         .failure =
-            [quiet = errorsQuiet_, context = std::weak_ptr(context_)](std::exception_ptr error) {
+            [context = std::weak_ptr(context_)](std::exception_ptr error) {
                 const auto shell = context.lock();
                 if (!shell) {
                     return;
                 }
-                if (quiet->load()) {
-                    shell->log("Humidity control error after its recovery was cancelled: " + describe(error));
-                    return;
+                const bool sensorFailed = isSensorFailure(error);
+                writeLogLine(describeFailure("Humidity control", error) +
+                             (sensorFailed ? "; the relay is held open until the sensor reads again"
+                                           : "; not reported again until the relay switches"));
+                if (sensorFailed) {
+                    shell->reportStatus(ShellDevice::humiditySensor, "Humidity sensor: readings failing");
                 }
                 shell->handleError(std::move(error));
+            },
+        .recovered =
+            [context = std::weak_ptr(context_)](HumidityFailureSource source, std::size_t failedPasses) {
+                const auto shell = context.lock();
+                if (!shell) {
+                    return;
+                }
+                const std::string count = std::to_string(failedPasses);
+                if (source == HumidityFailureSource::sensor) {
+                    writeLogLine("Humidity sensor reads again after " + count + " failed readings");
+                    shell->reportStatus(ShellDevice::humiditySensor, "Humidity sensor: connected");
+                } else {
+                    writeLogLine("Humidity control's relay switches again after " + count + " failed passes");
+                }
             }};
     auto loop = std::make_shared<HumidityPollingLoop>(sensor, *context_->userDefaults(), std::move(handlers),
                                                       context_->environment().humiditySleeper);
@@ -124,14 +142,11 @@ std::optional<RecoveryAlert> HumidityDevice::recoveryAlert(const std::exception_
     try {
         std::rethrow_exception(error);
     } catch (const HumiditySensorError& e) {
-        return RecoveryAlert{AlertDevice::humiditySensor,
-                             ErrorAlertRequest{.content = humidityRecoveryAlertContent(e),
-                                               .defaultAction = [this] { reconnect(); },
-                                               .alternateAction =
-                                                   [this] {
-                                                       quietErrors();
-                                                       context_->log(userCancelledErrorRecovery);
-                                                   }}};
+        return RecoveryAlert{
+            AlertDevice::humiditySensor,
+            ErrorAlertRequest{.content = humidityRecoveryAlertContent(e),
+                              .defaultAction = [this] { reconnect(); },
+                              .alternateAction = [this] { context_->log(userCancelledErrorRecovery); }}};
     } catch (...) {
         return std::nullopt;
     }
@@ -152,8 +167,8 @@ void HumidityDevice::reconnect() {
     }
     releaseSensorOf(*loop);
     try {
+        // The status line says "connected" again once the new sensor reads.
         loop->setHumiditySensor(HumiditySensor::connectToHumiditySensor());
-        context_->reportStatus(ShellDevice::humiditySensor, "Humidity sensor: connected");
         return;
     } catch (...) {
     }
@@ -210,4 +225,3 @@ void HumidityDevice::stopLoop() {
 }
 
 } // namespace Dotfield
-

@@ -7,12 +7,12 @@
 // the loop and takes the window away. At the end the loop is stopped, its
 // thread joined and the sensor's handle released once.
 //
-// After Cancel of a humidity or relay alert the loop's errors are only
-// logged, until it reads the sensor again.
+// The loop alerts once per failure episode of the sensor or of its relay,
+// whatever the operator answers; the episode's start and end are logged, and
+// the sensor's status line says while its readings fail.
 //
 // Threads: the loop, main thread otherwise.
 
-#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -43,9 +43,6 @@ class HumidityDevice final : public DeviceLifecycle, public std::enable_shared_f
     // or went (the loop lets go of it when it is the loop's).
     void relayConnected(const std::shared_ptr<Relay>& relay);
     void relayDropped(const std::shared_ptr<Relay>& relay);
-    // The operator gave up a recovery: the loop's errors are only logged
-    // until it reads the sensor again.
-    void quietErrors() { errorsQuiet_->store(true); }
 
     void connect() override;
     void reconnect() override;
@@ -63,8 +60,6 @@ class HumidityDevice final : public DeviceLifecycle, public std::enable_shared_f
     std::function<std::shared_ptr<Relay>()> relaySource_;
     // Main thread.
     std::shared_ptr<HumidityPollingLoop> loop_;
-    // Shared with the loop's handlers, which hold no device.
-    const std::shared_ptr<std::atomic<bool>> errorsQuiet_ = std::make_shared<std::atomic<bool>>(false);
 
     std::mutex threadMutex_;
     std::thread thread_;

@@ -47,15 +47,11 @@ std::optional<RecoveryAlert> RelayDevice::recoveryAlert(const std::exception_ptr
     try {
         std::rethrow_exception(error);
     } catch (const RelayError& e) {
-        // Cancel gives up: the humidity loop's errors (its relay's among them)
-        // are only logged from then on until it reads the sensor again.
-        return RecoveryAlert{AlertDevice::relay, ErrorAlertRequest{.content = relayRecoveryAlertContent(e),
-                                                                   .defaultAction = [this] { reconnect(); },
-                                                                   .alternateAction =
-                                                                       [this] {
-                                                                           humidity_->quietErrors();
-                                                                           context_->log(userCancelledErrorRecovery);
-                                                                       }}};
+        return RecoveryAlert{
+            AlertDevice::relay,
+            ErrorAlertRequest{.content = relayRecoveryAlertContent(e),
+                              .defaultAction = [this] { reconnect(); },
+                              .alternateAction = [this] { context_->log(userCancelledErrorRecovery); }}};
     } catch (...) {
         return std::nullopt;
     }

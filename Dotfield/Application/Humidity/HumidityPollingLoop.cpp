@@ -1,5 +1,6 @@
 #include "Dotfield/Application/Humidity/HumidityPollingLoop.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "Dotfield/Application/Humidity/HumidityLimits.hpp"
@@ -66,24 +67,64 @@ void HumidityPollingLoop::stopReading() {
 }
 
 void HumidityPollingLoop::readOnce() {
+    std::optional<HumidityReading> reading;
+    std::exception_ptr sensorFailure;
     try {
-        const auto sensor = humiditySensor();
-        if (!sensor) {
-            throw HumiditySensorError(HumiditySensorErrorKind::sensorDisconnected);
-        }
-        const HumidityReading reading = sensor->readFromHumiditySensor();
-        if (handlers_.reading) {
-            handlers_.reading(reading);
-        }
-        showReading(reading);
-        triggerRelayBasedOnHumidity(reading.relativeHumidity);
+        reading = readSensor();
     } catch (...) {
-        if (handlers_.failure) {
-            handlers_.failure(std::current_exception());
+        sensorFailure = std::current_exception();
+    }
+    if (reading) {
+        succeeded(sensorEpisode_, HumidityFailureSource::sensor);
+        if (handlers_.reading) {
+            handlers_.reading(*reading);
         }
-        return;
+        showReading(*reading);
+        report(relayStep(
+            [this, humidity = reading->relativeHumidity] { return triggerRelayBasedOnHumidity(humidity); }));
+    } else {
+        // The relay is safe before the operator is asked anything.
+        const auto relayFailure = relayStep([this] { return holdRelayOpen(); });
+        report(failed(sensorEpisode_, sensorFailure));
+        report(relayFailure);
     }
     sleeper_->sleep(pauseAfterReading);
+}
+
+HumidityReading HumidityPollingLoop::readSensor() const {
+    const auto sensor = humiditySensor();
+    if (!sensor) {
+        throw HumiditySensorError(HumiditySensorErrorKind::sensorDisconnected);
+    }
+    return sensor->readFromHumiditySensor();
+}
+
+std::exception_ptr HumidityPollingLoop::relayStep(const std::function<bool()>& step) {
+    try {
+        if (step()) {
+            succeeded(relayEpisode_, HumidityFailureSource::relay);
+        }
+        return nullptr;
+    } catch (...) {
+        return failed(relayEpisode_, std::current_exception());
+    }
+}
+
+std::exception_ptr HumidityPollingLoop::failed(FailureEpisode& episode, std::exception_ptr error) {
+    return episode.failedPasses++ == 0 ? std::move(error) : nullptr;
+}
+
+void HumidityPollingLoop::succeeded(FailureEpisode& episode, HumidityFailureSource source) const {
+    const std::size_t failedPasses = std::exchange(episode.failedPasses, 0);
+    if (failedPasses > 0 && handlers_.recovered) {
+        handlers_.recovered(source, failedPasses);
+    }
+}
+
+void HumidityPollingLoop::report(const std::exception_ptr& firstFailure) const {
+    if (firstFailure && handlers_.failure) {
+        handlers_.failure(firstFailure);
+    }
 }
 
 void HumidityPollingLoop::showReading(const HumidityReading& reading) {
@@ -101,19 +142,32 @@ void HumidityPollingLoop::showReading(const HumidityReading& reading) {
     });
 }
 
-void HumidityPollingLoop::triggerRelayBasedOnHumidity(double humidity) {
+bool HumidityPollingLoop::triggerRelayBasedOnHumidity(double humidity) {
     const auto relay = this->relay();
     if (!relay) {
-        return;
+        return false;
     }
     // The box's state is unknown until something has switched it, so the
     // first reading outside the band switches whatever the box was left in.
+    bool switched = false;
     if (humidity > maxHumidity_.load() && relay->knownState() != RelayState::open) {
         relay->switchRelay(RelayState::open);
+        switched = true;
     }
     if (humidity < minHumidity_.load() && relay->knownState() != RelayState::closed) {
         relay->switchRelay(RelayState::closed);
+        switched = true;
     }
+    return switched;
+}
+
+bool HumidityPollingLoop::holdRelayOpen() {
+    const auto relay = this->relay();
+    if (!relay || relay->knownState() == RelayState::open) {
+        return false;
+    }
+    relay->switchRelay(RelayState::open);
+    return true;
 }
 
 void HumidityPollingLoop::finish() {

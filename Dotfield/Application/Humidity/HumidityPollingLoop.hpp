@@ -4,13 +4,22 @@
 // reading on, shows it in the humidity window, and keeps the humidity inside
 // the band of "minHumidity" and "maxHumidity" by switching the relay (open
 // above the maximum, closed below the minimum) on the relay's serial queue.
-// It pauses 0.1 s after a good reading and goes on at once after a failure,
-// which it hands to its failure handler. The stop flag is looked at before
-// every reading; once the loop has seen it, it opens the relay (ignoring a
-// failure) and releases the sensor, so the handle is never given back while
-// a reading may still use it.
+// It pauses 0.1 s after every pass, a failed one too, so a sensor that keeps
+// failing is asked no more often than a good one.
+//
+// Failures come in episodes, one for the sensor and one for the relay: the
+// first failure of an episode goes to the failure handler, the ones after it
+// are only counted, until the sensor gives a reading again or a switch of
+// the relay goes through. While the sensor gives no readings the band
+// cannot be held, so the relay is opened (and opened again on every failed
+// reading until it is seen open) before the failure is handed on.
+//
+// The stop flag is looked at before every reading; once the loop has seen
+// it, it opens the relay (ignoring a failure) and releases the sensor, so the
+// handle is never given back while a reading may still use it.
 
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,14 +35,21 @@ namespace Dotfield {
 
 class UserDefaults;
 
+// What a failure of the humidity control came from.
+enum class HumidityFailureSource { sensor, relay };
+
 class HumidityPollingLoop {
   public:
     struct Handlers {
         // Every good reading, on the loop's thread.
         std::function<void(const HumidityReading&)> reading;
-        // Every failure (HumiditySensorError, RelayError), on the loop's
-        // thread; the loop waits until it returns.
+        // The first failure of an episode (a HumiditySensorError of the
+        // reading, a RelayError of a switch), on the loop's thread; the loop
+        // waits until it returns.
         std::function<void(std::exception_ptr)> failure;
+        // The episode of the source ended after that many failed passes: a
+        // reading came, or a switch went through. On the loop's thread.
+        std::function<void(HumidityFailureSource source, std::size_t failedPasses)> recovered;
     };
     // Shows one reading; called on the main thread.
     using Display = std::function<void(const HumidityReading&)>;
@@ -74,11 +90,26 @@ class HumidityPollingLoop {
         Display display;
     };
 
+    // The failures of one source since it last worked; the loop's thread only.
+    struct FailureEpisode {
+        std::size_t failedPasses = 0;
+    };
+
     void readOnce();
+    HumidityReading readSensor() const;
     void showReading(const HumidityReading& reading);
+    // Runs one relay step (true when it switched the relay) and keeps the
+    // relay's episode; answers the failure when it begins an episode.
+    std::exception_ptr relayStep(const std::function<bool()>& step);
     // The band rule for one humidity value, against the relay's known state;
-    // throws RelayError.
-    void triggerRelayBasedOnHumidity(double humidity);
+    // true when it switched. Throws RelayError.
+    bool triggerRelayBasedOnHumidity(double humidity);
+    // Opens the relay unless it is known open; true when it switched.
+    bool holdRelayOpen();
+    // Counts a failure; answers it when it begins an episode.
+    static std::exception_ptr failed(FailureEpisode& episode, std::exception_ptr error);
+    void succeeded(FailureEpisode& episode, HumidityFailureSource source) const;
+    void report(const std::exception_ptr& firstFailure) const;
     void finish();
 
     const Handlers handlers_;
@@ -90,6 +121,9 @@ class HumidityPollingLoop {
     std::shared_ptr<HumiditySensor> sensor_;
     std::shared_ptr<Relay> relay_;
     std::shared_ptr<DisplaySlot> displaySlot_;
+
+    FailureEpisode sensorEpisode_;
+    FailureEpisode relayEpisode_;
 
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};

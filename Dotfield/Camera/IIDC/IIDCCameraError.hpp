@@ -1,6 +1,7 @@
 #pragma once
-// Failures of opening an IIDC camera. The camera window catches them and sets
-// the camera up again; they are never shown to the operator.
+// Failures of opening an IIDC camera. The camera's set-up catches them and
+// tries again without telling the operator; a camera lost while in use is
+// shown as one of them (cameraDisconnected) in the camera's recovery alert.
 
 #include "Dotfield/Instrument/Errors/DotfieldError.hpp"
 

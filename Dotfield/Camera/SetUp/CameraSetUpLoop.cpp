@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Dotfield/Camera/Capture/ConsoleLine.hpp"
+#include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Platform/ThreadName.hpp"
 
 namespace Dotfield {
@@ -90,6 +91,9 @@ void CameraSetUpLoop::run() {
                 environment_.clock->waitUntil(Clock::TimePoint::max(), state.wake);
             }
             state.restartRequested = false;
+            if (state.cameraLost.exchange(false) && !state.stopping) {
+                reportLoss();
+            }
         }
         if (!waitUntil(environment_.clock->now() + retryInterval)) {
             return;
@@ -103,6 +107,21 @@ bool CameraSetUpLoop::waitUntil(Clock::TimePoint deadline) {
         environment_.clock->waitUntil(deadline, state.wake);
     }
     return !state.stopping;
+}
+
+void CameraSetUpLoop::reportLoss() {
+    writeLogLine(
+        "The camera stopped delivering frames (unplugged or failed); it is set up again as soon as it "
+        "answers");
+    {
+        std::lock_guard lock(userMutex_);
+        if (user_.cameraLost) {
+            user_.cameraLost();
+        }
+    }
+    if (lossObserver_) {
+        lossObserver_();
+    }
 }
 
 void CameraSetUpLoop::releaseCamera() {
@@ -135,6 +154,7 @@ bool CameraSetUpLoop::setUp() {
     camera->setRunBenchmark(true);
     camera->setErrorDuringFrameProcessingCallback([state = std::weak_ptr<State>(state_)] {
         if (const auto alive = state.lock()) {
+            alive->cameraLost = true;
             restart(*alive);
         }
     });

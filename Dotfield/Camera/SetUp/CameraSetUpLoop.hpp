@@ -3,7 +3,9 @@
 // camera, configures it by its kind, hands it to its user (the camera window,
 // which builds the image chain and sends the stored settings) and starts its
 // capture. While no camera can be opened it tries again every 0.5 s; when the
-// camera reports that it lost its frames a new camera is set up 0.5 s later.
+// camera reports that it lost its frames (unplugged, or no frame for 5 s) the
+// loss is logged, its user and its owner are told, and a new camera is set up
+// 0.5 s later.
 //
 // Threads: the set-up runs on a thread of its own, started by start() and
 // joined by stop(); the user's calls run on that thread (and cameraLeaving
@@ -40,6 +42,8 @@ struct CameraUser {
     std::function<void()> cameraStarted;
     // The camera in use is about to be disconnected and let go.
     std::function<void()> cameraLeaving;
+    // The camera in use lost its frames (before it leaves).
+    std::function<void()> cameraLost;
 };
 
 class CameraSetUpLoop {
@@ -62,8 +66,11 @@ class CameraSetUpLoop {
     void stop();
 
     // Any thread: the camera in use let go and a new one set up 0.5 s from
-    // now, as when the camera lost its frames.
+    // now, as when the camera lost its frames (but no loss is reported).
     void restart();
+    // Told on the set-up thread, after the user, each time the camera in use
+    // lost its frames. Set before start().
+    void setLossObserver(std::function<void()> observer) { lossObserver_ = std::move(observer); }
 
     // The camera set up last (none before the first set-up and after stop()).
     std::shared_ptr<IIDCCamera> camera() const;
@@ -74,10 +81,12 @@ class CameraSetUpLoop {
         WakeSignal wake;
         std::atomic<bool> stopping{false};
         std::atomic<bool> restartRequested{false};
+        std::atomic<bool> cameraLost{false};
     };
 
     static void restart(State& state);
     void run();
+    void reportLoss();
     // One set-up; false when no camera could be opened.
     bool setUp();
     void configure(IIDCCamera& camera) const;
@@ -91,6 +100,7 @@ class CameraSetUpLoop {
 
     mutable std::mutex userMutex_;
     CameraUser user_;
+    std::function<void()> lossObserver_;
 
     mutable std::mutex cameraMutex_;
     std::shared_ptr<IIDCCamera> camera_;

@@ -98,7 +98,8 @@ CameraWindowController::CameraWindowController(CameraWindowEnvironment environme
     }
     setUp_->setUser({.cameraArrived = [this](const std::shared_ptr<IIDCCamera>& camera) { useCamera(camera); },
                      .cameraStarted = [this] { onMainThread([this] { setCameraConnected(true); }); },
-                     .cameraLeaving = [this] { releaseCamera(); }});
+                     .cameraLeaving = [this] { releaseCamera(); },
+                     .cameraLost = [this] { cameraWasLost(); }});
     if (ownsSetUp_) {
         setUp_->start();
     }
@@ -210,6 +211,19 @@ void CameraWindowController::setCameraConnected(bool connected) {
     }
     cameraConnected_ = connected;
     emit cameraConnectedChanged(connected);
+}
+
+void CameraWindowController::cameraWasLost() {
+    // The movie keeps what came before the loss.
+    if (const auto writer = stopRecording()) {
+        log("Camera lost: the recording was stopped and kept in " + writer->url().string());
+    }
+    onMainThread([this] {
+        if (!movieWriter()) {
+            recordItem_->setText("Record");
+        }
+        setCameraConnected(false);
+    });
 }
 
 void CameraWindowController::onMainThread(std::function<void()> work) {

@@ -119,6 +119,10 @@ class CameraWindowController final : public QMainWindow {
     void useCamera(const std::shared_ptr<IIDCCamera>& camera);
     // Takes the camera out of the chain.
     void releaseCamera();
+    // On the set-up's thread: the camera in use lost its frames. A running
+    // recording is finished (the movie keeps what it has) and the camera
+    // shown as disconnected until the next one starts.
+    void cameraWasLost();
     void setCameraConnected(bool connected);
     // Drops the movie from the chain and finishes it on the image-processing
     // queue; answers it (none when no recording runs).

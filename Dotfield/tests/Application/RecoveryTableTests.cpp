@@ -118,8 +118,12 @@ const Row recoveryTable[] = {
     {"HumiditySensorDisconnectedCancel", Device::humiditySensor,
      raise<HumiditySensorError>(HumiditySensorErrorKind::sensorDisconnected), cancel,
      "Humidity sensor disconnected.", "OK", "Cancel", Effect::cancelLogged},
+    // Without a camera window no set-up runs, so OK has nothing to set up
+    // here (the camera window's shell tests show it setting the camera up).
     {"CameraErrorOK", Device::camera, raise<IIDCCameraError>(IIDCCameraErrorKind::cameraDisconnected), ok,
-     "Unexpected communications error.", "OK", std::nullopt, Effect::nothing},
+     "Camera connection lost.", "OK", "Cancel", Effect::nothing},
+    {"CameraErrorCancel", Device::camera, raise<IIDCCameraError>(IIDCCameraErrorKind::cameraDisconnected),
+     cancel, "Camera connection lost.", "OK", "Cancel", Effect::cancelLogged},
 };
 
 class RecoveryTable : public ShellFixture, public ::testing::WithParamInterface<Row> {

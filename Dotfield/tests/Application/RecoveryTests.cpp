@@ -15,6 +15,7 @@
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/Errors/SerialPortConnectionError.hpp"
 #include "Dotfield/Instrument/Relay/Relay.hpp"
+#include "Dotfield/Platform/Clock.hpp"
 #include "Dotfield/tests/Application/ShellFixture.hpp"
 
 using namespace Dotfield;
@@ -137,22 +138,47 @@ TEST_F(RecoveryTests, AnUnpluggedSensorEndsTheLoopAndReleasesItsHandleAfterOneAl
     EXPECT_EQ(shown[0].alternateButtonTitle, "Cancel");
 }
 
-TEST_F(RecoveryTests, AfterCancelTheHumidityLoopsErrorsAreLoggedUntilAReadingSucceeds) {
+// A sensor that keeps answering "read failed" (status 5) for 3 s of the
+// loop's simulated time: about 30 readings, one alert whichever button
+// answers it (OK reconnects a sensor that still fails), the relay open all
+// along; readings that return close the band's relay again, and the next
+// failure alerts again.
+class HumidityEpisodeTests : public ShellFixture, public ::testing::WithParamInterface<AlertResponse> {};
+
+TEST_P(HumidityEpisodeTests, AFailingSensorAlertsOncePerEpisodeAndTheRelayStaysOpenMeanwhile) {
+    const AlertResponse answer = GetParam();
+    const auto clock = std::make_shared<ManualClock>();
+    humiditySleeper = clock;
+    settings = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+    settings->setDouble(40.0, "minHumidity");
+    settings->setDouble(45.0, "maxHumidity");
+    humiditySensor->setReading(21.0, 30.0);
     launch();
-    alerts->setResponder([](const ErrorAlertContent&) { return AlertResponse::alternateButton; });
+    ASSERT_TRUE(pumpUntil([this] { return relayBox->isClosed(); }));
+    alerts->setResponder([answer](const ErrorAlertContent&) { return answer; });
+
     humiditySensor->setReadStatus(5);
-    ASSERT_TRUE(pumpUntil([this] { return logged("User cancelled error recovery"); }));
-    const auto failuresAfterCancel = humiditySensor->readCount() + 3;
-    ASSERT_TRUE(pumpUntil([&] { return humiditySensor->readCount() > failuresAfterCancel; }));
-    EXPECT_EQ(alerts->shownAlerts().size(), 1u) << "later failures are only logged";
+    const auto failingFrom = clock->totalSleep();
+    ASSERT_TRUE(pumpUntil([&] { return clock->totalSleep() - failingFrom >= std::chrono::seconds(3); }));
+    const auto reads = static_cast<Clock::Duration::rep>(humiditySensor->readCount());
+    EXPECT_LE(reads, clock->totalSleep() / HumidityPollingLoop::pauseAfterReading + 1);
+    EXPECT_FALSE(relayBox->isClosed());
+    ASSERT_EQ(alerts->shownAlerts().size(), 1u);
+    EXPECT_EQ(alerts->shownAlerts()[0].messageText, "Humidity sensor reading failed.");
 
     humiditySensor->setReadStatus(0);
-    const auto goodReadings = humiditySensor->readCount() + 2;
-    ASSERT_TRUE(pumpUntil([&] { return humiditySensor->readCount() > goodReadings; }));
+    ASSERT_TRUE(pumpUntil([this] { return relayBox->isClosed(); }));
     humiditySensor->setReadStatus(5);
-    EXPECT_TRUE(pumpUntil([this] { return alerts->shownAlerts().size() == 2; })) << "a new failure alerts again";
-    EXPECT_EQ(alerts->shownAlerts()[1].messageText, "Humidity sensor reading failed.");
+    EXPECT_TRUE(pumpUntil([this] { return alerts->shownAlerts().size() == 2; }))
+        << "a new episode alerts again";
+    EXPECT_TRUE(pumpUntil([this] { return !relayBox->isClosed(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(OKOrCancel, HumidityEpisodeTests,
+                         ::testing::Values(AlertResponse::defaultButton, AlertResponse::alternateButton),
+                         [](const ::testing::TestParamInfo<AlertResponse>& answer) {
+                             return answer.param == AlertResponse::defaultButton ? "OK" : "Cancel";
+                         });
 
 TEST_F(RecoveryTests, OnlyOneAlertPerDeviceIsOpenAtATime) {
     launch();

@@ -71,6 +71,9 @@ std::shared_ptr<AppDelegate> ShellFixture::makeDelegate() {
     environment.console = [this](std::string_view line) { record("console: " + std::string(line)); };
     environment.serialPortTiming = Dotfield::Testing::serialPortTiming();
     environment.electronicsReopenInterval = std::chrono::milliseconds(100);
+    if (humiditySleeper) {
+        environment.humiditySleeper = humiditySleeper;
+    }
     // The DropwrightIIb is the test model over the generic positioner.
     environment.robotModels = [notices = movementNotices](const std::string& model) -> RobotModelFactory {
         if (model != "DropwrightIIb") {

@@ -75,6 +75,8 @@ class ShellFixture : public ::testing::Test {
     std::shared_ptr<Simulators::SimulatedHumiditySensor> humiditySensor;
     std::shared_ptr<Simulators::SimulatedGenericPositioner> positioner;
     std::shared_ptr<Dotfield::UserDefaults> settings;
+    // The humidity loop's pauses (the machine's unless a test sets one).
+    std::shared_ptr<Dotfield::Sleeper> humiditySleeper;
     // Every busy flag the robot's movement observers were told, in order.
     std::shared_ptr<std::vector<bool>> movementNotices = std::make_shared<std::vector<bool>>();
     std::shared_ptr<OperatorAtAlerts> alerts;

@@ -160,6 +160,7 @@ int runDotfieldProgram(int argc, char** argv) {
     }
     const bool simulated = session != nullptr;
     useApplicationFileFolder(simulated);
+    useApplicationLogFile(simulated);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("Dotfield");

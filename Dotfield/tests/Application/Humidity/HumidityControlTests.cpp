@@ -22,16 +22,6 @@ using SensorCall = Simulators::SimulatedHumiditySensor::Call;
 
 namespace {
 
-// Counts the pauses and lets them pass at once.
-class CountingSleeper final : public Sleeper {
-  public:
-    void sleep(Clock::Duration) override {
-        ++pauses;
-        std::this_thread::yield();
-    }
-    std::atomic<int> pauses{0};
-};
-
 class HumidityControlTest : public Dotfield::testing::SimulatedDropwrightFixture {
   protected:
     void SetUp() override {
@@ -47,8 +37,13 @@ class HumidityControlTest : public Dotfield::testing::SimulatedDropwrightFixture
                                               [this](std::exception_ptr error) {
                                                   std::lock_guard lock(failuresMutex);
                                                   failures.push_back(error);
+                                              },
+                                          .recovered =
+                                              [this](HumidityFailureSource source, std::size_t) {
+                                                  std::lock_guard lock(failuresMutex);
+                                                  recoveries.push_back(source);
                                               }},
-            sleeper);
+            clock);
         loop->setRelay(relay);
     }
 
@@ -81,6 +76,21 @@ class HumidityControlTest : public Dotfield::testing::SimulatedDropwrightFixture
         std::lock_guard lock(failuresMutex);
         return failures.size();
     }
+    std::exception_ptr failure(std::size_t index) {
+        std::lock_guard lock(failuresMutex);
+        return failures.at(index);
+    }
+    std::vector<HumidityFailureSource> recovered() {
+        std::lock_guard lock(failuresMutex);
+        return recoveries;
+    }
+
+    // Waits until the loop has spent the simulated time since `from` in its pauses.
+    void pausesReach(Clock::Duration from, Clock::Duration time) {
+        while (clock->totalSleep() < from + time) {
+            std::this_thread::yield();
+        }
+    }
 
     std::vector<RelayCommand> switches() const {
         std::vector<RelayCommand> result;
@@ -94,11 +104,13 @@ class HumidityControlTest : public Dotfield::testing::SimulatedDropwrightFixture
 
     std::shared_ptr<Relay> relay = std::make_shared<Relay>();
     std::shared_ptr<HumiditySensor> sensor;
-    std::shared_ptr<CountingSleeper> sleeper = std::make_shared<CountingSleeper>();
+    // The loop's pauses move it (and pass at once).
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<HumidityPollingLoop> loop;
     std::atomic<int> readings{0};
     std::mutex failuresMutex;
     std::vector<std::exception_ptr> failures;
+    std::vector<HumidityFailureSource> recoveries;
     std::thread thread;
 };
 
@@ -122,51 +134,75 @@ TEST_F(HumidityControlTest, TheBandRuleSwitchesFromAnUnknownStateAndOnlyAcrossTh
     EXPECT_EQ(failureCount(), 0u);
 }
 
-// A stuck contact: every reading above the band tries again and fails, and
-// each failure is followed by the next reading without a pause.
-TEST_F(HumidityControlTest, AStuckRelayIsRetriedOnEveryReadingWithoutAPause) {
+// A stuck contact: every reading above the band tries again at the loop's
+// pace, and the episode is reported once, until a switch goes through.
+TEST_F(HumidityControlTest, AStuckRelayIsRetriedAtThePaceAndReportedOncePerEpisode) {
     instrument->relayBox()->setClosed(true);
     instrument->relayBox()->setStuck(true);
     instrument->humiditySensor()->setReading(21.0, 50.0);
     start();
-    readingsOf(50.0, 4);
-    stop();
-    const std::size_t opens = switches().size() - 1; // the last is the loop's own at its end
-    EXPECT_GE(opens, 4u);
-    EXPECT_EQ(failureCount(), opens);
-    EXPECT_EQ(sleeper->pauses.load(), 0);
-    const std::exception_ptr first = [this] {
-        std::lock_guard lock(failuresMutex);
-        return failures.front();
-    }();
+    readingsOf(50.0, 6);
+    EXPECT_GE(switches().size(), 6u) << "every reading tries to open";
+    ASSERT_EQ(failureCount(), 1u);
     try {
-        std::rethrow_exception(first);
+        std::rethrow_exception(failure(0));
     } catch (const RelayError& error) {
         EXPECT_EQ(error.kind(), RelayErrorKind::relayDidNotSwitch);
     }
     EXPECT_EQ(relay->knownState(), std::nullopt);
+
+    instrument->relayBox()->setStuck(false);
+    readingsOf(50.0, 2);
+    EXPECT_FALSE(instrument->relayBox()->isClosed());
+    EXPECT_EQ(recovered(), std::vector<HumidityFailureSource>{HumidityFailureSource::relay});
+    stop();
+    EXPECT_EQ(failureCount(), 1u);
+    EXPECT_EQ(static_cast<Clock::Duration::rep>(instrument->humiditySensor()->readCount()),
+              clock->totalSleep() / HumidityPollingLoop::pauseAfterReading)
+        << "one pause after every reading";
 }
 
-TEST_F(HumidityControlTest, AFailedReadingGoesToTheHandlerAndTheNextFollowsAtOnce) {
-    instrument->humiditySensor()->setReading(21.0, 42.0);
+// A sensor that answers "read failed" (status 5): the loop keeps its pace
+// (3 s of simulated time hold about 30 readings, not hundreds of thousands),
+// reports the episode once, and opens the relay it had closed, since the band
+// cannot be held blind; once readings return, the band closes it again, and
+// the next failure is a new episode.
+TEST_F(HumidityControlTest, FailingReadingsKeepThePaceReportOnceAndHoldTheRelayOpenUntilReadingsReturn) {
+    instrument->humiditySensor()->setReading(21.0, 30.0);
     start();
-    readingsOf(42.0, 2);
-    instrument->humiditySensor()->setReadStatus(-1);
-    // A good reading already taken may still pause once after this.
-    const int pausesBefore = sleeper->pauses.load();
-    while (failureCount() < 3) {
-        std::this_thread::yield();
-    }
-    EXPECT_LE(sleeper->pauses.load(), pausesBefore + 1) << "at most the pause of the last good reading";
-    const std::exception_ptr first = [this] {
-        std::lock_guard lock(failuresMutex);
-        return failures.front();
-    }();
+    readingsOf(30.0, 2);
+    ASSERT_TRUE(instrument->relayBox()->isClosed());
+
+    const auto pausedBefore = clock->totalSleep();
+    instrument->humiditySensor()->setReadStatus(5);
+    pausesReach(pausedBefore, std::chrono::seconds(3));
+    // Each pass reads, then pauses: counted in this order, the readings can
+    // be at most one ahead of the pauses.
+    const auto reads = static_cast<Clock::Duration::rep>(instrument->humiditySensor()->readCount());
+    const auto pauses = clock->totalSleep() / HumidityPollingLoop::pauseAfterReading;
+    EXPECT_LE(reads, pauses + 1);
+    EXPECT_FALSE(instrument->relayBox()->isClosed()) << "held open without readings";
+    ASSERT_EQ(failureCount(), 1u);
     try {
-        std::rethrow_exception(first);
+        std::rethrow_exception(failure(0));
     } catch (const HumiditySensorError& error) {
         EXPECT_EQ(error.kind(), HumiditySensorErrorKind::readingFailed);
     }
+    EXPECT_EQ(switches(), (std::vector<RelayCommand>{RelayCommand::close, RelayCommand::open}))
+        << "opened once, not on every failed reading";
+
+    instrument->humiditySensor()->setReadStatus(Dotfield::thumSuccess);
+    readingsOf(30.0, 2);
+    EXPECT_TRUE(instrument->relayBox()->isClosed()) << "the band holds again";
+    EXPECT_EQ(recovered(), std::vector<HumidityFailureSource>{HumidityFailureSource::sensor});
+
+    instrument->humiditySensor()->setReadStatus(5);
+    readingsOf(30.0, 3);
+    EXPECT_EQ(failureCount(), 2u) << "a new episode is reported again";
+    stop();
+    EXPECT_EQ(static_cast<Clock::Duration::rep>(instrument->humiditySensor()->readCount()),
+              clock->totalSleep() / HumidityPollingLoop::pauseAfterReading)
+        << "one pause after every reading, failed ones too";
 }
 
 // Stopping: the loop sees the flag before its next reading, opens the relay,

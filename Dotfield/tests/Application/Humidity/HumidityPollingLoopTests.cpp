@@ -1,15 +1,15 @@
 // The humidity control's band rule against the simulated relay box, and its
-// end: the relay opened, the loop's thread free again.
+// end: the relay opened, the loop's thread free again. (Failures: the
+// humidity control tests.)
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Dotfield/Application/Humidity/HumidityPollingLoop.hpp"
-#include "Dotfield/Instrument/Errors/HumiditySensorError.hpp"
+#include "Dotfield/Instrument/SerialLink/OpenSerialPort.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/tests/Application/ShellFixture.hpp"
-#include "Dotfield/Instrument/SerialLink/OpenSerialPort.hpp"
 
 using namespace Dotfield;
 using RelayCommand = Simulators::SimulatedRelayBox::Command;
@@ -36,7 +36,8 @@ TEST_F(HumidityPollingLoopTests, SwitchesTheRelayAtTheBandsEdgesOnlyAndOpensItWh
     auto loop = std::make_shared<HumidityPollingLoop>(
         HumiditySensor::connectToHumiditySensor(), settings,
         HumidityPollingLoop::Handlers{.reading = [&](const HumidityReading&) { ++readings; },
-                                      .failure = [&](std::exception_ptr) { ++failures; }},
+                                      .failure = [&](std::exception_ptr) { ++failures; },
+                                      .recovered = {}},
         std::make_shared<NoPause>());
     loop->setRelay(relay);
     const auto readingsAt = [&](double humidity, int count) {
@@ -74,26 +75,9 @@ TEST_F(HumidityPollingLoopTests, SwitchesTheRelayAtTheBandsEdgesOnlyAndOpensItWh
     relay->serialPort()->closeSerialPort();
 }
 
-TEST_F(HumidityPollingLoopTests, AFailedReadingGoesToTheHandlerAndTheLoopGoesOn) {
-    UserDefaults settings{UserDefaults::CustomDictionary{}};
-    std::atomic<int> failures{0};
-    std::shared_ptr<HumidityPollingLoop> loop;
-    loop = std::make_shared<HumidityPollingLoop>(
-        HumiditySensor::connectToHumiditySensor(), settings,
-        HumidityPollingLoop::Handlers{.reading = {}, .failure = [&](std::exception_ptr error) {
-                                  try {
-                                      std::rethrow_exception(error);
-                                  } catch (const HumiditySensorError& e) {
-                                      EXPECT_EQ(e.kind(), HumiditySensorErrorKind::readingFailed);
-                                  }
-                                  if (++failures == 3) {
-                                      loop->stopReading();
-                                  }
-                              }},
-        std::make_shared<NoPause>());
-    humiditySensor->setReadStatus(7);
-    loop->run();
-    EXPECT_EQ(failures.load(), 3);
-    EXPECT_EQ(loop->minHumidity(), 0.0);
-    EXPECT_EQ(loop->maxHumidity(), 85.0);
+TEST_F(HumidityPollingLoopTests, WithoutStoredLimitsTheBandIs0To85) {
+    const UserDefaults settings{UserDefaults::CustomDictionary{}};
+    const HumidityPollingLoop loop(HumiditySensor::connectToHumiditySensor(), settings, {});
+    EXPECT_EQ(loop.minHumidity(), 0.0);
+    EXPECT_EQ(loop.maxHumidity(), 85.0);
 }

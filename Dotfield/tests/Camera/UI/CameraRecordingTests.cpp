@@ -1,11 +1,13 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 
 #include "Dotfield/Camera/Capture/CameraQueues.hpp"
 #include "Dotfield/Camera/Recording/MovieOutput.hpp"
-#include "Dotfield/tests/Camera/UI/CameraWindowFixture.hpp"
 #include "Dotfield/tests/Camera/Recording/MovieReadback.hpp"
+#include "Dotfield/tests/Camera/UI/CameraWindowFixture.hpp"
 #include "Dotfield/tests/Support/TestFiles.hpp"
 
 namespace DotfieldCameraTests {
@@ -119,25 +121,36 @@ TEST_F(CameraRecordingTest, ClosingTheWindowMidRecordingLeavesAWholeMovie) {
     EXPECT_EQ(movie->framesDelivered(), 20);
 }
 
-TEST_F(CameraRecordingTest, ASetUpDuringARecordingKeepsTheMovieGoingWithTheNewCamera) {
+// Unplugged mid-recording: the recording ends with the frames it had (a
+// whole movie), the item reads "Record" and the camera shows disconnected
+// until another one streams; that one does not record on its own.
+TEST_F(CameraRecordingTest, ALostCameraStopsTheRecordingKeepsTheMovieAndShowsTheCameraDisconnected) {
     auto first = plugIn(Simulators::SimulatedCameraKind::format7WithoutMode79, 0x1111);
     openWindow();
-    const auto file = folder / "twoCameras.mp4";
+    const auto file = folder / "lost.mp4";
     chooser.chooser().answer(file);
     showFrames(*first, 1);
     window->recordItem()->trigger();
     const auto movie = window->movieWriter();
     showFrames(*first, 10);
-    const auto firstCamera = window->camera();
+
     bus->unplug(first);
-    auto second = plugIn(Simulators::SimulatedCameraKind::vga, 0x2222);
-    ASSERT_TRUE(pumpUntil([&] { return window->camera() != nullptr && window->camera() != firstCamera; }));
-    showFrames(*second, 10);
-    EXPECT_EQ(window->movieWriter(), movie);
-    window->recordItem()->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return !window->cameraConnected(); }));
+    EXPECT_EQ(window->movieWriter(), nullptr);
+    EXPECT_EQ(window->recordItem()->text(), "Record");
     drainImageQueue();
-    EXPECT_EQ(movie->framesDelivered(), 20);
+    EXPECT_EQ(movie->framesDelivered(), 10);
     expectWholeMovie(file, *movie);
+    const auto lines = console();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Camera lost: the recording was stopped and kept in " + file.string()),
+              lines.end());
+
+    auto second = plugIn(Simulators::SimulatedCameraKind::vga, 0x2222);
+    showFrames(*second, 2);
+    EXPECT_TRUE(window->cameraConnected());
+    EXPECT_EQ(window->movieWriter(), nullptr);
+    EXPECT_TRUE(alerts.presenter().shownAlerts().empty()) << "the window itself shows no alert";
 }
 
 TEST_F(CameraRecordingTest, ShutDownFinishesARunningRecording) {

@@ -1,6 +1,7 @@
 // The camera window plugged into the shell, on a simulated FireWire bus: made
-// and shown at launch, closed with the other windows, and at the end of the
-// run its set-up stopped and its camera released.
+// and shown at launch, closed with the other windows, at the end of the run
+// its set-up stopped and its camera released; a camera lost meanwhile is one
+// alert.
 
 #include <memory>
 
@@ -82,6 +83,30 @@ TEST_F(CameraWindowInTheShell, IsShownAtLaunchClosedWithTheOthersAndLetsTheCamer
     const std::size_t searches = bus->callCount("dc1394_camera_enumerate");
     bus->unplug(simulated);
     EXPECT_EQ(bus->callCount("dc1394_camera_enumerate"), searches) << "no set-up after the end";
+}
+
+// Unplugged while in use: one camera alert (not the unexpected-error one),
+// the camera shown disconnected; OK sets it up again, and the set-up keeps
+// trying without further alerts until a camera answers.
+TEST_F(CameraWindowInTheShell, ALostCameraIsOneAlertWhoseOKSetsItUpAgain) {
+    launch();
+    CameraWindowController* camera = cameraWindow();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return camera->cameraConnected() && simulated->isTransmitting(); }));
+
+    bus->unplug(simulated);
+    ASSERT_TRUE(pumpUntil([&] { return alerts->shownAlerts().size() == 1; }));
+    const auto shown = alerts->shownAlerts()[0];
+    EXPECT_EQ(shown.messageText, "Camera connection lost.");
+    EXPECT_EQ(shown.defaultButtonTitle, "OK");
+    EXPECT_EQ(shown.alternateButtonTitle, "Cancel");
+    EXPECT_TRUE(pumpUntil([&] { return !camera->cameraConnected(); }));
+    const std::size_t searches = bus->callCount("dc1394_camera_enumerate");
+    ASSERT_TRUE(pumpUntil([&] { return bus->callCount("dc1394_camera_enumerate") > searches + 2; }));
+
+    const auto returned = bus->plugIn(Simulators::SimulatedCameraKind::vga, 0x2222);
+    ASSERT_TRUE(pumpUntil([&] { return camera->cameraConnected() && returned->isTransmitting(); }));
+    EXPECT_EQ(alerts->shownAlerts().size(), 1u);
 }
 
 } // namespace

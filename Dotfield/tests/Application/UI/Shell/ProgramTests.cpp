@@ -45,7 +45,7 @@ ProgramRun runProgram(const std::string& environment, const std::string& argumen
     const fs::path home = testHome();
     const fs::path output = home / "output.txt";
     const std::string command = "env XDG_CONFIG_HOME=" + (home / "config").string() +
-                                " XDG_DATA_HOME=" + (home / "data").string() + " QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=" + DOTFIELD_LEAK_SUPPRESSIONS + " " +
+                                " XDG_DATA_HOME=" + (home / "data").string() + " XDG_STATE_HOME=" + (home / "state").string() + " QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=" + DOTFIELD_LEAK_SUPPRESSIONS + " " +
                                 environment + " " + DOTFIELD_PROGRAM + " " + arguments + " > " + output.string() +
                                 " 2>&1";
     const int status = std::system(command.c_str());
@@ -163,6 +163,7 @@ class SpawnedProgram {
         const fs::path home = output_.parent_path();
         std::vector<std::string> environment{"XDG_CONFIG_HOME=" + (home / "config").string(),
                                              "XDG_DATA_HOME=" + (home / "data").string(),
+                                             "XDG_STATE_HOME=" + (home / "state").string(),
                                              "QT_QPA_PLATFORM=offscreen",
                                              std::string("LSAN_OPTIONS=suppressions=") + DOTFIELD_LEAK_SUPPRESSIONS};
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());

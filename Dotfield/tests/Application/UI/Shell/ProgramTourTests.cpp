@@ -228,6 +228,7 @@ TEST(ProgramTour, TheExamplesOpenAndThePatternPrintsToTheEndOnTheSimulatedInstru
     fs::remove_all(home);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
     unsetenv("DOTFIELD_SCREENSHOT_AND_QUIT");
     fs::create_directories(home);
     const fs::path screens = home / "screens.json";
