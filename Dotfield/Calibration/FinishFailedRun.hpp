@@ -12,7 +12,8 @@ namespace Dotfield {
 class Robot;
 
 // For a run that ended with `error`. The operator's stop
-// (ElectronicsError.abortedByUser) clears the stop request, so the next run
+// (ElectronicsError.abortedByUser, or a move aborted while the stop is
+// requested) clears the stop request, so the next run
 // starts afresh, and takes the robot back to `start` through the start's
 // height: answers the error of the way back, or nothing. Any other error is
 // answered as it is, and the robot stays where it stopped.

@@ -12,10 +12,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
 #include "Dotfield/Instrument/Electronics/DispenserNotifications.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 
 namespace Dotfield {
 

@@ -16,6 +16,7 @@
 
 #include "Dotfield/Application/Humidity/HumidityPollingLoop.hpp"
 #include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 
 namespace Dotfield {
 

@@ -1,5 +1,6 @@
 #include "Dotfield/Application/UI/ManualControlsWindowController.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "Dotfield/Application/UI/SavedPositionsController.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
 
 namespace Dotfield {
@@ -101,26 +103,37 @@ void ManualControlsWindowController::buildControls() {
     }
     padLayout->setColumnMinimumWidth(5, 16);
 
-    auto* steps = new QGroupBox("Steps (µm)", this);
+    auto* steps = new QGroupBox("Steps", this);
     auto* stepsLayout = new QGridLayout(steps);
-    smallStepSizeField_ = new QLineEdit(QString::fromStdString(stepSizeText(smallStepSize_)), steps);
-    smallStepSizeField_->setObjectName("smallStepSizeField");
-    largeStepSizeField_ = new QLineEdit(QString::fromStdString(stepSizeText(largeStepSize_)), steps);
-    largeStepSizeField_->setObjectName("largeStepSizeField");
+    const auto stepField = [this, steps](JogStepSize size, const char* name) {
+        const bool small = size == JogStepSize::small;
+        auto* field = new NumberField([this, small] { return small ? smallStepSize_ : largeStepSize_; },
+                                      [this, size](double step) {
+                                          setStepSize(size, step);
+                                          return true;
+                                      },
+                                      steps);
+        field->setObjectName(name);
+        field->setFormat([](double step) { return QString::fromStdString(stepSizeText(step)); });
+        return field;
+    };
+    smallStepSizeField_ = stepField(JogStepSize::small, "smallStepSizeField");
+    largeStepSizeField_ = stepField(JogStepSize::large, "largeStepSizeField");
+    updateStepLimits();
     stepsLayout->addWidget(new QLabel("Small step", steps), 0, 0);
     stepsLayout->addWidget(smallStepSizeField_, 0, 1);
     stepsLayout->addWidget(new QLabel("Large step", steps), 1, 0);
     stepsLayout->addWidget(largeStepSizeField_, 1, 1);
-    connect(smallStepSizeField_, &QLineEdit::editingFinished, this,
-            [this] { stepSizeEntered(JogStepSize::small); });
-    connect(largeStepSizeField_, &QLineEdit::editingFinished, this,
-            [this] { stepSizeEntered(JogStepSize::large); });
 
+    // A read-out, not an entry: plain text on the window's background that
+    // can still be selected and copied.
     auto* position = new QGroupBox("Position (µm)", this);
     auto* positionLayout = new QVBoxLayout(position);
-    coordinateDisplay_ = new QLineEdit(position);
+    coordinateDisplay_ = new QLabel(position);
     coordinateDisplay_->setObjectName("coordinateDisplay");
-    coordinateDisplay_->setReadOnly(true);
+    coordinateDisplay_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    coordinateDisplay_->setMinimumWidth(
+        coordinateDisplay_->fontMetrics().horizontalAdvance("(000000, 000000, 000000)"));
     positionLayout->addWidget(coordinateDisplay_);
 
     homeButton_ = commandButton("Home", "homeButton", this);
@@ -168,6 +181,7 @@ void ManualControlsWindowController::buildControls() {
 
 void ManualControlsWindowController::setRobot(std::shared_ptr<Robot> robot) {
     robot_ = std::move(robot);
+    updateStepLimits();
     updateMovementButtonsForStepSize(JogStepSize::small);
     updateMovementButtonsForStepSize(JogStepSize::large);
     updateCommandButtons();
@@ -231,6 +245,7 @@ void ManualControlsWindowController::setRobotReadyToMove(bool ready) {
     updateMovementButtonsForStepSize(JogStepSize::large);
     setCanFindSurface(robotReadyToMove_ && dispenserConnected_);
     updateCommandButtons();
+    savedPositionsController_->setRobotReadyToMove(ready);
     if (changed) {
         emit robotReadyToMoveChanged(ready);
     }
@@ -265,14 +280,14 @@ void ManualControlsWindowController::setLargeStepSize(double step) {
 void ManualControlsWindowController::setStepSize(JogStepSize size, double step) {
     const bool small = size == JogStepSize::small;
     double& kept = small ? smallStepSize_ : largeStepSize_;
-    QLineEdit* field = small ? smallStepSizeField_ : largeStepSizeField_;
+    NumberField* field = small ? smallStepSizeField_ : largeStepSizeField_;
     const std::optional<double> accepted = acceptedStepSize(step);
     if (accepted) {
         kept = *accepted;
         updateMovementButtonsForStepSize(size);
         userDefaults_->setDouble(kept, small ? smallStepSizeKey : largeStepSizeKey);
     }
-    field->setText(QString::fromStdString(stepSizeText(kept)));
+    field->showValueInForce();
     if (accepted) {
         if (small) {
             emit smallStepSizeChanged(kept);
@@ -282,18 +297,16 @@ void ManualControlsWindowController::setStepSize(JogStepSize size, double step) 
     }
 }
 
-void ManualControlsWindowController::stepSizeEntered(JogStepSize size) {
-    const bool small = size == JogStepSize::small;
-    QLineEdit* field = small ? smallStepSizeField_ : largeStepSizeField_;
-    const double kept = small ? smallStepSize_ : largeStepSize_;
-    const std::optional<double> entered = acceptedStepSize(field->text().toStdString());
-    if (!entered) {
-        field->setText(QString::fromStdString(stepSizeText(kept)));
-        return;
+void ManualControlsWindowController::updateStepLimits() {
+    // A step is a positive distance no longer than the positioner's longest
+    // travel (with no robot yet, any positive distance).
+    NumberLimits limits{.minimum = 0.0, .minimumExcluded = true, .unit = QStringLiteral("µm")};
+    if (robot_) {
+        const Coordinate travel = robot_->maximumMotorPosition() - robot_->minimumMotorPosition();
+        limits.maximum = std::max({travel.x, travel.y, travel.z});
     }
-    if (*entered != kept) {
-        setStepSize(size, *entered);
-    }
+    smallStepSizeField_->setLimits(limits);
+    largeStepSizeField_->setLimits(limits);
 }
 
 // ---- Enabling -------------------------------------------------------------------------------

@@ -31,12 +31,13 @@
 #include "Dotfield/Application/ManualControls/JogTable.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 
-class QLineEdit;
+class QLabel;
 class QPushButton;
 
 namespace Dotfield {
 
 class Electronics;
+class NumberField;
 class Robot;
 class SavedPositionsController;
 class UserDefaults;
@@ -107,9 +108,9 @@ class ManualControlsWindowController final : public QWidget {
     // ---- Views ------------------------------------------------------------------------
 
     QPushButton* jogButton(JogButton button) const;
-    QLineEdit* coordinateDisplay() const { return coordinateDisplay_; }
-    QLineEdit* smallStepSizeField() const { return smallStepSizeField_; }
-    QLineEdit* largeStepSizeField() const { return largeStepSizeField_; }
+    QLabel* coordinateDisplay() const { return coordinateDisplay_; }
+    NumberField* smallStepSizeField() const { return smallStepSizeField_; }
+    NumberField* largeStepSizeField() const { return largeStepSizeField_; }
     QPushButton* homeButton() const { return homeButton_; }
     QPushButton* safeHeightButton() const { return safeHeightButton_; }
     QPushButton* findSurfaceButton() const { return findSurfaceButton_; }
@@ -134,7 +135,8 @@ class ManualControlsWindowController final : public QWidget {
     void updateMovementButtonsForStepSize(JogStepSize size);
     void updateCommandButtons();
     void showCoordinate(const VeltranePatterns::Coordinate& coordinate);
-    void stepSizeEntered(JogStepSize size);
+    // The step fields take what the robot's travel allows.
+    void updateStepLimits();
     void setStepSize(JogStepSize size, double step);
     void moveToNewPosition(const VeltranePatterns::Coordinate& coordinate);
 
@@ -154,9 +156,9 @@ class ManualControlsWindowController final : public QWidget {
     double largeStepSize_;
 
     std::array<QPushButton*, 12> jogButtons_{};
-    QLineEdit* coordinateDisplay_ = nullptr;
-    QLineEdit* smallStepSizeField_ = nullptr;
-    QLineEdit* largeStepSizeField_ = nullptr;
+    QLabel* coordinateDisplay_ = nullptr;
+    NumberField* smallStepSizeField_ = nullptr;
+    NumberField* largeStepSizeField_ = nullptr;
     QPushButton* homeButton_ = nullptr;
     QPushButton* safeHeightButton_ = nullptr;
     QPushButton* findSurfaceButton_ = nullptr;

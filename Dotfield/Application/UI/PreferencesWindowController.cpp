@@ -1,6 +1,7 @@
 #include "Dotfield/Application/UI/PreferencesWindowController.hpp"
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -20,6 +21,7 @@
 
 #include "Dotfield/Application/Preferences/PreferencesWindowModel.hpp"
 #include "Dotfield/Application/UI/PreferencesFieldNumbers.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 
 namespace Dotfield {
 
@@ -32,25 +34,34 @@ struct SpeedRowView {
     SpeedRow row;
     const char* caption;
     const char* fieldPrefix;
+    const char* unit;
 };
 
 constexpr std::array<SpeedRowView, 4> speedRowViews{{
-    {SpeedRow::manualVelocity, "Manual speed:", "manualSpeed"},
-    {SpeedRow::manualAcceleration, "Manual acceleration:", "manualAcceleration"},
-    {SpeedRow::printingVelocity, "Printing speed:", "patternPrintingSpeed"},
-    {SpeedRow::printingAcceleration, "Printing acceleration:", "patternPrintingAcceleration"},
+    {SpeedRow::manualVelocity, "Manual speed:", "manualSpeed", "µm/s"},
+    {SpeedRow::manualAcceleration, "Manual acceleration:", "manualAcceleration", "µm/s²"},
+    {SpeedRow::printingVelocity, "Printing speed:", "patternPrintingSpeed", "µm/s"},
+    {SpeedRow::printingAcceleration, "Printing acceleration:", "patternPrintingAcceleration", "µm/s²"},
 }};
+
+constexpr double noValue = std::numeric_limits<double>::quiet_NaN();
+
+// A number field of the window, its value written as a whole number.
+NumberField* preferencesNumberField(QWidget* parent, const QString& name, NumberField::Getter getter,
+                                    NumberField::Setter setter, NumberLimits limits) {
+    auto* field = new NumberField(std::move(getter), std::move(setter), parent);
+    field->setObjectName(name);
+    field->setMinimumWidth(110);
+    field->setFormat(wholeNumber);
+    field->setLimits(std::move(limits));
+    return field;
+}
 
 // The names of the gains pane's rows of fields; their captions come from the
 // robot model's description of its tuning values.
 constexpr std::array<const char*, 6> gainRows{"proportionalGain",    "integralGain",
                                               "derivativeGain",      "integralLimit",
                                               "velocityFeedforward", "accelerationFeedforward"};
-
-// A safe pickup height as the field shows it: empty without one.
-QString heightText(std::optional<double> height) {
-    return height ? wholeNumber(*height) : QString();
-}
 
 } // namespace
 
@@ -110,25 +121,6 @@ void PreferencesWindowController::buildToolbar() {
     }
 }
 
-void PreferencesWindowController::onEntry(QLineEdit* field, std::function<void()> commit) {
-    // Return and the loss of focus both end an editing; only an entry the
-    // operator changed is taken, once.
-    connect(field, &QLineEdit::editingFinished, this, [field, commit = std::move(commit)] {
-        if (field->isModified()) {
-            field->setModified(false);
-            commit();
-        }
-    });
-}
-
-QLineEdit* PreferencesWindowController::makeField(QWidget* parent, const QString& name) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(name);
-    field->setAlignment(Qt::AlignRight);
-    field->setMinimumWidth(90);
-    return field;
-}
-
 void PreferencesWindowController::buildMotorSpeedsView() {
     motorSpeedsView_ = new QWidget(this);
     motorSpeedsView_->setObjectName("motorSpeedsView");
@@ -141,12 +133,18 @@ void PreferencesWindowController::buildMotorSpeedsView() {
         const int gridRow = static_cast<int>(row) + 1;
         grid->addWidget(new QLabel(speedRowViews[row].caption, motorSpeedsView_), gridRow, 0);
         for (std::size_t axis = 0; axis < axes.size(); ++axis) {
-            QLineEdit* field =
-                makeField(motorSpeedsView_, QString(speedRowViews[row].fieldPrefix) + axisLetter(axes[axis]));
+            const SpeedRow speedRow = speedRowViews[row].row;
+            const MotorPosition motor = axes[axis];
+            NumberField* field = preferencesNumberField(
+                motorSpeedsView_, QString(speedRowViews[row].fieldPrefix) + axisLetter(motor),
+                [this, speedRow, motor] { return model_ ? model_->speed(speedRow, motor) : noValue; },
+                [this, speedRow, motor](double value) {
+                    return model_ && model_->setSpeed(speedRow, motor, value, errorHandler_);
+                },
+                // Zero would stall the axis.
+                {.minimum = 0.0, .minimumExcluded = true, .unit = speedRowViews[row].unit});
             grid->addWidget(field, gridRow, static_cast<int>(axis) + 1);
-            const SpeedField speed{field, speedRowViews[row].row, axes[axis]};
-            speedFields_.push_back(speed);
-            onEntry(field, [this, speed] { updateSpeedOrAcceleration(speed); });
+            speedFields_.push_back(field);
         }
     }
     motorSpeedsView_->hide();
@@ -156,8 +154,17 @@ void PreferencesWindowController::buildSafetyValuesView() {
     safetyValuesView_ = new QWidget(this);
     safetyValuesView_->setObjectName("safetyValuesView");
     auto* grid = new QGridLayout(safetyValuesView_);
-    printingRetractionDistance_ = makeField(safetyValuesView_, "printingRetractionDistance");
-    safePickupHeight_ = makeField(safetyValuesView_, "safePickupHeight");
+    printingRetractionDistance_ = preferencesNumberField(
+        safetyValuesView_, "printingRetractionDistance",
+        [this] { return model_ ? model_->patternPickupDistance() : noValue; },
+        [this](double distance) { return model_ && model_->setPatternPickupDistance(distance); },
+        {.minimum = 0.0, .unit = "µm"});
+    // A height below the model's own safe height is raised to it.
+    safePickupHeight_ = preferencesNumberField(
+        safetyValuesView_, "safePickupHeight",
+        [this] { return model_ ? model_->safePickupHeight().value_or(noValue) : noValue; },
+        [this](double height) { return model_ && model_->setSafePickupHeight(height).has_value(); },
+        {.unit = "µm"});
     useCurrentPositionButton_ = new QPushButton("Use current position", safetyValuesView_);
     useCurrentPositionButton_->setObjectName("useTheCurrentPositionForSafePickupHeight");
     useSlowerApproach_ = new QCheckBox("Approach the surface slowly when finding it", safetyValuesView_);
@@ -166,16 +173,14 @@ void PreferencesWindowController::buildSafetyValuesView() {
         new QCheckBox("Reset saved position heights when a new dispenser is connected", safetyValuesView_);
     resetSavedPositionHeight_->setObjectName("resetSavedPositionHeight");
 
-    grid->addWidget(new QLabel("Pattern pickup distance (µm):", safetyValuesView_), 0, 0);
+    grid->addWidget(new QLabel("Pattern pickup distance:", safetyValuesView_), 0, 0);
     grid->addWidget(printingRetractionDistance_, 0, 1);
-    grid->addWidget(new QLabel("Safe pickup height (µm):", safetyValuesView_), 1, 0);
+    grid->addWidget(new QLabel("Safe pickup height:", safetyValuesView_), 1, 0);
     grid->addWidget(safePickupHeight_, 1, 1);
     grid->addWidget(useCurrentPositionButton_, 1, 2);
     grid->addWidget(useSlowerApproach_, 2, 0, 1, 3);
     grid->addWidget(resetSavedPositionHeight_, 3, 0, 1, 3);
 
-    onEntry(printingRetractionDistance_, [this] { updatePatternPickupDistance(); });
-    onEntry(safePickupHeight_, [this] { updateSafePickupHeight(); });
     connect(useCurrentPositionButton_, &QPushButton::clicked, this,
             [this] { useTheCurrentPositionForSafePickupHeight(); });
     connect(useSlowerApproach_, &QCheckBox::clicked, this, [this](bool on) { toggleUseSlowerApproach(on); });
@@ -199,12 +204,11 @@ void PreferencesWindowController::buildMotorCalibrationViews() {
         gains->addWidget(caption, gridRow, 0);
         gainCaptions_.push_back(caption);
         for (std::size_t axis = 0; axis < axes.size(); ++axis) {
-            QLineEdit* field =
-                makeField(motorCalibrationValuesDIIView_, QString(gainRows[row]) + axisLetter(axes[axis]));
+            NumberField* field =
+                tuningField(motorCalibrationValuesDIIView_, QString(gainRows[row]) + axisLetter(axes[axis]),
+                            row, axes[axis]);
             gains->addWidget(field, gridRow, static_cast<int>(axis) + 1);
-            const TuningField tuning{field, row, axes[axis]};
-            tuningFields_.push_back(tuning);
-            onEntry(field, [this, tuning] { updateTuningParameter(tuning); });
+            tuningFields_.push_back(field);
         }
     }
     motorCalibrationValuesDIIView_->hide();
@@ -219,12 +223,10 @@ void PreferencesWindowController::buildMotorCalibrationViews() {
     backlashCaptions_.push_back(new QLabel(motorCalibrationValuesDesktopView_));
     backlash->addWidget(backlashCaptions_.front(), 1, 0);
     for (std::size_t axis = 0; axis < axes.size(); ++axis) {
-        QLineEdit* field =
-            makeField(motorCalibrationValuesDesktopView_, QString("backlashIn") + axisLetter(axes[axis]));
+        NumberField* field = tuningField(motorCalibrationValuesDesktopView_,
+                                         QString("backlashIn") + axisLetter(axes[axis]), 0, axes[axis]);
         backlash->addWidget(field, 1, static_cast<int>(axis) + 1);
-        const TuningField tuning{field, 0, axes[axis]};
-        backlashFields_.push_back(tuning);
-        onEntry(field, [this, tuning] { updateTuningParameter(tuning); });
+        backlashFields_.push_back(field);
     }
     motorCalibrationValuesDesktopView_->hide();
 
@@ -269,11 +271,11 @@ void PreferencesWindowController::showEvent(QShowEvent* event) {
 
 void PreferencesWindowController::windowDidLoad() {
     if (model_) {
-        for (const SpeedField& speed : speedFields_) {
-            speed.field->setText(wholeNumber(model_->speed(speed.row, speed.motor)));
+        for (NumberField* speed : speedFields_) {
+            speed->showValueInForce();
         }
-        safePickupHeight_->setText(heightText(model_->safePickupHeight()));
-        printingRetractionDistance_->setText(wholeNumber(model_->patternPickupDistance()));
+        safePickupHeight_->showValueInForce();
+        printingRetractionDistance_->showValueInForce();
         const QSignalBlocker slowBlocker(useSlowerApproach_);
         useSlowerApproach_->setChecked(model_->shouldUseSlowApproachDuringSurfaceFinding());
         const QSignalBlocker resetBlocker(resetSavedPositionHeight_);
@@ -347,44 +349,11 @@ void PreferencesWindowController::switchView(int tag) {
 
 // ---- Speeds and safety values -----------------------------------------------------------------
 
-void PreferencesWindowController::updateSpeedOrAcceleration(const SpeedField& speed) {
-    if (!model_) {
-        return;
-    }
-    const std::optional<double> value = finiteNumber(*speed.field);
-    if (!value || !model_->setSpeed(speed.row, speed.motor, *value, errorHandler_)) {
-        speed.field->setText(wholeNumber(model_->speed(speed.row, speed.motor)));
-    }
-}
-
-void PreferencesWindowController::updatePatternPickupDistance() {
-    if (!model_) {
-        return;
-    }
-    const std::optional<double> distance = finiteNumber(*printingRetractionDistance_);
-    if (!distance || !model_->setPatternPickupDistance(*distance)) {
-        printingRetractionDistance_->setText(wholeNumber(model_->patternPickupDistance()));
-    }
-}
-
-void PreferencesWindowController::updateSafePickupHeight() {
-    if (!model_) {
-        return;
-    }
-    const std::optional<double> height = finiteNumber(*safePickupHeight_);
-    showSafePickupHeight(height ? model_->setSafePickupHeight(*height) : std::nullopt);
-}
-
 void PreferencesWindowController::useTheCurrentPositionForSafePickupHeight() {
     if (model_) {
-        showSafePickupHeight(model_->useCurrentPositionForSafePickupHeight());
+        model_->useCurrentPositionForSafePickupHeight();
+        safePickupHeight_->showValueInForce();
     }
-}
-
-void PreferencesWindowController::showSafePickupHeight(std::optional<double> stored) {
-    // What holds: the stored height, raised to the model's own safe height,
-    // or the one in force when nothing was stored.
-    safePickupHeight_->setText(heightText(stored ? stored : model_->safePickupHeight()));
 }
 
 void PreferencesWindowController::toggleUseSlowerApproach(bool on) {
@@ -420,11 +389,11 @@ void PreferencesWindowController::setRobotReadyToMove(bool ready) {
 }
 
 void PreferencesWindowController::updateControls() {
-    for (const TuningField& field : tuningFields_) {
-        field.field->setEnabled(userAuthenticated_);
+    for (NumberField* field : tuningFields_) {
+        field->setEnabled(userAuthenticated_);
     }
-    for (const TuningField& field : backlashFields_) {
-        field.field->setEnabled(userAuthenticated_);
+    for (NumberField* field : backlashFields_) {
+        field->setEnabled(userAuthenticated_);
     }
     const bool idle = tuningSendsInFlight_ == 0 && model_ != nullptr;
     applyButton_->setEnabled(userAuthenticated_ && idle);

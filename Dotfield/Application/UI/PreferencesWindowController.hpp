@@ -52,6 +52,7 @@ class QToolBar;
 
 namespace Dotfield {
 
+class NumberField;
 class Robot;
 
 class PreferencesWindowController final : public QMainWindow {
@@ -122,35 +123,17 @@ class PreferencesWindowController final : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
-    struct SpeedField {
-        QLineEdit* field;
-        SpeedRow row;
-        MotorPosition motor;
-    };
-    struct TuningField {
-        QLineEdit* field;
-        std::size_t row;
-        MotorPosition motor;
-    };
-
     void buildToolbar();
     void buildMotorSpeedsView();
     void buildSafetyValuesView();
     void buildMotorCalibrationViews();
-    QLineEdit* makeField(QWidget* parent, const QString& name);
-    // Runs `commit` when the operator has changed the field's text and ends the editing.
-    void onEntry(QLineEdit* field, std::function<void()> commit);
+    // A field of one axis of one tuning value (the row of the model's values).
+    NumberField* tuningField(QWidget* parent, const QString& name, std::size_t row, MotorPosition motor);
 
     // Fills the window from the robot (once, on the first show).
     void windowDidLoad();
-    void updateSpeedOrAcceleration(const SpeedField& speed);
-    void updatePatternPickupDistance();
-    void updateSafePickupHeight();
-    // Shows the stored height, or the one in force when none was stored.
-    void showSafePickupHeight(std::optional<double> stored);
     void toggleUseSlowerApproach(bool on);
     void toggleResetSavedPositionHeight(bool on);
-    void updateTuningParameter(const TuningField& edited);
 
     // The tuning values of the robot's model; none without a robot.
     TuningValuesModel* tuning() const;
@@ -180,17 +163,17 @@ class PreferencesWindowController final : public QMainWindow {
     QWidget* motorSpeedsView_ = nullptr;
     QWidget* previouslyDisplayedView_ = nullptr;
 
-    std::vector<SpeedField> speedFields_;
-    QLineEdit* printingRetractionDistance_ = nullptr;
-    QLineEdit* safePickupHeight_ = nullptr;
+    std::vector<NumberField*> speedFields_;
+    NumberField* printingRetractionDistance_ = nullptr;
+    NumberField* safePickupHeight_ = nullptr;
     QCheckBox* useSlowerApproach_ = nullptr;
     QCheckBox* resetSavedPositionHeight_ = nullptr;
     QPushButton* useCurrentPositionButton_ = nullptr;
 
     // The fields and row captions of the gains pane and of the backlash pane.
-    std::vector<TuningField> tuningFields_;
+    std::vector<NumberField*> tuningFields_;
     std::vector<QLabel*> gainCaptions_;
-    std::vector<TuningField> backlashFields_;
+    std::vector<NumberField*> backlashFields_;
     std::vector<QLabel*> backlashCaptions_;
     QWidget* tuningControls_ = nullptr;
     QPushButton* unlockButton_ = nullptr;

@@ -3,6 +3,7 @@
 // panes show comes from the robot model's description of its tuning values
 // (TuningValuesModel).
 
+#include <limits>
 #include <optional>
 
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include "Dotfield/Application/UI/PreferencesFieldNumbers.hpp"
 #include "Dotfield/Application/UI/PreferencesWindowController.hpp"
 #include "Dotfield/Instrument/HelperFunctions/PresentError.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/Robotics/AxisComponents.hpp"
 
 namespace Dotfield {
@@ -45,26 +47,34 @@ void PreferencesWindowController::loadAllTuningValues() {
     for (std::size_t row = 0; row < descriptions.size() && row < captions.size(); ++row) {
         captions[row]->setText(descriptions[row].caption);
     }
-    for (const TuningField& field : gains ? tuningFields_ : backlashFields_) {
-        if (field.row < descriptions.size()) {
-            field.field->setText(wholeNumber(axisComponent(values->value(field.row), field.motor)));
-        }
+    for (NumberField* field : gains ? tuningFields_ : backlashFields_) {
+        field->showValueInForce();
     }
 }
 
-void PreferencesWindowController::updateTuningParameter(const TuningField& edited) {
-    TuningValuesModel* values = tuning();
-    if (!values || edited.row >= values->descriptions().size()) {
-        return;
-    }
-    const std::optional<double> value = finiteNumber(*edited.field);
-    if (!value) {
-        edited.field->setText(wholeNumber(axisComponent(values->value(edited.row), edited.motor)));
-        return;
-    }
+NumberField* PreferencesWindowController::tuningField(QWidget* parent, const QString& name, std::size_t row,
+                                                      MotorPosition motor) {
     // Stored, not sent: gains reach the motors with Apply or a restore, the
     // backlash with the next move.
-    values->setAxis(edited.row, edited.motor, *value);
+    auto* field = new NumberField(
+        [this, row, motor] {
+            const TuningValuesModel* values = tuning();
+            return values && row < values->descriptions().size() ? axisComponent(values->value(row), motor)
+                                                                 : std::numeric_limits<double>::quiet_NaN();
+        },
+        [this, row, motor](double value) {
+            TuningValuesModel* values = tuning();
+            if (!values || row >= values->descriptions().size()) {
+                return false;
+            }
+            values->setAxis(row, motor, value);
+            return true;
+        },
+        parent);
+    field->setObjectName(name);
+    field->setMinimumWidth(110);
+    field->setFormat(wholeNumber);
+    return field;
 }
 
 void PreferencesWindowController::applyTuningParametersNow() {

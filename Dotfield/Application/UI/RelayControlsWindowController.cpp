@@ -10,9 +10,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
 #include "Dotfield/Instrument/Relay/Relay.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 
 namespace Dotfield {
 

@@ -63,6 +63,11 @@ SavedPositionsController::SavedPositionsController(QWidget* parent) : QWidget(pa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addLayout(buttons);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { updateButtons(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateButtons(); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { updateButtons(); });
+    updateButtons();
 }
 
 SavedPositionsController::~SavedPositionsController() {
@@ -72,6 +77,20 @@ SavedPositionsController::~SavedPositionsController() {
 
 void SavedPositionsController::setRobot(std::shared_ptr<Robot> robot) {
     robot_ = std::move(robot);
+    updateButtons();
+}
+
+void SavedPositionsController::setRobotReadyToMove(bool ready) {
+    robotReadyToMove_ = ready;
+    updateButtons();
+}
+
+void SavedPositionsController::updateButtons() {
+    const bool selected = selectedRow().has_value();
+    const bool ready = robot_ && robotReadyToMove_;
+    addButton_->setEnabled(ready && userDefaults_);
+    removeButton_->setEnabled(selected);
+    goToButton_->setEnabled(ready && selected);
 }
 
 void SavedPositionsController::setMoveToNewPositionCommand(MoveCommand command) {
@@ -80,6 +99,7 @@ void SavedPositionsController::setMoveToNewPositionCommand(MoveCommand command) 
 
 void SavedPositionsController::setUserDefaults(std::shared_ptr<UserDefaults> userDefaults) {
     userDefaults_ = std::move(userDefaults);
+    updateButtons();
 }
 
 void SavedPositionsController::setErrorHandler(ErrorHandler handler) {

@@ -6,6 +6,11 @@
 // robot once it is connected. From then on this controller is the only writer
 // of "savedPositions": every add, rename and removal writes the whole list.
 //
+// Enabling: Add and Go to while the robot is ready to move (never under a
+// print, a mapping or any other work running on the robot: Go to would move
+// it, Add would wait behind that work for its position); Go to and Remove
+// need a selected row.
+//
 // Threads: main thread. Add reads the position on the robot's queue, after
 // the moves queued before it, and adds the row on the main thread; the main
 // thread goes on serving events meanwhile.
@@ -54,6 +59,9 @@ class SavedPositionsController final : public QWidget {
     void setUserDefaults(std::shared_ptr<UserDefaults> userDefaults);
     // Receives a failed position read of Add.
     void setErrorHandler(ErrorHandler handler);
+    // Whether the robot is idle; the manual controls window follows it.
+    bool robotReadyToMove() const { return robotReadyToMove_; }
+    void setRobotReadyToMove(bool ready);
 
     // The table's rows, in order. Setting them writes nothing.
     const std::vector<SavedPosition>& savedPositions() const;
@@ -83,6 +91,7 @@ class SavedPositionsController final : public QWidget {
     std::optional<int> selectedRow() const;
     void writeSavedPositions();
     void appendPosition(const VeltranePatterns::Coordinate& coordinate);
+    void updateButtons();
 
     QTableView* table_ = nullptr;
     SavedPositionsTableModel* model_ = nullptr;
@@ -94,6 +103,7 @@ class SavedPositionsController final : public QWidget {
     MoveCommand moveToNewPositionCommand_;
     std::shared_ptr<UserDefaults> userDefaults_;
     ErrorHandler errorHandler_;
+    bool robotReadyToMove_ = false;
 };
 
 } // namespace Dotfield

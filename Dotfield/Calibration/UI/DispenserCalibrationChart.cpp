@@ -1,7 +1,11 @@
 #include "Dotfield/Calibration/UI/DispenserCalibrationChart.hpp"
 
+#include <utility>
+
 #include <QPen>
 #include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -41,10 +45,30 @@ DispenserCalibrationChart::DispenserCalibrationChart(QWidget* parent) : QChartVi
     surfaceSensingSeries_->setMarkerSize(10.0);
     surfaceSensingSeries_->setColor(otherPointsColour);
     surfaceSensingSeries_->setPen(QPen(Qt::NoPen));
-    for (QXYSeries* series : {static_cast<QXYSeries*>(scanSeries_), static_cast<QXYSeries*>(surfaceSensingSeries_)}) {
+    // The first surface-sensing point is drawn red in the green series; an
+    // empty series of that look gives it its own line in the legend.
+    auto* firstPointKey = new QScatterSeries;
+    firstPointKey->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    firstPointKey->setMarkerSize(10.0);
+    firstPointKey->setColor(firstPointColour);
+    firstPointKey->setPen(QPen(Qt::NoPen));
+    for (QXYSeries* series :
+         {static_cast<QXYSeries*>(scanSeries_), static_cast<QXYSeries*>(surfaceSensingSeries_),
+          static_cast<QXYSeries*>(firstPointKey)}) {
         chart->addSeries(series);
         series->attachAxis(frequencyAxis_);
         series->attachAxis(amplitudeAxis_);
+    }
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignTop);
+    const std::pair<QXYSeries*, QString> keys[] = {
+        {scanSeries_, tr("Impedance scan")},
+        {firstPointKey, tr("First surface-sensing frequency")},
+        {surfaceSensingSeries_, tr("Other surface-sensing frequencies")}};
+    for (const auto& [series, label] : keys) {
+        for (QLegendMarker* marker : chart->legend()->markers(series)) {
+            marker->setLabel(label);
+        }
     }
 }
 

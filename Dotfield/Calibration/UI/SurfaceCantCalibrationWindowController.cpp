@@ -9,10 +9,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
+#include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Calibration/SurfaceCant/SurfaceCantFit.hpp"
 #include "Dotfield/Calibration/UI/SurfaceCantGraph.hpp"
-#include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 
 namespace Dotfield {
 

@@ -8,9 +8,12 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -58,6 +61,11 @@ ErrorAlertContent oneButtonAlert(std::string title, std::string text) {
             .messageText = std::move(title),
             .informativeText = std::move(text),
             .style = AlertStyle::critical};
+}
+
+// "1:05": minutes and seconds.
+QString minutesAndSeconds(int seconds) {
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
 }
 
 // Runs the work on the main thread: at once there, else queued.
@@ -120,6 +128,8 @@ void TopographyMappingWindowController::buildControls() {
 
     mappingButton_ = new QPushButton(idleButtonTitle, this);
     mappingButton_->setObjectName("topographyMappingButton");
+    // Wide enough for either title, so the idle one is never cut.
+    mappingButton_->setMinimumSize(mappingButton_->sizeHint());
     exportButton_ = new QPushButton("Export…", this);
     exportButton_->setObjectName("exportTopographyMap");
     importButton_ = new QPushButton("Import…", this);
@@ -147,8 +157,26 @@ void TopographyMappingWindowController::buildControls() {
     auto* top = new QHBoxLayout();
     top->addLayout(side);
     top->addWidget(graphView_, 1);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName("topographyMappingProgress");
+    progressBar_->setTextVisible(false);
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressLabel_ = new QLabel(this);
+    progressLabel_->setObjectName("topographyMappingProgressText");
+    secondsTimer_ = new QTimer(this);
+    secondsTimer_->setInterval(1000);
+    connect(secondsTimer_, &QTimer::timeout, this, [this] {
+        ++secondsRunning_;
+        showProgress();
+    });
+    auto* progress = new QHBoxLayout();
+    progress->addWidget(progressBar_, 1);
+    progress->addWidget(progressLabel_, 2);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
+    layout->addLayout(progress);
     layout->addLayout(buttons);
     showSettings();
 }
@@ -212,10 +240,68 @@ void TopographyMappingWindowController::commitFields() {
     showSettings();
 }
 
+void TopographyMappingWindowController::setRobot(std::shared_ptr<Robot> robot) {
+    robot_ = std::move(robot);
+    if (robot_) {
+        robot_->addObserverForMovementCompletion([window = QPointer(this)](bool moving) {
+            onMain([window, moving] {
+                if (window) {
+                    window->setRobotReadyToMove(!moving);
+                }
+            });
+        });
+    }
+}
+
+void TopographyMappingWindowController::setRobotReadyToMove(bool ready) {
+    robotReadyToMove_ = ready;
+    updateButtons();
+}
+
 void TopographyMappingWindowController::updateButtons() {
     const bool running = isTopographyMappingInProgress();
+    // While running the button cancels, once; otherwise it waits for the
+    // robot to be free of other work.
+    mappingButton_->setEnabled(running ? !hasTopographyMappingBeenCancelled() : robotReadyToMove_);
     importButton_->setEnabled(!running);
     clearButton_->setEnabled(!running);
+    for (const auto& entry : fields_) {
+        entry.second->setEnabled(!running);
+    }
+}
+
+void TopographyMappingWindowController::showProgress() {
+    const bool running = isTopographyMappingInProgress();
+    progressBar_->setRange(0, static_cast<int>(std::max<std::size_t>(plannedPoints_, 1)));
+    progressBar_->setValue(static_cast<int>(std::min(measuredPoints_, plannedPoints_)));
+    const QString time = minutesAndSeconds(secondsRunning_);
+    if (running && hasTopographyMappingBeenCancelled()) {
+        progressLabel_->setText(QStringLiteral("Cancelling after %1 of %2 points (%3)")
+                                    .arg(measuredPoints_)
+                                    .arg(plannedPoints_)
+                                    .arg(time));
+    } else if (running) {
+        progressLabel_->setText(QStringLiteral("Finding the surface at point %1 of %2 (%3)")
+                                    .arg(std::min(measuredPoints_ + 1, plannedPoints_))
+                                    .arg(plannedPoints_)
+                                    .arg(time));
+    } else if (plannedPoints_ == 0) {
+        progressLabel_->clear();
+    } else if (completedRun_) {
+        progressLabel_->setText(QStringLiteral("Mapped %1 points in %2").arg(measuredPoints_).arg(time));
+    } else {
+        progressLabel_->setText(QStringLiteral("Stopped after %1 of %2 points (%3)")
+                                    .arg(measuredPoints_)
+                                    .arg(plannedPoints_)
+                                    .arg(time));
+    }
+}
+
+void TopographyMappingWindowController::runEnded() {
+    secondsTimer_->stop();
+    mappingButton_->setText(idleButtonTitle);
+    updateButtons();
+    showProgress();
 }
 
 // ---- Settings --------------------------------------------------------------------------------
@@ -289,6 +375,12 @@ void TopographyMappingWindowController::reloadAllPlots() {
 }
 
 void TopographyMappingWindowController::recordPoint(const Coordinate& point) {
+    // Points of the run under way (they may arrive after the run has ended
+    // on the robot's queue, never after runEnded).
+    if (secondsTimer_->isActive()) {
+        ++measuredPoints_;
+        showProgress();
+    }
     const TopographyPlotScale before = TopographyPlotScale::of(*displayedMap_, plotMultiplier_);
     displayedMap_->addPoint(point);
     if (const auto multiplier = fittingPlotMultiplier(*displayedMap_, stepSizeToMapTopographyInY())) {
@@ -335,6 +427,16 @@ void TopographyMappingWindowController::mapSurfaceTopography() {
     if (isTopographyMappingInProgress()) {
         mappingButton_->setText(idleButtonTitle);
         run_->cancelled->store(true);
+        // The move under way (a descent to the surface may take minutes)
+        // stops now rather than at the next point.
+        {
+            const std::lock_guard lock(run_->ending);
+            if (run_->inProgress.load() && robot_) {
+                robot_->setMovementAborted(true);
+            }
+        }
+        updateButtons();
+        showProgress();
         return;
     }
     if (!robot_ || !electronics_) {
@@ -350,7 +452,14 @@ void TopographyMappingWindowController::mapSurfaceTopography() {
     updateButtons();
 
     const Coordinate start = robot_->currentCoordinate();
-    const int rows = static_cast<int>(settings_.grid().size().rows);
+    const TopographyGridSize size = settings_.grid().size();
+    const int rows = static_cast<int>(size.rows);
+    plannedPoints_ = size.rows * size.columns;
+    measuredPoints_ = 0;
+    secondsRunning_ = 0;
+    completedRun_ = false;
+    secondsTimer_->start();
+    showProgress();
     displayedMap_ = std::make_shared<SurfaceTopographyMap>();
     plotMultiplier_ = 10.0;
     generatePlots(rows);
@@ -372,18 +481,23 @@ void TopographyMappingWindowController::mapSurfaceTopography() {
         const std::exception_ptr error = run.run(start, [window](std::shared_ptr<SurfaceTopographyMap> map) {
             MainQueue::main().async([window, map = std::move(map)] {
                 if (window) {
+                    window->completedRun_ = true;
                     window->adoptCompletedMap(map);
                 }
             });
         });
+        {
+            const std::lock_guard lock(state->ending);
+            state->inProgress.store(false);
+            // A cancel pressed as the run ended leaves no abort for the next move.
+            run.robot->setMovementAborted(false);
+        }
         if (error && handler) {
             handler(error);
         }
-        state->inProgress.store(false);
         MainQueue::main().async([window] {
             if (window) {
-                window->mappingButton_->setText(idleButtonTitle);
-                window->updateButtons();
+                window->runEnded();
             }
         });
     });

@@ -11,10 +11,15 @@
 // per row; the run measures on the robot's queue and sends each point to the
 // graph; a completed run puts its map in force and writes the default file,
 // then the robot returns to the start point at its height. A cancel (the
-// button again) ends the run after the surface finding under way and returns
-// to the start without an alert; a failure goes to the error handler and the
-// robot stays. Either way the map in force stays as it was; the points
-// measured stay on the graph only.
+// button again) stops the move under way at once (a descent to the surface
+// can take minutes) and returns to the start without an alert; a failure goes
+// to the error handler and the robot stays. Either way the map in force stays
+// as it was; the points measured stay on the graph only.
+//
+// While a run is under way a progress bar and a line below the graph show the
+// point being measured and the time taken, from the run's first second; the
+// grid fields, import and clear wait for its end. The mapping button waits
+// while other work (a print, a calibration) runs on the robot.
 //
 // Threads: main thread; the run on the robot's queue.
 
@@ -22,6 +27,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QWidget>
@@ -34,8 +40,11 @@ QT_BEGIN_NAMESPACE
 class QChartView;
 class QCheckBox;
 class QLineEdit;
+class QLabel;
 class QLineSeries;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 class QValueAxis;
 QT_END_NAMESPACE
 
@@ -77,7 +86,8 @@ class TopographyMappingWindowController final : public QWidget {
 
     // ---- Collaborators --------------------------------------------------------------
 
-    void setRobot(std::shared_ptr<Robot> robot) { robot_ = std::move(robot); }
+    // Follows the robot's busy state from now on.
+    void setRobot(std::shared_ptr<Robot> robot);
     void setElectronics(std::shared_ptr<Electronics> electronics) { electronics_ = std::move(electronics); }
     void setErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
     void setRecalibrationOperationForSurfaceFinding(std::function<void()> operation) {
@@ -112,6 +122,8 @@ class TopographyMappingWindowController final : public QWidget {
     const std::shared_ptr<SurfaceTopographyMap>& displayedMap() const { return displayedMap_; }
     bool isTopographyMappingInProgress() const { return run_->inProgress.load(); }
     bool hasTopographyMappingBeenCancelled() const { return run_->cancelled->load(); }
+    bool robotReadyToMove() const { return robotReadyToMove_; }
+    void setRobotReadyToMove(bool ready);
     double plotMultiplier() const { return plotMultiplier_; }
 
     // ---- Actions ---------------------------------------------------------------------------------
@@ -144,12 +156,18 @@ class TopographyMappingWindowController final : public QWidget {
     QPushButton* clearButton() const { return clearButton_; }
     QLineEdit* field(const char* key) const;
     QCheckBox* correctionCheckBox() const { return correctionCheckBox_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    // The line under the graph: the point being measured and the time taken.
+    QLabel* progressLabel() const { return progressLabel_; }
 
   private:
     // What the run on the robot's queue shares with the window, which may go first.
     struct RunState {
         std::atomic<bool> inProgress{false};
         std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+        // Held while the run's end is recorded and while a cancel aborts the
+        // robot's move, so an abort never outlives the run.
+        std::mutex ending;
     };
 
     void buildControls();
@@ -158,6 +176,10 @@ class TopographyMappingWindowController final : public QWidget {
     void commitFields();
     void showSettings();
     void updateButtons();
+    // The progress line and bar of the run under way or just ended.
+    void showProgress();
+    // Main thread, at the run's end.
+    void runEnded();
     // Main thread: a finished map is put in force and shown.
     void adoptCompletedMap(std::shared_ptr<SurfaceTopographyMap> map);
     void reloadPlot(std::size_t row);
@@ -174,6 +196,12 @@ class TopographyMappingWindowController final : public QWidget {
     ErrorHandler errorHandler_;
     std::function<void()> recalibration_;
     double plotMultiplier_ = 10.0;
+    bool robotReadyToMove_ = true;
+    // The run's points: planned, measured so far, and seconds since its start.
+    std::size_t plannedPoints_ = 0;
+    std::size_t measuredPoints_ = 0;
+    int secondsRunning_ = 0;
+    bool completedRun_ = false;
 
     QChartView* graphView_ = nullptr;
     QValueAxis* xAxis_ = nullptr;
@@ -185,6 +213,9 @@ class TopographyMappingWindowController final : public QWidget {
     QPushButton* clearButton_ = nullptr;
     std::vector<std::pair<const char*, QLineEdit*>> fields_;
     QCheckBox* correctionCheckBox_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QTimer* secondsTimer_ = nullptr;
 };
 
 } // namespace Dotfield

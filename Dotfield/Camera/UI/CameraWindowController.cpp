@@ -197,12 +197,15 @@ void CameraWindowController::useCamera(const std::shared_ptr<IIDCCamera>& camera
     }
     denoiseFilter_->setStrength(storedDenoiseStrength(*environment_.userDefaults));
     camera->addTarget(luminanceExtractor_);
-    luminanceExtractor_->setExtractedLuminanceCallback([this](const LuminanceReading& reading) {
-        automaticExposure_.adjustCameraSettingsForLuminance(
-            [&reading] { return static_cast<float>(reading.value()); }, *cameraSettingsWindowController_);
-    });
+    luminanceExtractor_->setExtractedLuminanceCallback(
+        [this](const LuminanceReading& reading) { adjustCameraSettingsForLuminance(reading); });
     cameraSettingsWindowController_->setCamera(camera, denoiseFilter_);
     cameraSettingsWindowController_->initializeCameraSettings();
+}
+
+void CameraWindowController::adjustCameraSettingsForLuminance(const LuminanceReading& luminance) {
+    automaticExposure_.adjustCameraSettingsForLuminance(
+        [&luminance] { return static_cast<float>(luminance.value()); }, *cameraSettingsWindowController_);
 }
 
 void CameraWindowController::setCameraConnected(bool connected) {

@@ -40,6 +40,7 @@ class QAction;
 namespace Dotfield {
 
 class AverageLuminanceExtractor;
+class LuminanceReading;
 class CameraSettingsWindowController;
 class Crop;
 class FrameSnapshot;
@@ -103,7 +104,10 @@ class CameraWindowController final : public QMainWindow {
     // given), the camera out of the chain. Main thread; later calls do nothing.
     void shutDown(std::chrono::milliseconds recordingWait = std::chrono::seconds(5));
 
-    // On the image-processing queue, for each measured frame.
+    // On the image-processing queue, for each measured frame: one step of the
+    // automatic exposure, which measures the frame's luminance only when the
+    // step uses it.
+    void adjustCameraSettingsForLuminance(const LuminanceReading& luminance);
 
   signals:
     void cameraConnectedChanged(bool connected);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -47,6 +48,21 @@ WindowPlacer::~WindowPlacer() {
 }
 
 bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+        // Windows shown while this input is handled are ones the operator asked for.
+        if (!handlingInput_) {
+            handlingInput_ = true;
+            QTimer::singleShot(0, this, [this] { handlingInput_ = false; });
+        }
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::Resize && watched == mainWindow_) {
         keepBesideMainWindow();
     } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
@@ -68,6 +84,9 @@ void WindowPlacer::place(QWidget& window) {
     if (&window == mainWindow_ || window.property(placedProperty).isValid()) {
         moveFrame(window, frame, broughtOnScreen(frame, areas));
     } else {
+        // A window the program opens by itself (a device's window as it
+        // connects) leaves the keyboard with the window the operator works in.
+        window.setAttribute(Qt::WA_ShowWithoutActivating, !handlingInput_);
         placeBeside(window, frame, areas);
     }
 }
@@ -77,7 +96,9 @@ void WindowPlacer::placeBeside(QWidget& window, const QRect& frame, const QList<
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other != &window && other != mainWindow_ && other->isVisible() &&
             other->property(placedProperty).isValid()) {
-            others.append(other->frameGeometry());
+            // A window the window manager has not framed yet still gets its
+            // title bar: counted now, so the next window keeps clear of it.
+            others.append(expectedFrame(*other, *mainWindow_));
         }
     }
     const QRect placed = placeBesideMainWindow(frame.size(), mainWindow_->frameGeometry(), others, areas);

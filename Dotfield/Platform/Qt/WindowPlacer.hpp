@@ -5,6 +5,9 @@
 // other window shown for the first time goes beside the main window and the
 // windows already shown, and moves on beside it when the main window grows
 // over it (its status fields widen) unless the operator has moved it since.
+// A window shown for the first time other than in answer to the operator's
+// click or key (a device's window as the device connects) does not take the
+// keyboard from the window the operator works in.
 // Dialogs, alerts, menus and floating panels are left where Qt and their
 // owners put them. Main thread.
 
@@ -35,6 +38,8 @@ class WindowPlacer final : public QObject {
     static void moveFrame(QWidget& window, const QRect& frame, const QRect& placed);
 
     QPointer<QWidget> mainWindow_;
+    // An input event is being handled (until the event loop next turns).
+    bool handlingInput_ = false;
 };
 
 } // namespace Dotfield

@@ -19,6 +19,10 @@ using VeltranePatterns::DisplayState;
 
 namespace {
 
+// The zones the positioner cannot reach: red, light enough that the grid and
+// the items there still show.
+const QColor outOfReachColour(220, 0, 0, 90);
+
 // Above this many state changes a step redraws the whole cache.
 constexpr std::size_t largestPartialRedraw = 64;
 
@@ -483,24 +487,51 @@ void PatternPreview::paintOutOfReachZones(QPainter& painter, double scale, QPoin
     const Coordinate min = *minimumLimitsForRobot_ / units;
     const Coordinate start = *startingLocation_ / units;
     const QRectF bounds = rect();
+    int zones = 0;
     // The band edges are where the travel limits fall in the view once the
     // origin is placed at the starting location.
     if (upperRight_.x() + start.x > max.x) {
+        ++zones;
         const double x = (origin_.x + max.x - start.x) * scale + offset.x();
-        painter.fillRect(QRectF(QPointF(x, 0.0), QPointF(bounds.width(), bounds.height())), Qt::red);
+        painter.fillRect(QRectF(QPointF(x, 0.0), QPointF(bounds.width(), bounds.height())), outOfReachColour);
     }
     if (min.x > lowerLeft_.x() + start.x) {
+        ++zones;
         const double x = (origin_.x + min.x - start.x) * scale + offset.x();
-        painter.fillRect(QRectF(QPointF(0.0, 0.0), QPointF(x, bounds.height())), Qt::red);
+        painter.fillRect(QRectF(QPointF(0.0, 0.0), QPointF(x, bounds.height())), outOfReachColour);
     }
     if (min.y > upperRight_.y() + start.y) {
+        ++zones;
         const double y = (origin_.y + min.y - start.y) * scale + offset.y();
-        painter.fillRect(QRectF(QPointF(0.0, 0.0), QPointF(bounds.width(), y)), Qt::red);
+        painter.fillRect(QRectF(QPointF(0.0, 0.0), QPointF(bounds.width(), y)), outOfReachColour);
     }
     if (lowerLeft_.y() + start.y > max.y) {
+        ++zones;
         const double y = (origin_.y + max.y - start.y) * scale + offset.y();
-        painter.fillRect(QRectF(QPointF(0.0, y), QPointF(bounds.width(), bounds.height())), Qt::red);
+        painter.fillRect(QRectF(QPointF(0.0, y), QPointF(bounds.width(), bounds.height())), outOfReachColour);
     }
+    if (zones > 0) {
+        paintOutOfReachLegend(painter);
+    }
+}
+
+void PatternPreview::paintOutOfReachLegend(QPainter& painter) const {
+    // A swatch of the zones' colour and what it means, in the view's lower
+    // left corner on a plate of the background.
+    const QString text = QStringLiteral("Out of the positioner's reach from where it stands");
+    const QFontMetrics metrics(painter.font());
+    const int swatch = metrics.height();
+    const QRect plate(6, height() - swatch - 14, swatch + 12 + metrics.horizontalAdvance(text) + 8,
+                      swatch + 8);
+    painter.save();
+    painter.setPen(QPen(QColor(0, 0, 0, 90), 1.0));
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRect(plate);
+    painter.fillRect(QRect(plate.left() + 4, plate.top() + 4, swatch, swatch), outOfReachColour);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(plate.left() + swatch + 12, plate.top() + 4, plate.width(), swatch),
+                     Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.restore();
 }
 
 } // namespace Dotfield

@@ -108,6 +108,8 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     int drawableItemsBefore(int layer, int item) const;
     void paintBackground(QPainter& painter, double scale, QPointF offset);
     void paintOutOfReachZones(QPainter& painter, double scale, QPointF offset) const;
+    // The key to the zones' colour, painted with them.
+    void paintOutOfReachLegend(QPainter& painter) const;
     void setLayersHidden(const std::string& solutionName, bool hidden);
     // The cache is painted afresh at the next paint; the index of where the
     // layers lie is kept unless the layers moved (invalidateLayerIndex).

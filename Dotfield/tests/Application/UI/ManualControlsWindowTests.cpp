@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -25,8 +27,9 @@
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/HelperFunctions/SerialDispatch.hpp"
-#include "Dotfield/tests/Support/SimulatedIIbWindowFixture.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/tests/Support/SampledDispenser.hpp"
+#include "Dotfield/tests/Support/SimulatedIIbWindowFixture.hpp"
 
 namespace Dotfield::testing {
 namespace {
@@ -123,25 +126,46 @@ TEST_F(ManualControlsAtHome, JogButtonsFollowTheConnectionTheTravelAndTheSteps) 
     EXPECT_TRUE(window->safeHeightButton()->isEnabled());
     EXPECT_FALSE(window->findSurfaceButton()->isEnabled());
 
-    // 400000 µm to the right leaves the 357500 µm of X travel; 100 µm does not.
+    // Both fields show their unit.
+    EXPECT_EQ(unitShownInField(*window->smallStepSizeField()), "µm");
+    EXPECT_EQ(unitShownInField(*window->largeStepSizeField()), "µm");
+
+    // A step longer than the positioner's longest travel (X, 357500 µm) is
+    // refused, and the field says why.
     enter(window->largeStepSizeField(), "400000");
-    EXPECT_EQ(window->largeStepSize(), 400000.0);
-    EXPECT_EQ(store->doubleForKey("largeStepSize"), 400000.0);
-    EXPECT_FALSE(window->jogButton(rightLarge)->isEnabled());
+    EXPECT_EQ(window->largeStepSize(), 1000.0);
+    EXPECT_TRUE(isMarkedRefused(*window->largeStepSizeField()));
+    EXPECT_EQ(window->largeStepSizeField()->refusal(), "Must be at most 357500 µm");
+
+    // The whole X travel to the right is a step; the axes of shorter travel
+    // cannot take it, nor can a small step beyond the X travel's end.
+    enter(window->largeStepSizeField(), "357500");
+    EXPECT_FALSE(isMarkedRefused(*window->largeStepSizeField()));
+    EXPECT_EQ(window->largeStepSize(), 357500.0);
+    EXPECT_EQ(store->doubleForKey("largeStepSize"), 357500.0);
+    EXPECT_TRUE(window->jogButton(rightLarge)->isEnabled());
     EXPECT_FALSE(window->jogButton(forwardLarge)->isEnabled());
     EXPECT_TRUE(window->jogButton(rightSmall)->isEnabled());
     EXPECT_FALSE(window->jogButton(downLarge)->isEnabled());
 
-    // Entries that are no step change nothing, and the field shows the kept step.
-    for (const QString& bad : {QString("0"), QString("abc"), QString("-20"), QString()}) {
+    // Entries that are no step change nothing; the field shows the kept step,
+    // marked with the reason.
+    const std::pair<QString, QString> refusals[] = {
+        {"0", "Must be more than 0 µm"},           {"abc", "Not a number: \u201cabc\u201d"},
+        {"-20", "Must be more than 0 µm"},         {"", "Enter a number"},
+        {"99999999", "Must be at most 357500 µm"},
+    };
+    for (const auto& [bad, reason] : refusals) {
         enter(window->largeStepSizeField(), bad);
         enter(window->smallStepSizeField(), bad);
-        EXPECT_EQ(window->largeStepSize(), 400000.0);
+        EXPECT_EQ(window->largeStepSize(), 357500.0);
         EXPECT_EQ(window->smallStepSize(), 100.0);
-        EXPECT_EQ(window->largeStepSizeField()->text(), "400000.0");
+        EXPECT_EQ(window->largeStepSizeField()->text(), "357500.0");
         EXPECT_EQ(window->smallStepSizeField()->text(), "100.0");
+        EXPECT_EQ(window->smallStepSizeField()->refusal(), reason) << bad.toStdString();
+        EXPECT_TRUE(isMarkedRefused(*window->smallStepSizeField()));
     }
-    EXPECT_EQ(store->doubleForKey("largeStepSize"), 400000.0);
+    EXPECT_EQ(store->doubleForKey("largeStepSize"), 357500.0);
     EXPECT_FALSE(store->doubleForKey("smallStepSize").has_value());
 
     // The saved-positions panel opens once the window shows.
@@ -149,7 +173,7 @@ TEST_F(ManualControlsAtHome, JogButtonsFollowTheConnectionTheTravelAndTheSteps) 
 
     // A new window over the same store starts from the stored steps.
     ManualControlsWindowController again(store);
-    EXPECT_EQ(again.largeStepSize(), 400000.0);
+    EXPECT_EQ(again.largeStepSize(), 357500.0);
     EXPECT_EQ(again.smallStepSize(), 100.0);
 
     // The position is drawn: its field holds dark text pixels.
@@ -307,6 +331,35 @@ TEST_F(ManualControlsWithASavedPosition, GoToTravelsToTheSelectedPositionOverThe
     EXPECT_EQ(zTargets, 2);
     EXPECT_EQ(display(), "(20000, 25000, 10000)");
     EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(ManualControlsWithASavedPosition, WhileWorkRunsOnTheRobotAddAndGoToAreOffAndComeBackWhenItEnds) {
+    connect();
+    SavedPositionsController& saved = *window->savedPositionsController();
+    ASSERT_TRUE(waitUntil([this] { return window->savedPositionsPanel()->isVisible(); }));
+    saved.savedPositionsTable()->selectRow(0);
+    EXPECT_TRUE(saved.addButton()->isEnabled());
+    EXPECT_TRUE(saved.goToButton()->isEnabled());
+
+    // A long piece of work, as a print or a mapping is, holds the robot.
+    std::promise<void> finish;
+    std::shared_future<void> finished = finish.get_future().share();
+    robot->runOnRoboticsQueue([finished] { finished.wait(); });
+    ASSERT_TRUE(waitUntil([this] { return !window->robotReadyToMove(); }));
+    EXPECT_FALSE(saved.addButton()->isEnabled());
+    EXPECT_FALSE(saved.goToButton()->isEnabled());
+    // Removing a row moves nothing and stays possible.
+    EXPECT_TRUE(saved.removeButton()->isEnabled());
+    EXPECT_GT(saveScreenshot(*window, "ManualControlsWhileTheRobotWorks", *window->coordinateDisplay()), 20);
+
+    finish.set_value();
+    ASSERT_TRUE(waitUntil([&saved] { return saved.goToButton()->isEnabled(); }));
+    EXPECT_TRUE(saved.addButton()->isEnabled());
+
+    // Without a selection there is nothing to go to or remove.
+    saved.savedPositionsTable()->clearSelection();
+    EXPECT_FALSE(saved.goToButton()->isEnabled());
+    EXPECT_FALSE(saved.removeButton()->isEnabled());
 }
 
 // A positioner that must be homed before it moves.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/tests/Application/UI/PreferencesWindowFixture.hpp"
 
 namespace Dotfield::testing {
@@ -60,29 +61,33 @@ TEST_F(IIbPreferences, AManualSpeedIsStoredAsAWholeTripleAndSentToItsAxisAPrinti
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(IIbPreferences, RefusedEntriesShowTheValueInForceAndChangeNothing) {
+TEST_F(IIbPreferences, RefusedEntriesAreMarkedWithTheReasonShowTheValueInForceAndChangeNothing) {
     struct Case {
         const char* field;
         const char* text;
         const char* shown;
+        const char* reason;
     };
     const Case cases[] = {
-        {"manualSpeedY", "abc", "100000"},
-        {"manualSpeedY", "", "100000"},
-        {"manualSpeedY", "0", "100000"},
-        {"manualSpeedY", "-5", "100000"},
-        {"manualAccelerationX", "inf", "100000"},
-        {"patternPrintingSpeedX", "nan", "1000"},
-        {"patternPrintingAccelerationZ", "1e999", "100000"},
-        {"manualSpeedZ", "12 ", "100000"},
-        {"printingRetractionDistance", "-1", "200"},
-        {"printingRetractionDistance", "x", "200"},
-        {"safePickupHeight", "abc", "60000"},
+        {"manualSpeedY", "abc", "100000", "Not a number: \u201cabc\u201d"},
+        {"manualSpeedY", "", "100000", "Enter a number"},
+        {"manualSpeedY", "0", "100000", "Must be more than 0 µm/s"},
+        {"manualSpeedY", "-5", "100000", "Must be more than 0 µm/s"},
+        {"manualAccelerationX", "inf", "100000", "Not a number: \u201cinf\u201d"},
+        {"patternPrintingSpeedX", "nan", "1000", "Not a number: \u201cnan\u201d"},
+        {"patternPrintingAccelerationZ", "1e999", "100000", "Not a number: \u201c1e999\u201d"},
+        {"manualSpeedZ", "12 µm/s", "100000", "Not a number: \u201c12 µm/s\u201d"},
+        {"printingRetractionDistance", "-1", "200", "Must be at least 0 µm"},
+        {"printingRetractionDistance", "x", "200", "Not a number: \u201cx\u201d"},
+        {"safePickupHeight", "abc", "60000", "Not a number: \u201cabc\u201d"},
     };
     for (const Case& entry : cases) {
         type(entry.field, entry.text);
         waitForRobotQueue();
-        EXPECT_EQ(field(entry.field).text(), entry.shown) << entry.field << " " << entry.text;
+        const auto& shown = static_cast<const NumberField&>(field(entry.field));
+        EXPECT_EQ(shown.text(), entry.shown) << entry.field << " " << entry.text;
+        EXPECT_TRUE(isMarkedRefused(shown)) << entry.field << " " << entry.text;
+        EXPECT_EQ(shown.refusal(), QString::fromUtf8(entry.reason)) << entry.field << " " << entry.text;
     }
     for (const char* key : {"manualMovementVelocityForY", "manualMovementAccelerationForX",
                             "automatedMovementVelocityForX", "automatedMovementAccelerationForZ",
@@ -92,6 +97,20 @@ TEST_F(IIbPreferences, RefusedEntriesShowTheValueInForceAndChangeNothing) {
     EXPECT_EQ(robot->manualPositioningVelocities(), (AxisValues{100000, 100000, 100000}));
     EXPECT_EQ(robot->patternPickupDistance(), 200.0);
     EXPECT_TRUE(bus->transcript().empty());
+
+    // Typing again takes the mark away; an accepted entry leaves none.
+    type("manualSpeedY", "2500");
+    EXPECT_FALSE(isMarkedRefused(field("manualSpeedY")));
+    EXPECT_EQ(field("manualSpeedY").toolTip(), "");
+
+    // Every field shows its unit.
+    const std::pair<const char*, const char*> units[] = {{"manualSpeedX", "µm/s"},
+                                                         {"patternPrintingAccelerationY", "µm/s²"},
+                                                         {"printingRetractionDistance", "µm"},
+                                                         {"safePickupHeight", "µm"}};
+    for (const auto& [name, unit] : units) {
+        EXPECT_EQ(unitShownInField(field(name)), QString::fromUtf8(unit)) << name;
+    }
 }
 
 TEST_F(IIbPreferences, AFailingSpeedCommandReachesTheErrorHandlerOnceAndTheValueStays) {

@@ -53,6 +53,7 @@ class SavedPositions : public IIbInstrumentFixture {
             });
         });
         target.setRobot(robot);
+        target.setRobotReadyToMove(true);
         target.setErrorHandler([this](std::exception_ptr) { ++errorsHandled; });
     }
 

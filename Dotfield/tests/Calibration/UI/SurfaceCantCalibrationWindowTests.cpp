@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
 #include "Dotfield/Calibration/SurfaceCant/SurfaceCantFit.hpp"
 #include "Dotfield/Calibration/SurfaceCant/SurfaceCantSettings.hpp"
 #include "Dotfield/Calibration/UI/SurfaceCantCalibrationWindowController.hpp"
@@ -30,8 +29,10 @@
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/HelperFunctions/SerialDispatch.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
-#include "Dotfield/tests/Support/SimulatedIIbWindowFixture.hpp"
+#include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/tests/Support/SampledDispenser.hpp"
+#include "Dotfield/tests/Support/SimulatedIIbWindowFixture.hpp"
 
 namespace Dotfield::testing {
 namespace {

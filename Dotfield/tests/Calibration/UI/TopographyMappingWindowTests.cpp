@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QtCharts/QChartView>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "Dotfield/Calibration/UI/TopographyMappingWindowController.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
@@ -99,9 +102,18 @@ TEST_F(TopographyMappingWindow, MapsTheGridDrawsItsRowsKeepsItAndReturnsToTheSta
     QTest::mouseClick(window->topographyMappingButton(), Qt::LeftButton);
     EXPECT_EQ(window->topographyMappingButton()->text(), "Cancel");
     EXPECT_EQ(window->topographyPlots().size(), 5U);
+    // Progress shows from the start; the grid cannot change under the run.
+    EXPECT_EQ(window->progressLabel()->text(), "Finding the surface at point 1 of 25 (0:00)");
+    EXPECT_EQ(window->progressBar()->maximum(), 25);
+    EXPECT_FALSE(window->field("distanceToMapTopographyInX")->isEnabled());
+    EXPECT_FALSE(window->importButton()->isEnabled());
     ASSERT_TRUE(runEnded());
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(window->topographyMappingButton()->text(), "Map surface topography");
+    ASSERT_TRUE(
+        waitUntil([this] { return window->progressLabel()->text().startsWith("Mapped 25 points in "); }));
+    EXPECT_EQ(window->progressBar()->value(), 25);
+    EXPECT_TRUE(window->field("distanceToMapTopographyInX")->isEnabled());
 
     const auto map = window->topographyMap();
     const auto grid = map->grid();
@@ -181,6 +193,52 @@ TEST_F(TopographyMappingWindow, ACancelReturnsToTheStartAndLeavesTheMapInForce) 
         measured += row.size();
     }
     EXPECT_LT(measured, 25U);
+}
+
+// A surface far below the travel: every descent runs to the end of Z.
+class TopographyMappingOverNoSurface : public TopographyMappingWindow {
+  protected:
+    TopographyMappingOverNoSurface() { options.surface = Simulators::SimulatedSurface::plane(-1.0e6); }
+};
+
+TEST_F(TopographyMappingOverNoSurface, ACancelStopsTheDescentUnderWayAndHandsTheRobotBack) {
+    ScopedScriptedAlertPresenter alerts;
+    // What the manual controls follow.
+    const auto robotReady = std::make_shared<bool>(false);
+    robot->addObserverForMovementCompletion([robotReady](bool moving) { *robotReady = !moving; });
+    QTest::mouseClick(window->topographyMappingButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return world->tipPosition().z < start.z - 1000.0; }));
+    EXPECT_FALSE(*robotReady);
+    QTest::mouseClick(window->topographyMappingButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->topographyMappingButton()->isEnabled());
+    EXPECT_TRUE(window->progressLabel()->text().startsWith("Cancelling after 0 of 25 points"));
+    EXPECT_GT(
+        saveScreenshot(*window, "TopographyMappingWindowController-cancelling", *window->progressLabel()),
+        20);
+
+    // The descent stops where it is (it would otherwise go on to the end of
+    // the travel and fail there): no error, the robot back at the start and
+    // free for the other windows.
+    ASSERT_TRUE(runEnded());
+    EXPECT_TRUE(waitUntil([robotReady] { return *robotReady; }));
+    EXPECT_TRUE(errors().empty());
+    EXPECT_TRUE(alerts.presenter().shownAlerts().empty());
+    EXPECT_EQ(robot->currentCoordinate(), start);
+    EXPECT_FALSE(robot->movementAborted());
+    EXPECT_TRUE(window->displayedMap()->isEmpty());
+    EXPECT_TRUE(waitUntil(
+        [this] { return window->progressLabel()->text().startsWith("Stopped after 0 of 25 points"); }));
+    EXPECT_TRUE(window->topographyMappingButton()->isEnabled());
+    EXPECT_TRUE(window->field("stepSizeToMapTopographyInX")->isEnabled());
+}
+
+TEST_F(TopographyMappingWindow, WorkOfOtherWindowsOnTheRobotHoldsTheMappingButton) {
+    std::promise<void> finish;
+    std::shared_future<void> finished = finish.get_future().share();
+    robot->runOnRoboticsQueue([finished] { finished.wait(); });
+    ASSERT_TRUE(waitUntil([this] { return !window->topographyMappingButton()->isEnabled(); }));
+    finish.set_value();
+    EXPECT_TRUE(waitUntil([this] { return window->topographyMappingButton()->isEnabled(); }));
 }
 
 TEST_F(TopographyMappingWindow, TheSynchronousMappingPutsItsMapInForceAndStaysAtTheLastPoint) {

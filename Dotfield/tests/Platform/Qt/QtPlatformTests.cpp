@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
 #include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
+#include "Dotfield/Platform/Qt/WindowPlacer.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
 
 namespace Dotfield {
@@ -104,6 +106,31 @@ TEST_F(QtPlatformTest, TheCriticalMessageBoxAnswersWithTheButtonChosen) {
     EXPECT_EQ(ran, "OK");
 
     installAlertPresenter(presenterBefore);
+}
+
+TEST_F(QtPlatformTest, AWindowTheProgramOpensLeavesTheKeyboardAndOneTheOperatorAsksForTakesIt) {
+    QWidget mainWindow;
+    auto* opener = new QPushButton("Open", &mainWindow);
+    mainWindow.resize(300, 200);
+    const WindowPlacer placer(mainWindow);
+    mainWindow.show();
+
+    // As a device's window shows when the device connects.
+    QWidget byTheProgram;
+    byTheProgram.resize(100, 100);
+    byTheProgram.show();
+    EXPECT_TRUE(byTheProgram.testAttribute(Qt::WA_ShowWithoutActivating));
+
+    QWidget askedFor;
+    askedFor.resize(100, 100);
+    QObject::connect(opener, &QPushButton::clicked, &askedFor, [&askedFor] { askedFor.show(); });
+    QTest::mouseClick(opener, Qt::LeftButton);
+    ASSERT_TRUE(askedFor.isVisible());
+    EXPECT_FALSE(askedFor.testAttribute(Qt::WA_ShowWithoutActivating));
+    // Neither covers the main window.
+    EXPECT_FALSE(byTheProgram.frameGeometry().intersects(mainWindow.frameGeometry()));
+    EXPECT_FALSE(askedFor.frameGeometry().intersects(mainWindow.frameGeometry()));
+    EXPECT_FALSE(askedFor.frameGeometry().intersects(byTheProgram.frameGeometry()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ TEST(PatternPreview, HidingALayerHidesEveryLayerOfItsName) {
     EXPECT_TRUE(preview.disabledLayers().empty());
 }
 
-TEST(PatternPreview, RedBandWhereThePositionerCannotReachFollowsTheOrigin) {
+TEST(PatternPreview, ALightRedBandWithItsKeyWhereThePositionerCannotReachFollowsTheOrigin) {
     const auto folder = testFolder("reach");
     auto document = std::make_shared<PatternDocument>();
     document->readFromFile(writeFile(folder, "wide.xml",
@@ -210,10 +211,14 @@ TEST(PatternPreview, RedBandWhereThePositionerCannotReachFollowsTheOrigin) {
     QApplication::processEvents();
     auto& preview = window.preview();
 
+    // The band is translucent: red over the background, not opaque red.
+    const auto reddish = [](QColor p) {
+        return p.red() - p.green() > 50 && std::abs(p.green() - p.blue()) < 12 && p.green() > 100;
+    };
     const auto firstRedColumn = [&](const QImage& image) {
         const int y = image.height() / 2;
         for (int x = 0; x < image.width(); ++x) {
-            if (near(image.pixelColor(x, y), 255, 0, 0, 0)) {
+            if (reddish(image.pixelColor(x, y))) {
                 return x;
             }
         }
@@ -223,7 +228,10 @@ TEST(PatternPreview, RedBandWhereThePositionerCannotReachFollowsTheOrigin) {
     const int edge = firstRedColumn(before);
     const double s = preview.calculatedScaleFactor();
     EXPECT_NEAR(edge, 1500.0 * s + preview.calculatedOriginOffsetWithScaleFactor(s).x(), 1.0);
-    EXPECT_TRUE(near(before.pixelColor(before.width() - 1, before.height() / 2), 255, 0, 0, 0));
+    EXPECT_TRUE(reddish(before.pixelColor(before.width() - 1, before.height() / 2)));
+    // The key in the lower left corner: a swatch of the band's colour.
+    const int swatch = QFontMetrics(preview.font()).height();
+    EXPECT_TRUE(reddish(before.pixelColor(10 + swatch / 2, before.height() - 10 - swatch / 2)));
 
     document->setOriginX(1000.0);
     QApplication::processEvents();
@@ -236,5 +244,5 @@ TEST(PatternPreview, RedBandWhereThePositionerCannotReachFollowsTheOrigin) {
 
     preview.setStartingLocation(std::nullopt);
     const QImage noStart = grabToPNG(preview, "preview-reach-no-start");
-    EXPECT_EQ(countPixels(noStart, [](QColor p) { return near(p, 255, 0, 0, 0); }), 0);
+    EXPECT_EQ(countPixels(noStart, reddish), 0);
 }
