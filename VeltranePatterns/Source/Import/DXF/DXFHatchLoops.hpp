@@ -30,11 +30,10 @@ public:
     const std::vector<HatchLoopEdge>& edges() const { return edges_; }
     bool empty() const { return edges_.empty(); }
 
-    // The enclosed area, arcs followed exactly; positive when the path runs
-    // counter-clockwise.
-    double signedArea() const { return signedArea_; }
-    // Whether every arc bulges outward (turns the way the path runs around its
-    // area), so that its pie slice about its centre lies inside the loop.
+    // Whether the point lies inside the loop (even-odd), arcs followed exactly.
+    bool holds(const Coordinate& point) const;
+    // Whether the pie slice of every arc about its centre lies inside the loop:
+    // the arcs bulge outward, none bites into the loop.
     bool arcsBulgeOutward() const;
 
     // The corners of the path, with each arc's centre after its start: filled
@@ -46,7 +45,6 @@ public:
 
 private:
     std::vector<HatchLoopEdge> edges_;
-    double signedArea_ = 0.0;
 };
 
 } // namespace VeltranePatterns
