@@ -25,7 +25,8 @@ Groups line(double x0, double y0, double x1, double y1) {
 
 // A counter-clockwise arc edge as drawn.
 Groups arc(double cx, double cy, double r, double start, double end) {
-    return {{72, "2"}, {10, num(cx)}, {20, num(cy)}, {40, num(r)}, {50, num(start)}, {51, num(end)}, {73, "1"}};
+    return {{72, "2"},        {10, num(cx)},  {20, num(cy)}, {40, num(r)},
+            {50, num(start)}, {51, num(end)}, {73, "1"}};
 }
 
 Groups edges(std::initializer_list<Groups> parts) {
@@ -74,9 +75,24 @@ TEST(DXFHatchArea, LoopsBoundFilledAreasAndHolesByTheHatchStyle) {
     const std::vector<HatchCase> cases{
         {"square hole", {outer, inner}, 0, 96, 1e-9, {{5, 5, false}, {1, 1, true}, {9, 5, true}}},
         {"half-disc hole", {outer, halfDiscHole}, 0, 100 - 2 * pi, 0.01, {{5, 6, false}, {5, 4.5, true}}},
-        {"circle hole", {outer, circleHole}, 0, 100 - 4 * pi, 0.02, {{5, 5, false}, {6.5, 5, false}, {1, 9, true}}},
-        {"island in a hole", {outer, middle, inner}, 0, 100 - 36 + 4, 1e-9, {{5, 5, true}, {3, 3, false}, {1, 1, true}}},
-        {"outermost only", {outer, middle, inner}, 1, 100 - 36, 1e-9, {{5, 5, false}, {3, 3, false}, {1, 1, true}}},
+        {"circle hole",
+         {outer, circleHole},
+         0,
+         100 - 4 * pi,
+         0.02,
+         {{5, 5, false}, {6.5, 5, false}, {1, 9, true}}},
+        {"island in a hole",
+         {outer, middle, inner},
+         0,
+         100 - 36 + 4,
+         1e-9,
+         {{5, 5, true}, {3, 3, false}, {1, 1, true}}},
+        {"outermost only",
+         {outer, middle, inner},
+         1,
+         100 - 36,
+         1e-9,
+         {{5, 5, false}, {3, 3, false}, {1, 1, true}}},
         {"ignore inner loops", {outer, middle, inner}, 2, 100, 1e-9, {{5, 5, true}, {3, 3, true}}},
         {"hole listed first", {inner, outer}, 0, 96, 1e-9, {{5, 5, false}}},
         {"two apart", {square(0, 0, 2), square(5, 0, 3)}, 0, 4 + 9, 1e-9, {{4, 1, false}, {6, 1, true}}},
@@ -86,7 +102,8 @@ TEST(DXFHatchArea, LoopsBoundFilledAreasAndHolesByTheHatchStyle) {
     for (const HatchCase& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStdout();
-        const auto state = readDXFDrawing(writeTemporaryFile("hatch.dxf", entitiesSection(styledHatch(c.loops, c.style))));
+        const auto state =
+            readDXFDrawing(writeTemporaryFile("hatch.dxf", entitiesSection(styledHatch(c.loops, c.style))));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         ASSERT_TRUE(state.has_value());
         ASSERT_EQ(state->layers().size(), 1u);
@@ -95,7 +112,8 @@ TEST(DXFHatchArea, LoopsBoundFilledAreasAndHolesByTheHatchStyle) {
         // Pieces that overlapped or reached outside would add to the area.
         EXPECT_NEAR(polygons + slices, c.area, c.tolerance);
         for (const Probe& probe : c.probes) {
-            EXPECT_EQ(covered(items, probe.x, -probe.y), probe.filled) << "at (" << probe.x << ", " << probe.y << ")";
+            EXPECT_EQ(covered(items, probe.x, -probe.y), probe.filled)
+                << "at (" << probe.x << ", " << probe.y << ")";
         }
         EXPECT_TRUE(state->notes.empty());
     }

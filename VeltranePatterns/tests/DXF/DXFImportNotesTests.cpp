@@ -90,16 +90,18 @@ TEST(DXFImportNotes, ValuesThatAreNoNumbersAreNamedWithTheirFirstLine) {
     const Groups comma{{0, "LINE"}, {8, "L"}, {10, "0,5"}, {20, "0"}, {11, "3,25"}, {21, "4"}};
     const auto import = importGroups(join({oneLine, comma}));
     EXPECT_EQ(import.result.notes,
-              (std::vector<std::string>{"2 values are written with a decimal comma, the first on line 22: \"0,5\" "
-                                        "(DXF numbers take a decimal point); what they belong to was not imported"}));
+              (std::vector<std::string>{
+                  "2 values are written with a decimal comma, the first on line 22: \"0,5\" "
+                  "(DXF numbers take a decimal point); what they belong to was not imported"}));
     EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
 
     // Among other values that are no numbers, decimal commas are still named.
     const Groups mixed{{0, "LINE"}, {8, "L"}, {10, "x"}, {20, "0"}, {11, "3,25"}, {21, "4"}};
     EXPECT_EQ(importGroups(join({oneLine, mixed})).result.notes,
-              (std::vector<std::string>{"2 values are not DXF numbers, the first on line 22: \"x\" (1 of them written "
-                                        "with a decimal comma, where DXF numbers take a decimal point); what they "
-                                        "belong to was not imported"}));
+              (std::vector<std::string>{
+                  "2 values are not DXF numbers, the first on line 22: \"x\" (1 of them written "
+                  "with a decimal comma, where DXF numbers take a decimal point); what they "
+                  "belong to was not imported"}));
 }
 
 TEST(DXFImportNotes, PolylineBoundedHatchesAreFilled) {

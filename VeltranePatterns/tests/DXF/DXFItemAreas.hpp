@@ -12,7 +12,8 @@
 namespace DXFTestSupport {
 
 // The area of every Polygon and the area of every pie slice (ArcFill) among the items.
-inline std::pair<double, double> polygonAndSliceAreas(const std::vector<VeltranePatterns::PatternItemPtr>& items) {
+inline std::pair<double, double>
+polygonAndSliceAreas(const std::vector<VeltranePatterns::PatternItemPtr>& items) {
     using namespace VeltranePatterns;
     double polygons = 0.0, slices = 0.0;
     for (const auto& item : items) {
@@ -27,7 +28,8 @@ inline std::pair<double, double> polygonAndSliceAreas(const std::vector<Veltrane
             const double sweep =
                 std::fabs((slice->endAngle() - slice->startAngle()).value(Zovudidova::AngleUnit::radians));
             slices += 0.5 * sweep *
-                      (slice->outsideRadius() * slice->outsideRadius() - slice->insideRadius() * slice->insideRadius());
+                      (slice->outsideRadius() * slice->outsideRadius() -
+                       slice->insideRadius() * slice->insideRadius());
         }
     }
     return {polygons, slices};
@@ -42,7 +44,8 @@ inline bool covered(const std::vector<VeltranePatterns::PatternItemPtr>& items, 
             const auto& p = polygon->points();
             bool inside = false;
             for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-                if ((p[i].y > y) != (p[j].y > y) && x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
+                if ((p[i].y > y) != (p[j].y > y) &&
+                    x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
                     inside = !inside;
                 }
             }

@@ -137,7 +137,8 @@ std::vector<HatchArea> hatchAreas(const std::vector<std::vector<Coordinate>>& ri
         if (rings[i].size() < 2) {
             continue;
         }
-        const Coordinate probe{(rings[i][0].x + rings[i][1].x) * 0.5, (rings[i][0].y + rings[i][1].y) * 0.5, 0.0};
+        const Coordinate probe{(rings[i][0].x + rings[i][1].x) * 0.5, (rings[i][0].y + rings[i][1].y) * 0.5,
+                               0.0};
         for (std::size_t j = 0; j < count; ++j) {
             if (j != i && areas[j] > 0.0 && boxes[j].holds(probe) && ringHolds(rings[j], probe)) {
                 holders[i].push_back(j);

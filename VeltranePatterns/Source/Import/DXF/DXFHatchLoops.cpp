@@ -16,7 +16,9 @@ constexpr double hatchLoopPi = 3.141592653589793;
 constexpr double hatchArcStepRadians = hatchLoopPi / 36.0;
 constexpr double mostHatchArcSteps = 720.0;
 
-double planeDistance(const Coordinate& a, const Coordinate& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double planeDistance(const Coordinate& a, const Coordinate& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 // The edge as drawn: a line from its start to its end; an arc, which the mirror
 // turned into one running counter-clockwise from the image of the drawn end,
@@ -42,7 +44,8 @@ std::optional<HatchLoopEdge> drawnEdge(const DXFEntity& mirrored) {
 }
 
 HatchLoopEdge reversed(const HatchLoopEdge& edge) {
-    return HatchLoopEdge{edge.to, edge.from, edge.arc, edge.startRadians + edge.sweepRadians, -edge.sweepRadians};
+    return HatchLoopEdge{edge.to, edge.from, edge.arc, edge.startRadians + edge.sweepRadians,
+                         -edge.sweepRadians};
 }
 
 // The distance from the point to the nearer end of the edge.
@@ -124,8 +127,8 @@ bool HatchLoopPath::arcsBulgeOutward() const {
         }
         const double middle = edge.startRadians + 0.5 * edge.sweepRadians;
         const double half = 0.5 * edge.arc->radius;
-        return holds({edge.arc->center.x + half * std::cos(middle), edge.arc->center.y + half * std::sin(middle),
-                      0.0});
+        return holds({edge.arc->center.x + half * std::cos(middle),
+                      edge.arc->center.y + half * std::sin(middle), 0.0});
     });
 }
 
@@ -152,8 +155,9 @@ std::vector<Coordinate> HatchLoopPath::ring() const {
         const double steps =
             std::clamp(std::ceil(std::fabs(edge.sweepRadians) / hatchArcStepRadians), 1.0, mostHatchArcSteps);
         for (double k = 1.0; k < steps; k += 1.0) {
-            points.push_back(pointOnCircle(edge.arc->center, edge.arc->radius,
-                                           Zovudidova::radians(edge.startRadians + edge.sweepRadians * k / steps)));
+            points.push_back(
+                pointOnCircle(edge.arc->center, edge.arc->radius,
+                              Zovudidova::radians(edge.startRadians + edge.sweepRadians * k / steps)));
         }
     }
     return points;

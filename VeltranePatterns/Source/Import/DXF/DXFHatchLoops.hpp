@@ -21,7 +21,7 @@ struct HatchLoopEdge {
 };
 
 class HatchLoopPath {
-public:
+  public:
     // The path of the mirrored line and arc edges of one loop; edges of other
     // kinds take no part. The arcs are referred to, not copied: the list must
     // outlive the path.
@@ -43,7 +43,7 @@ public:
     // five degrees; not closed explicitly.
     std::vector<Coordinate> ring() const;
 
-private:
+  private:
     std::vector<HatchLoopEdge> edges_;
 };
 

@@ -197,7 +197,9 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             closeLoop();
             break;
         case 93: closeLoop(); break;
-        case 75: noteFlags(style, g); break;
+        case 75:
+            noteFlags(style, g);
+            break;
         default:
             if (const auto v = number(g)) {
                 edgeValues[g.code] = *v;
@@ -209,8 +211,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
     }
     completePolylinePath();
     closeLoop();
-    return DXFHatch{layerNameOr(layer), solid,        DXFHatchOptions(pathType.value_or(0)), std::move(loops),
-                    edgesNotRead,       style};
+    return DXFHatch{layerNameOr(layer), solid,        DXFHatchOptions(pathType.value_or(0)),
+                    std::move(loops),   edgesNotRead, style};
 }
 
 } // namespace VeltranePatterns

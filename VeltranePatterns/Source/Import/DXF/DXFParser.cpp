@@ -264,7 +264,8 @@ bool DXFParser::readLayerTable() {
         }
         const auto flags = properties.find(70);
         const auto colour = properties.find(62);
-        const bool frozen = flags != properties.end() && (readImportInteger(flags->second).value_or(0) & 1) != 0;
+        const bool frozen =
+            flags != properties.end() && (readImportInteger(flags->second).value_or(0) & 1) != 0;
         const bool off = colour != properties.end() && readImportInteger(colour->second).value_or(0) < 0;
         if (frozen || off) {
             hiddenLayers_.insert(*pendingName);

@@ -114,7 +114,9 @@ public:
     // Paper-space viewports, which are views and no content, are not counted.
     // At most maximumOtherKinds names are kept; the rest count under "other".
     static constexpr std::size_t maximumOtherKinds = 32;
-    const std::vector<std::pair<std::string, std::size_t>>& otherKindCounts() const { return modelKinds_.others; }
+    const std::vector<std::pair<std::string, std::size_t>>& otherKindCounts() const {
+        return modelKinds_.others;
+    }
 
     // Records of the ENTITIES section that belong to paper space (group 67 of
     // 1), which are layouts of the drawing, not the drawing: left out.
@@ -196,14 +198,14 @@ public:
     std::optional<DXFHatch> readHatch(std::span<const DXFGroup> groups) const;
 
 private:
-    // Records left out because they have no printable form, by kind.
-    struct LeftOutKinds {
-        std::array<std::size_t, 4> unprinted{};
-        std::vector<std::pair<std::string, std::size_t>> others;
-        void noteOther(std::string_view name, std::size_t count = 1);
-        // Adds the counts of the other, each the given number of times.
-        void add(const LeftOutKinds& other, std::size_t times);
-    };
+  // Records left out because they have no printable form, by kind.
+  struct LeftOutKinds {
+      std::array<std::size_t, 4> unprinted{};
+      std::vector<std::pair<std::string, std::size_t>> others;
+      void noteOther(std::string_view name, std::size_t count = 1);
+      // Adds the counts of the other, each the given number of times.
+      void add(const LeftOutKinds& other, std::size_t times);
+  };
 
     // What a block definition holds, in file order: entities, hatches and
     // references to other blocks, still unresolved.
