@@ -17,7 +17,7 @@ void expectNear(const Coordinate& actual, const Coordinate& expected, double tol
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-Coordinate pointOnCircle(const Coordinate& center, double radius, const Angle& angle) {
+Coordinate drawnPointOnCircle(const Coordinate& center, double radius, const Angle& angle) {
     return {center.x + radius * Zovudidova::cos(angle), center.y + radius * Zovudidova::sin(angle), center.z};
 }
 
@@ -141,18 +141,18 @@ TEST(DXFEntityGeometry, MirroredArcsLandOnTheImageOfTheDrawnArc) {
     for (const ScaleFactors& scale : placements) {
         SCOPED_TRACE("scale " + std::to_string(scale.x) + ", " + std::to_string(scale.y));
         const auto image = [&](const Angle& a) {
-            return pointOnCircle(drawn.center, drawn.radius, a).correctForOffset(offset, scale, rotation);
+            return drawnPointOnCircle(drawn.center, drawn.radius, a).correctForOffset(offset, scale, rotation);
         };
         const auto placed = *DXFEntity(drawn).correctForOffset(offset, scale, rotation).getIf<DXFEntity::Arc>();
         EXPECT_DOUBLE_EQ(placed.radius, drawn.radius * std::fabs(scale.x));
         const bool mirrored = (scale.x < 0) != (scale.y < 0);
-        expectNear(pointOnCircle(placed.center, placed.radius, placed.startAngle),
+        expectNear(drawnPointOnCircle(placed.center, placed.radius, placed.startAngle),
                    image(mirrored ? drawn.endAngle : drawn.startAngle));
-        expectNear(pointOnCircle(placed.center, placed.radius, placed.endAngle),
+        expectNear(drawnPointOnCircle(placed.center, placed.radius, placed.endAngle),
                    image(mirrored ? drawn.startAngle : drawn.endAngle));
         // Counter-clockwise from start to end passes through the image of the middle.
         const Angle middle = placed.startAngle + (placed.endAngle - placed.startAngle) / 2.0;
-        expectNear(pointOnCircle(placed.center, placed.radius, middle), image(degrees(65)));
+        expectNear(drawnPointOnCircle(placed.center, placed.radius, middle), image(degrees(65)));
         EXPECT_EQ(placed.startAngle.unit(), AngleUnit::degrees);
     }
 

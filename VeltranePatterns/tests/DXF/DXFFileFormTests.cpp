@@ -72,19 +72,23 @@ TEST(DXFFileForm, ReasonsForFilesThatCannotBeImported) {
         {"text DXF", text, ""},
         {"CR-only line ends", replaceAll(text, "\n", "\r"), ""},
         {"CR LF line ends", replaceAll(text, "\n", "\r\n"), ""},
-        {"group codes padded with blanks", replaceAll(replaceAll(text, "0\nLINE", "  0  \nLINE"), "8\nL", "8 \nL"),
-         ""},
+        {"group codes padded with blanks",
+         replaceAll(replaceAll(text, "0\nLINE", "  0  \nLINE"), "8\nL", "8 \nL"), ""},
         {"empty file", "", "not a text DXF file"},
         {"binary DXF",
          std::string("Binary DXF\r\n\x1a\0", 14) + std::string("\0\x02\0SECTION\0\x02\0ENTITIES\0", 22),
          "not a text DXF file"},
-        {"drawing of another format", std::string("AC1032\0\0\0\0\x01\x02\x03\xff\xfe", 15) + std::string(200, '\x7f'),
+        {"drawing of another format",
+         std::string("AC1032\0\0\0\0\x01\x02\x03\xff\xfe", 15) + std::string(200, '\x7f'),
          "not a text DXF file"},
         {"UTF-16 text", utf16(text), "not a text DXF file"},
         {"numbers with a decimal comma", replaceAll(replaceAll(text, "\n3\n", "\n3,5\n"), "\n4\n", "\n4,5\n"),
-         "2 values are not DXF numbers, the first on line 14: \"3,5\""},
+         "2 values are written with a decimal comma, the first on line 14: \"3,5\" (DXF numbers take a "
+         "decimal "
+         "point)"},
         {"only text and dimensions",
-         entitiesSection({{0, "TEXT"}, {10, "0"}, {20, "0"}, {1, "label"}, {0, "DIMENSION"}, {10, "1"}, {20, "1"}}),
+         entitiesSection(
+             {{0, "TEXT"}, {10, "0"}, {20, "0"}, {1, "label"}, {0, "DIMENSION"}, {10, "1"}, {20, "1"}}),
          "no entity that can be printed (1 text was not imported; 1 DIMENSION record was not imported)"},
         {"an empty drawing", entitiesSection({}), "no entity that can be printed"},
     };

@@ -10,6 +10,7 @@
 
 #include "VeltranePatterns/Source/Import/DXF/DXFPatternImport.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
+#include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
 #include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
 
@@ -61,18 +62,9 @@ Groups polylineHatch(const std::vector<std::array<double, 3>>& vertices) {
 }
 
 double areaOf(const Pattern& pattern) {
-    double total = 0.0;
-    for (const auto& item : pattern.solutionLayers().front().patternItems()) {
-        const auto polygon = patternItemAs<Polygon>(item);
-        EXPECT_NE(polygon, nullptr);
-        const auto& p = polygon->points();
-        double twice = 0.0;
-        for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-            twice += p[j].x * p[i].y - p[i].x * p[j].y;
-        }
-        total += std::fabs(twice) * 0.5;
-    }
-    return total;
+    const auto [polygons, slices] = polygonAndSliceAreas(pattern.solutionLayers().front().patternItems());
+    EXPECT_EQ(slices, 0.0);
+    return polygons;
 }
 
 } // namespace
@@ -97,9 +89,19 @@ TEST(DXFImportNotes, ValuesThatAreNoNumbersAreNamedWithTheirFirstLine) {
     // The second line's end is written with decimal commas; the first line still imports.
     const Groups comma{{0, "LINE"}, {8, "L"}, {10, "0,5"}, {20, "0"}, {11, "3,25"}, {21, "4"}};
     const auto import = importGroups(join({oneLine, comma}));
-    EXPECT_EQ(import.result.notes, (std::vector<std::string>{"2 values are not DXF numbers, the first on line 22: "
-                                                             "\"0,5\"; what they belong to was not imported"}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{
+                  "2 values are written with a decimal comma, the first on line 22: \"0,5\" "
+                  "(DXF numbers take a decimal point); what they belong to was not imported"}));
     EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+
+    // Among other values that are no numbers, decimal commas are still named.
+    const Groups mixed{{0, "LINE"}, {8, "L"}, {10, "x"}, {20, "0"}, {11, "3,25"}, {21, "4"}};
+    EXPECT_EQ(importGroups(join({oneLine, mixed})).result.notes,
+              (std::vector<std::string>{
+                  "2 values are not DXF numbers, the first on line 22: \"x\" (1 of them written "
+                  "with a decimal comma, where DXF numbers take a decimal point); what they "
+                  "belong to was not imported"}));
 }
 
 TEST(DXFImportNotes, PolylineBoundedHatchesAreFilled) {
@@ -226,26 +228,6 @@ TEST(DXFImportNotes, OldStylePolylinesKeepTheArcsOfTheirBulges) {
 
 namespace {
 
-// The area of every Polygon and the area of every pie slice (ArcFill) of the layer.
-std::pair<double, double> polygonAndSliceAreas(const SolutionLayer& layer) {
-    double polygons = 0.0, slices = 0.0;
-    for (const auto& item : layer.patternItems()) {
-        if (const auto polygon = patternItemAs<Polygon>(item)) {
-            const auto& p = polygon->points();
-            double twice = 0.0;
-            for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-                twice += p[j].x * p[i].y - p[i].x * p[j].y;
-            }
-            polygons += std::fabs(twice) * 0.5;
-        } else if (const auto slice = patternItemAs<ArcFill>(item)) {
-            const double sweep = std::fabs((slice->endAngle() - slice->startAngle()).value(Zovudidova::AngleUnit::radians));
-            slices += 0.5 * sweep * (slice->outsideRadius() * slice->outsideRadius() -
-                                     slice->insideRadius() * slice->insideRadius());
-        }
-    }
-    return {polygons, slices};
-}
-
 Groups hatchEdges(const Groups& edges) {
     Groups groups{{0, "HATCH"}, {8, "Filled"}, {70, "1"}, {91, "1"}, {92, "1"}, {93, "5"}};
     groups.insert(groups.end(), edges.begin(), edges.end());
@@ -274,7 +256,7 @@ TEST(DXFImportNotes, HatchArcEdgesTurningClockwiseFillTheirOwnCorner) {
     EXPECT_EQ(describe(layer.patternItems()).front(), "ArcFill (3, -3, 0) r0-1 -90..0 cw");
     // The polygons cover the square less its corner square, the slice the
     // quarter disc: together the rounded square, 15 + pi/4.
-    const auto [polygons, slices] = polygonAndSliceAreas(layer);
+    const auto [polygons, slices] = polygonAndSliceAreas(layer.patternItems());
     EXPECT_NEAR(polygons, 15.0, 1e-9);
     EXPECT_NEAR(slices, 3.141592653589793 / 4, 1e-9);
     EXPECT_TRUE(import.result.notes.empty());

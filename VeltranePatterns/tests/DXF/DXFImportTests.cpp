@@ -153,15 +153,12 @@ TEST(DXFImport, HatchLoopsBecomePieSlicesAndConvexPolygons) {
         {{0, "POINT"}, {8, "Existing"}, {10, "0"}, {20, "0"}},
         hatchOf("Circles", {fullCircle}),
         hatchOf("Thin", {twoLines}),
-        hatchOf("Squares", {square(0, 0, 10), square(2, 2, 2)}),
     })));
     const LayerTexts expected{
         {"Existing", {"Point (0, 0, 0) 0ms"}},
         // A full circle: its pie slice alone, since the outline has two points.
         {"Circles", {"ArcFill (10, -10, 0) r0-5 -360..0 cw"}},
-        // The two-line loop registers nothing; the inner square is filled, not a hole.
-        {"Squares",
-         {"Polygon (0, 0, 0) (10, 0, 0) (10, -10, 0) (0, -10, 0)", "Polygon (2, -2, 0) (4, -2, 0) (4, -4, 0) (2, -4, 0)"}},
+        // The two-line loop registers nothing.
     };
     EXPECT_EQ(describeLayers(state), expected);
     // Hatched areas widen the bounds like any other items.

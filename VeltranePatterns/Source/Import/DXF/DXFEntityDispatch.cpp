@@ -47,6 +47,9 @@ std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<co
     } else if (name == "POINT") {
         entity = readPoint(groups);
     } else if (name == "POLYLINE") {
+        if (auto edges = readPolyfaceMesh(groups)) {
+            return std::move(*edges);
+        }
         entity = readPolyline(groups);
     } else if (name == "SOLID") {
         entity = readSolid(groups, true);
@@ -66,15 +69,16 @@ std::vector<DXFEntity> DXFParser::readEntity(std::string_view name, std::span<co
                     if (hatchCallback) {
                         hatchCallback(hatch);
                     }
-                });
+                },
+                *kindCounts_);
         }
         return placed;
     } else {
         const auto* kind = std::find(unprintedKindNames.begin(), unprintedKindNames.end(), name);
         if (kind != unprintedKindNames.end()) {
-            ++unprintedKindCounts_[static_cast<std::size_t>(kind - unprintedKindNames.begin())];
+            ++kindCounts_->unprinted[static_cast<std::size_t>(kind - unprintedKindNames.begin())];
         } else if (name != "VIEWPORT") {
-            noteOtherKind(name);
+            kindCounts_->noteOther(name);
         }
     }
     std::vector<DXFEntity> result;
@@ -115,22 +119,31 @@ void DXFParser::noteUndefinedBlock(const std::string& name) {
     }
 }
 
-void DXFParser::noteOtherKind(std::string_view name) {
+void DXFParser::LeftOutKinds::noteOther(std::string_view name, std::size_t count) {
     // A name is a line of the file: keep it short in the note.
     constexpr std::size_t longestName = 40;
     const std::string_view shown = name.substr(0, longestName);
-    for (auto& [kind, count] : otherKindCounts_) {
+    for (auto& [kind, kindCount] : others) {
         if (kind == shown) {
-            ++count;
+            kindCount += count;
             return;
         }
     }
-    if (otherKindCounts_.size() < maximumOtherKinds) {
-        otherKindCounts_.emplace_back(shown, 1);
-    } else if (otherKindCounts_.size() == maximumOtherKinds) {
-        otherKindCounts_.emplace_back("other", 1);
+    if (others.size() < maximumOtherKinds) {
+        others.emplace_back(shown, count);
+    } else if (others.size() == maximumOtherKinds) {
+        others.emplace_back("other", count);
     } else {
-        ++otherKindCounts_.back().second;
+        others.back().second += count;
+    }
+}
+
+void DXFParser::LeftOutKinds::add(const LeftOutKinds& other, std::size_t times) {
+    for (std::size_t kind = 0; kind < unprinted.size(); ++kind) {
+        unprinted[kind] += other.unprinted[kind] * times;
+    }
+    for (const auto& [name, count] : other.others) {
+        noteOther(name, count * times);
     }
 }
 
@@ -153,7 +166,7 @@ Coordinate DXFParser::DXFInsertion::copyOffset(std::int64_t column, std::int64_t
 }
 
 void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::function<void(DXFEntity)>& onEntity,
-                               const std::function<void(DXFHatch)>& onHatch) {
+                               const std::function<void(DXFHatch)>& onHatch, LeftOutKinds& kinds) {
     const auto stored = blockLookupTable_.find(insertion.blockName);
     if (stored == blockLookupTable_.end()) {
         noteUndefinedBlock(insertion.blockName);
@@ -165,6 +178,9 @@ void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::functio
     }
     if (!blockCallback && stretchesCircles(block, insertion.scale)) {
         ++unequallyScaledReferences_;
+    }
+    if (const auto left = blockKinds_.find(insertion.blockName); left != blockKinds_.end()) {
+        kinds.add(left->second, insertion.copies());
     }
     for (std::int64_t row = 0; row < insertion.rows; ++row) {
         for (std::int64_t column = 0; column < insertion.columns; ++column) {

@@ -1,129 +1,101 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchConversion.hpp"
 
-#include <cmath>
 #include <memory>
-#include <optional>
 #include <utility>
+#include <vector>
 
-#include "VeltranePatterns/Source/Import/DXF/DXFEntityConversion.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchHoles.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchLoops.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFMirror.hpp"
-#include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
-#include "VeltranePatterns/Source/Import/DXF/DXFVariantVisit.hpp"
 
 namespace VeltranePatterns {
 
 namespace {
 
-// The pie slice of an arc edge, following the mirror image of the edge as arcs
-// are mirrored: from the negated end to the negated start about the mirrored centre.
-PatternItemPtr pieSliceForArcEdge(const DXFEntity::Arc& edge) {
-    const auto mirrored = *flipEntityInY(edge).getIf<DXFEntity::Arc>();
+// The pie slice of a mirrored arc edge: from its start to its end angle about its centre.
+PatternItemPtr pieSliceForArcEdge(const DXFEntity::Arc& mirrored) {
     return std::make_shared<const ArcFill>(0.0, mirrored.radius, mirrored.center, mirrored.startAngle,
                                            mirrored.endAngle, RotationalDirection::clockwise);
 }
 
+// The limits of every filled item count, so that a hatched area beyond the
+// positioner's travel is caught by the range check.
+void fileFilledItems(const std::string& layerName, std::vector<PatternItemPtr> items, DXFImportState& state) {
+    std::vector<PatternItemPtr> kept;
+    kept.reserve(items.size());
+    for (PatternItemPtr& item : items) {
+        if (DXFImportState::isFinite(item->limits())) {
+            state.widen(item->limits());
+            kept.push_back(std::move(item));
+        }
+    }
+    state.file(layerName, std::move(kept));
+}
+
+// A loop without holes whose arcs bulge outward: the pie slices of its arcs,
+// then the polygons of its outline notched to the arcs' centres.
+void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXFImportState& state) {
+    for (const HatchLoopEdge& edge : path.edges()) {
+        if (edge.arc != nullptr) {
+            fileFilledItems(edge.arc->layerName, {pieSliceForArcEdge(*edge.arc)}, state);
+        }
+    }
+    const auto outline = path.outlineWithArcCentres();
+    if (outline.size() > 2) {
+        fileFilledItems(layerName, regionFillPolygons(outline), state);
+    }
+}
+
 } // namespace
 
-std::vector<Coordinate> outlinePointsForEntity(const DXFEntity& mirroredEdge) {
-    using Points = std::vector<Coordinate>;
-    return std::visit(
-        Overloaded{
-            [](const DXFEntity::Line& e) -> Points { return {e.startPoint}; },
-            [](const DXFEntity::Point& e) -> Points { return {e.coordinate}; },
-            [](const DXFEntity::LWPolyLine& e) -> Points {
-                Points points;
-                points.reserve(e.pointsAndBulgeValues.size());
-                for (const auto& [point, bulge] : e.pointsAndBulgeValues) {
-                    points.push_back(point);
-                }
-                return points;
-            },
-            [](const DXFEntity::PolyLine& e) -> Points { return e.points; },
-            [](const DXFEntity::Solid& e) -> Points { return e.points; },
-            // The mirrored arc ends where the drawn one started, at the end of the
-            // previous edge of the loop.
-            [](const DXFEntity::Arc& e) -> Points {
-                return {pointOnCircle(e.center, e.radius, e.endAngle), e.center};
-            },
-            [](const auto&) -> Points { return {}; },
-        },
-        mirroredEdge.value());
-}
-
-// An arc edge gives the point where the loop reaches it and its centre. The
-// loop may run along an arc either way: it reaches the arc at the end nearer
-// to where the edge before it ended, which the arc's angles alone do not tell.
-std::vector<Coordinate> hatchLoopOutline(const std::vector<DXFEntity>& loop) {
-    std::vector<Coordinate> outline;
-    outline.reserve(loop.size() * 2);
-    const auto distance = [](const Coordinate& a, const Coordinate& b) { return std::hypot(a.x - b.x, a.y - b.y); };
-    // Where the edge before ended; for the first edge, where the last one ends
-    // when that is a line.
-    // A flag beside a plain coordinate rather than an optional one: GCC's
-    // sanitizer builds take the optional's value for possibly unset.
-    bool hasPen = false;
-    Coordinate pen{};
-    const auto setPen = [&](const Coordinate& at) {
-        pen = at;
-        hasPen = true;
-    };
-    if (!loop.empty()) {
-        const DXFEntity last = flipEntityInY(loop.back());
-        if (const auto* line = last.getIf<DXFEntity::Line>()) {
-            setPen(line->endPoint);
-        }
-    }
-    for (const DXFEntity& edge : loop) {
-        const DXFEntity mirrored = flipEntityInY(edge);
-        if (const auto* arc = mirrored.getIf<DXFEntity::Arc>()) {
-            const Coordinate drawnStart = pointOnCircle(arc->center, arc->radius, arc->endAngle);
-            const Coordinate drawnEnd = pointOnCircle(arc->center, arc->radius, arc->startAngle);
-            const bool reversed = hasPen && distance(pen, drawnEnd) < distance(pen, drawnStart);
-            outline.push_back(reversed ? drawnEnd : drawnStart);
-            outline.push_back(arc->center);
-            setPen(reversed ? drawnStart : drawnEnd);
-            continue;
-        }
-        const auto points = outlinePointsForEntity(mirrored);
-        outline.insert(outline.end(), points.begin(), points.end());
-        if (const auto* line = mirrored.getIf<DXFEntity::Line>()) {
-            setPen(line->endPoint);
-        } else if (!points.empty()) {
-            setPen(points.back());
-        } else {
-            hasPen = false;
-        }
-    }
-    return outline;
-}
-
 void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
+    std::vector<std::vector<DXFEntity>> mirroredLoops;
+    mirroredLoops.reserve(hatch.loops.size());
     for (const auto& loop : hatch.loops) {
+        auto& mirrored = mirroredLoops.emplace_back();
+        mirrored.reserve(loop.size());
         for (const DXFEntity& edge : loop) {
-            if (const auto* arc = edge.getIf<DXFEntity::Arc>()) {
-                PatternItemPtr slice = pieSliceForArcEdge(*arc);
-                // The limits of every filled item count, so that a hatched area
-                // beyond the positioner's travel is caught by the range check.
-                if (DXFImportState::isFinite(slice->limits())) {
-                    state.widen(slice->limits());
-                    state.file(arc->layerName, {std::move(slice)});
-                }
-            }
+            mirrored.push_back(flipEntityInY(edge));
         }
-        const auto outline = hatchLoopOutline(loop);
-        if (outline.size() <= 2) {
+    }
+    std::vector<HatchLoopPath> paths;
+    paths.reserve(mirroredLoops.size());
+    for (const auto& loop : mirroredLoops) {
+        if (HatchLoopPath path(loop); !path.empty()) {
+            paths.push_back(std::move(path));
+        }
+    }
+    if (paths.size() == 1) {
+        // One loop needs no nesting: it is filled whole.
+        if (paths.front().arcsBulgeOutward()) {
+            fileSlicedLoop(paths.front(), hatch.layerName, state);
+        } else {
+            fileFilledItems(hatch.layerName, regionFillPolygons(paths.front().ring()), state);
+        }
+        return;
+    }
+    std::vector<std::vector<Coordinate>> rings;
+    rings.reserve(paths.size());
+    for (const HatchLoopPath& path : paths) {
+        rings.push_back(path.ring());
+    }
+    for (const HatchArea& area : hatchAreas(rings, static_cast<HatchStyle>(hatch.style))) {
+        const HatchLoopPath& outer = paths[area.outer];
+        if (rings[area.outer].size() < 3) {
+            continue; // no area: two edges there and back
+        }
+        if (area.holes.empty() && outer.arcsBulgeOutward()) {
+            fileSlicedLoop(outer, hatch.layerName, state);
             continue;
         }
-        std::vector<PatternItemPtr> polygons;
-        for (PatternItemPtr& polygon : regionFillPolygons(outline)) {
-            if (DXFImportState::isFinite(polygon->limits())) {
-                state.widen(polygon->limits());
-                polygons.push_back(std::move(polygon));
-            }
+        std::vector<const std::vector<Coordinate>*> holes;
+        holes.reserve(area.holes.size());
+        for (const std::size_t hole : area.holes) {
+            holes.push_back(&rings[hole]);
         }
-        state.file(hatch.layerName, std::move(polygons));
+        fileFilledItems(hatch.layerName, regionFillPolygons(ringWithHoles(rings[area.outer], holes)), state);
     }
 }
 

@@ -74,6 +74,7 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
     std::optional<std::string> layer;
     bool solid = false;
     std::optional<std::int64_t> pathType;
+    std::int64_t style = 0;
     std::optional<std::int64_t> edgeType;
     // Ordered by code, so that a hatch of many distinct codes stays linear-logarithmic.
     std::map<std::int64_t, double> edgeValues;
@@ -196,6 +197,9 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             closeLoop();
             break;
         case 93: closeLoop(); break;
+        case 75:
+            noteFlags(style, g);
+            break;
         default:
             if (const auto v = number(g)) {
                 edgeValues[g.code] = *v;
@@ -207,8 +211,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
     }
     completePolylinePath();
     closeLoop();
-    return DXFHatch{layerNameOr(layer), solid, DXFHatchOptions(pathType.value_or(0)), std::move(loops),
-                    edgesNotRead};
+    return DXFHatch{layerNameOr(layer), solid,        DXFHatchOptions(pathType.value_or(0)),
+                    std::move(loops),   edgesNotRead, style};
 }
 
 } // namespace VeltranePatterns

@@ -28,6 +28,31 @@ void noteUnprintedKinds(const DXFParser& parser, DXFImportState& state) {
     for (const auto& [name, count] : parser.otherKindCounts()) {
         state.noteNotImported(count, name + " record", name + " records");
     }
+    state.noteNotImported(parser.paperSpaceEntities(), "paper-space entity", "paper-space entities");
+    state.noteNotImported(parser.hiddenLayerEntities(), "entity on a frozen or off layer",
+                          "entities on frozen or off layers");
+}
+
+// Values that are no numbers, said with what to mend when they are numbers
+// written with a decimal comma.
+std::string unreadableNumbersNote(const DXFParser::UnreadableNumbers& numbers) {
+    const std::string where =
+        "on line " + std::to_string(numbers.firstLine) + ": \"" + numbers.firstValue + "\"";
+    if (numbers.decimalCommas == numbers.count && numbers.firstIsDecimalComma) {
+        return (numbers.count == 1 ? std::string("1 value is written with a decimal comma, ")
+                                   : std::to_string(numbers.count) +
+                                         " values are written with a decimal comma, the first ") +
+               where + " (DXF numbers take a decimal point)";
+    }
+    std::string note =
+        (numbers.count == 1 ? std::string("1 value is not a DXF number, ")
+                            : std::to_string(numbers.count) + " values are not DXF numbers, the first ") +
+        where;
+    if (numbers.decimalCommas > 0) {
+        note += " (" + std::to_string(numbers.decimalCommas) +
+                " of them written with a decimal comma, where DXF numbers take a decimal point)";
+    }
+    return note;
 }
 
 } // namespace
@@ -129,11 +154,12 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
                                   " block references name a block the drawing does not define (the first: \"" +
                                   references.firstName + "\"); they were not imported");
     }
+    for (const std::string& section : parser->sectionsWithoutEnd()) {
+        lines.push_back("The " + section +
+                        " section lacks its ENDSEC: it was taken to end where the next section begins");
+    }
     if (const auto& numbers = parser->unreadableNumbers(); numbers.count > 0) {
-        state.unreadableNumbers =
-            std::to_string(numbers.count) +
-            (numbers.count == 1 ? " value is not a DXF number, on line " : " values are not DXF numbers, the first on line ") +
-            std::to_string(numbers.firstLine) + ": \"" + numbers.firstValue + "\"";
+        state.unreadableNumbers = unreadableNumbersNote(numbers);
         lines.push_back(*state.unreadableNumbers + "; what they belong to was not imported");
     }
     for (const std::string& line : lines) {

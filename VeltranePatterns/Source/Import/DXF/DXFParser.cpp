@@ -147,9 +147,19 @@ void DXFParser::checkNumberValue(const DXFGroup& group) {
     if (!holdsNumber(group.code) || readsAsNumber(group.name)) {
         return;
     }
+    // "0,5" or "-12,75": a number in the form of a locale that writes a comma.
+    const std::size_t comma = group.name.find(',');
+    std::string withPoint;
+    if (comma != std::string::npos && group.name.find(',', comma + 1) == std::string::npos) {
+        withPoint = group.name;
+        withPoint[comma] = '.';
+    }
+    const bool decimalComma = !withPoint.empty() && readsAsNumber(withPoint);
+    unreadableNumbers_.decimalCommas += decimalComma ? 1 : 0;
     if (unreadableNumbers_.count++ == 0) {
         unreadableNumbers_.firstLine = lineNumber_;
         unreadableNumbers_.firstValue = group.name.substr(0, 40);
+        unreadableNumbers_.firstIsDecimalComma = decimalComma;
     }
 }
 
@@ -162,6 +172,7 @@ std::optional<DXFSection> DXFParser::readSection() {
             continue;
         }
         foundSection_ = true;
+        currentSection_ = group->name.substr(0, 40);
         if (group->name == "HEADER") {
             readHeaderSection();
         } else if (group->name == "TABLES") {
@@ -171,7 +182,7 @@ std::optional<DXFSection> DXFParser::readSection() {
         } else if (group->name == "BLOCKS") {
             readBlocksSection();
         } else {
-            skipUntil(0, "ENDSEC");
+            skipSection();
         }
         if (inputEnded_ && !unclosedSection_) {
             unclosedSection_ = group->name.substr(0, 40);
@@ -181,9 +192,20 @@ std::optional<DXFSection> DXFParser::readSection() {
     return std::nullopt;
 }
 
-void DXFParser::skipUntil(std::int64_t code, std::string_view value) {
+bool DXFParser::endsSection(const DXFGroup& group) {
+    if (group.code != 0) {
+        return false;
+    }
+    if (group.name == "SECTION") {
+        sectionsWithoutEnd_.push_back(currentSection_);
+        return true;
+    }
+    return group.name == "ENDSEC";
+}
+
+void DXFParser::skipSection() {
     while (auto group = readGroup()) {
-        if (group->code == code && group->name == value) {
+        if (endsSection(*group)) {
             return;
         }
     }
@@ -194,7 +216,7 @@ void DXFParser::skipUntil(std::int64_t code, std::string_view value) {
 void DXFParser::readHeaderSection() {
     bool inUnits = false;
     while (auto group = readGroup()) {
-        if (isMarker(*group, "ENDSEC")) {
+        if (endsSection(*group)) {
             return;
         }
         if (group->code == 9) {
@@ -209,7 +231,7 @@ void DXFParser::readHeaderSection() {
 
 void DXFParser::readTablesSection() {
     while (auto group = readGroup()) {
-        if (isMarker(*group, "ENDSEC")) {
+        if (endsSection(*group)) {
             return;
         }
         // A table that lacks its ENDTAB ends with the section.
@@ -224,7 +246,7 @@ bool DXFParser::skipTable() {
         if (isMarker(*group, "ENDTAB")) {
             return false;
         }
-        if (isMarker(*group, "ENDSEC")) {
+        if (endsSection(*group)) {
             return true;
         }
     }
@@ -237,15 +259,26 @@ bool DXFParser::readLayerTable() {
     std::optional<std::string> pendingName;
     std::map<std::int64_t, std::string> properties;
     const auto reportPendingLayer = [&] {
-        if (pendingName && layerCallback) {
+        if (!pendingName) {
+            return;
+        }
+        const auto flags = properties.find(70);
+        const auto colour = properties.find(62);
+        const bool frozen =
+            flags != properties.end() && (readImportInteger(flags->second).value_or(0) & 1) != 0;
+        const bool off = colour != properties.end() && readImportInteger(colour->second).value_or(0) < 0;
+        if (frozen || off) {
+            hiddenLayers_.insert(*pendingName);
+        }
+        if (layerCallback) {
             layerCallback(DXFLayer{*pendingName, properties});
         }
     };
     while (true) {
         auto group = readGroup();
-        if (!group || isMarker(*group, "ENDTAB") || isMarker(*group, "ENDSEC")) {
+        if (!group || isMarker(*group, "ENDTAB") || endsSection(*group)) {
             reportPendingLayer();
-            return !group || group->name == "ENDSEC";
+            return !group || group->name != "ENDTAB";
         }
         if (group->code == 2) {
             reportPendingLayer();
@@ -257,25 +290,53 @@ bool DXFParser::readLayerTable() {
     }
 }
 
+bool DXFParser::onHiddenLayer(const std::string& layerName) const {
+    return !hiddenLayers_.empty() && hiddenLayers_.contains(layerName);
+}
+
+void DXFParser::placeInDrawing(const DXFInsertion& insertion) {
+    // Entity by entity and hatch by hatch, in the order of the block.
+    placeInsertion(
+        insertion,
+        [this](DXFEntity entity) {
+            if (onHiddenLayer(entity.layerName())) {
+                ++hiddenLayerEntities_;
+            } else if (entityCallback) {
+                entityCallback(entity);
+            }
+        },
+        [this](DXFHatch hatch) {
+            if (onHiddenLayer(hatch.layerName)) {
+                ++hiddenLayerEntities_;
+            } else if (hatchCallback) {
+                hatchCallback(hatch);
+            }
+        },
+        modelKinds_);
+}
+
 void DXFParser::reportPendingEntity(const std::optional<std::string>& name, std::span<const DXFGroup> groups) {
     if (!name) {
         return;
     }
+    // Paper space and hidden layers are told by the record's own groups.
+    const DXFGroup* layer = nullptr;
+    for (const DXFGroup& group : groups) {
+        if (group.code == 67 && readImportInteger(group.name) == 1) {
+            ++paperSpaceEntities_;
+            return;
+        }
+        if (group.code == 8 && layer == nullptr) {
+            layer = &group;
+        }
+    }
+    if (layer != nullptr && onHiddenLayer(layer->name)) {
+        ++hiddenLayerEntities_;
+        return;
+    }
     if (*name == "INSERT" || *name == "MINSERT") {
-        // Entity by entity and hatch by hatch, in the order of the block.
         if (const auto insertion = readInsert(groups)) {
-            placeInsertion(
-                *insertion,
-                [this](DXFEntity entity) {
-                    if (entityCallback) {
-                        entityCallback(entity);
-                    }
-                },
-                [this](DXFHatch hatch) {
-                    if (hatchCallback) {
-                        hatchCallback(hatch);
-                    }
-                });
+            placeInDrawing(*insertion);
         }
         return;
     }
@@ -291,7 +352,7 @@ void DXFParser::readEntitiesSection() {
     std::vector<DXFGroup> groups;
     while (true) {
         auto group = readGroup();
-        if (!group || isMarker(*group, "ENDSEC")) {
+        if (!group || endsSection(*group)) {
             reportPendingEntity(pendingName, groups);
             return;
         }
@@ -307,7 +368,7 @@ void DXFParser::readEntitiesSection() {
 
 void DXFParser::readBlocksSection() {
     while (auto group = readGroup()) {
-        if (isMarker(*group, "ENDSEC")) {
+        if (endsSection(*group)) {
             break;
         }
         if (isMarker(*group, "BLOCK")) {
@@ -336,6 +397,9 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
     std::vector<BlockElement> elements;
     std::optional<std::string> pendingName;
     std::vector<DXFGroup> groups;
+    // What the block's records leave out is the block's, counted where it is placed.
+    LeftOutKinds kinds;
+    kindCounts_ = &kinds;
 
     const auto collectPendingEntity = [&] {
         if (!pendingName) {
@@ -363,8 +427,12 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
             end = group ? BlockEnd::endBlock : BlockEnd::section;
             break;
         }
-        if (isMarker(*group, "BLOCK") || isMarker(*group, "ENDSEC")) {
-            end = group->name == "BLOCK" ? BlockEnd::nextBlock : BlockEnd::section;
+        if (isMarker(*group, "BLOCK")) {
+            end = BlockEnd::nextBlock;
+            break;
+        }
+        if (endsSection(*group)) {
+            end = BlockEnd::section;
             break;
         }
         if (!blockName && group->code == 2) {
@@ -378,9 +446,13 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
         }
     }
     collectPendingEntity();
+    kindCounts_ = &modelKinds_;
     if (blockName) {
         blockLookupTable_.erase(*blockName);
-        blockDefinitions_[*blockName] = BlockDefinition{std::move(elements)};
+        BlockDefinition& definition = blockDefinitions_[*blockName];
+        definition = BlockDefinition{};
+        definition.elements = std::move(elements);
+        definition.kinds = std::move(kinds);
         definitionOrder_.push_back(*blockName);
     }
     return end;
@@ -423,6 +495,7 @@ void DXFParser::resolveBlock(const std::string& name) {
 void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition) {
     using State = BlockDefinition::State;
     DXFBlock block{name, {}, {}};
+    LeftOutKinds kinds = std::move(definition.kinds);
     std::size_t depth = 1;
     for (BlockElement& element : definition.elements) {
         if (auto* entity = std::get_if<DXFEntity>(&element)) {
@@ -446,13 +519,14 @@ void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition)
             depth = std::max(depth, targetDepth + 1);
             placeInsertion(
                 insertion, [&block](DXFEntity placed) { block.entities.push_back(std::move(placed)); },
-                [&block](DXFHatch placed) { block.hatches.push_back(std::move(placed)); });
+                [&block](DXFHatch placed) { block.hatches.push_back(std::move(placed)); }, kinds);
         }
     }
     definition.elements.clear();
     definition.elements.shrink_to_fit();
     definition.depth = depth;
     definition.state = State::resolved;
+    blockKinds_.insert_or_assign(name, std::move(kinds));
     blockLookupTable_.insert_or_assign(name, std::move(block));
 }
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -103,16 +104,31 @@ public:
     std::size_t unreadSplineCount() const { return unreadSplineCount_; }
 
     // Records of a kind that has no printable form (texts, leaders, images),
-    // read in the ENTITIES section or in block definitions, by kind in the
-    // order of unprintedKindNames.
+    // as the drawing shows them: those of the ENTITIES section, and those of a
+    // block once for every placement of the block there (a block placed
+    // nowhere counts nothing). By kind in the order of unprintedKindNames.
     static constexpr std::array<std::string_view, 4> unprintedKindNames{"TEXT", "MTEXT", "LEADER", "IMAGE"};
-    const std::array<std::size_t, 4>& unprintedKindCounts() const { return unprintedKindCounts_; }
+    const std::array<std::size_t, 4>& unprintedKindCounts() const { return modelKinds_.unprinted; }
     // Records of every other kind that no reader takes (TRACE, DIMENSION,
-    // 3DSOLID, ...), by name in the order first met, with their counts.
+    // 3DSOLID, ...), counted the same way, by name in the order first met.
     // Paper-space viewports, which are views and no content, are not counted.
     // At most maximumOtherKinds names are kept; the rest count under "other".
     static constexpr std::size_t maximumOtherKinds = 32;
-    const std::vector<std::pair<std::string, std::size_t>>& otherKindCounts() const { return otherKindCounts_; }
+    const std::vector<std::pair<std::string, std::size_t>>& otherKindCounts() const {
+        return modelKinds_.others;
+    }
+
+    // Records of the ENTITIES section that belong to paper space (group 67 of
+    // 1), which are layouts of the drawing, not the drawing: left out.
+    std::size_t paperSpaceEntities() const { return paperSpaceEntities_; }
+    // Entities left out because their layer is frozen or off (flag 1 of group
+    // 70, or a negative colour in group 62, of its LAYER record): records of
+    // the ENTITIES section, block references whole, and placed entities of
+    // blocks, once per placement.
+    std::size_t hiddenLayerEntities() const { return hiddenLayerEntities_; }
+    // Sections that lacked their ENDSEC and ended where the next section began,
+    // in file order.
+    const std::vector<std::string>& sectionsWithoutEnd() const { return sectionsWithoutEnd_; }
 
     // Block references (INSERT, MINSERT) that name a block the drawing does
     // not define, or defines only after the ENTITIES section: a reference in a
@@ -144,6 +160,9 @@ public:
         std::size_t count = 0;
         std::size_t firstLine = 0; // counted from 1
         std::string firstValue;
+        // Of them, numbers written with a decimal comma ("0,5"), and whether the first is one.
+        std::size_t decimalCommas = 0;
+        bool firstIsDecimalComma = false;
     };
     const UnreadableNumbers& unreadableNumbers() const { return unreadableNumbers_; }
 
@@ -161,6 +180,9 @@ public:
 
     // Readers of single records; nothing when a group they need is missing.
     std::optional<DXFEntity> readPolyline(std::span<const DXFGroup> groups) const;
+    // The visible edges of a polyface mesh (a POLYLINE with flag 64) as lines,
+    // each edge that faces share once; nothing for any other POLYLINE.
+    std::optional<std::vector<DXFEntity>> readPolyfaceMesh(std::span<const DXFGroup> groups) const;
     std::optional<DXFEntity> readLWPolyline(std::span<const DXFGroup> groups) const;
     std::optional<DXFEntity> readLine(std::span<const DXFGroup> groups) const;
     std::optional<DXFEntity> readPoint(std::span<const DXFGroup> groups) const;
@@ -176,6 +198,15 @@ public:
     std::optional<DXFHatch> readHatch(std::span<const DXFGroup> groups) const;
 
 private:
+  // Records left out because they have no printable form, by kind.
+  struct LeftOutKinds {
+      std::array<std::size_t, 4> unprinted{};
+      std::vector<std::pair<std::string, std::size_t>> others;
+      void noteOther(std::string_view name, std::size_t count = 1);
+      // Adds the counts of the other, each the given number of times.
+      void add(const LeftOutKinds& other, std::size_t times);
+  };
+
     // What a block definition holds, in file order: entities, hatches and
     // references to other blocks, still unresolved.
     using BlockElement = std::variant<DXFEntity, DXFHatch, DXFInsertion>;
@@ -184,6 +215,7 @@ private:
         enum class State { unresolved, resolving, resolved } state = State::unresolved;
         std::size_t depth = 1;     // 1 for a block without references
         std::size_t nextIndex = 0; // where the search for unresolved references goes on
+        LeftOutKinds kinds;        // of the block's own records
     };
 
     explicit DXFParser(std::unique_ptr<StreamingLineReader> lineReader);
@@ -200,7 +232,6 @@ private:
     // What ended a block definition: its ENDBLK, the next BLOCK, or the section (or the input).
     enum class BlockEnd { endBlock, nextBlock, section };
     BlockEnd readBlockDefinition();
-    void skipUntil(std::int64_t code, std::string_view value);
 
     void reportPendingEntity(const std::optional<std::string>& name, std::span<const DXFGroup> groups);
     // Resolves the block and every block it refers to, without recursion, so
@@ -209,9 +240,18 @@ private:
     // Builds the resolved block of a definition whose references are resolved.
     void buildBlock(const std::string& name, BlockDefinition& definition);
     // Places every copy of the referenced (resolved) block, entity by entity
-    // and hatch by hatch; nothing when the block is unknown or a cap is reached.
+    // and hatch by hatch, and adds what the block leaves out to the kinds, once
+    // per copy; nothing when the block is unknown or a cap is reached.
     void placeInsertion(const DXFInsertion& insertion, const std::function<void(DXFEntity)>& onEntity,
-                        const std::function<void(DXFHatch)>& onHatch);
+                        const std::function<void(DXFHatch)>& onHatch, LeftOutKinds& kinds);
+    // Places a reference of the ENTITIES section in the drawing: through the
+    // callbacks, less what lies on frozen or off layers.
+    void placeInDrawing(const DXFInsertion& insertion);
+    bool onHiddenLayer(const std::string& layerName) const;
+    // Whether the section ends at the group: at its ENDSEC, or at the start of
+    // the next section when the ENDSEC is missing (which is noted).
+    bool endsSection(const DXFParser::DXFGroup& group);
+    void skipSection();
     const std::string& layerNameOr(const std::optional<std::string>& layer) const;
 
     std::unique_ptr<StreamingLineReader> lineReader_;
@@ -219,6 +259,8 @@ private:
     // Names of the blocks defined in the current BLOCKS section, in file order.
     std::vector<std::string> definitionOrder_;
     std::unordered_map<std::string, DXFBlock> blockLookupTable_;
+    // What each resolved block leaves out, its references' blocks included.
+    std::unordered_map<std::string, LeftOutKinds> blockKinds_;
     // Notes the value of a group whose code holds a number when it is no number.
     void checkNumberValue(const DXFGroup& group);
 
@@ -228,9 +270,15 @@ private:
     bool inputEnded_ = false;
     std::optional<std::string> unclosedSection_;
     std::size_t unreadSplineCount_ = 0;
-    std::array<std::size_t, 4> unprintedKindCounts_{};
-    std::vector<std::pair<std::string, std::size_t>> otherKindCounts_;
-    void noteOtherKind(std::string_view name);
+    // Left-out records of the drawing, and where readEntity counts them: the
+    // drawing's, or the block definition's being read.
+    LeftOutKinds modelKinds_;
+    LeftOutKinds* kindCounts_ = &modelKinds_;
+    std::unordered_set<std::string> hiddenLayers_;
+    std::size_t paperSpaceEntities_ = 0;
+    std::size_t hiddenLayerEntities_ = 0;
+    std::string currentSection_;
+    std::vector<std::string> sectionsWithoutEnd_;
     UnreadableNumbers unreadableNumbers_;
     UndefinedBlockReferences undefinedBlockReferences_;
     std::size_t unequallyScaledReferences_ = 0;

@@ -33,6 +33,9 @@ struct DXFHatch {
     // Boundary edges that give no entity: ellipse and spline edges, and edges
     // whose values are missing. The loops run straight where they were.
     std::size_t edgesNotRead = 0;
+    // The hatch style (group 75): 0 fills the nesting levels of the loops
+    // alternately, 1 only the outermost areas, 2 the outermost loops whole.
+    std::int64_t style = 0;
 
     // The hatch placed as a block reference places it: every edge placed.
     DXFHatch correctForOffset(const Coordinate& offset, const ScaleFactors& scale, const Angle& rotation) const;

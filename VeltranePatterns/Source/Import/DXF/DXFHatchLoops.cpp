@@ -1,0 +1,166 @@
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchLoops.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "VeltranePatterns/Source/Items/Arc.hpp"
+
+namespace VeltranePatterns {
+
+namespace {
+
+constexpr double hatchLoopPi = 3.141592653589793;
+// The longest chord along an arc, as polyline boundaries and photoplot arcs are followed.
+constexpr double hatchArcStepRadians = hatchLoopPi / 36.0;
+constexpr double mostHatchArcSteps = 720.0;
+
+double planeDistance(const Coordinate& a, const Coordinate& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The edge as drawn: a line from its start to its end; an arc, which the mirror
+// turned into one running counter-clockwise from the image of the drawn end,
+// from the image of its drawn start back, clockwise.
+std::optional<HatchLoopEdge> drawnEdge(const DXFEntity& mirrored) {
+    if (const auto* line = mirrored.getIf<DXFEntity::Line>()) {
+        return HatchLoopEdge{line->startPoint, line->endPoint};
+    }
+    const auto* arc = mirrored.getIf<DXFEntity::Arc>();
+    if (arc == nullptr) {
+        return std::nullopt;
+    }
+    const double start = arc->startAngle.value(Zovudidova::AngleUnit::radians);
+    double sweep = std::fmod(arc->endAngle.value(Zovudidova::AngleUnit::radians) - start, 2.0 * hatchLoopPi);
+    if (!(sweep > 1e-12)) {
+        sweep += 2.0 * hatchLoopPi; // a full turn, or the way round to the end
+    }
+    const Coordinate from = pointOnCircle(arc->center, arc->radius, arc->endAngle);
+    // A full circle ends exactly where it starts, not a rounding beside it.
+    const Coordinate to =
+        sweep >= 2.0 * hatchLoopPi - 1e-12 ? from : pointOnCircle(arc->center, arc->radius, arc->startAngle);
+    return HatchLoopEdge{from, to, arc, start + sweep, -sweep};
+}
+
+HatchLoopEdge reversed(const HatchLoopEdge& edge) {
+    return HatchLoopEdge{edge.to, edge.from, edge.arc, edge.startRadians + edge.sweepRadians,
+                         -edge.sweepRadians};
+}
+
+// The distance from the point to the nearer end of the edge.
+double toNearerEnd(const Coordinate& point, const HatchLoopEdge& edge) {
+    return std::min(planeDistance(point, edge.from), planeDistance(point, edge.to));
+}
+
+} // namespace
+
+HatchLoopPath::HatchLoopPath(const std::vector<DXFEntity>& mirroredEdges) {
+    for (const DXFEntity& entity : mirroredEdges) {
+        if (auto edge = drawnEdge(entity)) {
+            edges_.push_back(*edge);
+        }
+    }
+    // The first edge runs toward the second; every later one starts at the end
+    // nearer to where the edge before it ended.
+    if (edges_.size() >= 2 && toNearerEnd(edges_[0].from, edges_[1]) < toNearerEnd(edges_[0].to, edges_[1])) {
+        edges_[0] = reversed(edges_[0]);
+    }
+    for (std::size_t i = 1; i < edges_.size(); ++i) {
+        const Coordinate& pen = edges_[i - 1].to;
+        if (planeDistance(pen, edges_[i].to) < planeDistance(pen, edges_[i].from)) {
+            edges_[i] = reversed(edges_[i]);
+        }
+    }
+}
+
+bool HatchLoopPath::holds(const Coordinate& p) const {
+    // Even-odd: crossings of the ray from the point toward +x, arcs met exactly.
+    bool inside = false;
+    const auto crossLine = [&](const Coordinate& a, const Coordinate& b) {
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    };
+    for (const HatchLoopEdge& edge : edges_) {
+        if (edge.arc == nullptr) {
+            crossLine(edge.from, edge.to);
+            continue;
+        }
+        const double r = edge.arc->radius;
+        const double dy = p.y - edge.arc->center.y;
+        if (!(std::fabs(dy) < r)) {
+            continue;
+        }
+        const double dx = std::sqrt(r * r - dy * dy);
+        for (const double side : {dx, -dx}) {
+            if (edge.arc->center.x + side <= p.x) {
+                continue;
+            }
+            // How far along the arc's turning the crossing lies from its start.
+            const double turn = edge.sweepRadians > 0.0 ? std::atan2(dy, side) - edge.startRadians
+                                                        : edge.startRadians - std::atan2(dy, side);
+            double along = std::fmod(turn, 2.0 * hatchLoopPi);
+            if (along < 0.0) {
+                along += 2.0 * hatchLoopPi;
+            }
+            if (along > 2.0 * hatchLoopPi - 1e-12) {
+                along = 0.0; // at the start, a rounding short of a full turn
+            }
+            if (along < std::fabs(edge.sweepRadians)) {
+                inside = !inside;
+            }
+        }
+    }
+    if (!edges_.empty()) {
+        crossLine(edges_.back().to, edges_.front().from); // the loop closes
+    }
+    return inside;
+}
+
+bool HatchLoopPath::arcsBulgeOutward() const {
+    // The arc's pie slice lies inside the loop where the point halfway from
+    // its centre to the middle of the arc does: not so for a bite out of the loop.
+    return std::all_of(edges_.begin(), edges_.end(), [this](const HatchLoopEdge& edge) {
+        if (edge.arc == nullptr) {
+            return true;
+        }
+        const double middle = edge.startRadians + 0.5 * edge.sweepRadians;
+        const double half = 0.5 * edge.arc->radius;
+        return holds({edge.arc->center.x + half * std::cos(middle),
+                      edge.arc->center.y + half * std::sin(middle), 0.0});
+    });
+}
+
+std::vector<Coordinate> HatchLoopPath::outlineWithArcCentres() const {
+    std::vector<Coordinate> outline;
+    outline.reserve(edges_.size() * 2);
+    for (const HatchLoopEdge& edge : edges_) {
+        outline.push_back(edge.from);
+        if (edge.arc != nullptr) {
+            outline.push_back(edge.arc->center);
+        }
+    }
+    return outline;
+}
+
+std::vector<Coordinate> HatchLoopPath::ring() const {
+    std::vector<Coordinate> points;
+    points.reserve(edges_.size());
+    for (const HatchLoopEdge& edge : edges_) {
+        points.push_back(edge.from);
+        if (edge.arc == nullptr) {
+            continue;
+        }
+        const double steps =
+            std::clamp(std::ceil(std::fabs(edge.sweepRadians) / hatchArcStepRadians), 1.0, mostHatchArcSteps);
+        for (double k = 1.0; k < steps; k += 1.0) {
+            points.push_back(
+                pointOnCircle(edge.arc->center, edge.arc->radius,
+                              Zovudidova::radians(edge.startRadians + edge.sweepRadians * k / steps)));
+        }
+    }
+    return points;
+}
+
+} // namespace VeltranePatterns

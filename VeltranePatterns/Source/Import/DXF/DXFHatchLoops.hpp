@@ -1,0 +1,50 @@
+#pragma once
+// One boundary loop of a hatch as the path it runs, after mirroring: its edges
+// joined head to tail, each line or arc turned to start where the edge before
+// it ended, whichever way the file wrote it.
+
+#include <vector>
+
+#include "VeltranePatterns/Source/Import/DXF/DXFEntity.hpp"
+
+namespace VeltranePatterns {
+
+struct HatchLoopEdge {
+    Coordinate from;
+    Coordinate to;
+    // The mirrored arc edge, when this edge is an arc; nothing for a line.
+    const DXFEntity::Arc* arc = nullptr;
+    // Along an arc: the angle of `from` about the centre and the signed sweep
+    // to `to`, in radians; positive turns counter-clockwise.
+    double startRadians = 0.0;
+    double sweepRadians = 0.0;
+};
+
+class HatchLoopPath {
+  public:
+    // The path of the mirrored line and arc edges of one loop; edges of other
+    // kinds take no part. The arcs are referred to, not copied: the list must
+    // outlive the path.
+    explicit HatchLoopPath(const std::vector<DXFEntity>& mirroredEdges);
+
+    const std::vector<HatchLoopEdge>& edges() const { return edges_; }
+    bool empty() const { return edges_.empty(); }
+
+    // Whether the point lies inside the loop (even-odd), arcs followed exactly.
+    bool holds(const Coordinate& point) const;
+    // Whether the pie slice of every arc about its centre lies inside the loop:
+    // the arcs bulge outward, none bites into the loop.
+    bool arcsBulgeOutward() const;
+
+    // The corners of the path, with each arc's centre after its start: filled
+    // with the arcs' pie slices, this covers a loop whose arcs bulge outward.
+    std::vector<Coordinate> outlineWithArcCentres() const;
+    // The path as a ring of straight edges, arcs followed in chords of at most
+    // five degrees; not closed explicitly.
+    std::vector<Coordinate> ring() const;
+
+  private:
+    std::vector<HatchLoopEdge> edges_;
+};
+
+} // namespace VeltranePatterns
