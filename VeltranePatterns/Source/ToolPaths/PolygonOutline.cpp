@@ -9,16 +9,6 @@ namespace VeltranePatterns {
 namespace {
 
 constexpr double zeroLength = 0.01;
-constexpr double equalDirection = 0.05;
-
-// The edge's x and y over its 3-D length; (0, 0) for an edge of 0.01 or less.
-std::pair<double, double> planarDirection(const Coordinate& edge) {
-    const double length = edge.magnitude();
-    if (length > zeroLength) {
-        return {edge.x / length, edge.y / length};
-    }
-    return {0.0, 0.0};
-}
 
 double turnAt(const Coordinate& a, const Coordinate& p, const Coordinate& b) {
     return (a.x - p.x) * (b.y - p.y) - (b.x - p.x) * (a.y - p.y);
@@ -37,6 +27,110 @@ double stepBackLength(double cosine, double distance) {
     }
     return distance;
 }
+
+// The chords from one kept vertex (the anchor) that pass within the tolerance
+// of every vertex dropped since it: in x and y a cone of directions, narrowed
+// by each dropped vertex to those whose line passes it within the tolerance,
+// and in z a range of slopes. A chord must also reach at least as far as the
+// farthest dropped vertex, so that each of them lies beside the chord rather
+// than beyond its end; the outline then moves by no more than the tolerance
+// however many vertices in a row are dropped.
+class ChordSleeve {
+  public:
+    ChordSleeve(const Coordinate& anchor, double tolerance) : anchor_(anchor), tolerance_(tolerance) {}
+
+    // Whether the vertex can go, with the chord then running on to the next
+    // vertex; narrows the sleeve by the vertex when it can.
+    bool admitsDropping(const Coordinate& vertex, const Coordinate& next) {
+        ChordSleeve narrowed = *this;
+        narrowed.narrowBy(vertex);
+        if (!narrowed.holdsChordTo(next)) {
+            return false;
+        }
+        *this = narrowed;
+        return true;
+    }
+
+  private:
+    void narrowBy(const Coordinate& vertex) {
+        const double dx = vertex.x - anchor_.x;
+        const double dy = vertex.y - anchor_.y;
+        const double reach = std::hypot(dx, dy);
+        farthest_ = std::max(farthest_, reach);
+        const double dz = vertex.z - anchor_.z;
+        if (reach > 0.0) {
+            lowestSlope_ = std::max(lowestSlope_, (dz - tolerance_) / reach);
+            highestSlope_ = std::min(highestSlope_, (dz + tolerance_) / reach);
+        } else if (std::fabs(dz) > tolerance_) {
+            lowestSlope_ = 1.0, highestSlope_ = -1.0; // no chord passes it
+        }
+        if (reach <= tolerance_) {
+            return; // every chord passes within the tolerance of it
+        }
+        // The directions whose line passes the vertex within the tolerance:
+        // its own direction turned either way by asin(tolerance / reach).
+        const double sine = tolerance_ / reach;
+        const double cosine = std::sqrt(1.0 - sine * sine);
+        const double ux = dx / reach, uy = dy / reach;
+        const Direction clockwise{ux * cosine + uy * sine, uy * cosine - ux * sine};
+        const Direction counterClockwise{ux * cosine - uy * sine, uy * cosine + ux * sine};
+        if (!narrowed_) {
+            narrowed_ = true;
+            clockwiseBound_ = clockwise;
+            counterClockwiseBound_ = counterClockwise;
+            return;
+        }
+        // The vertex's own direction lies in the cone (its chord passed), so
+        // the bounds to compare are less than half a turn apart.
+        if (cross(clockwiseBound_, clockwise) > 0.0) {
+            clockwiseBound_ = clockwise;
+        }
+        if (cross(counterClockwise, counterClockwiseBound_) > 0.0) {
+            counterClockwiseBound_ = counterClockwise;
+        }
+        if (cross(clockwiseBound_, counterClockwiseBound_) < 0.0) {
+            lowestSlope_ = 1.0, highestSlope_ = -1.0; // the cone is empty
+        }
+    }
+
+    bool holdsChordTo(const Coordinate& end) const {
+        if (lowestSlope_ > highestSlope_) {
+            return false;
+        }
+        const double dx = end.x - anchor_.x;
+        const double dy = end.y - anchor_.y;
+        const double length = std::hypot(dx, dy);
+        if (length < farthest_) {
+            return false;
+        }
+        const double dz = end.z - anchor_.z;
+        if (length > 0.0 ? (dz < lowestSlope_ * length - tolerance_ * 1e-9 ||
+                            dz > highestSlope_ * length + tolerance_ * 1e-9)
+                         : std::fabs(dz) > tolerance_) {
+            return false;
+        }
+        if (!narrowed_) {
+            return true;
+        }
+        const Direction direction{dx, dy};
+        return cross(clockwiseBound_, direction) >= 0.0 && cross(direction, counterClockwiseBound_) >= 0.0;
+    }
+
+    struct Direction {
+        double x;
+        double y;
+    };
+    static double cross(const Direction& a, const Direction& b) { return a.x * b.y - a.y * b.x; }
+
+    Coordinate anchor_;
+    double tolerance_;
+    double farthest_ = 0.0;
+    double lowestSlope_ = -std::numeric_limits<double>::infinity();
+    double highestSlope_ = std::numeric_limits<double>::infinity();
+    bool narrowed_ = false;
+    Direction clockwiseBound_{};
+    Direction counterClockwiseBound_{};
+};
 
 } // namespace
 
@@ -135,25 +229,48 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
     if (n < 3) {
         return points;
     }
-    // The edge into a vertex comes from the last vertex kept, not from its
-    // predecessor in the input: on a finely divided curve every vertex turns
-    // by less than the tolerance, and judging each against its input
-    // neighbours would drop them all and lose the outline.
-    std::vector<Coordinate> kept;
-    kept.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Coordinate& a = kept.empty() ? points[n - 1] : kept.back();
-        const Coordinate& p = points[i];
-        const Coordinate& b = points[(i + 1) % n];
-        const auto [inX, inY] = planarDirection(p - a);
-        const auto [outX, outY] = planarDirection(b - p);
-        const bool continuesDirection =
-            std::fabs(inX - outX) <= equalDirection && std::fabs(inY - outY) <= equalDirection;
-        if (!continuesDirection) {
-            kept.push_back(p);
+    // The walk starts at the lowest vertex in x, then y: a corner of the
+    // outline's hull, so it stays.
+    const std::size_t first =
+        static_cast<std::size_t>(std::min_element(points.begin(), points.end(),
+                                                  [](const Coordinate& a, const Coordinate& b) {
+                                                      return a.x < b.x || (a.x == b.x && a.y < b.y);
+                                                  }) -
+                                 points.begin());
+    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (const Coordinate& p : points) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    const double tolerance = relativeCollinearTolerance * std::max(maxX - minX, maxY - minY);
+
+    std::vector<bool> keep(n, false);
+    keep[first] = true;
+    std::size_t kept = 1;
+    ChordSleeve sleeve(points[first], tolerance);
+    for (std::size_t step = 1; step < n; ++step) {
+        const std::size_t i = (first + step) % n;
+        const std::size_t j = (i + 1) % n;
+        // The vertex goes when the chord from the last vertex kept to its
+        // successor passes within the tolerance of it and of every vertex
+        // dropped since.
+        if (!sleeve.admitsDropping(points[i], points[j])) {
+            keep[i] = true;
+            ++kept;
+            sleeve = ChordSleeve(points[i], tolerance);
         }
     }
-    return kept;
+    std::vector<Coordinate> result;
+    if (kept < 2) {
+        return result; // every vertex at one place: no outline is left
+    }
+    result.reserve(kept);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keep[i]) {
+            result.push_back(points[i]);
+        }
+    }
+    return result;
 }
 
 } // namespace VeltranePatterns

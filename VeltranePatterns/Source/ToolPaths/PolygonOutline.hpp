@@ -1,7 +1,7 @@
 #pragma once
 // Helpers that prepare polygon outlines read from files and that the polygon
 // tool path builds on. Lengths and cross products of 0.01 or less count as
-// zero, and direction differences of 0.05 or less as equal.
+// zero.
 
 #include <cstddef>
 #include <vector>
@@ -65,9 +65,18 @@ double signedArea(const std::vector<Coordinate>& points);
 // finite gives no parts.
 std::vector<std::vector<Coordinate>> splitPolygonIntoConvexParts(const std::vector<Coordinate>& points);
 
-// The outline without the vertices that continue the direction of the edge
-// before them (from the last vertex kept) within 0.05 in x and y; outlines of
-// fewer than 3 points are returned unchanged.
+// How far, relative to the larger side of an outline's box, dropping vertices
+// may move the outline: a micron or less on anything a positioner reaches,
+// whatever the unit, and the same choice for the same shape in any unit.
+inline constexpr double relativeCollinearTolerance = 1e-7;
+
+// The outline without the vertices that dropping moves it by no more than the
+// tolerance (relativeCollinearTolerance of the larger side of its box): each
+// run of dropped vertices lies within the tolerance of the chord that replaces
+// it, in x, y and z, so a finely divided curve keeps its vertices and its
+// area, while points on a straight edge and repeated points go. The lowest
+// vertex in x (then y) always stays. Outlines of fewer than 3 points are
+// returned unchanged; one whose vertices all lie at one place gives none.
 std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points);
 
 } // namespace VeltranePatterns

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
+#include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 
 namespace VeltranePatterns {
@@ -245,26 +246,36 @@ std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coor
         points.pop_back();
     }
     if (points.size() < 3 || !std::all_of(points.begin(), points.end(), isFinite)) {
-        return splitPolygonIntoConvexParts(outline);
+        return {};
     }
     const double area = signedArea(points);
-    if (!(area != 0.0) || !std::isfinite(area)) {
-        return splitPolygonIntoConvexParts(outline);
+    if (!std::isfinite(area)) {
+        return {};
     }
-    auto pieces = PieceCutter(points, area > 0.0 ? 1.0 : -1.0).cut();
-    if (!pieces) {
-        return splitPolygonIntoConvexParts(outline);
+    const EvenOddRegion region(points);
+    const double tolerance = 1e-9 * std::fabs(area) + 1e-12 * region.area();
+    const auto sameArea = [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; };
+    if (area != 0.0 && sameArea(region.area(), std::fabs(area))) {
+        // The pieces are convex and run the outline's way, and their edges
+        // other than the outline's cancel out, so together they cover each
+        // place as often as the outline winds round it. Their areas add up
+        // to the outline's only when none runs the other way; the outline's
+        // area equals the region's only when it winds round no place more
+        // than once. Then the pieces tile the region.
+        auto pieces = PieceCutter(points, area > 0.0 ? 1.0 : -1.0).cut();
+        if (pieces) {
+            double total = 0.0;
+            for (const auto& piece : *pieces) {
+                total += std::fabs(signedArea(piece));
+            }
+            if (sameArea(total, std::fabs(area))) {
+                return std::move(*pieces);
+            }
+        }
     }
-    // The pieces of an outline that crosses itself overlap or leave parts
-    // out; their areas then do not add up to the region's.
-    double total = 0.0;
-    for (const auto& piece : *pieces) {
-        total += std::fabs(signedArea(piece));
-    }
-    if (std::fabs(total - std::fabs(area)) > 1e-9 * std::fabs(area) + 1e-12) {
-        return splitPolygonIntoConvexParts(outline);
-    }
-    return std::move(*pieces);
+    // An outline that crosses itself, or one the cutter cannot tile within
+    // its budget: the region resolved into loops and swept.
+    return region.convexPieces(maximumRegionPieceVertices, area >= 0.0);
 }
 
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline) {

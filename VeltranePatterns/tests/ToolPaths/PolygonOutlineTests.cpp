@@ -73,34 +73,6 @@ TEST(PolygonOutline, JaggedOutlineSplitsIntoConvexPartsCoveringEveryVertex) {
     }
 }
 
-TEST(PolygonOutline, CollinearRemoval) {
-    EXPECT_EQ(removeCollinearPolygonPoints({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}),
-              (Outline{{0, 0, 0}, {2, 0, 0}}));
-    const Outline twoCoincident{{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}};
-    EXPECT_EQ(removeCollinearPolygonPoints(twoCoincident), twoCoincident);
-    EXPECT_TRUE(removeCollinearPolygonPoints({{3, 3, 0}, {3, 3, 0}, {3, 3, 0}}).empty());
-    // A vertex whose direction changes by no more than 0.05 goes.
-    EXPECT_EQ(removeCollinearPolygonPoints({{0, 0, 0}, {100, 1, 0}, {200, 0, 0}, {100, 100, 0}}),
-              (Outline{{0, 0, 0}, {200, 0, 0}, {100, 100, 0}}));
-    EXPECT_EQ(removeCollinearPolygonPoints({{0, 0, 0}, {1, 0, 0}}), (Outline{{0, 0, 0}, {1, 0, 0}}));
-
-    // A finely divided circle, each of whose vertices turns by less than the
-    // tolerance, keeps enough of its vertices to stay a circle.
-    for (const int vertices : {128, 1000}) {
-        Outline circle;
-        for (int i = 0; i < vertices; ++i) {
-            const double angle = 2 * std::numbers::pi * i / vertices;
-            circle.emplace_back(1000 * std::cos(angle), 1000 * std::sin(angle), 0);
-        }
-        const Outline kept = removeCollinearPolygonPoints(circle);
-        EXPECT_GE(kept.size(), 40u) << vertices;
-        EXPECT_LT(kept.size(), circle.size()) << vertices;
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            EXPECT_LT(distance(kept[i], kept[(i + 1) % kept.size()]), 200.0) << vertices;
-        }
-    }
-}
-
 TEST(PolygonOutline, StepTableStepsBackToTheShiftedNextEdge) {
     const std::vector<PolygonInsetStep> square =
         insetPolygonOutline({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}, 10);

@@ -3,7 +3,11 @@
 // checked on a grid of sample points, with few pieces for outlines that have
 // many vertices (at most about twice the fewest possible for a comb).
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,21 +35,36 @@ double area(const Outline& p) {
     return std::fabs(twice) * 0.5;
 }
 
-bool isConvex(const Outline& p) {
-    bool negative = false, positive = false;
+// Convex, turning the given way (+1 counter-clockwise): no turn the other way
+// beyond rounding.
+bool isConvex(const Outline& p, double orientation) {
+    double size = 0.0;
+    for (const Coordinate& c : p) {
+        size = std::max({size, std::fabs(c.x), std::fabs(c.y)});
+    }
     for (std::size_t i = 0; i < p.size(); ++i) {
         const double turn = cross(p[i], p[(i + 1) % p.size()], p[(i + 2) % p.size()]);
-        negative = negative || turn < 0.0;
-        positive = positive || turn > 0.0;
+        if (orientation * turn < -1e-12 * size * size) {
+            return false;
+        }
     }
-    return !(negative && positive);
+    return true;
+}
+
+double signedArea2(const Outline& p) {
+    double twice = 0.0;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        twice += p[j].x * p[i].y - p[i].x * p[j].y;
+    }
+    return twice;
 }
 
 // Even-odd: the edges of a cut-in line, run there and back, cancel out.
 bool insideRegion(const Outline& p, double x, double y) {
     bool inside = false;
     for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-        if ((p[i].y > y) != (p[j].y > y) && x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
+        if ((p[i].y > y) != (p[j].y > y) &&
+            x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
             inside = !inside;
         }
     }
@@ -104,19 +123,39 @@ Outline circle(int vertices) {
     return p;
 }
 
-Outline reversed(Outline p) { return {p.rbegin(), p.rend()}; }
+Outline reversed(Outline p) {
+    return {p.rbegin(), p.rend()};
+}
 
-void expectTiling(const Outline& region, const std::vector<Outline>& pieces, const std::string& name) {
+// Every piece convex and running the outline's way, their areas adding up to
+// the region's, and each sample point held by one piece where it lies in the
+// region (even-odd) and by none elsewhere. Returns the points held wrongly.
+int expectTiling(const Outline& region, const std::vector<Outline>& pieces, const std::string& name,
+                 double regionArea) {
+    const double orientation = signedArea2(region) >= 0 ? 1.0 : -1.0;
     double covered = 0.0;
     for (const Outline& piece : pieces) {
-        EXPECT_TRUE(isConvex(piece)) << name;
+        EXPECT_TRUE(isConvex(piece, orientation)) << name;
+        EXPECT_GE(orientation * signedArea2(piece), 0.0) << name;
         EXPECT_LE(piece.size(), maximumRegionPieceVertices) << name;
         covered += area(piece);
     }
-    EXPECT_NEAR(covered, area(region), area(region) * 1e-9) << name;
+    EXPECT_NEAR(covered, regionArea, regionArea * 1e-9 + 1e-12) << name;
     double minX = region[0].x, maxX = minX, minY = region[0].y, maxY = minY;
     for (const Coordinate& c : region) {
-        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x), minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x), minY = std::min(minY, c.y),
+        maxY = std::max(maxY, c.y);
+    }
+    struct Box {
+        double minX, maxX, minY, maxY;
+    };
+    std::vector<Box> boxes;
+    for (const Outline& piece : pieces) {
+        Box b{piece[0].x, piece[0].x, piece[0].y, piece[0].y};
+        for (const Coordinate& c : piece) {
+            b = {std::min(b.minX, c.x), std::max(b.maxX, c.x), std::min(b.minY, c.y), std::max(b.maxY, c.y)};
+        }
+        boxes.push_back(b);
     }
     // Sample points at odd fractions, so that none lies on an edge.
     int wrong = 0;
@@ -125,13 +164,17 @@ void expectTiling(const Outline& region, const std::vector<Outline>& pieces, con
             const double x = minX + (maxX - minX) * (i + 0.3183) / 97;
             const double y = minY + (maxY - minY) * (j + 0.5772) / 89;
             int holding = 0;
-            for (const Outline& piece : pieces) {
-                holding += insideConvex(piece, x, y) ? 1 : 0;
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                const Box& b = boxes[k];
+                if (x >= b.minX && x <= b.maxX && y >= b.minY && y <= b.maxY) {
+                    holding += insideConvex(pieces[k], x, y) ? 1 : 0;
+                }
             }
             wrong += holding != (insideRegion(region, x, y) ? 1 : 0) ? 1 : 0;
         }
     }
     EXPECT_EQ(wrong, 0) << name;
+    return wrong;
 }
 
 } // namespace
@@ -152,22 +195,153 @@ TEST(RegionFill, PiecesTileTheRegionExactly) {
     };
     for (const Case& c : cases) {
         const auto pieces = convexPiecesOfRegion(c.outline);
-        expectTiling(c.outline, pieces, c.name);
+        expectTiling(c.outline, pieces, c.name, area(c.outline));
         EXPECT_LE(pieces.size(), c.mostPieces) << c.name;
     }
 }
 
 TEST(RegionFill, PiecesKeepTheOutlinesDirectionAndFirstPiecesStartAtItsStart) {
     const Outline l{{0, 0, 0}, {2, 0, 0}, {2, -1, 0}, {1, -1, 0}, {1, -2, 0}, {0, -2, 0}};
-    EXPECT_EQ(convexPiecesOfRegion(l), (std::vector<Outline>{{{0, 0, 0}, {2, 0, 0}, {2, -1, 0}, {1, -1, 0}},
-                                                             {{1, -1, 0}, {1, -2, 0}, {0, -2, 0}, {0, 0, 0}}}));
+    EXPECT_EQ(convexPiecesOfRegion(l),
+              (std::vector<Outline>{{{0, 0, 0}, {2, 0, 0}, {2, -1, 0}, {1, -1, 0}},
+                                    {{1, -1, 0}, {1, -2, 0}, {0, -2, 0}, {0, 0, 0}}}));
 }
 
-TEST(RegionFill, OutlinesItCannotTileFallBackToTheConvexSplit) {
+namespace {
+
+// The area of the even-odd region, computed on its own: between every two
+// heights at which a vertex or a crossing lies, the outline's edges do not
+// cross, so the region there is a row of trapezoids between alternate edges.
+double evenOddArea(const Outline& p) {
+    std::vector<double> heights;
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        heights.push_back(p[i].y);
+        const Coordinate& a = p[i];
+        const Coordinate& b = p[(i + 1) % n];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const Coordinate& c = p[j];
+            const Coordinate& d = p[(j + 1) % n];
+            const double denominator = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+            if (denominator == 0.0) {
+                continue;
+            }
+            const double t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / denominator;
+            const double u = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / denominator;
+            if (t > 0 && t < 1 && u > 0 && u < 1) {
+                heights.push_back(a.y + t * (b.y - a.y));
+            }
+        }
+    }
+    std::sort(heights.begin(), heights.end());
+    double total = 0.0;
+    for (std::size_t h = 0; h + 1 < heights.size(); ++h) {
+        const double y0 = heights[h], y1 = heights[h + 1];
+        if (y1 <= y0) {
+            continue;
+        }
+        const double mid = (y0 + y1) / 2;
+        std::vector<double> xs;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Coordinate& a = p[i];
+            const Coordinate& b = p[(i + 1) % n];
+            if ((a.y > mid) != (b.y > mid)) {
+                xs.push_back(a.x + (mid - a.y) * (b.x - a.x) / (b.y - a.y));
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            total += (xs[k + 1] - xs[k]) * (y1 - y0);
+        }
+    }
+    return total;
+}
+
+Outline randomStar(std::mt19937& random, int vertices, bool alternating) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Outline p;
+    for (int i = 0; i < vertices; ++i) {
+        const double angle = 2 * pi * i / vertices;
+        const double radius = alternating ? (i % 2 == 0 ? 100.0 : 60.0) : 10 + 90 * unit(random);
+        p.push_back({radius * std::cos(angle), radius * std::sin(angle), 0});
+    }
+    return p;
+}
+
+Outline randomPoints(std::mt19937& random, int vertices) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    Outline p;
+    for (int i = 0; i < vertices; ++i) {
+        p.push_back({1000 * unit(random), 1000 * unit(random), 0});
+    }
+    return p;
+}
+
+} // namespace
+
+// Seeded random outlines of three kinds, both ways round: the pieces are
+// convex, run the outline's way, lie in the region and cover it once, and
+// their area is the region's by the even-odd rule, computed independently.
+TEST(RegionFill, RandomOutlinesAreTiledByTheirEvenOddRegion) {
+    std::mt19937 random(59);
+    std::uniform_int_distribution<int> vertexCount(3, 40);
+    struct Kind {
+        std::string name;
+        std::function<Outline()> make;
+        int outlines;
+    };
+    const Kind kinds[] = {
+        {"simple star", [&] { return randomStar(random, vertexCount(random), false); }, 200},
+        {"crossing itself (random points)", [&] { return randomPoints(random, vertexCount(random)); }, 200},
+        {"wound twice",
+         [&] {
+             Outline twice = randomStar(random, vertexCount(random), false);
+             const Outline once = twice;
+             for (const Coordinate& c : once) {
+                 twice.push_back({c.x * 0.7, c.y * 0.7, 0});
+             }
+             return twice;
+         },
+         50},
+    };
+    std::printf("%-34s %9s %9s %16s %14s\n", "kind", "outlines", "pieces", "worst area error",
+                "wrong samples");
+    for (const Kind& kind : kinds) {
+        std::size_t pieceCount = 0;
+        double worst = 0.0;
+        int wrong = 0;
+        for (int i = 0; i < kind.outlines; ++i) {
+            Outline outline = kind.make();
+            if (i % 2 == 1) {
+                outline = reversed(outline);
+            }
+            const auto pieces = convexPiecesOfRegion(outline);
+            const double expected = evenOddArea(outline);
+            double covered = 0.0;
+            for (const Outline& piece : pieces) {
+                covered += area(piece);
+            }
+            pieceCount += pieces.size();
+            worst = std::max(worst, std::fabs(covered - expected) / std::max(expected, 1e-300));
+            wrong += expectTiling(outline, pieces, kind.name + " " + std::to_string(i), expected);
+        }
+        std::printf("%-34s %9d %9zu %15.1e%% %14d\n", kind.name.c_str(), kind.outlines, pieceCount,
+                    100 * worst, wrong);
+    }
+}
+
+// A star of 20,000 vertices with alternating radii used to run out the
+// cutter's budget and fall back to pieces that covered 44 % more than the
+// star; a bow tie and a line are tiled by their even-odd region as well.
+TEST(RegionFill, LargeStarsAndDegenerateOutlinesAreTiled) {
+    std::mt19937 random(63);
     const Outline bowTie{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}};
-    const Outline line{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
-    const Outline notANumber{{0, 0, 0}, {1, 0, 0}, {std::nan(""), 1, 0}};
-    for (const Outline& outline : {bowTie, line, notANumber, Outline{}}) {
-        EXPECT_EQ(convexPiecesOfRegion(outline), splitPolygonIntoConvexParts(outline));
+    expectTiling(bowTie, convexPiecesOfRegion(bowTie), "bow tie", 2.0);
+    EXPECT_TRUE(convexPiecesOfRegion({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).empty());
+    EXPECT_TRUE(convexPiecesOfRegion({{0, 0, 0}, {1, 0, 0}, {std::nan(""), 1, 0}}).empty());
+    EXPECT_TRUE(convexPiecesOfRegion({}).empty());
+    for (const int vertices : {20'000}) {
+        const Outline star = randomStar(random, vertices, true);
+        expectTiling(star, convexPiecesOfRegion(star), "star of " + std::to_string(vertices), area(star));
     }
 }
