@@ -123,7 +123,7 @@ void SimulatedPeer::sendDueReplies() {
             return;
         }
         const auto now = Clock::now();
-        while (!replies_.empty() && replies_.front().due <= now) {
+        while (!holding_ && !replies_.empty() && replies_.front().due <= now) {
             due.insert(due.end(), replies_.front().bytes.begin(), replies_.front().bytes.end());
             replies_.pop_front();
         }
@@ -137,7 +137,7 @@ void SimulatedPeer::runDelivery() {
     ::pthread_setname_np(::pthread_self(), "sim-peer");
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (replies_.empty() || port_ == nullptr) {
+        if (replies_.empty() || port_ == nullptr || holding_) {
             deliveryWake_.wait(lock);
             continue;
         }
@@ -167,6 +167,23 @@ void SimulatedPeer::queueReplyFault(const ReplyFault& fault) {
 void SimulatedPeer::setReplyDelay(std::chrono::nanoseconds delay) {
     std::lock_guard lock(mutex_);
     replyDelay_ = delay;
+}
+
+void SimulatedPeer::holdReplies() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+}
+
+void SimulatedPeer::releaseHeldReplies() {
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        const auto now = Clock::now();
+        for (PendingReply& pending : replies_) {
+            pending.due = std::min(pending.due, now);
+        }
+    }
+    deliveryWake_.notify_all();
 }
 
 void SimulatedPeer::goSilent() {

@@ -64,6 +64,11 @@ class SimulatedPeer : public AdapterPeer {
     void queueReplyFault(const ReplyFault& fault);
     // Every reply from now on is handed over this much later (0: at once).
     void setReplyDelay(std::chrono::nanoseconds delay);
+    // Replies from now on wait until releaseHeldReplies(): they come after
+    // the exchanges that asked for them gave up, whatever the machine's speed.
+    void holdReplies();
+    // Hands every reply held so far to the adapter now, in order.
+    void releaseHeldReplies();
     // A silent peer still listens and changes state, but sends nothing.
     void goSilent();
     void speakAgain();
@@ -124,6 +129,7 @@ class SimulatedPeer : public AdapterPeer {
     std::deque<ReplyFault> faults_;
     std::chrono::nanoseconds replyDelay_{0};
     bool silent_ = false;
+    bool holding_ = false;
     bool unplugged_ = false;
     bool stopping_ = false;
     std::vector<std::uint8_t> understood_;

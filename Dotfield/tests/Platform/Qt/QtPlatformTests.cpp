@@ -22,13 +22,6 @@ namespace {
 
 class QtPlatformTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "DotfieldQtPlatformTests";
-        static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
-    }
-
     void SetUp() override { previous = MainQueue::main().bind(std::make_shared<QtMainThreadBinding>()); }
     void TearDown() override { MainQueue::main().bind(previous); }
 

@@ -153,7 +153,8 @@ TEST_F(DocumentOpening, DrawingsAndPhotoplotsTellInTheAlertWhyTheyAreRefusedOrWh
     EXPECT_EQ(shown[0].informativeText, unreadable + " the file is empty");
     EXPECT_EQ(shown[1].informativeText, unreadable + " an Excellon drill file, not a Gerber photoplot");
     EXPECT_EQ(shown[2].informativeText,
-              unreadable + " 1 value is not a DXF number, on line 8: \"0,5\"");
+              unreadable +
+                  " 1 value is written with a decimal comma, on line 8: \"0,5\" (DXF numbers take a decimal point)");
     EXPECT_EQ(shown[3].messageText, "Not everything in the document \u201Clabelled.dxf\u201D could be imported.");
     EXPECT_EQ(shown[3].informativeText, "1 text was not imported");
     EXPECT_EQ(shown[4].messageText, "Not everything in the document \u201Cnegative.gbr\u201D could be imported.");
