@@ -52,7 +52,7 @@ constexpr std::array<const char*, numberFieldCount> numberFieldNames{
 
 // A set of number fields, one bit each.
 using NumberFields = unsigned;
-constexpr NumberFields fields(std::initializer_list<NumberField> list) {
+constexpr NumberFields numberFieldSet(std::initializer_list<NumberField> list) {
     NumberFields set = 0;
     for (const NumberField field : list) {
         set |= 1u << field;
@@ -130,7 +130,7 @@ ItemChildren readChildren(const xmlNode* element, bool readsVertices) {
         }
         if (const std::optional<NumberField> field = numberFieldNamed(name)) {
             children.numbers[*field] = xmlNumberValue(child);
-            const NumberFields bit = fields({*field});
+            const NumberFields bit = numberFieldSet({*field});
             children.damaged = children.numbers[*field] ? children.damaged & ~bit : children.damaged | bit;
         } else if (name == Names::surfaceSensing) {
             children.surfaceSensing = true;
@@ -264,19 +264,23 @@ struct ItemElementKind {
     std::vector<PatternItemPtr> (*make)(const ItemChildren&);
 };
 
-constexpr NumberFields motion = fields({fieldVelocity, fieldAcceleration});
-constexpr NumberFields twoCorners = fields({fieldX, fieldY, fieldX2, fieldY2});
-constexpr NumberFields arcSpan = fields({fieldX, fieldY, fieldStartAngle, fieldEndAngle, fieldRadius});
+constexpr NumberFields itemMotionFields = numberFieldSet({fieldVelocity, fieldAcceleration});
+constexpr NumberFields itemTwoCornerFields = numberFieldSet({fieldX, fieldY, fieldX2, fieldY2});
+constexpr NumberFields itemArcSpanFields =
+    numberFieldSet({fieldX, fieldY, fieldStartAngle, fieldEndAngle, fieldRadius});
 
 constexpr std::array<ItemElementKind, 8> itemElementKinds{{
-    {Names::point, fields({fieldX, fieldY}), fields({fieldZ, fieldDuration}), readPoint},
-    {Names::line, twoCorners, fields({fieldZ, fieldZ2}) | motion, readLine},
-    {Names::horizontalFill, twoCorners, fields({fieldZ, fieldZ2}) | motion, readHorizontalFill},
-    {Names::verticalFill, twoCorners, fields({fieldZ, fieldZ2}) | motion, readVerticalFill},
-    {Names::arc, arcSpan, fields({fieldZ}) | motion, readArc},
-    {Names::arcFill, arcSpan | fields({fieldInsideRadius}), fields({fieldZ}) | motion, readArcFill},
-    {Names::polygon, 0, motion, readPolygon},
-    {Names::pause, 0, fields({fieldDuration}), readPause},
+    {Names::point, numberFieldSet({fieldX, fieldY}), numberFieldSet({fieldZ, fieldDuration}), readPoint},
+    {Names::line, itemTwoCornerFields, numberFieldSet({fieldZ, fieldZ2}) | itemMotionFields, readLine},
+    {Names::horizontalFill, itemTwoCornerFields, numberFieldSet({fieldZ, fieldZ2}) | itemMotionFields,
+     readHorizontalFill},
+    {Names::verticalFill, itemTwoCornerFields, numberFieldSet({fieldZ, fieldZ2}) | itemMotionFields,
+     readVerticalFill},
+    {Names::arc, itemArcSpanFields, numberFieldSet({fieldZ}) | itemMotionFields, readArc},
+    {Names::arcFill, itemArcSpanFields | numberFieldSet({fieldInsideRadius}),
+     numberFieldSet({fieldZ}) | itemMotionFields, readArcFill},
+    {Names::polygon, 0, itemMotionFields, readPolygon},
+    {Names::pause, 0, numberFieldSet({fieldDuration}), readPause},
 }};
 
 const ItemElementKind* itemElementKindNamed(std::string_view name) {
