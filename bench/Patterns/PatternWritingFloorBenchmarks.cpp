@@ -2,9 +2,9 @@
 // the floor makes the very same bytes with nothing but std::to_chars for the
 // numbers and plain copies of the text between them (taken from the document
 // beforehand), into memory and streamed to a file in 64 KiB chunks through a
-// temporary file that is synced and renamed, as the writer does. It writes
-// into the writer's own output buffer, so both grow their output alike and pay
-// for the same memory being touched. Counters: each side's processor
+// temporary file that is synced and renamed, as the writer does. In memory it
+// writes into one buffer made the document's size at the start, which never
+// grows; streamed, into the writer's own chunk buffer. Counters: each side's processor
 // milliseconds per document (of the benchmark's thread, so that other work on
 // the machine does not count) and ours over the floor.
 
@@ -112,8 +112,10 @@ void formatPieces(const DocumentPieces& pieces, XMLOutputBuffer& out, std::size_
     sink(out);
 }
 
-std::string floorDocument(const DocumentPieces& pieces) {
-    XMLOutputBuffer out;
+// Into one buffer made large enough for the document at the start (with the
+// room a number's formatting asks for past the end), so that it never grows.
+std::string floorDocument(const DocumentPieces& pieces, std::size_t documentSize) {
+    XMLOutputBuffer out(documentSize + formattedDoubleCapacity);
     formatPieces(pieces, out, std::string::npos, [](XMLOutputBuffer&) {});
     return out.take();
 }
@@ -153,13 +155,14 @@ void writeInMemoryBesideFloor(benchmark::State& state) {
     const auto pattern = generatedPattern(100000);
     const std::string document = pattern->dataForXMLRepresentation(1.0, std::nullopt, {});
     const DocumentPieces pieces = piecesOf(document);
-    if (floorDocument(pieces) != document) {
+    if (floorDocument(pieces, document.size()) != document) {
         state.SkipWithError("the floor does not make the same bytes");
         return;
     }
     double ours = 0, floor = 0;
     for (auto _ : state) {
-        floor += threadSecondsOf([&] { benchmark::DoNotOptimize(floorDocument(pieces).size()); });
+        floor +=
+            threadSecondsOf([&] { benchmark::DoNotOptimize(floorDocument(pieces, document.size()).size()); });
         ours += threadSecondsOf([&] {
             benchmark::DoNotOptimize(pattern->dataForXMLRepresentation(1.0, std::nullopt, {}).size());
         });

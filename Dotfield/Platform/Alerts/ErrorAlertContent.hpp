@@ -20,6 +20,9 @@ struct ErrorAlertContent {
     // The recovery instructions.
     std::string informativeText;
     AlertStyle style = AlertStyle::critical;
+    // Enter chooses the second button rather than the first: for a question
+    // whose first answer is the risky one.
+    bool enterChoosesAlternate = false;
 
     friend bool operator==(const ErrorAlertContent&, const ErrorAlertContent&) = default;
 };

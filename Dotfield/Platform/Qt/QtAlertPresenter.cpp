@@ -17,14 +17,18 @@ AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) 
     box.setInformativeText(QString::fromStdString(content.informativeText));
     QPushButton* defaultButton =
         box.addButton(QString::fromStdString(content.defaultButtonTitle), QMessageBox::AcceptRole);
+    QPushButton* enterButton = defaultButton;
     if (content.alternateButtonTitle) {
         QPushButton* alternate =
             box.addButton(QString::fromStdString(*content.alternateButtonTitle), QMessageBox::RejectRole);
         box.setEscapeButton(alternate);
+        if (content.enterChoosesAlternate) {
+            enterButton = alternate;
+        }
     } else {
         box.setEscapeButton(defaultButton);
     }
-    box.setDefaultButton(defaultButton);
+    box.setDefaultButton(enterButton);
     box.exec();
     return box.clickedButton() == defaultButton ? AlertResponse::defaultButton
                                                 : AlertResponse::alternateButton;

@@ -17,6 +17,33 @@ namespace {
 
 constexpr double smallestScaling = 0.01;
 
+// No positioner reaches a metre from where a pattern starts; a pattern that
+// spans more even at the smallest scaling the document takes can never be
+// printed, and its size in microns need not fit any integer.
+constexpr double farthestReachInMicrons = 1e6;
+
+// The largest distance of the pattern's extent from its origin, in pattern
+// units, when even at the smallest scaling it lies beyond every positioner's
+// reach; nothing otherwise.
+std::optional<double> beyondEveryScale(double minX, double maxX, double minY, double maxY) {
+    const double reach = std::max(
+        {std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY), maxX - minX, maxY - minY});
+    // Not a number counts as beyond reach as well.
+    if (!(reach * smallestScaling <= farthestReachInMicrons)) {
+        return reach;
+    }
+    return std::nullopt;
+}
+
+// The text of a whole number of any finite size: digits only, without a
+// conversion to an integer type that could not hold it.
+std::string wholeNumberText(double whole) {
+    if (std::fabs(whole) < 1e18) {
+        return std::to_string(static_cast<long long>(whole));
+    }
+    return Zovudidova::formatFixed(whole, 0);
+}
+
 void showAlert(const std::string& message, const std::string& text) {
     if (auto presenter = currentAlertPresenter()) {
         presenter->runModalAlert({"OK", std::nullopt, message, text});
@@ -30,6 +57,7 @@ PatternDocument::PatternDocument() : rotation_(0.0, Zovudidova::AngleUnit::degre
 // ---- Reading ---------------------------------------------------------------------------
 
 void PatternDocument::readFromFile(const std::filesystem::path& file, std::string_view typeName) {
+    throwIfMissing(file);
     std::shared_ptr<Pattern> read;
     std::vector<std::string> notes;
     try {
@@ -42,7 +70,9 @@ void PatternDocument::readFromFile(const std::filesystem::path& file, std::strin
             read = std::move(imported.pattern);
             notes = std::move(imported.notes);
         } else if (typeName == "Pattern") {
-            read = VeltranePatterns::patternFromXMLFile(file);
+            auto imported = VeltranePatterns::readPatternXMLFile(file);
+            read = std::move(imported.pattern);
+            notes = std::move(imported.notes);
         } else {
             throw PatternDocumentReadError(PatternDocumentReadError::Kind::unknownType, unknownTypeMessage);
         }
@@ -53,6 +83,11 @@ void PatternDocument::readFromFile(const std::filesystem::path& file, std::strin
     if (!read) {
         throw PatternDocumentReadError(PatternDocumentReadError::Kind::unreadable, unreadableFileMessage);
     }
+    const auto limits = read->limits(Coordinate(originX_, originY_, originZ_));
+    if (const auto reach = beyondEveryScale(limits.minX, limits.maxX, limits.minY, limits.maxY)) {
+        throw PatternDocumentReadError(PatternDocumentReadError::Kind::beyondReach,
+                                       beyondReachMessage(*reach));
+    }
     fileURL_ = file;
     importNotes_ = std::move(notes);
     {
@@ -60,11 +95,24 @@ void PatternDocument::readFromFile(const std::filesystem::path& file, std::strin
         pattern_ = read;
     }
     setFeatureWidth(read->featureWidth());
-    const auto limits = read->limits(Coordinate(originX_, originY_, originZ_));
     limits_ = {limits.minX, limits.maxX, limits.minY, limits.maxY};
     setSelectedScaleFactor(scaleFactorIndex(read->lengthUnit()));
     setUseSprayingInsteadOfDispensing(read->useSprayingInsteadOfDispensing());
     setStayAtEndOfPatternWhenDone(read->stayAtEndOfPatternWhenDone());
+}
+
+void PatternDocument::throwIfMissing(const std::filesystem::path& file) {
+    std::error_code statusError;
+    if (std::filesystem::status(file, statusError).type() == std::filesystem::file_type::not_found) {
+        throw PatternDocumentReadError(PatternDocumentReadError::Kind::missing,
+                                       "There is no file \u201C" + file.string() + "\u201D.");
+    }
+}
+
+std::string PatternDocument::beyondReachMessage(double reach) {
+    return "The pattern reaches " + Zovudidova::formatDouble(reach) +
+           " units from its origin: at any scale it lies beyond the reach of the positioner, so it cannot be "
+           "printed.";
 }
 
 std::string PatternDocument::displayName() const { return fileURL_.filename().string(); }
@@ -75,7 +123,7 @@ void PatternDocument::windowControllerDidLoad() {
     showPrintControls(std::nullopt, false, false);
     setPrintingPaused(true);
     if (windowSide_) {
-        windowSide_->showScaleText(std::to_string(static_cast<long long>(scalingFromUnitsToMicrons())));
+        windowSide_->showScaleText(wholeNumberText(std::trunc(scalingFromUnitsToMicrons())));
     }
     const auto pattern = this->pattern();
     if (preview_) {
@@ -336,8 +384,8 @@ void PatternDocument::setScalingFromUnitsToMicrons(double scaling) {
 
 void PatternDocument::scalingDidChange(double previous) {
     const double scaling = scalingFromUnitsToMicrons_;
-    // NaN is refused as well as anything not above the smallest scaling.
-    if (!(scaling > smallestScaling)) {
+    // NaN and infinity are refused as well as anything not above the smallest scaling.
+    if (!(scaling > smallestScaling) || !std::isfinite(scaling)) {
         scalingFromUnitsToMicrons_ = previous;
         return;
     }
@@ -346,7 +394,7 @@ void PatternDocument::scalingDidChange(double previous) {
         refreshPreview();
     }
     if (windowSide_) {
-        windowSide_->showScaleText(std::to_string(static_cast<long long>(scaling)));
+        windowSide_->showScaleText(wholeNumberText(std::trunc(scaling)));
     }
     {
         const std::lock_guard lock(mutex_);
@@ -359,7 +407,7 @@ void PatternDocument::scalingDidChange(double previous) {
 
 std::string PatternDocument::sizeDescription(const char* prefix, double extent) const {
     const double microns = std::round(extent * scalingFromUnitsToMicrons_);
-    return prefix + std::to_string(static_cast<long long>(microns)) + " microns";
+    return prefix + wholeNumberText(microns) + " microns";
 }
 
 std::string PatternDocument::patternWidthDescription() const {

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Dotfield/Platform/Alerts/ErrorAlertContent.hpp"
 #include "Dotfield/Printing/Document/PatternPreviewTarget.hpp"
 #include "Dotfield/Printing/Document/PatternPrintRun.hpp"
 #include "Dotfield/Printing/SolutionWells/SolutionWell.hpp"
@@ -46,7 +47,7 @@ class SurfaceTopographyMap;
 // Why a file did not open as a document.
 class PatternDocumentReadError : public std::runtime_error {
   public:
-    enum class Kind { unknownType, unreadable };
+    enum class Kind { unknownType, missing, unreadable, beyondReach };
     PatternDocumentReadError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
 
@@ -85,6 +86,9 @@ class PatternDocument : public std::enable_shared_from_this<PatternDocument> {
     static constexpr const char* outOfRangeText =
         "Parts of this pattern are outside of the movement range of the system. These elements will not be "
         "drawn correctly. Are you sure you wish to continue with printing?";
+    // The question before printing a pattern out of reach: "Print" or
+    // "Cancel", with Cancel taking Enter, so that only a deliberate choice prints.
+    static ErrorAlertContent outOfRangeAlert();
     static constexpr const char* missingWellText =
         "Choose a well for this solution in the solution table, then print again.";
 
@@ -100,15 +104,22 @@ class PatternDocument : public std::enable_shared_from_this<PatternDocument> {
     // ---- Reading -------------------------------------------------------------------
 
     // Reads the file with the reader of the type name ("DXF", "Gerber",
-    // "Pattern"). Throws PatternDocumentReadError for any other type and for a
-    // file that gives no pattern.
+    // "Pattern"). Throws PatternDocumentReadError for any other type, for a
+    // file that does not exist or gives no pattern, and for a pattern that at
+    // every scale the document takes lies beyond the positioner's reach.
     void readFromFile(const std::filesystem::path& file, std::string_view typeName);
     // The file name (title of the window) and the file read.
     const std::filesystem::path& fileURL() const { return fileURL_; }
-    // What the import of a drawing or a photoplot left out or could not read,
-    // one line each; empty when everything in the file was read.
+    // What the reading of a pattern file or the import of a drawing or a
+    // photoplot left out or could not read, one line each; empty when
+    // everything in the file was read.
     const std::vector<std::string>& importNotes() const { return importNotes_; }
     std::string displayName() const;
+    // Throws PatternDocumentReadError "There is no file “/path/name.pattern”."
+    // when nothing is at the path.
+    static void throwIfMissing(const std::filesystem::path& file);
+    // Why a pattern reaching that far (in its units) cannot be opened.
+    static std::string beyondReachMessage(double reach);
 
     // ---- Window --------------------------------------------------------------------
 

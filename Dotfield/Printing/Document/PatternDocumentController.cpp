@@ -63,6 +63,7 @@ PatternDocumentController::openDocument(const std::filesystem::path& file) {
     }
     std::string reason;
     try {
+        PatternDocument::throwIfMissing(path);
         const auto typeName = patternTypeNameForFile(path);
         if (!typeName) {
             throw PatternDocumentReadError(PatternDocumentReadError::Kind::unknownType,

@@ -34,6 +34,12 @@ bool askOperator(const ErrorAlertContent& content) {
 
 // ---- Buttons (main thread) ----------------------------------------------------------------------
 
+ErrorAlertContent PatternDocument::outOfRangeAlert() {
+    ErrorAlertContent alert{"Print", "Cancel", outOfRangeMessage, outOfRangeText};
+    alert.enterChoosesAlternate = true;
+    return alert;
+}
+
 void PatternDocument::pauseOrResume() {
     if (windowSide_) {
         windowSide_->endEditing();
@@ -43,8 +49,7 @@ void PatternDocument::pauseOrResume() {
         const auto robot = this->robot();
         const Coordinate reference =
             previousStartingCoordinate().value_or(robot ? robot->currentCoordinate() : Coordinate());
-        if (patternExceedsRobotLimits(reference.x, reference.y) &&
-            !askOperator({"Print", "Cancel", outOfRangeMessage, outOfRangeText})) {
+        if (patternExceedsRobotLimits(reference.x, reference.y) && !askOperator(outOfRangeAlert())) {
             return;
         }
     }

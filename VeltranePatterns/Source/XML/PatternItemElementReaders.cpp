@@ -1,6 +1,7 @@
 #include "VeltranePatterns/Source/XML/PatternItemElementReaders.hpp"
 
-#include <optional>
+#include <array>
+#include <cmath>
 
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
@@ -15,68 +16,108 @@ namespace Names = PatternXMLNames;
 
 namespace {
 
-std::optional<double> numberOf(const xmlNode* element) {
-    return Zovudidova::parseDouble(xmlTextContent(element));
+// The number children an item element may have; each kind reads some of them.
+enum NumberField : unsigned {
+    fieldX,
+    fieldY,
+    fieldZ,
+    fieldX2,
+    fieldY2,
+    fieldZ2,
+    fieldStartAngle,
+    fieldEndAngle,
+    fieldRadius,
+    fieldInsideRadius,
+    fieldDuration,
+    fieldVelocity,
+    fieldAcceleration,
+    numberFieldCount
+};
+
+constexpr std::array<const char*, numberFieldCount> numberFieldNames{
+    Names::x,
+    Names::y,
+    Names::z,
+    Names::x2,
+    Names::y2,
+    Names::z2,
+    Names::startAngle,
+    Names::endAngle,
+    Names::radius,
+    Names::insideRadius,
+    Names::duration,
+    Names::velocity,
+    Names::acceleration,
+};
+
+// A set of number fields, one bit each.
+using NumberFields = unsigned;
+constexpr NumberFields numberFieldSet(std::initializer_list<NumberField> list) {
+    NumberFields set = 0;
+    for (const NumberField field : list) {
+        set |= 1u << field;
+    }
+    return set;
+}
+
+std::optional<NumberField> numberFieldNamed(std::string_view name) {
+    for (unsigned field = 0; field < numberFieldCount; ++field) {
+        if (name == numberFieldNames[field]) {
+            return static_cast<NumberField>(field);
+        }
+    }
+    return std::nullopt;
 }
 
 // The last value of every child an item element may have. Each kind reads
 // only the children of its own vocabulary and ignores the rest.
 struct ItemChildren {
-    std::optional<double> x, y, z, x2, y2, z2;
-    std::optional<double> startAngle, endAngle, radius, insideRadius;
-    std::optional<double> duration, velocity, acceleration;
+    std::array<std::optional<double>, numberFieldCount> numbers;
+    // The fields whose last occurrence did not convert.
+    NumberFields damaged = 0;
     bool surfaceSensing = false;
     RotationalDirection direction = RotationalDirection::clockwise;
     std::string solution;
     std::vector<Coordinate> vertices;
+    // Why the first unusable vertex is unusable.
+    std::optional<std::string> vertexProblem;
+
+    double operator[](NumberField field) const { return *numbers[field]; }
+    double valueOr(NumberField field, double fallback) const { return numbers[field].value_or(fallback); }
+    const std::optional<double>& optional(NumberField field) const { return numbers[field]; }
 };
 
-std::optional<double>* numberField(ItemChildren& children, std::string_view name) {
-    struct Entry {
+// A vertex with its x, y and z (0 when missing), or why it cannot be used.
+std::optional<Coordinate> readVertex(const xmlNode* vertex, std::optional<std::string>& problem) {
+    struct Value {
         const char* name;
-        std::optional<double> ItemChildren::*field;
+        std::optional<double> number;
+        bool damaged = false;
     };
-    static constexpr Entry entries[] = {
-        {Names::x, &ItemChildren::x},
-        {Names::y, &ItemChildren::y},
-        {Names::z, &ItemChildren::z},
-        {Names::x2, &ItemChildren::x2},
-        {Names::y2, &ItemChildren::y2},
-        {Names::z2, &ItemChildren::z2},
-        {Names::startAngle, &ItemChildren::startAngle},
-        {Names::endAngle, &ItemChildren::endAngle},
-        {Names::radius, &ItemChildren::radius},
-        {Names::insideRadius, &ItemChildren::insideRadius},
-        {Names::duration, &ItemChildren::duration},
-        {Names::velocity, &ItemChildren::velocity},
-        {Names::acceleration, &ItemChildren::acceleration},
-    };
-    for (const Entry& entry : entries) {
-        if (name == entry.name) {
-            return &(children.*entry.field);
-        }
-    }
-    return nullptr;
-}
-
-// A vertex with its x and y, or nothing when either is missing or not a number.
-std::optional<Coordinate> readVertex(const xmlNode* vertex) {
-    std::optional<double> x, y, z;
+    std::array<Value, 3> values{
+        {{Names::x, std::nullopt, false}, {Names::y, std::nullopt, false}, {Names::z, std::nullopt, false}}};
     std::string buffer;
     for (const xmlNode* child = vertex->children; child != nullptr; child = child->next) {
         const std::string_view name = xmlElementName(child, buffer);
-        if (name == Names::x) {
-            x = numberOf(child);
-        } else if (name == Names::y) {
-            y = numberOf(child);
-        } else if (name == Names::z) {
-            z = numberOf(child);
+        for (Value& value : values) {
+            if (name == value.name) {
+                value.number = xmlNumberValue(child);
+                value.damaged = !value.number;
+            }
         }
     }
-    if (!x || !y) {
+    for (const Value& value : values) {
+        if (value.damaged) {
+            problem = "a vertex's " + notANumberProblem(value.name);
+            return std::nullopt;
+        }
+    }
+    const auto& [x, y, z] = values;
+    if (!x.number || !y.number) {
+        problem = std::string("a vertex has no <") + (x.number ? y.name : x.name) + ">";
         return std::nullopt;
     }
-    return Coordinate{*x, *y, z.value_or(0.0)};
+    return Coordinate{*x.number, *y.number, z.number.value_or(0.0)};
 }
 
 ItemChildren readChildren(const xmlNode* element, bool readsVertices) {
@@ -87,8 +128,10 @@ ItemChildren readChildren(const xmlNode* element, bool readsVertices) {
         if (name.empty()) {
             continue;
         }
-        if (std::optional<double>* field = numberField(children, name)) {
-            *field = numberOf(child);
+        if (const std::optional<NumberField> field = numberFieldNamed(name)) {
+            children.numbers[*field] = xmlNumberValue(child);
+            const NumberFields bit = numberFieldSet({*field});
+            children.damaged = children.numbers[*field] ? children.damaged & ~bit : children.damaged | bit;
         } else if (name == Names::surfaceSensing) {
             children.surfaceSensing = true;
         } else if (name == Names::clockwise) {
@@ -97,8 +140,8 @@ ItemChildren readChildren(const xmlNode* element, bool readsVertices) {
             children.direction = RotationalDirection::counterClockwise;
         } else if (name == Names::solution) {
             children.solution = xmlTextContent(child);
-        } else if (readsVertices && name == Names::vertex) {
-            if (const std::optional<Coordinate> vertex = readVertex(child)) {
+        } else if (readsVertices && name == Names::vertex && !children.vertexProblem) {
+            if (const std::optional<Coordinate> vertex = readVertex(child, children.vertexProblem)) {
                 children.vertices.push_back(*vertex);
             }
         }
@@ -107,121 +150,196 @@ ItemChildren readChildren(const xmlNode* element, bool readsVertices) {
 }
 
 Coordinate firstPoint(const ItemChildren& c) {
-    return {*c.x, *c.y, c.z.value_or(0.0)};
+    return {c[fieldX], c[fieldY], c.valueOr(fieldZ, 0.0)};
 }
 Coordinate secondPoint(const ItemChildren& c) {
-    return {*c.x2, *c.y2, c.z2.value_or(0.0)};
+    return {c[fieldX2], c[fieldY2], c.valueOr(fieldZ2, 0.0)};
 }
 
 std::vector<PatternItemPtr> readPoint(const ItemChildren& c) {
-    if (!c.x || !c.y) {
-        return {};
-    }
-    return {std::make_shared<const Point>(firstPoint(c), Zovudidova::milliseconds(c.duration.value_or(0.0)),
-                                          c.surfaceSensing)};
+    return {std::make_shared<const Point>(
+        firstPoint(c), Zovudidova::milliseconds(c.valueOr(fieldDuration, 0.0)), c.surfaceSensing)};
 }
 
 std::vector<PatternItemPtr> readLine(const ItemChildren& c) {
-    if (!c.x || !c.y || !c.x2 || !c.y2) {
-        return {};
-    }
-    return {std::make_shared<const Line>(firstPoint(c), secondPoint(c), c.velocity, c.acceleration,
-                                         c.surfaceSensing)};
+    return {std::make_shared<const Line>(firstPoint(c), secondPoint(c), c.optional(fieldVelocity),
+                                         c.optional(fieldAcceleration), c.surfaceSensing)};
 }
 
 std::vector<PatternItemPtr> readFill(const ItemChildren& c, Fill::FillType fillType) {
-    if (!c.x || !c.y || !c.x2 || !c.y2) {
-        return {};
-    }
     const Coordinate start = firstPoint(c);
     const Coordinate end = secondPoint(c);
-    return {std::make_shared<const Fill>(start,
-                                         FillDimensions{end.x - start.x, end.y - start.y, end.z - start.z},
-                                         fillType, c.velocity, c.acceleration, c.surfaceSensing)};
+    return {std::make_shared<const Fill>(
+        start, FillDimensions{end.x - start.x, end.y - start.y, end.z - start.z}, fillType,
+        c.optional(fieldVelocity), c.optional(fieldAcceleration), c.surfaceSensing)};
+}
+
+std::vector<PatternItemPtr> readHorizontalFill(const ItemChildren& c) {
+    return readFill(c, Fill::FillType::horizontal);
+}
+
+std::vector<PatternItemPtr> readVerticalFill(const ItemChildren& c) {
+    return readFill(c, Fill::FillType::vertical);
 }
 
 std::vector<PatternItemPtr> readArc(const ItemChildren& c) {
-    if (!c.x || !c.y || !c.startAngle || !c.endAngle || !c.radius) {
-        return {};
-    }
-    return {std::make_shared<const Arc>(firstPoint(c), Zovudidova::degrees(*c.startAngle),
-                                        Zovudidova::degrees(*c.endAngle), *c.radius, c.direction, c.velocity,
-                                        c.acceleration, c.surfaceSensing)};
+    return {std::make_shared<const Arc>(firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
+                                        Zovudidova::degrees(c[fieldEndAngle]), c[fieldRadius], c.direction,
+                                        c.optional(fieldVelocity), c.optional(fieldAcceleration),
+                                        c.surfaceSensing)};
 }
 
 std::vector<PatternItemPtr> readArcFill(const ItemChildren& c) {
-    if (!c.x || !c.y || !c.insideRadius || !c.radius || !c.startAngle || !c.endAngle) {
-        return {};
-    }
     return {std::make_shared<const ArcFill>(
-        *c.insideRadius, *c.radius, firstPoint(c), Zovudidova::degrees(*c.startAngle),
-        Zovudidova::degrees(*c.endAngle), c.direction, c.velocity, c.acceleration, c.surfaceSensing)};
+        c[fieldInsideRadius], c[fieldRadius], firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
+        Zovudidova::degrees(c[fieldEndAngle]), c.direction, c.optional(fieldVelocity),
+        c.optional(fieldAcceleration), c.surfaceSensing)};
 }
 
-std::vector<PatternItemPtr> readPolygon(const ItemChildren& c) {
-    std::vector<PatternItemPtr> polygons;
-    if (c.vertices.size() >= 3) {
-        for (const std::vector<Coordinate>& part : convexPartsOfOutline(c.vertices)) {
-            // A part left with fewer than three vertices once its collinear
-            // points are gone is a sliver of a larger outline: it has no area.
-            std::vector<Coordinate> outline = removeCollinearPolygonPoints(part);
-            if (outline.size() >= 3) {
-                polygons.push_back(std::make_shared<const Polygon>(std::move(outline), c.velocity,
-                                                                   c.acceleration, c.surfaceSensing));
+using OutlineParts = std::vector<std::vector<Coordinate>>;
+
+// One reading of an outline: its convex parts without their collinear points.
+// A part left with fewer than three vertices is a sliver of a larger outline
+// and has no area. An outline without any part (fewer than three vertices, or
+// all on one line, as imports make and the writer writes) is kept as it is:
+// it prints nothing.
+OutlineParts partsOfOutlineOnce(const std::vector<Coordinate>& outline) {
+    OutlineParts parts;
+    if (outline.size() >= 3) {
+        for (const std::vector<Coordinate>& part : convexPartsOfOutline(outline)) {
+            std::vector<Coordinate> thinned = removeCollinearPolygonPoints(part);
+            if (thinned.size() >= 3) {
+                parts.push_back(std::move(thinned));
             }
         }
     }
-    if (polygons.empty()) {
-        // An outline without area (fewer than three vertices, or all on one
-        // line), as imports make and the writer writes: kept as it is, so
-        // that what was written reads back the same. It prints nothing.
-        polygons.push_back(
-            std::make_shared<const Polygon>(c.vertices, c.velocity, c.acceleration, c.surfaceSensing));
+    if (parts.empty()) {
+        parts.push_back(outline);
+    }
+    return parts;
+}
+
+// The parts of an outline that read back as themselves, in order. One reading
+// can leave a part that a second reading would split or thin again (a spike
+// whose tip lies on a straight line, a vertex left on a straight edge once its
+// neighbour is gone): such a part is read again until it stands, so that a
+// pattern once written reads back unchanged. Every round that changes a part
+// leaves it fewer vertices; the bound only guards against an outline that the
+// split keeps reshaping.
+void appendStablePartsOfOutline(const std::vector<Coordinate>& outline, OutlineParts& stable,
+                                int roundsLeft) {
+    OutlineParts parts = partsOfOutlineOnce(outline);
+    if ((parts.size() == 1 && parts.front() == outline) || roundsLeft == 0) {
+        std::move(parts.begin(), parts.end(), std::back_inserter(stable));
+        return;
+    }
+    for (const std::vector<Coordinate>& part : parts) {
+        appendStablePartsOfOutline(part, stable, roundsLeft - 1);
+    }
+}
+
+std::vector<PatternItemPtr> readPolygon(const ItemChildren& c) {
+    constexpr int readingRounds = 32;
+    OutlineParts parts;
+    appendStablePartsOfOutline(c.vertices, parts, readingRounds);
+    std::vector<PatternItemPtr> polygons;
+    polygons.reserve(parts.size());
+    for (std::vector<Coordinate>& part : parts) {
+        polygons.push_back(std::make_shared<const Polygon>(std::move(part), c.optional(fieldVelocity),
+                                                           c.optional(fieldAcceleration), c.surfaceSensing));
     }
     return polygons;
 }
 
 std::vector<PatternItemPtr> readPause(const ItemChildren& c) {
-    return {std::make_shared<const PatternPause>(c.duration.value_or(0.0))};
+    return {std::make_shared<const PatternPause>(c.valueOr(fieldDuration, 0.0))};
+}
+
+// An item element: its name, the numbers it needs and those it may have, and
+// how its items are made once they are all there.
+struct ItemElementKind {
+    const char* name;
+    NumberFields required;
+    NumberFields optional;
+    std::vector<PatternItemPtr> (*make)(const ItemChildren&);
+};
+
+constexpr NumberFields itemMotionFields = numberFieldSet({fieldVelocity, fieldAcceleration});
+constexpr NumberFields itemTwoCornerFields = numberFieldSet({fieldX, fieldY, fieldX2, fieldY2});
+constexpr NumberFields itemArcSpanFields =
+    numberFieldSet({fieldX, fieldY, fieldStartAngle, fieldEndAngle, fieldRadius});
+
+constexpr std::array<ItemElementKind, 8> itemElementKinds{{
+    {Names::point, numberFieldSet({fieldX, fieldY}), numberFieldSet({fieldZ, fieldDuration}), readPoint},
+    {Names::line, itemTwoCornerFields, numberFieldSet({fieldZ, fieldZ2}) | itemMotionFields, readLine},
+    {Names::horizontalFill, itemTwoCornerFields, numberFieldSet({fieldZ, fieldZ2}) | itemMotionFields,
+     readHorizontalFill},
+    {Names::verticalFill, itemTwoCornerFields, numberFieldSet({fieldZ, fieldZ2}) | itemMotionFields,
+     readVerticalFill},
+    {Names::arc, itemArcSpanFields, numberFieldSet({fieldZ}) | itemMotionFields, readArc},
+    {Names::arcFill, itemArcSpanFields | numberFieldSet({fieldInsideRadius}),
+     numberFieldSet({fieldZ}) | itemMotionFields, readArcFill},
+    {Names::polygon, 0, itemMotionFields, readPolygon},
+    {Names::pause, 0, numberFieldSet({fieldDuration}), readPause},
+}};
+
+const ItemElementKind* itemElementKindNamed(std::string_view name) {
+    for (const ItemElementKind& kind : itemElementKinds) {
+        if (name == kind.name) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+// Why the children do not make an item of the kind: a value of its vocabulary
+// that is damaged, an unusable vertex, or a required value that is missing.
+std::optional<std::string> problemOfChildren(const ItemElementKind& kind, const ItemChildren& c) {
+    const auto withKind = [&kind](const std::string& problem) { return kind.name + (": " + problem); };
+    for (unsigned field = 0; field < numberFieldCount; ++field) {
+        if ((c.damaged & (kind.required | kind.optional) & (1u << field)) != 0) {
+            return withKind(notANumberProblem(numberFieldNames[field]));
+        }
+    }
+    if (c.vertexProblem) {
+        return withKind(*c.vertexProblem);
+    }
+    for (unsigned field = 0; field < numberFieldCount; ++field) {
+        if ((kind.required & (1u << field)) != 0 && !c.numbers[field]) {
+            return withKind(std::string("no <") + numberFieldNames[field] + ">");
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
+std::optional<double> xmlNumberValue(const xmlNode* element) {
+    const std::optional<double> value = Zovudidova::parseDouble(xmlTextContent(element));
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+std::string notANumberProblem(std::string_view elementName) {
+    return "<" + std::string(elementName) + "> is not a finite number";
+}
+
 bool isPatternItemElementName(std::string_view name) {
-    for (const char* itemName : {Names::point, Names::line, Names::horizontalFill, Names::verticalFill,
-                                 Names::arc, Names::arcFill, Names::polygon, Names::pause}) {
-        if (name == itemName) {
-            return true;
-        }
-    }
-    return false;
+    return itemElementKindNamed(name) != nullptr;
 }
 
 ReadPatternItems readPatternItemElement(std::string_view name, const xmlNode* element) {
-    if (!xmlHasChildNodes(element)) {
+    const ItemElementKind* kind = itemElementKindNamed(name);
+    if (kind == nullptr) {
         return {};
     }
-    const bool isPolygon = name == Names::polygon;
-    ItemChildren children = readChildren(element, isPolygon);
-    std::vector<PatternItemPtr> items;
-    if (name == Names::point) {
-        items = readPoint(children);
-    } else if (name == Names::line) {
-        items = readLine(children);
-    } else if (name == Names::horizontalFill) {
-        items = readFill(children, Fill::FillType::horizontal);
-    } else if (name == Names::verticalFill) {
-        items = readFill(children, Fill::FillType::vertical);
-    } else if (name == Names::arc) {
-        items = readArc(children);
-    } else if (name == Names::arcFill) {
-        items = readArcFill(children);
-    } else if (isPolygon) {
-        items = readPolygon(children);
-    } else if (name == Names::pause) {
-        items = readPause(children);
+    if (!xmlHasChildNodes(element)) {
+        return {{}, {}, kind->name + std::string(": the element is empty")};
     }
-    return {std::move(items), std::move(children.solution)};
+    ItemChildren children = readChildren(element, kind->make == readPolygon);
+    if (std::optional<std::string> problem = problemOfChildren(*kind, children)) {
+        return {{}, std::move(children.solution), std::move(problem)};
+    }
+    return {kind->make(children), std::move(children.solution), std::nullopt};
 }
 
 } // namespace VeltranePatterns

@@ -1,16 +1,17 @@
 #include "VeltranePatterns/Source/XML/PatternXMLReader.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
+#include "VeltranePatterns/Source/Import/ImportProblems.hpp"
 #include "VeltranePatterns/Source/Pattern/PatternItemArrayContainer.hpp"
 #include "VeltranePatterns/Source/XML/PatternItemElementReaders.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLNames.hpp"
 #include "VeltranePatterns/Source/XML/XMLNodes.hpp"
 #include "VeltranePatterns/Source/XML/XMLRootChildStream.hpp"
-#include "Zovudidova/NumberText.hpp"
 
 namespace VeltranePatterns {
 
@@ -57,29 +58,41 @@ class RunningLimits {
     OptionalTriple maximum_;
 };
 
+// A number setting as the file has it: its value, or the line of its last
+// occurrence when that did not convert.
+struct NumberSetting {
+    std::optional<double> value;
+    long damagedOnLine = 0;
+};
+
 struct PatternSettings {
-    std::optional<double> xMultiplier, yMultiplier, featureWidth, gridSpacing, canvasWidth, canvasHeight;
+    NumberSetting xMultiplier, yMultiplier, featureWidth, gridSpacing, canvasWidth, canvasHeight;
     bool continuous = false;
     bool noReturn = false;
     bool spraying = false;
 
+    struct Entry {
+        const char* name;
+        NumberSetting PatternSettings::*field;
+        // What the pattern has instead of a value that does not convert.
+        const char* instead;
+    };
+    static constexpr Entry numbers[] = {
+        {Names::xMultiplier, &PatternSettings::xMultiplier, "the multiplier 1.0 is used"},
+        {Names::yMultiplier, &PatternSettings::yMultiplier, "the multiplier 1.0 is used"},
+        {Names::featureWidth, &PatternSettings::featureWidth, "the feature width 50.0 is used"},
+        {Names::gridSpacing, &PatternSettings::gridSpacing, "the pattern has no grid spacing"},
+        {Names::canvasWidth, &PatternSettings::canvasWidth, "the pattern has no canvas width"},
+        {Names::canvasHeight, &PatternSettings::canvasHeight, "the pattern has no canvas height"},
+    };
+
     // Stores the setting of a root child; false when the name is not a setting.
     bool read(std::string_view name, const xmlNode* element) {
-        struct Entry {
-            const char* name;
-            std::optional<double> PatternSettings::*field;
-        };
-        static constexpr Entry numbers[] = {
-            {Names::xMultiplier, &PatternSettings::xMultiplier},
-            {Names::yMultiplier, &PatternSettings::yMultiplier},
-            {Names::featureWidth, &PatternSettings::featureWidth},
-            {Names::gridSpacing, &PatternSettings::gridSpacing},
-            {Names::canvasWidth, &PatternSettings::canvasWidth},
-            {Names::canvasHeight, &PatternSettings::canvasHeight},
-        };
         for (const Entry& entry : numbers) {
             if (name == entry.name) {
-                this->*entry.field = Zovudidova::parseDouble(xmlTextContent(element));
+                NumberSetting& setting = this->*entry.field;
+                setting.value = xmlNumberValue(element);
+                setting.damagedOnLine = setting.value ? 0 : std::max(xmlLineOf(element), 1L);
                 return true;
             }
         }
@@ -93,6 +106,18 @@ struct PatternSettings {
             return false;
         }
         return true;
+    }
+
+    // One line for every number setting whose value did not convert.
+    std::vector<std::string> notes() const {
+        ImportProblems problems;
+        for (const Entry& entry : numbers) {
+            if (const long line = (this->*entry.field).damagedOnLine; line > 0) {
+                problems.note(notANumberProblem(entry.name) + ", so " + entry.instead,
+                              static_cast<std::size_t>(line));
+            }
+        }
+        return problems.summaryLines();
     }
 };
 
@@ -162,42 +187,81 @@ class PatternBuilder {
             return;
         }
         ReadPatternItems read = readPatternItemElement(name, child);
+        if (read.problem) {
+            ++leftOutCount_;
+            leftOut_.note(*read.problem, static_cast<std::size_t>(std::max(xmlLineOf(child), 1L)));
+            return;
+        }
         for (PatternItemPtr& item : read.items) {
             collector_.collect(read.solution, std::move(item));
         }
     }
 
+    // A grid spacing or canvas size the file does not give stays absent, so
+    // that the pattern reads back as it was written.
     std::shared_ptr<Pattern> pattern() {
         return std::make_shared<Pattern>(
-            Zovudidova::DistanceUnit::microns, settings_.xMultiplier.value_or(1.0),
-            settings_.yMultiplier.value_or(1.0), settings_.featureWidth.value_or(50.0),
-            settings_.gridSpacing.value_or(100.0), settings_.canvasWidth, settings_.canvasHeight,
+            Zovudidova::DistanceUnit::microns, settings_.xMultiplier.value.value_or(1.0),
+            settings_.yMultiplier.value.value_or(1.0), settings_.featureWidth.value.value_or(50.0),
+            settings_.gridSpacing.value, settings_.canvasWidth.value, settings_.canvasHeight.value,
             std::nullopt, settings_.continuous, settings_.spraying, settings_.noReturn, collector_.layers(),
             collector_.limits().minimum(), collector_.limits().maximum());
+    }
+
+    // The items left out, headed by their count, then the settings that did
+    // not convert.
+    std::vector<std::string> notes(std::string_view documentName) const {
+        std::vector<std::string> notes;
+        if (leftOutCount_ > 0) {
+            const bool one = leftOutCount_ == 1;
+            std::string heading = std::to_string(leftOutCount_) + (one ? " item" : " items");
+            if (!documentName.empty()) {
+                heading += " of \u201C" + std::string(documentName) + "\u201D";
+            }
+            heading += one ? " could not be read and was left out:" : " could not be read and were left out:";
+            notes.push_back(std::move(heading));
+            for (std::string& line : leftOut_.summaryLines()) {
+                notes.push_back(std::move(line));
+            }
+        }
+        for (std::string& line : settings_.notes()) {
+            notes.push_back(std::move(line));
+        }
+        return notes;
     }
 
   private:
     PatternSettings settings_;
     LayerCollector collector_;
     std::string buffer_;
+    std::size_t leftOutCount_ = 0;
+    ImportProblems leftOut_;
 };
 
-template <typename Input> std::shared_ptr<Pattern> readPattern(const Input& input) {
+template <typename Input> ImportedPattern readPattern(const Input& input, std::string_view documentName) {
     PatternBuilder builder;
     if (!visitXMLRootChildren(input, [&builder](const xmlNode* child) { builder.visit(child); })) {
-        return nullptr;
+        return {};
     }
-    return builder.pattern();
+    return {builder.pattern(), builder.notes(documentName)};
 }
 
 } // namespace
 
+ImportedPattern readPatternXMLData(std::string_view bytes, std::string_view documentName) {
+    return readPattern(bytes, documentName);
+}
+
+ImportedPattern readPatternXMLFile(const std::filesystem::path& url) {
+    return readPattern(url, url.filename().string());
+}
+
 std::shared_ptr<Pattern> patternFromXMLData(std::string_view bytes) {
-    return readPattern(bytes);
+    return readPatternXMLData(bytes).pattern;
 }
 
 std::shared_ptr<Pattern> patternFromXMLFile(const std::filesystem::path& url) {
-    return readPattern(url);
+    return readPatternXMLFile(url).pattern;
 }
 
 } // namespace VeltranePatterns

@@ -1,19 +1,32 @@
 #pragma once
 // Reading of the pattern XML format. The reader is lenient: anything it does
-// not recognise, and any item element it cannot complete, is skipped, and the
-// pattern is built from what remains. It gives no pattern only when the bytes
-// are not well-formed XML or have no root element (or the file cannot be read).
+// not recognise is skipped, and an item element it cannot read whole (a
+// required value missing, a value that is not a finite number, a polygon
+// vertex that cannot be used) is left out whole, and the pattern is built from
+// what remains. What was left out is told in the notes, by kind and line, as
+// imports tell theirs. It gives no pattern only when the bytes are not
+// well-formed XML (UTF-8 that is not well formed included) or have no root
+// element, or the file cannot be read.
 
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
+#include "VeltranePatterns/Source/Import/ImportedPattern.hpp"
 #include "VeltranePatterns/Source/Pattern/Pattern.hpp"
 
 namespace VeltranePatterns {
 
-std::shared_ptr<Pattern> patternFromXMLFile(const std::filesystem::path& url);
+// The pattern with its notes: first, when items were left out, the line
+// "2 items of “name” could not be read and were left out:" and one line per
+// kind of fault ("point: <x> is not a finite number (line 14)"), then one
+// line per setting that did not convert. No notes when everything was read.
+ImportedPattern readPatternXMLFile(const std::filesystem::path& url);
+// As above; the document name, when given, is the one the heading names.
+ImportedPattern readPatternXMLData(std::string_view bytes, std::string_view documentName = {});
 
+// The pattern alone.
+std::shared_ptr<Pattern> patternFromXMLFile(const std::filesystem::path& url);
 std::shared_ptr<Pattern> patternFromXMLData(std::string_view bytes);
 
 } // namespace VeltranePatterns

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,54 @@ namespace {
 double rounded(double value) {
     return std::round(value);
 }
+
+// Foresees the size of a document written into memory from what its first
+// items took, and makes the room for it once: growing by steps would copy the
+// document several times over, into fresh memory each time. Items are counted
+// without being looked at (a walk over them all would cost a tenth of the
+// writing); a forecast that falls short, as where polygons of many vertices
+// come late, leaves the buffer growing as before.
+class DocumentSizeForecast {
+  public:
+    DocumentSizeForecast(const std::vector<SolutionLayer>& layers,
+                         const std::set<std::string>& disabledLayers) {
+        for (const SolutionLayer& layer : layers) {
+            if (!disabledLayers.contains(layer.solutionName())) {
+                totalItems_ += layer.patternItems().size();
+            }
+        }
+        forecastAtItem_ = std::max(totalItems_ / 16, smallestSample);
+    }
+
+    void itemWritten(XMLElementWriter& writer) {
+        if (forecastMade_ || !writer.inMemory()) {
+            return;
+        }
+        if (itemsWritten_++ == 0) {
+            itemsStartAt_ = writer.bytesWritten();
+        }
+        if (itemsWritten_ < forecastAtItem_ || itemsWritten_ >= totalItems_) {
+            return;
+        }
+        forecastMade_ = true;
+        const double perItem =
+            static_cast<double>(writer.bytesWritten() - itemsStartAt_) / static_cast<double>(itemsWritten_);
+        const double rest = perItem * static_cast<double>(totalItems_ - itemsWritten_);
+        writer.reserve(writer.bytesWritten() + static_cast<std::size_t>(rest * 1.125) + slack);
+    }
+
+  private:
+    // Below this many items a document is small enough to grow as it goes.
+    static constexpr std::size_t smallestSample = 1024;
+    // Room for the root's end and what the writer asks beyond its last byte.
+    static constexpr std::size_t slack = 64 * 1024;
+
+    std::size_t totalItems_ = 0;
+    std::size_t forecastAtItem_ = 0;
+    std::size_t itemsWritten_ = 0;
+    std::size_t itemsStartAt_ = 0;
+    bool forecastMade_ = false;
+};
 
 [[noreturn]] void throwFileError(const char* what, const fs::path& file, int error) {
     throw fs::filesystem_error(what, file, std::error_code(error, std::generic_category()));
@@ -61,6 +110,7 @@ void Pattern::writeXMLDocument(XMLElementWriter& writer, double scaleFactor, std
     for (const SolutionLayer& layer : solutionLayers_) {
         appendSolutionLayerElement(writer, layer);
     }
+    DocumentSizeForecast forecast(solutionLayers_, disabledLayers);
     for (const SolutionLayer& layer : solutionLayers_) {
         if (disabledLayers.contains(layer.solutionName())) {
             continue;
@@ -70,6 +120,7 @@ void Pattern::writeXMLDocument(XMLElementWriter& writer, double scaleFactor, std
                 std::printf("ERROR: Could not save item VeltranePatterns.%s\n",
                             std::string(patternItemKindName(item->kind())).c_str());
             }
+            forecast.itemWritten(writer);
         }
     }
     writer.endElement();

@@ -36,6 +36,19 @@ class XMLElementWriter {
     XMLElementWriter(const XMLElementWriter&) = delete;
     XMLElementWriter& operator=(const XMLElementWriter&) = delete;
 
+    // Whether the document is written into memory rather than streamed.
+    bool inMemory() const { return fileDescriptor_ < 0; }
+    // The bytes written so far into memory.
+    std::size_t bytesWritten() const { return out_.size(); }
+    // Makes room for a document of this many bytes in memory, so that the
+    // buffer need not move and copy as it grows; what is not written is never
+    // touched. Nothing when streaming.
+    void reserve(std::size_t documentBytes) {
+        if (inMemory()) {
+            out_.reserve(documentBytes);
+        }
+    }
+
     // Element names are the format's own, plain ASCII, and must outlive the
     // writer. Inline (see below), as a pattern has an element per item.
     void startElement(std::string_view name);

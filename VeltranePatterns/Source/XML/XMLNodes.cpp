@@ -1,5 +1,7 @@
 #include "VeltranePatterns/Source/XML/XMLNodes.hpp"
 
+#include <cstdint>
+
 namespace VeltranePatterns {
 
 namespace {
@@ -63,6 +65,32 @@ bool xmlHasChildNodes(const xmlNode* node) {
         }
     }
     return false;
+}
+
+long xmlLineOf(const xmlNode* node) {
+    constexpr unsigned short bigLine = 65535;
+    if (node == nullptr) {
+        return 0;
+    }
+    if (node->line != bigLine) {
+        return node->line;
+    }
+    // libxml2 keeps lines from 65535 on only for text nodes, and there as the
+    // line on which the text ends: the element's own line is that of its first
+    // text child less the line breaks in that text.
+    const xmlNode* first = node->children;
+    if (first != nullptr && first->type == XML_TEXT_NODE && first->line == bigLine &&
+        first->psvi != nullptr) {
+        long line = static_cast<long>(reinterpret_cast<std::intptr_t>(first->psvi));
+        for (const xmlChar* c = first->content; c != nullptr && *c != 0; ++c) {
+            line -= *c == '\n' ? 1 : 0;
+        }
+        return line;
+    }
+    if (first != nullptr && first->type == XML_ELEMENT_NODE) {
+        return xmlLineOf(first);
+    }
+    return xmlGetLineNo(node);
 }
 
 } // namespace VeltranePatterns

@@ -19,4 +19,9 @@ std::string xmlTextContent(const xmlNode* node);
 // Whether the node has a child node, not counting text that is only white space.
 bool xmlHasChildNodes(const xmlNode* node);
 
+// The line (counted from 1) on which the element's start tag ends, also past
+// line 65535 when the document was parsed with XML_PARSE_BIG_LINES; 0 when
+// it is not known.
+long xmlLineOf(const xmlNode* node);
+
 } // namespace VeltranePatterns

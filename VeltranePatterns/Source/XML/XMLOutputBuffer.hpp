@@ -47,7 +47,18 @@ class XMLOutputBuffer {
     // With room for this many bytes before it first grows.
     explicit XMLOutputBuffer(std::size_t room) { bytes_.resize(room); }
 
+    // Makes the capacity at least this many bytes at once, so that a text
+    // known to stay below it never moves as it grows. The room beyond what is
+    // written is still made a step at a time, so memory reserved but never
+    // written is never touched.
+    void reserve(std::size_t capacity) {
+        if (capacity > bytes_.capacity()) {
+            moveToCapacity(capacity);
+        }
+    }
+
     // The tail, with at least the given number of bytes writable from it.
+    // Inline and short, as it is asked for every line; the growing is not.
     char* room(std::size_t size) {
         if (bytes_.size() - used_ < size) {
             grow(size);
@@ -83,13 +94,18 @@ class XMLOutputBuffer {
     void grow(std::size_t size) {
         const std::size_t needed = used_ + size;
         if (needed > bytes_.capacity()) {
-            // A fresh text, as reserving would double; only the written bytes move.
-            std::string larger;
-            larger.reserve(std::max({bytes_.capacity() + bytes_.capacity() / 2, needed, roomStep}));
-            larger.append(bytes_.data(), used_);
-            bytes_.swap(larger);
+            moveToCapacity(std::max({bytes_.capacity() + bytes_.capacity() / 2, needed, roomStep}));
         }
         bytes_.resize(std::min(bytes_.capacity(), std::max(needed, bytes_.size() + roomStep)));
+    }
+
+    // A fresh text of the capacity, as reserving would double; only the
+    // written bytes move.
+    void moveToCapacity(std::size_t capacity) {
+        std::string larger;
+        larger.reserve(capacity);
+        larger.append(bytes_.data(), used_);
+        bytes_.swap(larger);
     }
 
     static constexpr std::size_t roomStep = 64 * 1024;

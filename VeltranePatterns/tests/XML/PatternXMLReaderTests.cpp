@@ -1,5 +1,6 @@
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,13 +33,25 @@ std::vector<PatternItemKind> kindsOf(const SolutionLayer& layer) {
 } // namespace
 
 TEST(PatternXMLReader, FixtureWithSettingsLayersAndEveryRule) {
-    const std::shared_ptr<Pattern> pattern = patternFromXMLFile(fixture("settings-and-layers.xml"));
+    const ImportedPattern read = readPatternXMLFile(fixture("settings-and-layers.xml"));
+    const std::shared_ptr<Pattern>& pattern = read.pattern;
     ASSERT_TRUE(pattern);
+    // What could not be read is told by kind and line; the capitalised Point
+    // is not an item element and is passed over like any unknown element.
+    EXPECT_EQ(read.notes,
+              (std::vector<std::string>{
+                  "4 items of \u201Csettings-and-layers.xml\u201D could not be read and were left out:",
+                  "line: no <y2> (line 14)",
+                  "pause: the element is empty (2 times, first on line 17)",
+                  "polygon: a vertex has no <x> (line 35)",
+                  "<xmultiplier> is not a finite number, so the multiplier 1.0 is used (line 4)",
+                  "<gridspacing> is not a finite number, so the pattern has no grid spacing (line 7)",
+              }));
     EXPECT_EQ(pattern->lengthUnit(), Zovudidova::DistanceUnit::microns);
     EXPECT_EQ(pattern->xScaleFactor(), 1.0) << "the last occurrence wins, also when it does not convert";
     EXPECT_EQ(pattern->yScaleFactor(), 1.5);
     EXPECT_EQ(pattern->featureWidth(), 30.0);
-    EXPECT_EQ(pattern->gridSpacing(), 100.0) << "\" 20\" does not convert";
+    EXPECT_FALSE(pattern->gridSpacing()) << "\" 20\" does not convert";
     EXPECT_EQ(pattern->canvasWidth(), 1000.0);
     EXPECT_FALSE(pattern->canvasHeight());
     EXPECT_FALSE(pattern->canvasUpperLeft());
@@ -51,11 +64,13 @@ TEST(PatternXMLReader, FixtureWithSettingsLayersAndEveryRule) {
     ASSERT_EQ(pattern->solutionLayers().size(), 3u);
     EXPECT_EQ(pattern->solutionLayers()[0].solutionName(), "Declared");
     EXPECT_TRUE(pattern->solutionLayers()[0].patternItems().empty());
-    const std::vector<SolutionLayer> layers(pattern->solutionLayers().begin() + 1, pattern->solutionLayers().end());
+    const std::vector<SolutionLayer> layers(pattern->solutionLayers().begin() + 1,
+                                            pattern->solutionLayers().end());
     EXPECT_EQ(layers[0].solutionName(), "B");
     EXPECT_EQ(layers[1].solutionName(), "A");
-    // The line without y2, the capitalised Point and the pauses without child
-    // nodes (white space does not count) are skipped.
+    // The line without y2, the capitalised Point, the pauses without child
+    // nodes (white space does not count) and the polygon with a vertex
+    // without x are left out.
     EXPECT_EQ(kindsOf(layers[0]),
               (std::vector<PatternItemKind>{PatternItemKind::line, PatternItemKind::pause,
                                             PatternItemKind::arc, PatternItemKind::fill}));
@@ -101,7 +116,7 @@ TEST(PatternXMLReader, DefaultsAndUndeclaredLayers) {
     EXPECT_EQ(empty->xScaleFactor(), 1.0);
     EXPECT_EQ(empty->yScaleFactor(), 1.0);
     EXPECT_EQ(empty->featureWidth(), 50.0);
-    EXPECT_EQ(empty->gridSpacing(), 100.0);
+    EXPECT_FALSE(empty->gridSpacing()) << "a grid spacing the file does not give stays absent";
     EXPECT_FALSE(empty->canvasWidth());
     EXPECT_FALSE(empty->continuous());
     EXPECT_TRUE(empty->solutionLayers().empty());
@@ -118,7 +133,7 @@ TEST(PatternXMLReader, DefaultsAndUndeclaredLayers) {
     EXPECT_TRUE(undeclared->solutionLayers()[0].patternItems().empty());
     EXPECT_EQ(undeclared->solutionLayers()[1].solutionName(), "");
     EXPECT_EQ(undeclared->solutionLayers()[1].patternItems().size(), 2u);
-    EXPECT_EQ(undeclared->gridSpacing(), 100.0);
+    EXPECT_FALSE(undeclared->gridSpacing());
 
     // A pause's limits are all zero, and they count.
     const std::shared_ptr<Pattern> paused =
@@ -182,16 +197,109 @@ TEST(PatternXMLReader, EntitiesAreNeitherExpandedNorLoaded) {
     EXPECT_EQ(external->solutionLayers()[0].patternItems().size(), 2u);
 }
 
-TEST(PatternXMLReader, NonFiniteNumbersDoNotPoisonTheLimits) {
-    const std::shared_ptr<Pattern> pattern =
-        readText("<line><x>nan</x><y>5</y><x2>10</x2><y2>7</y2></line>"
-                 "<point><x>-3</x><y>nan</y></point><point><x>inf</x><y>1</y></point>");
-    ASSERT_TRUE(pattern);
-    ASSERT_EQ(pattern->solutionLayers()[0].patternItems().size(), 3u) << "the items are kept";
-    EXPECT_EQ(pattern->minimumLimits(), (Pattern::Triple{-3, 1, 0}));
-    EXPECT_EQ(pattern->maximumLimits().y, 7);
-    EXPECT_EQ(pattern->maximumLimits().x, std::numeric_limits<double>::infinity())
-        << "an item at infinity is outside every range";
+TEST(PatternXMLReader, ItemsWithNonFiniteNumbersAreLeftOutAndTold) {
+    const ImportedPattern read = readPatternXMLData("<?xml version=\"1.0\"?>\n<pattern>\n"
+                                                    "<line><x>nan</x><y>5</y><x2>10</x2><y2>7</y2></line>\n"
+                                                    "<point><x>-3</x><y>nan</y></point>\n"
+                                                    "<point><x>inf</x><y>1</y></point>\n"
+                                                    "<point><x>4</x><y>1</y></point>\n"
+                                                    "</pattern>");
+    ASSERT_TRUE(read.pattern);
+    ASSERT_EQ(read.pattern->solutionLayers()[0].patternItems().size(), 1u);
+    EXPECT_EQ(read.pattern->minimumLimits(), (Pattern::Triple{4, 1, 0}));
+    EXPECT_EQ(read.pattern->maximumLimits(), (Pattern::Triple{4, 1, 0}));
+    EXPECT_EQ(read.notes, (std::vector<std::string>{
+                              "3 items could not be read and were left out:",
+                              "line: <x> is not a finite number (line 3)",
+                              "point: <y> is not a finite number (line 4)",
+                              "point: <x> is not a finite number (line 5)",
+                          }));
+}
+
+// Lines past 65535, where libxml2 keeps an element's line only through its
+// text, are told as they are.
+TEST(PatternXMLReader, LeftOutItemsFarDownALongFileAreToldByTheirLine) {
+    std::string bytes = "<pattern>";
+    bytes.append(70000, '\n');
+    bytes += "<point>\n  <x>1</x>\n\n  <y>-</y>\n</point>\n<line><x>1</x></line>\n</pattern>";
+    EXPECT_EQ(readPatternXMLData(bytes).notes, (std::vector<std::string>{
+                                                   "2 items could not be read and were left out:",
+                                                   "point: <y> is not a finite number (line 70001)",
+                                                   "line: no <y> (line 70006)",
+                                               }));
+}
+
+// Each row damages one value of the shipped example, as a hand edit or a
+// damaged disc would: the item holding it is left out whole and told, or the
+// setting takes its default and is told; nothing else of the file changes.
+TEST(PatternXMLReader, TheShippedExampleDamagedOneValueAtATime) {
+    std::ifstream stream(std::filesystem::path(PATTERN_EXAMPLES_DIR) / "two-solutions.pattern",
+                         std::ios::binary);
+    const std::string example{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    const std::string heading =
+        "1 item of \u201Ctwo-solutions.pattern\u201D could not be read and was left out:";
+    struct Row {
+        std::string original, damaged;
+        std::size_t items;
+        std::vector<std::string> notes;
+    };
+    const std::vector<Row> rows{
+        {"<x>300</x>", "<x>abc</x>", 9, {heading, "point: <x> is not a finite number (line 19)"}},
+        {"<x2>800</x2>", "", 9, {heading, "line: no <x2> (line 25)"}},
+        {"<radius>300</radius>",
+         "<radius>3OO</radius>",
+         9,
+         {heading, "arc: <radius> is not a finite number (line 32)"}},
+        {"<duration>0.5</duration>",
+         "<duration>0,5</duration>",
+         9,
+         {heading, "pause: <duration> is not a finite number (line 41)"}},
+        {"<y>800</y>", "<y>inf</y>", 9, {heading, "horizfill: <y> is not a finite number (line 45)"}},
+        {"<insideradius>100</insideradius>", "", 9, {heading, "arcfill: no <insideradius> (line 59)"}},
+        {"<y>1450</y>",
+         "<y>14S0</y>",
+         8,
+         {heading, "polygon: a vertex's <y> is not a finite number (line 69)"}},
+        {"<x>600</x><y>1300</y>",
+         "<x>600,0</x><y>1300</y>",
+         8,
+         {heading, "polygon: a vertex's <x> is not a finite number (line 69)"}},
+        {"<vertex><x>200</x><y>1700</y></vertex>",
+         "<vertex><x>200</x></vertex>",
+         8,
+         {heading, "polygon: a vertex has no <y> (line 69)"}},
+        {"<featurewidth>100</featurewidth>",
+         "<featurewidth>1OO</featurewidth>",
+         10,
+         {"<featurewidth> is not a finite number, so the feature width 50.0 is used (line 5)"}},
+        {"<gridspacing>100</gridspacing>",
+         "<gridspacing></gridspacing>",
+         10,
+         {"<gridspacing> is not a finite number, so the pattern has no grid spacing (line 6)"}},
+        {"", "", 10, {}},
+    };
+    for (const Row& row : rows) {
+        std::string damaged = example;
+        if (!row.original.empty()) {
+            const std::size_t at = damaged.find(row.original);
+            ASSERT_NE(at, std::string::npos) << row.original;
+            damaged.replace(at, row.original.size(), row.damaged);
+        }
+        const ImportedPattern read = readPatternXMLData(damaged, "two-solutions.pattern");
+        ASSERT_TRUE(read.pattern) << row.damaged;
+        std::size_t items = 0;
+        for (const SolutionLayer& layer : read.pattern->solutionLayers()) {
+            items += layer.patternItems().size();
+        }
+        EXPECT_EQ(items, row.items) << row.damaged;
+        EXPECT_EQ(read.notes, row.notes) << row.damaged;
+    }
+
+    // A layer name that is not well-formed UTF-8 refuses the whole file rather
+    // than giving a name that would change on the next save.
+    std::string badName = example;
+    badName.replace(badName.find("<solution>Ink<"), 14, "<solution>Ink\xff<");
+    EXPECT_FALSE(readPatternXMLData(badName).pattern);
 }
 
 // A polygon read from a file is printed where its outline says: the convex

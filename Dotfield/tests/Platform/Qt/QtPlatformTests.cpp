@@ -57,6 +57,23 @@ class QtPlatformTest : public ::testing::Test {
         });
     }
 
+    // Presses the button that Enter chooses on the next modal message box.
+    static void pressEnterWhenShown() {
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                pressEnterWhenShown();
+                return;
+            }
+            if (QPushButton* button = box->defaultButton()) {
+                button->click();
+            } else {
+                ADD_FAILURE() << "no button for Enter";
+                box->reject();
+            }
+        });
+    }
+
     std::shared_ptr<MainThreadBinding> previous;
 };
 
@@ -124,6 +141,16 @@ TEST_F(QtPlatformTest, AWindowTheProgramOpensLeavesTheKeyboardAndOneTheOperatorA
     EXPECT_FALSE(byTheProgram.frameGeometry().intersects(mainWindow.frameGeometry()));
     EXPECT_FALSE(askedFor.frameGeometry().intersects(mainWindow.frameGeometry()));
     EXPECT_FALSE(askedFor.frameGeometry().intersects(byTheProgram.frameGeometry()));
+}
+
+TEST_F(QtPlatformTest, EnterChoosesTheSecondButtonOnlyWhereTheAlertAsksForIt) {
+    QtAlertPresenter presenter;
+    ErrorAlertContent content{"Print", "Cancel", "Pattern elements outside of printable range.", "text"};
+    pressEnterWhenShown();
+    EXPECT_EQ(presenter.runModalAlert(content), AlertResponse::defaultButton);
+    content.enterChoosesAlternate = true;
+    pressEnterWhenShown();
+    EXPECT_EQ(presenter.runModalAlert(content), AlertResponse::alternateButton);
 }
 
 } // namespace
