@@ -252,10 +252,13 @@ std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coor
     if (!std::isfinite(area)) {
         return {};
     }
-    const EvenOddRegion region(points);
-    const double tolerance = 1e-9 * std::fabs(area) + 1e-12 * region.area();
+    EvenOddPieces region = evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0);
+    if (!region.tiled) {
+        return {};
+    }
+    const double tolerance = 1e-9 * std::fabs(area) + 1e-12 * region.area;
     const auto sameArea = [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; };
-    if (area != 0.0 && sameArea(region.area(), std::fabs(area))) {
+    if (area != 0.0 && !region.crossesItself && sameArea(region.area, std::fabs(area))) {
         // The pieces are convex and run the outline's way, and their edges
         // other than the outline's cancel out, so together they cover each
         // place as often as the outline winds round it. Their areas add up
@@ -274,8 +277,8 @@ std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coor
         }
     }
     // An outline that crosses itself, or one the cutter cannot tile within
-    // its budget: the region resolved into loops and swept.
-    return region.convexPieces(maximumRegionPieceVertices, area >= 0.0);
+    // its budget: the pieces of the swept region.
+    return std::move(region.pieces);
 }
 
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline) {
