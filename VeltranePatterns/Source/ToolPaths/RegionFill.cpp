@@ -233,7 +233,12 @@ class PieceCutter {
 
 } // namespace
 
-std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coordinate>& outline) {
+namespace {
+
+// The pieces; refused is set when the outline has places enough for an area
+// but no pieces can be given for it.
+std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate>& outline, bool& refused) {
+    refused = false;
     // Repeated places in a row (and a closing point equal to the first) say nothing.
     std::vector<Coordinate> points;
     points.reserve(outline.size());
@@ -245,15 +250,17 @@ std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coor
     while (points.size() > 1 && samePlace(points.back(), points.front())) {
         points.pop_back();
     }
-    if (points.size() < 3 || !std::all_of(points.begin(), points.end(), isFinite)) {
+    if (points.size() < 3) {
         return {};
     }
     const double area = signedArea(points);
     if (!std::isfinite(area)) {
+        refused = true; // a coordinate that is no finite number, or an area beyond them
         return {};
     }
     EvenOddPieces region = evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0);
     if (!region.tiled) {
+        refused = true;
         return {};
     }
     const double tolerance = 1e-9 * std::fabs(area) + 1e-12 * region.area;
@@ -281,8 +288,21 @@ std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coor
     return std::move(region.pieces);
 }
 
+} // namespace
+
+std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coordinate>& outline) {
+    bool refused = false;
+    return piecesOfRegion(outline, refused);
+}
+
+FilledRegion fillRegion(const std::vector<Coordinate>& outline) {
+    FilledRegion filled;
+    filled.polygons = polygonsOfParts(piecesOfRegion(outline, filled.refused));
+    return filled;
+}
+
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline) {
-    return polygonsOfParts(convexPiecesOfRegion(outline));
+    return fillRegion(outline).polygons;
 }
 
 } // namespace VeltranePatterns

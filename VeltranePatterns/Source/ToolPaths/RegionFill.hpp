@@ -21,8 +21,19 @@ inline constexpr std::size_t maximumRegionPieceVertices = 512;
 
 // The convex pieces of the outline, each in the outline's own direction; none
 // for an outline of fewer than 3 places or with a coordinate that is not
-// finite, and none for a region the sweep refuses (see regionIsRefused).
+// finite, and none for a region the sweep refuses (see fillRegion).
 std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coordinate>& outline);
+
+struct FilledRegion {
+    // One Polygon per piece, each without its collinear points.
+    std::vector<PatternItemPtr> polygons;
+    // Set when the outline has places enough for an area but gives no
+    // pieces: a coordinate or an area that is no finite number, or a region
+    // the sweep could not tile. An import says so in its notes.
+    bool refused = false;
+};
+
+FilledRegion fillRegion(const std::vector<Coordinate>& outline);
 
 // One Polygon per piece, each without its collinear points.
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline);
