@@ -36,7 +36,8 @@ void fileFilledItems(const std::string& layerName, std::vector<PatternItemPtr> i
 
 // The convex pieces of a hatched area's outline; an outline that cannot be
 // cut into pieces is noted.
-void fileFilledRegion(const std::string& layerName, const std::vector<Coordinate>& outline, DXFImportState& state) {
+void fileFilledRegion(const std::string& layerName, const std::vector<Coordinate>& outline,
+                      DXFImportState& state) {
     FilledRegion filled = fillRegion(outline);
     if (filled.refused) {
         state.noteHatchAreaNotFilled();
