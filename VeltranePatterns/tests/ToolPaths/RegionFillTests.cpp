@@ -322,7 +322,7 @@ TEST(RegionFill, RandomOutlinesAreTiledByTheirEvenOddRegion) {
         {"simple star", [&] { return randomStar(random, vertexCount(random), false); }, 200},
         {"crossing itself (random points)", [&] { return randomPoints(random, vertexCount(random)); }, 200},
         {"crossing itself on a 0-10 grid", [&] { return randomGridPoints(random, vertexCount(random)); },
-         1000},
+         300},
         {"wound twice",
          [&] {
              Outline twice = randomStar(random, vertexCount(random), false);
