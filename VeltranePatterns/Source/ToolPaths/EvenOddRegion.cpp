@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <set>
 
-#include <polyclipping/clipper.hpp>
+#include "VeltranePatterns/Source/ToolPaths/EdgeCrossings.hpp"
 
 namespace VeltranePatterns {
 
@@ -37,15 +38,20 @@ int orientation(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
 struct SweepEdge {
     IntPoint lower;
     IntPoint upper;
-    // Whether the region lies to the edge's right (greater x): the loops run
-    // with the region on their left, so an edge run downward bounds it on the left.
-    bool boundsOnLeft = false;
+    // Whether the region lies just to the edge's right (greater x): an odd
+    // number of edges lie on the sweep line up to and including this one.
+    bool insideRight = false;
+    // The piece being swept in the span to the edge's right, while that span
+    // is inside the region.
     std::size_t piece = 0;
 };
 
-// Left to right along the sweep line; edges that neither cross nor touch
-// keep this order while both are met by it.
+// Left to right along the sweep line; edges that do not cross keep this order
+// while both are met by it. An edge also compares with a point on the sweep
+// line: it comes before the point when the point lies to its right.
 struct LeftToRight {
+    using is_transparent = void;
+
     bool operator()(const SweepEdge* a, const SweepEdge* b) const {
         if (a == b) {
             return false;
@@ -60,11 +66,27 @@ struct LeftToRight {
             side = -orientation(a->lower, a->upper, b->lower);
             side = side != 0 ? side : -orientation(a->lower, a->upper, b->upper);
         }
-        // Edges on one line meet only end to end, where one ends and the
-        // other starts: either order serves, as long as it is always the same.
+        // Edges on one line either meet end to end or run along each other;
+        // either order serves, as long as it is always the same.
         return side != 0 ? side > 0 : a < b;
     }
+    bool operator()(const SweepEdge* edge, const IntPoint& point) const {
+        return orientation(edge->lower, edge->upper, point) < 0;
+    }
+    bool operator()(const IntPoint& point, const SweepEdge* edge) const {
+        return orientation(edge->lower, edge->upper, point) > 0;
+    }
 };
+
+// Whether the two edges cross at a point inside both; touching, or running
+// along each other, is no crossing.
+bool crossProperly(const SweepEdge* a, const SweepEdge* b) {
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    return orientation(a->lower, a->upper, b->lower) * orientation(a->lower, a->upper, b->upper) < 0 &&
+           orientation(b->lower, b->upper, a->lower) * orientation(b->lower, b->upper, a->upper) < 0;
+}
 
 struct PiecePoint {
     double x;
@@ -91,253 +113,192 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
     return {static_cast<double>(edge.lower.X) + t * static_cast<double>(edge.upper.X - edge.lower.X), y};
 }
 
-enum class VertexKind : std::uint8_t { bothEnd, oneEndsOneStarts, bothStart };
+enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 
-struct SweepVertex {
-    IntPoint point;
-    SweepEdge* first;
-    SweepEdge* second;
-    VertexKind kind;
-};
-
+// Sweeps a set of closed loops upward. The region between two neighbouring
+// edges on the sweep line is inside when an odd number of edges lie to its
+// left, so the loops' directions and how they nest do not matter. At each
+// place where edges end, start or pass through, every inside span below it is
+// closed and every inside span above it opened, except at a vertex where one
+// edge ends and the next starts: there the piece goes on through while it
+// stays convex and is cut across where it would not.
 class PieceSweep {
   public:
-    PieceSweep(const ClipperLib::Paths& loops, std::size_t mostVertices, double scale, double z,
+    PieceSweep(const std::vector<GridSegment>& segments, std::size_t mostVertices, double scale, double z,
                bool counterClockwise)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
           counterClockwise_(counterClockwise) {
-        std::size_t count = 0;
-        for (const auto& loop : loops) {
-            count += loop.size();
+        for (const auto& [from, to] : segments) {
+            if (samePoint(from, to)) {
+                continue;
+            }
+            const bool upward = sweepsBefore(from, to);
+            edges_.push_back({upward ? from : to, upward ? to : from, false, 0});
+            events_.push_back(from);
+            events_.push_back(to);
         }
-        edges_.reserve(count);
-        vertices_.reserve(count);
-        for (const auto& loop : loops) {
-            const std::size_t first = edges_.size();
-            for (std::size_t i = 0; i < loop.size(); ++i) {
-                const IntPoint& from = loop[i];
-                const IntPoint& to = loop[(i + 1) % loop.size()];
-                const bool upward = sweepsBefore(from, to);
-                edges_.push_back({upward ? from : to, upward ? to : from, !upward, 0});
-            }
-            for (std::size_t i = 0; i < loop.size(); ++i) {
-                SweepEdge* before = &edges_[first + (i + loop.size() - 1) % loop.size()];
-                SweepEdge* after = &edges_[first + i];
-                const int ends =
-                    (samePoint(before->upper, loop[i]) ? 1 : 0) + (samePoint(after->upper, loop[i]) ? 1 : 0);
-                const VertexKind kind =
-                    ends == 2 ? VertexKind::bothEnd
-                              : (ends == 1 ? VertexKind::oneEndsOneStarts : VertexKind::bothStart);
-                vertices_.push_back({loop[i], before, after, kind});
-            }
+        if (!events_.empty()) {
+            origin_ = pointOf(events_.front());
         }
-        std::sort(vertices_.begin(), vertices_.end(), [](const SweepVertex& a, const SweepVertex& b) {
-            if (!samePoint(a.point, b.point)) {
-                return sweepsBefore(a.point, b.point);
-            }
-            return a.kind < b.kind;
-        });
+        starting_.reserve(edges_.size());
+        for (SweepEdge& edge : edges_) {
+            starting_.push_back(&edge);
+        }
+        std::sort(starting_.begin(), starting_.end(),
+                  [](const SweepEdge* a, const SweepEdge* b) { return sweepsBefore(a->lower, b->lower); });
+        std::sort(events_.begin(), events_.end(), sweepsBefore);
+        events_.erase(std::unique(events_.begin(), events_.end(), samePoint), events_.end());
     }
 
-    // The vertices at one place at a time: first every edge that ends there
-    // leaves the sweep line, then the edges that start there join it, so
-    // that loops touching at a vertex never compare an edge that ends there
-    // with one that starts there.
-    std::optional<std::vector<std::vector<Coordinate>>> run() {
-        for (std::size_t first = 0; first < vertices_.size();) {
-            std::size_t last = first;
-            while (last < vertices_.size() && samePoint(vertices_[last].point, vertices_[first].point)) {
-                ++last;
-            }
-            for (std::size_t i = first; i < last; ++i) {
-                if (vertices_[i].kind == VertexKind::bothEnd) {
-                    closeAt(vertices_[i]);
-                } else if (vertices_[i].kind == VertexKind::oneEndsOneStarts) {
-                    status_.erase(endingEdge(vertices_[i]));
+    SweepOutcome run() {
+        std::size_t nextStarting = 0;
+        for (const IntPoint& at : events_) {
+            // Every edge on the sweep line through this place leaves it here:
+            // those that pass through go on as new edges starting here.
+            const auto [first, last] = status_.equal_range(at);
+            SweepEdge* left = first == status_.begin() ? nullptr : *std::prev(first);
+            SweepEdge* right = last == status_.end() ? nullptr : *last;
+            below_.assign(first, last);
+            status_.erase(first, last);
+            above_.clear();
+            for (SweepEdge* edge : below_) {
+                addEdgeArea(*edge, at);
+                if (!samePoint(edge->upper, at)) {
+                    edges_.push_back({at, edge->upper, false, 0});
+                    above_.push_back(&edges_.back());
                 }
             }
-            // The starting edges all join first; their vertices then go
-            // left to right, so that the piece to the left of each is known.
-            std::vector<const SweepVertex*> starting;
-            for (std::size_t i = first; i < last; ++i) {
-                const SweepVertex& v = vertices_[i];
-                if (v.kind != VertexKind::bothEnd) {
-                    starting.push_back(&v);
-                    status_.insert(leftStartingEdge(v));
-                    if (v.kind == VertexKind::bothStart) {
-                        status_.insert(rightStartingEdge(v));
-                    }
-                }
+            for (; nextStarting < starting_.size() && samePoint(starting_[nextStarting]->lower, at);
+                 ++nextStarting) {
+                above_.push_back(starting_[nextStarting]);
             }
-            std::sort(starting.begin(), starting.end(), [](const SweepVertex* a, const SweepVertex* b) {
-                return LeftToRight{}(leftStartingEdge(*a), leftStartingEdge(*b));
-            });
-            for (const SweepVertex* v : starting) {
-                if (v->kind == VertexKind::bothStart) {
-                    openAt(*v);
-                } else {
-                    passAt(*v);
-                }
+            std::sort(above_.begin(), above_.end(), LeftToRight{});
+            for (SweepEdge* edge : above_) {
+                status_.insert(edge);
             }
-            first = last;
+            // Edges that cross are found when they first lie side by side.
+            if (above_.empty() ? crossProperly(left, right)
+                               : crossProperly(left, above_.front()) || crossProperly(above_.back(), right)) {
+                return SweepOutcome::crossing;
+            }
+            bool inside = left != nullptr && left->insideRight;
+            for (SweepEdge* edge : above_) {
+                inside = !inside;
+                edge->insideRight = inside;
+            }
+            const bool insideBeforeRight = right == nullptr ? false : !right->insideRight;
+            if (inside != insideBeforeRight || !piecesAt(at, left, right)) {
+                return SweepOutcome::failed;
+            }
         }
-        if (failed_) {
-            return std::nullopt;
+        if (!status_.empty()) {
+            return SweepOutcome::failed;
         }
-        return std::move(pieces_);
+        // The pieces' areas must add up to the area the edges enclose.
+        const double tolerance = 1e-9 * std::fabs(edgeTwiceArea_);
+        if (std::fabs(pieceTwiceArea_ - edgeTwiceArea_) > tolerance) {
+            return SweepOutcome::failed;
+        }
+        return SweepOutcome::tiled;
     }
+
+    std::vector<std::vector<Coordinate>>& pieces() { return pieces_; }
+    double area() const { return std::fabs(edgeTwiceArea_) * 0.5 / (scale_ * scale_); }
 
   private:
-    using Status = std::set<SweepEdge*, LeftToRight>;
-
     std::size_t newPiece(std::vector<PiecePoint> left, std::vector<PiecePoint> right) {
         open_.push_back({std::move(left), std::move(right)});
         return open_.size() - 1;
-    }
-
-    static SweepEdge* endingEdge(const SweepVertex& v) {
-        return samePoint(v.first->upper, v.point) ? v.first : v.second;
-    }
-
-    // The starting edge of a vertex where one edge ends, or the left one of
-    // the two that start at a vertex; the right one of those two.
-    static SweepEdge* leftStartingEdge(const SweepVertex& v) {
-        if (v.kind == VertexKind::oneEndsOneStarts) {
-            return endingEdge(v) == v.first ? v.second : v.first;
-        }
-        return LeftToRight{}(v.second, v.first) ? v.second : v.first;
-    }
-    static SweepEdge* rightStartingEdge(const SweepVertex& v) {
-        return leftStartingEdge(v) == v.first ? v.second : v.first;
-    }
-
-    // The edges beside one on the sweep line; none at either end.
-    SweepEdge* leftOf(Status::iterator it) const { return it == status_.begin() ? nullptr : *std::prev(it); }
-    SweepEdge* rightOf(Status::iterator it) const {
-        const auto next = std::next(it);
-        return next == status_.end() ? nullptr : *next;
     }
 
     bool full(const OpenPiece& piece) const {
         return piece.left.size() + piece.right.size() + 2 >= mostVertices_;
     }
 
-    // Two edges end at the vertex: a piece ends in it, or two pieces meet
-    // there and go on as one above it.
-    void closeAt(const SweepVertex& v) {
-        auto a = status_.find(v.first);
-        auto b = status_.find(v.second);
-        if (a == status_.end() || b == status_.end()) {
-            failed_ = true;
-            return;
-        }
-        if (std::next(a) != b) {
-            std::swap(a, b);
-        }
-        if (std::next(a) != b) {
-            failed_ = true;
-            return;
-        }
-        SweepEdge* left = *a;
-        SweepEdge* right = *b;
-        const PiecePoint at = pointOf(v.point);
-        if (left->boundsOnLeft) {
-            OpenPiece& piece = open_[left->piece];
-            piece.left.push_back(at);
-            emit(piece);
-        } else {
-            SweepEdge* outerLeft = leftOf(a);
-            SweepEdge* outerRight = rightOf(b);
-            if (outerLeft == nullptr || outerRight == nullptr) {
-                failed_ = true;
-                return;
-            }
-            const PiecePoint l = pointAt(*outerLeft, at.y);
-            const PiecePoint r = pointAt(*outerRight, at.y);
-            OpenPiece& leftPiece = open_[outerLeft->piece];
-            leftPiece.right.push_back(at);
-            leftPiece.left.push_back(l);
-            emit(leftPiece);
-            OpenPiece& rightPiece = open_[right->piece];
-            rightPiece.left.push_back(at);
-            rightPiece.right.push_back(r);
-            emit(rightPiece);
-            outerLeft->piece = newPiece({l}, {r});
-        }
-        status_.erase(a);
-        status_.erase(b);
+    // The edge's part from its lower end up to the place, run with the
+    // region on its left, adds to twice the region's area.
+    void addEdgeArea(const SweepEdge& edge, const IntPoint& to) {
+        const PiecePoint a = pointOf(edge.lower);
+        const PiecePoint b = pointOf(to);
+        const double twice = (a.x - origin_.x) * (b.y - origin_.y) - (b.x - origin_.x) * (a.y - origin_.y);
+        edgeTwiceArea_ += edge.insideRight ? -twice : twice;
     }
 
-    // Two edges start at the vertex: a piece starts there, or the piece
-    // around it is cut across and goes on as two, one on either side.
-    void openAt(const SweepVertex& v) {
-        SweepEdge* left = leftStartingEdge(v);
-        SweepEdge* right = rightStartingEdge(v);
-        const auto l = status_.find(left);
-        const auto r = status_.find(right);
-        if (l == status_.end() || r == status_.end()) {
-            failed_ = true;
-            return;
+    // The place where a span's side meets the sweep line: the event place
+    // itself for an edge through it, the cut across for a neighbour beside it.
+    static PiecePoint sideAt(const SweepEdge* edge, const SweepEdge* neighbour, const PiecePoint& at) {
+        return edge == neighbour ? pointAt(*edge, at.y) : at;
+    }
+
+    bool piecesAt(const IntPoint& place, SweepEdge* left, SweepEdge* right) {
+        const PiecePoint at = pointOf(place);
+        if (below_.size() == 1 && above_.size() == 1 && samePoint(below_.front()->upper, place)) {
+            return passAt(*below_.front(), *above_.front(), left, right, at);
         }
-        const PiecePoint at = pointOf(v.point);
-        if (left->boundsOnLeft) {
-            left->piece = newPiece({at}, {at});
-            return;
+        for (std::size_t i = 0; i <= below_.size(); ++i) {
+            SweepEdge* low = i == 0 ? left : below_[i - 1];
+            SweepEdge* high = i == below_.size() ? right : below_[i];
+            if (low == nullptr || !low->insideRight) {
+                continue;
+            }
+            if (high == nullptr) {
+                return false;
+            }
+            OpenPiece& piece = open_[low->piece];
+            piece.left.push_back(sideAt(low, left, at));
+            piece.right.push_back(sideAt(high, right, at));
+            emit(piece);
         }
-        SweepEdge* outerLeft = leftOf(l);
-        SweepEdge* outerRight = rightOf(r);
-        if (outerLeft == nullptr || outerRight == nullptr) {
-            failed_ = true;
-            return;
+        for (std::size_t i = 0; i <= above_.size(); ++i) {
+            SweepEdge* low = i == 0 ? left : above_[i - 1];
+            SweepEdge* high = i == above_.size() ? right : above_[i];
+            if (low == nullptr || !low->insideRight) {
+                continue;
+            }
+            if (high == nullptr) {
+                return false;
+            }
+            low->piece = newPiece({sideAt(low, left, at)}, {sideAt(high, right, at)});
         }
-        const PiecePoint lp = pointAt(*outerLeft, at.y);
-        const PiecePoint rp = pointAt(*outerRight, at.y);
-        OpenPiece& piece = open_[outerLeft->piece];
-        piece.left.push_back(lp);
-        piece.right.push_back(rp);
-        emit(piece);
-        outerLeft->piece = newPiece({lp}, {at});
-        right->piece = newPiece({at}, {rp});
+        return true;
     }
 
     // One edge ends at the vertex and the next starts there: the piece on
     // the region's side goes on through it where it stays convex, and is cut
     // across there where it would not.
-    // (The ending edge has already left the sweep line, the starting one joined it.)
-    void passAt(const SweepVertex& v) {
-        SweepEdge* ending = endingEdge(v);
-        SweepEdge* starting = leftStartingEdge(v);
-        const auto s = status_.find(starting);
-        SweepEdge* outerLeft = s == status_.end() ? nullptr : leftOf(s);
-        SweepEdge* outerRight = s == status_.end() ? nullptr : rightOf(s);
-        if (starting->boundsOnLeft ? outerRight == nullptr : outerLeft == nullptr) {
-            failed_ = true;
-            return;
-        }
-        const PiecePoint at = pointOf(v.point);
-        const int turn = orientation(ending->lower, v.point, starting->upper);
-        if (starting->boundsOnLeft) {
-            OpenPiece& piece = open_[ending->piece];
+    bool passAt(const SweepEdge& ending, SweepEdge& starting, SweepEdge* left, SweepEdge* right,
+                const PiecePoint& at) {
+        const IntPoint place = starting.lower;
+        const int turn = orientation(ending.lower, place, starting.upper);
+        if (ending.insideRight) {
+            if (right == nullptr) {
+                return false;
+            }
+            OpenPiece& piece = open_[ending.piece];
             piece.left.push_back(at);
             if (turn <= 0 && !full(piece)) {
-                starting->piece = ending->piece;
-                return;
+                starting.piece = ending.piece;
+                return true;
             }
-            const PiecePoint r = pointAt(*outerRight, at.y);
+            const PiecePoint r = pointAt(*right, at.y);
             piece.right.push_back(r);
             emit(piece);
-            starting->piece = newPiece({at}, {r});
-        } else {
-            OpenPiece& piece = open_[outerLeft->piece];
-            piece.right.push_back(at);
-            if (turn >= 0 && !full(piece)) {
-                return;
-            }
-            const PiecePoint l = pointAt(*outerLeft, at.y);
-            piece.left.push_back(l);
-            emit(piece);
-            outerLeft->piece = newPiece({l}, {at});
+            starting.piece = newPiece({at}, {r});
+            return true;
         }
+        if (left == nullptr || !left->insideRight) {
+            return false;
+        }
+        OpenPiece& piece = open_[left->piece];
+        piece.right.push_back(at);
+        if (turn >= 0 && !full(piece)) {
+            return true;
+        }
+        const PiecePoint l = pointAt(*left, at.y);
+        piece.left.push_back(l);
+        emit(piece);
+        left->piece = newPiece({l}, {at});
+        return true;
     }
 
     // The finished piece as an outline: up its right side and down its left,
@@ -345,6 +306,7 @@ class PieceSweep {
     void emit(OpenPiece& piece) {
         std::vector<PiecePoint> ring = std::move(piece.right);
         ring.insert(ring.end(), piece.left.rbegin(), piece.left.rend());
+        piece.right.clear();
         piece.left.clear();
         std::vector<Coordinate> outline;
         outline.reserve(ring.size());
@@ -352,7 +314,7 @@ class PieceSweep {
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const PiecePoint& p = ring[i];
             const PiecePoint& q = ring[(i + 1) % ring.size()];
-            twiceArea += p.x * q.y - q.x * p.y;
+            twiceArea += (p.x - origin_.x) * (q.y - origin_.y) - (q.x - origin_.x) * (p.y - origin_.y);
             if (p.x != q.x || p.y != q.y) {
                 outline.push_back({p.x / scale_, p.y / scale_, z_});
             }
@@ -360,87 +322,99 @@ class PieceSweep {
         if (outline.size() < 3 || !(twiceArea > 0.0)) {
             return;
         }
+        pieceTwiceArea_ += twiceArea;
         if (!counterClockwise_) {
             std::reverse(outline.begin(), outline.end());
         }
         pieces_.push_back(std::move(outline));
     }
 
+    using Status = std::set<SweepEdge*, LeftToRight>;
+
     std::size_t mostVertices_;
     double scale_;
     double z_;
     bool counterClockwise_;
-    std::vector<SweepEdge> edges_;
-    std::vector<SweepVertex> vertices_;
+    // Edges keep their places while edges that go on through a place are added.
+    std::deque<SweepEdge> edges_;
+    std::vector<SweepEdge*> starting_;
+    std::vector<IntPoint> events_;
+    PiecePoint origin_{0.0, 0.0};
+    std::vector<SweepEdge*> below_;
+    std::vector<SweepEdge*> above_;
     std::vector<OpenPiece> open_;
     Status status_;
     std::vector<std::vector<Coordinate>> pieces_;
-    // Set when loops that touch, or lie within rounding of each other, leave
-    // the sweep line without a neighbour it needs.
-    bool failed_ = false;
+    double edgeTwiceArea_ = 0.0;
+    double pieceTwiceArea_ = 0.0;
 };
 
-} // namespace
-
-struct EvenOddRegion::Loops {
-    ClipperLib::Paths paths;
-    double scale = 1.0;
-    double z = 0.0;
-};
-
-EvenOddRegion::EvenOddRegion(const std::vector<Coordinate>& outline) : loops_(std::make_unique<Loops>()) {
+// The outline on an integer grid: a power of two per unit, so that the grid is
+// the coordinates' own to within their last bits and taking it off is exact.
+double gridScale(const std::vector<Coordinate>& outline, int bits) {
     double largest = 0.0;
     for (const Coordinate& p : outline) {
         largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
     }
-    if (outline.empty() || !(largest > 0.0) || !std::isfinite(largest)) {
-        return;
+    if (!(largest > 0.0) || !std::isfinite(largest)) {
+        return 1.0;
     }
-    // A power of two, so that the grid is the coordinates' own to within
-    // their last bits and taking it off again is exact.
     int exponent = 0;
     std::frexp(largest, &exponent);
-    loops_->scale = std::ldexp(1.0, 52 - exponent);
-    loops_->z = outline.front().z;
-    ClipperLib::Path path;
-    path.reserve(outline.size());
-    for (const Coordinate& p : outline) {
-        path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * loops_->scale)),
-                          static_cast<ClipperLib::cInt>(std::llround(p.y * loops_->scale)));
-    }
-    ClipperLib::SimplifyPolygon(path, loops_->paths, ClipperLib::pftEvenOdd);
+    return std::ldexp(1.0, bits - exponent);
 }
 
-EvenOddRegion::~EvenOddRegion() = default;
+} // namespace
 
-double EvenOddRegion::area() const {
-    double total = 0.0;
-    for (const auto& loop : loops_->paths) {
-        total += ClipperLib::Area(loop);
+EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
+                            bool counterClockwise) {
+    EvenOddPieces result;
+    if (outline.empty()) {
+        result.tiled = true;
+        return result;
     }
-    return std::fabs(total) / (loops_->scale * loops_->scale);
-}
-
-std::vector<std::vector<Coordinate>> EvenOddRegion::convexPieces(std::size_t mostVertices,
-                                                                 bool counterClockwise) const {
-    auto pieces = PieceSweep(loops_->paths, mostVertices, loops_->scale, loops_->z, counterClockwise).run();
-    if (!pieces) {
-        return {};
-    }
-    // Pieces that do not add up to the region's area are not printed.
-    double total = 0.0;
-    for (const auto& piece : *pieces) {
-        double twice = 0.0;
-        for (std::size_t i = 0, j = piece.size() - 1; i < piece.size(); j = i++) {
-            twice += piece[j].x * piece[i].y - piece[i].x * piece[j].y;
+    const double z = outline.front().z;
+    // The outline's edges on a grid of the given scale.
+    const auto edgesOnGrid = [&outline](double scale) {
+        const auto onGrid = [scale](const Coordinate& p) {
+            return IntPoint(static_cast<ClipperLib::cInt>(std::llround(p.x * scale)),
+                            static_cast<ClipperLib::cInt>(std::llround(p.y * scale)));
+        };
+        std::vector<GridSegment> segments;
+        segments.reserve(outline.size());
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            segments.emplace_back(onGrid(outline[i]), onGrid(outline[(i + 1) % outline.size()]));
         }
-        total += std::fabs(twice) * 0.5;
+        return segments;
+    };
+    const auto sweep = [&](const std::vector<GridSegment>& segments, double scale) {
+        PieceSweep pieceSweep(segments, mostVertices, scale, z, counterClockwise);
+        const SweepOutcome outcome = pieceSweep.run();
+        if (outcome == SweepOutcome::tiled) {
+            result.pieces = std::move(pieceSweep.pieces());
+            result.area = pieceSweep.area();
+            result.tiled = true;
+        }
+        return outcome;
+    };
+    // The outline's own edges on the finest grid its coordinates allow.
+    const double fineScale = gridScale(outline, 52);
+    if (sweep(edgesOnGrid(fineScale), fineScale) != SweepOutcome::crossing) {
+        return result;
     }
-    const double expected = area();
-    if (std::fabs(total - expected) > 1e-9 * expected) {
-        return {};
+    // Edges that cross: split where they do, on a grid coarse enough for the
+    // crossings to be found exactly, and again where rounding the crossings
+    // to the grid left edges that cross.
+    result.crossesItself = true;
+    const double scale = gridScale(outline, 40);
+    std::vector<GridSegment> segments = edgesOnGrid(scale);
+    for (int round = 0; round < 8; ++round) {
+        segments = splitAtCrossings(segments);
+        if (sweep(segments, scale) != SweepOutcome::crossing) {
+            break;
+        }
     }
-    return std::move(*pieces);
+    return result;
 }
 
 } // namespace VeltranePatterns

@@ -1,41 +1,39 @@
 #pragma once
 // The region an outline encloses by the even-odd rule (a point is inside when
-// a ray from it crosses the outline an odd number of times), resolved into
-// loops that neither cross nor touch, and cut into convex pieces by a sweep.
-// This serves any outline: one that crosses itself, winds round more than
-// once, or runs along itself (cut-in lines) included.
+// a ray from it crosses the outline an odd number of times), cut into convex
+// pieces by a sweep. The sweep takes the outline's own edges as long as no two
+// of them cross; edges that touch, meet at a vertex another edge passes
+// through, or run along each other (cut-in lines) are fine. An outline whose
+// edges cross is first resolved by the polygon clipper into loops that do not
+// cross, and those are swept. This serves any outline: one that crosses
+// itself, winds round more than once, or runs along itself included.
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 
 namespace VeltranePatterns {
 
-class EvenOddRegion {
-  public:
-    // The outline's coordinates must be finite.
-    explicit EvenOddRegion(const std::vector<Coordinate>& outline);
-    ~EvenOddRegion();
-    EvenOddRegion(const EvenOddRegion&) = delete;
-    EvenOddRegion& operator=(const EvenOddRegion&) = delete;
-
-    // The region's area, positive.
-    double area() const;
-
-    // Convex pieces that tile the region: each a run of the loops' vertices
-    // between two horizontal cuts, of at most the given number of vertices,
-    // counter-clockwise (y up) when counterClockwise is set, else clockwise.
-    // Cost about n log n in the loops' vertices. All pieces take the z of the
-    // outline's first point. None when the sweep meets loops that touch in a
-    // way it cannot resolve, or when the pieces' areas do not add up to the
-    // region's: such a region is refused rather than printed wrongly.
-    std::vector<std::vector<Coordinate>> convexPieces(std::size_t mostVertices, bool counterClockwise) const;
-
-  private:
-    struct Loops;
-    std::unique_ptr<Loops> loops_;
+struct EvenOddPieces {
+    // Convex pieces that tile the region: each a run of the edges' points
+    // between two horizontal cuts, counter-clockwise (y up) or clockwise as
+    // asked, all at the z of the outline's first point.
+    std::vector<std::vector<Coordinate>> pieces;
+    // The region's area, positive; 0 for a region without area.
+    double area = 0.0;
+    // Whether the outline's own edges cross (it was resolved by the clipper).
+    bool crossesItself = false;
+    // False when the sweep met edges it could not resolve, or the pieces'
+    // areas do not add up to the region's: such a region is refused (no
+    // pieces) rather than printed wrongly.
+    bool tiled = false;
 };
+
+// Cost about n log n in the outline's vertices for an outline whose edges do
+// not cross; one that crosses itself costs what the clipper's resolution does.
+// The outline's coordinates must be finite.
+EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
+                            bool counterClockwise);
 
 } // namespace VeltranePatterns

@@ -233,7 +233,12 @@ class PieceCutter {
 
 } // namespace
 
-std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coordinate>& outline) {
+namespace {
+
+// The pieces; refused is set when the outline has places enough for an area
+// but no pieces can be given for it.
+std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate>& outline, bool& refused) {
+    refused = false;
     // Repeated places in a row (and a closing point equal to the first) say nothing.
     std::vector<Coordinate> points;
     points.reserve(outline.size());
@@ -245,17 +250,22 @@ std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coor
     while (points.size() > 1 && samePlace(points.back(), points.front())) {
         points.pop_back();
     }
-    if (points.size() < 3 || !std::all_of(points.begin(), points.end(), isFinite)) {
+    if (points.size() < 3) {
         return {};
     }
     const double area = signedArea(points);
     if (!std::isfinite(area)) {
+        refused = true; // a coordinate that is no finite number, or an area beyond them
         return {};
     }
-    const EvenOddRegion region(points);
-    const double tolerance = 1e-9 * std::fabs(area) + 1e-12 * region.area();
+    EvenOddPieces region = evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0);
+    if (!region.tiled) {
+        refused = true;
+        return {};
+    }
+    const double tolerance = 1e-9 * std::fabs(area) + 1e-12 * region.area;
     const auto sameArea = [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; };
-    if (area != 0.0 && sameArea(region.area(), std::fabs(area))) {
+    if (area != 0.0 && !region.crossesItself && sameArea(region.area, std::fabs(area))) {
         // The pieces are convex and run the outline's way, and their edges
         // other than the outline's cancel out, so together they cover each
         // place as often as the outline winds round it. Their areas add up
@@ -274,12 +284,25 @@ std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coor
         }
     }
     // An outline that crosses itself, or one the cutter cannot tile within
-    // its budget: the region resolved into loops and swept.
-    return region.convexPieces(maximumRegionPieceVertices, area >= 0.0);
+    // its budget: the pieces of the swept region.
+    return std::move(region.pieces);
+}
+
+} // namespace
+
+std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coordinate>& outline) {
+    bool refused = false;
+    return piecesOfRegion(outline, refused);
+}
+
+FilledRegion fillRegion(const std::vector<Coordinate>& outline) {
+    FilledRegion filled;
+    filled.polygons = polygonsOfParts(piecesOfRegion(outline, filled.refused));
+    return filled;
 }
 
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline) {
-    return polygonsOfParts(convexPiecesOfRegion(outline));
+    return fillRegion(outline).polygons;
 }
 
 } // namespace VeltranePatterns

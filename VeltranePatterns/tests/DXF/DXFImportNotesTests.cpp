@@ -336,3 +336,16 @@ TEST(DXFImportNotes, LinesBeyondTheLongestReadAreTold) {
                                             std::to_string(StreamingLineReader::maximumLineLength) +
                                             " bytes: the rest of it was not read"}));
 }
+
+TEST(DXFImportNotes, AHatchedAreaThatCannotBeFilledIsTold) {
+    // A square whose sides are 1e200 long: its area is beyond the numbers the
+    // fill computes with, so it gives no pieces, and the operator is told.
+    constexpr double side = 1e200;
+    const Groups edges = join({lineEdge(0, 0, side, 0), lineEdge(side, 0, side, side), lineEdge(side, side, 0, side),
+                               lineEdge(0, side, 0, side / 2), lineEdge(0, side / 2, 0, 0)});
+    const auto import = importGroups(join({oneLine, hatchEdges(edges)}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"1 hatched area was not imported: its outline could not be cut into pieces "
+                                        "that fill it exactly"}));
+}

@@ -95,3 +95,14 @@ TEST(GerberPatternBuilder, PadsAtTheEdgeWidenTheLimitsByTheirExtent) {
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"Line", "ArcFill", "Fill", "Polygon"}));
 }
+
+TEST(GerberPatternBuilder, RegionsThatCannotBeFilledAreCounted) {
+    // A square whose sides are 1e200 long has an area beyond the numbers the
+    // fill computes with: it gives no item, and the import notes it.
+    constexpr double side = 1e200;
+    GerberPatternBuilder builder;
+    builder.addDrawingCommand(GerberDrawingCommand::region({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}));
+    builder.addDrawingCommand(GerberDrawingCommand::region({{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}}));
+    EXPECT_EQ(builder.items().size(), 1u);
+    EXPECT_EQ(builder.refusedRegions(), 1u);
+}

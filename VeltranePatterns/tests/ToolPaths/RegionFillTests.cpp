@@ -59,26 +59,38 @@ double signedArea2(const Outline& p) {
     return twice;
 }
 
-// Even-odd: the edges of a cut-in line, run there and back, cancel out.
-bool insideRegion(const Outline& p, double x, double y) {
-    bool inside = false;
+// The x of every crossing of the outline with the row at height y, sorted. A
+// point of the row is in the region (even-odd) when an odd number of these
+// lie to its right; the edges of a cut-in line, run there and back, cancel out.
+std::vector<double> rowCrossings(const Outline& p, double y) {
+    std::vector<double> xs;
     for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-        if ((p[i].y > y) != (p[j].y > y) &&
-            x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
-            inside = !inside;
+        if ((p[i].y > y) != (p[j].y > y)) {
+            xs.push_back((p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x);
         }
     }
-    return inside;
+    std::sort(xs.begin(), xs.end());
+    return xs;
 }
 
-bool insideConvex(const Outline& p, double x, double y) {
-    bool negative = false, positive = false;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const double side = cross(p[i], p[(i + 1) % p.size()], {x, y, 0});
-        negative = negative || side < 0.0;
-        positive = positive || side > 0.0;
+// The span of a convex piece on the row at height y, ends included; none
+// when the row misses it.
+bool convexSpan(const Outline& p, double y, double& from, double& to) {
+    from = INFINITY;
+    to = -INFINITY;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const Coordinate& a = p[j];
+        const Coordinate& b = p[i];
+        if (std::min(a.y, b.y) > y || std::max(a.y, b.y) < y) {
+            continue;
+        }
+        // A level edge on the row lies in the span whole.
+        const double x0 = a.y == b.y ? a.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+        const double x1 = a.y == b.y ? b.x : x0;
+        from = std::min({from, x0, x1});
+        to = std::max({to, x0, x1});
     }
-    return !(negative && positive);
+    return from <= to;
 }
 
 void arcPoints(Outline& out, double cx, double cy, double r, double from, double to, int steps) {
@@ -129,7 +141,10 @@ Outline reversed(Outline p) {
 
 // Every piece convex and running the outline's way, their areas adding up to
 // the region's, and each sample point held by one piece where it lies in the
-// region (even-odd) and by none elsewhere. Returns the points held wrongly.
+// region (even-odd) and by none elsewhere. The samples are taken row by row:
+// the outline's crossings with a row tell which of its samples the region
+// holds, each piece's span on it which samples the piece holds. Returns the
+// points held wrongly.
 int expectTiling(const Outline& region, const std::vector<Outline>& pieces, const std::string& name,
                  double regionArea) {
     const double orientation = signedArea2(region) >= 0 ? 1.0 : -1.0;
@@ -146,31 +161,33 @@ int expectTiling(const Outline& region, const std::vector<Outline>& pieces, cons
         minX = std::min(minX, c.x), maxX = std::max(maxX, c.x), minY = std::min(minY, c.y),
         maxY = std::max(maxY, c.y);
     }
-    struct Box {
-        double minX, maxX, minY, maxY;
-    };
-    std::vector<Box> boxes;
-    for (const Outline& piece : pieces) {
-        Box b{piece[0].x, piece[0].x, piece[0].y, piece[0].y};
-        for (const Coordinate& c : piece) {
-            b = {std::min(b.minX, c.x), std::max(b.maxX, c.x), std::min(b.minY, c.y), std::max(b.maxY, c.y)};
-        }
-        boxes.push_back(b);
-    }
     // Sample points at odd fractions, so that none lies on an edge.
+    constexpr int columns = 97;
+    constexpr int rows = 89;
+    std::vector<double> sampleX(columns);
+    for (int i = 0; i < columns; ++i) {
+        sampleX[i] = minX + (maxX - minX) * (i + 0.3183) / columns;
+    }
     int wrong = 0;
-    for (int i = 0; i < 97; ++i) {
-        for (int j = 0; j < 89; ++j) {
-            const double x = minX + (maxX - minX) * (i + 0.3183) / 97;
-            const double y = minY + (maxY - minY) * (j + 0.5772) / 89;
-            int holding = 0;
-            for (std::size_t k = 0; k < pieces.size(); ++k) {
-                const Box& b = boxes[k];
-                if (x >= b.minX && x <= b.maxX && y >= b.minY && y <= b.maxY) {
-                    holding += insideConvex(pieces[k], x, y) ? 1 : 0;
-                }
+    std::vector<int> holding(columns + 1);
+    for (int j = 0; j < rows; ++j) {
+        const double y = minY + (maxY - minY) * (j + 0.5772) / rows;
+        // How many pieces hold each sample, counted as the difference from the one before.
+        std::fill(holding.begin(), holding.end(), 0);
+        for (const Outline& piece : pieces) {
+            double from = 0.0, to = 0.0;
+            if (convexSpan(piece, y, from, to)) {
+                ++holding[std::lower_bound(sampleX.begin(), sampleX.end(), from) - sampleX.begin()];
+                --holding[std::upper_bound(sampleX.begin(), sampleX.end(), to) - sampleX.begin()];
             }
-            wrong += holding != (insideRegion(region, x, y) ? 1 : 0) ? 1 : 0;
+        }
+        const std::vector<double> crossings = rowCrossings(region, y);
+        int held = 0;
+        for (int i = 0; i < columns; ++i) {
+            held += holding[i];
+            const auto right =
+                crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), sampleX[i]);
+            wrong += held != (right % 2 == 1 ? 1 : 0) ? 1 : 0;
         }
     }
     EXPECT_EQ(wrong, 0) << name;
@@ -277,9 +294,20 @@ Outline randomPoints(std::mt19937& random, int vertices) {
     return p;
 }
 
+// Vertices on a small integer grid: edges run along each other, vertices lie
+// on other edges, and the resolved loops touch.
+Outline randomGridPoints(std::mt19937& random, int vertices) {
+    std::uniform_int_distribution<int> place(0, 10);
+    Outline p;
+    for (int i = 0; i < vertices; ++i) {
+        p.push_back({static_cast<double>(place(random)), static_cast<double>(place(random)), 0});
+    }
+    return p;
+}
+
 } // namespace
 
-// Seeded random outlines of three kinds, both ways round: the pieces are
+// Seeded random outlines of four kinds, both ways round: the pieces are
 // convex, run the outline's way, lie in the region and cover it once, and
 // their area is the region's by the even-odd rule, computed independently.
 TEST(RegionFill, RandomOutlinesAreTiledByTheirEvenOddRegion) {
@@ -293,6 +321,8 @@ TEST(RegionFill, RandomOutlinesAreTiledByTheirEvenOddRegion) {
     const Kind kinds[] = {
         {"simple star", [&] { return randomStar(random, vertexCount(random), false); }, 200},
         {"crossing itself (random points)", [&] { return randomPoints(random, vertexCount(random)); }, 200},
+        {"crossing itself on a 0-10 grid", [&] { return randomGridPoints(random, vertexCount(random)); },
+         300},
         {"wound twice",
          [&] {
              Outline twice = randomStar(random, vertexCount(random), false);

@@ -34,6 +34,17 @@ void fileFilledItems(const std::string& layerName, std::vector<PatternItemPtr> i
     state.file(layerName, std::move(kept));
 }
 
+// The convex pieces of a hatched area's outline; an outline that cannot be
+// cut into pieces is noted.
+void fileFilledRegion(const std::string& layerName, const std::vector<Coordinate>& outline,
+                      DXFImportState& state) {
+    FilledRegion filled = fillRegion(outline);
+    if (filled.refused) {
+        state.noteHatchAreaNotFilled();
+    }
+    fileFilledItems(layerName, std::move(filled.polygons), state);
+}
+
 // A loop without holes whose arcs bulge outward: the pie slices of its arcs,
 // then the polygons of its outline notched to the arcs' centres.
 void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXFImportState& state) {
@@ -44,7 +55,7 @@ void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXF
     }
     const auto outline = path.outlineWithArcCentres();
     if (outline.size() > 2) {
-        fileFilledItems(layerName, regionFillPolygons(outline), state);
+        fileFilledRegion(layerName, outline, state);
     }
 }
 
@@ -72,7 +83,7 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
         if (paths.front().arcsBulgeOutward()) {
             fileSlicedLoop(paths.front(), hatch.layerName, state);
         } else {
-            fileFilledItems(hatch.layerName, regionFillPolygons(paths.front().ring()), state);
+            fileFilledRegion(hatch.layerName, paths.front().ring(), state);
         }
         return;
     }
@@ -95,7 +106,7 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
         for (const std::size_t hole : area.holes) {
             holes.push_back(&rings[hole]);
         }
-        fileFilledItems(hatch.layerName, regionFillPolygons(ringWithHoles(rings[area.outer], holes)), state);
+        fileFilledRegion(hatch.layerName, ringWithHoles(rings[area.outer], holes), state);
     }
 }
 

@@ -71,6 +71,14 @@ std::vector<std::string> DXFImportState::summaryLines() const {
     for (const LeftOut& kind : otherKindsNotImported_) {
         add(kind.count, kind.one, kind.many);
     }
+    if (hatchAreasNotFilled_ == 1) {
+        lines.push_back("1 hatched area was not imported: its outline could not be cut into pieces that fill it "
+                        "exactly");
+    } else if (hatchAreasNotFilled_ > 1) {
+        lines.push_back(std::to_string(hatchAreasNotFilled_) +
+                        " hatched areas were not imported: their outlines could not be cut into pieces that fill "
+                        "them exactly");
+    }
     return lines;
 }
 

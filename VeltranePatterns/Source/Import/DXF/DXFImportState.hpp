@@ -37,6 +37,8 @@ public:
     void noteSplinesNotImported(std::size_t count) { splinesNotImported_ += count; }
     // Notes records of a kind that cannot be printed, by the kind's names for one and for many.
     void noteNotImported(std::size_t count, std::string one, std::string many);
+    // Notes a hatched area whose outline could not be cut into pieces that fill it.
+    void noteHatchAreaNotFilled() { ++hatchAreasNotFilled_; }
     // One line per kind of entity that gave no item, with its count
     // ("56 ellipses were not imported"); none when every entity was imported.
     std::vector<std::string> summaryLines() const;
@@ -72,6 +74,7 @@ private:
     };
     std::size_t ellipsesNotImported_ = 0;
     std::size_t splinesNotImported_ = 0;
+    std::size_t hatchAreasNotFilled_ = 0;
     std::vector<LeftOut> otherKindsNotImported_;
 };
 

@@ -59,6 +59,13 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
                          : std::to_string(flashes) + " flashes come before any aperture is selected: they were "
                                                      "imported as pads of size zero");
     }
+    if (const std::size_t refused = builder.refusedRegions(); refused > 0) {
+        say(refused == 1
+                ? std::string("1 region (G36 to G37) was not printed: its outline could not be cut into "
+                              "pieces that fill it exactly")
+                : std::to_string(refused) + " regions (G36 to G37) were not printed: their outlines could "
+                                            "not be cut into pieces that fill them exactly");
+    }
     if (!parser->sawEndCode()) {
         say("The photoplot has no end code (M02*): it may have been cut short, and whatever followed the cut is "
             "missing");

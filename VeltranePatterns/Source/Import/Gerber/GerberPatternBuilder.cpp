@@ -142,15 +142,19 @@ void widen(Limits& limits, const Limits& other) {
 
 } // namespace
 
-void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command,
-                                         std::vector<PatternItemPtr>& items) {
+void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command, std::vector<PatternItemPtr>& items,
+                                         std::size_t* refusedRegions) {
     if (const auto* line = command.asLine()) {
         items.push_back(std::make_shared<const Line>(line->from, line->to));
     } else if (const auto* arc = command.asArc()) {
         items.push_back(itemFromArc(*arc));
     } else if (const auto* region = command.asRegion()) {
-        for (PatternItemPtr& part : regionFillPolygons(region->outline)) {
+        FilledRegion filled = fillRegion(region->outline);
+        for (PatternItemPtr& part : filled.polygons) {
             items.push_back(std::move(part));
+        }
+        if (filled.refused && refusedRegions != nullptr) {
+            ++*refusedRegions;
         }
     } else {
         appendFlashItems(*command.asFlash(), items);
@@ -169,7 +173,7 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
         widen(*limits_, box);
     };
     const std::size_t first = items_.size();
-    appendPatternItemsFromGerberCommand(command, items_);
+    appendPatternItemsFromGerberCommand(command, items_, &refusedRegions_);
     if (command.asArc() != nullptr) {
         include(command.limits());
         return;

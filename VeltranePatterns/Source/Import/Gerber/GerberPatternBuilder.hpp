@@ -3,6 +3,7 @@
 // length unit the file declares last, the items of each drawing command, mirrored
 // about the x axis, and the box those items cover.
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,11 +34,15 @@ class GerberPatternBuilder {
     // The box covering the whole extent of every item (a flashed pad's shape,
     // not just its centre); six zeros when there is no item.
     Limits limits() const { return limits_.value_or(Limits{}); }
+    // The regions whose outlines enclose an area that could not be filled:
+    // they gave no item.
+    std::size_t refusedRegions() const { return refusedRegions_; }
 
   private:
     Zovudidova::DistanceUnit lengthUnit_ = Zovudidova::DistanceUnit::millimeters;
     std::vector<PatternItemPtr> items_;
     std::optional<Limits> limits_;
+    std::size_t refusedRegions_ = 0;
 };
 
 // Appends the items a mirrored command becomes: a line for a line and an arc
@@ -46,8 +51,9 @@ class GerberPatternBuilder {
 // half-disc fills for an obround, a polygon for a regular polygon (a point for
 // one of no size or of a vertex count that cannot be printed), and for a macro
 // a disc fill per circle and convex polygons per outline; convex polygons for
-// a region. Holes other than a circle's are not printed.
-void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command,
-                                         std::vector<PatternItemPtr>& items);
+// a region. Holes other than a circle's are not printed. A region that could
+// not be filled gives no item and is counted in refusedRegions, when given.
+void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command, std::vector<PatternItemPtr>& items,
+                                         std::size_t* refusedRegions = nullptr);
 
 } // namespace VeltranePatterns

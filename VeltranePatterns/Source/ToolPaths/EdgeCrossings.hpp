@@ -1,0 +1,21 @@
+#pragma once
+// Where the edges of an outline on an integer grid cross: every edge split at
+// each place where another crosses it (inside both), that place rounded to
+// the nearest grid point. Rounding can leave edges that cross again close by;
+// splitting the result once more resolves those.
+
+#include <utility>
+#include <vector>
+
+#include <polyclipping/clipper.hpp>
+
+namespace VeltranePatterns {
+
+using GridSegment = std::pair<ClipperLib::IntPoint, ClipperLib::IntPoint>;
+
+// Coordinates must lie within 2^40 of 0, so that each crossing is found
+// exactly. Edges are bucketed in a uniform grid over their box, so short
+// edges cost about their number plus the crossings'.
+std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segments);
+
+} // namespace VeltranePatterns
