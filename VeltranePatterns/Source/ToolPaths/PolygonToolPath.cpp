@@ -242,7 +242,8 @@ std::vector<Coordinate> convexRingsPath(const ConvexRing& outline, double spacin
         }
         ConvexRing next = insetConvexRing(ring, spacing, tolerance);
         if (next.empty()) {
-            return path.appendDistinct(ring.vertices.front(), tolerance) ? path.take() : std::vector<Coordinate>{};
+            return path.appendDistinct(ring.vertices.front(), tolerance) ? path.take()
+                                                                         : std::vector<Coordinate>{};
         }
         std::vector<Coordinate> entry;
         if (const std::optional<Coordinate> point = spiralEntry(ring, next, tolerance)) {
