@@ -123,45 +123,46 @@ ConvexRing insetConvexRing(const ConvexRing& ring, double distance, double toler
     const auto turnsOn = [&](const InsetLine& a, const InsetLine& b) {
         return ring.sense * insetCross(a.direction, b.direction) > 0.0;
     };
+    // The lines kept, and at each but the first the corner with the one before.
     std::vector<std::size_t> queue(n);
+    std::vector<Coordinate> corners(n);
     std::size_t head = 0;
     std::size_t tail = 0;
     ConvexRing inset;
     inset.sense = ring.sense;
     for (std::size_t j = 0; j < n; ++j) {
-        while (tail - head >= 2 &&
-               outside(lines[j], meetOf(lines[queue[tail - 2]], lines[queue[tail - 1]]))) {
+        while (tail - head >= 2 && outside(lines[j], corners[tail - 1])) {
             --tail;
         }
-        while (tail - head >= 2 && outside(lines[j], meetOf(lines[queue[head]], lines[queue[head + 1]]))) {
+        while (tail - head >= 2 && outside(lines[j], corners[head + 1])) {
             ++head;
         }
-        if (tail > head && !turnsOn(lines[queue[tail - 1]], lines[j])) {
-            return inset;
+        if (tail > head) {
+            if (!turnsOn(lines[queue[tail - 1]], lines[j])) {
+                return inset;
+            }
+            corners[tail] = meetOf(lines[queue[tail - 1]], lines[j]);
         }
         queue[tail++] = j;
     }
-    while (tail - head >= 3 &&
-           outside(lines[queue[head]], meetOf(lines[queue[tail - 2]], lines[queue[tail - 1]]))) {
+    while (tail - head >= 3 && outside(lines[queue[head]], corners[tail - 1])) {
         --tail;
     }
-    while (tail - head >= 3 &&
-           outside(lines[queue[tail - 1]], meetOf(lines[queue[head]], lines[queue[head + 1]]))) {
+    while (tail - head >= 3 && outside(lines[queue[tail - 1]], corners[head + 1])) {
         ++head;
     }
     if (tail - head < 3 || !turnsOn(lines[queue[tail - 1]], lines[queue[head]])) {
         return inset;
     }
-    const std::size_t count = tail - head;
-    for (std::size_t i = 0; i < count; ++i) {
-        const InsetLine& before = lines[queue[head + (i + count - 1) % count]];
-        const InsetLine& line = lines[queue[head + i]];
-        const Coordinate corner = meetOf(before, line);
-        if (!isFinite(corner)) {
+    corners[head] = meetOf(lines[queue[tail - 1]], lines[queue[head]]);
+    inset.vertices.reserve(tail - head);
+    inset.directions.reserve(tail - head);
+    for (std::size_t k = head; k < tail; ++k) {
+        if (!isFinite(corners[k])) {
             return ConvexRing{{}, {}, ring.sense};
         }
-        inset.vertices.push_back(corner);
-        inset.directions.push_back(line.direction);
+        inset.vertices.push_back(corners[k]);
+        inset.directions.push_back(lines[queue[k]].direction);
     }
     return inset;
 }
