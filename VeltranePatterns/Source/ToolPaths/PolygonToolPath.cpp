@@ -192,28 +192,48 @@ class SpiralPath {
     std::size_t passes_ = 0;
 };
 
-// Where the walk along the ring's closing edge, from its last corner, meets the
-// first edge line of the next ring: the spiral's way in, which then walks that
-// edge through the next ring's first corner. Nothing when that point does not
-// lie on the closing edge behind the next ring's first corner (the closing
-// edge too short, or the first edge shrunk away): the ring is then walked to
-// its end and the next one entered at its first corner.
-std::optional<Coordinate> spiralEntry(const ConvexRing& ring, const ConvexRing& next, double tolerance) {
+// Where the walk along the ring's closing edge, from its last corner, meets
+// the line through the point in the direction; nothing when it does not meet
+// it on the closing edge.
+std::optional<Coordinate> closingEdgeMeets(const ConvexRing& ring, const Coordinate& point,
+                                           const Coordinate& direction, double tolerance) {
     const Coordinate& from = ring.vertices.back();
     const Coordinate& along = ring.directions.back();
-    const Coordinate& firstCorner = next.vertices.front();
-    const Coordinate& firstDirection = next.directions.front();
-    const double denominator = crossXY(along, firstDirection);
+    const double denominator = crossXY(along, direction);
     if (std::fabs(denominator) <= parallelEdgeSine) {
         return std::nullopt;
     }
-    const double t = crossXY(firstCorner - from, firstDirection) / denominator;
-    const Coordinate entry = from + t * along;
-    if (!(t > tolerance) || t > distanceXY(from, ring.vertices.front()) + tolerance ||
-        dotProduct(firstCorner - entry, firstDirection) < -tolerance || !isFinite(entry)) {
+    const double t = crossXY(point - from, direction) / denominator;
+    const Coordinate meeting = from + t * along;
+    if (!(t > tolerance) || t > distanceXY(from, ring.vertices.front()) + tolerance || !isFinite(meeting)) {
+        return std::nullopt;
+    }
+    return meeting;
+}
+
+// The spiral's way into the next ring: where the closing edge meets the next
+// ring's first edge line, from which the walk along that edge passes the next
+// ring's first corner. Nothing when that point does not lie on the closing
+// edge behind that corner (the closing edge too short, or the first edge
+// shrunk away): the ring is then walked to its end and the next one entered
+// at its first corner.
+std::optional<Coordinate> spiralEntry(const ConvexRing& ring, const ConvexRing& next, double tolerance) {
+    const Coordinate& firstCorner = next.vertices.front();
+    const Coordinate& firstDirection = next.directions.front();
+    const std::optional<Coordinate> entry = closingEdgeMeets(ring, firstCorner, firstDirection, tolerance);
+    if (!entry || dotProduct(firstCorner - *entry, firstDirection) < -tolerance) {
         return std::nullopt;
     }
     return entry;
+}
+
+// The last ring's closing step: along the closing edge to the first edge line
+// moved in by the spacing, as far as the spiral would go on; nothing when the
+// closing edge lies wholly within the spacing of that line.
+std::optional<Coordinate> lastClosingStep(const ConvexRing& ring, double spacing, double tolerance) {
+    const Coordinate& u = ring.directions.front();
+    const Coordinate inward{-u.y * ring.sense, u.x * ring.sense, 0.0};
+    return closingEdgeMeets(ring, ring.vertices.front() + spacing * inward, u, tolerance);
 }
 
 // The path of a convex outline: the outline from its second corner round to
@@ -242,8 +262,8 @@ std::vector<Coordinate> convexRingsPath(const ConvexRing& outline, double spacin
         }
         ConvexRing next = insetConvexRing(ring, spacing, tolerance);
         if (next.empty()) {
-            return path.appendDistinct(ring.vertices.front(), tolerance) ? path.take()
-                                                                         : std::vector<Coordinate>{};
+            const std::optional<Coordinate> last = lastClosingStep(ring, spacing, tolerance);
+            return !last || path.appendDistinct(*last, tolerance) ? path.take() : std::vector<Coordinate>{};
         }
         std::vector<Coordinate> entry;
         if (const std::optional<Coordinate> point = spiralEntry(ring, next, tolerance)) {

@@ -198,6 +198,15 @@ TEST(PolygonCoverage, OutlinesThatStoppedTheSpiralEarlyAreCovered) {
         {"thin triangle, blunt corner first", {thinTriangle[2], thinTriangle[0], thinTriangle[1]}, 200, 1},
         {"thin triangle, clockwise", {thinTriangle[0], thinTriangle[2], thinTriangle[1]}, 200, 1},
         {"triangle in millimetres", {{0, 0, 0}, {3.3, 0, 0}, {0.4, 1.2, 0}}, 200, 1000},
+        {"flat triangle, 170 degree corner first", {{0, 87, 0}, {-1000, 0, 0}, {1000, 0, 0}}, 200, 1},
+        {"narrower than the feature",
+         {{0, 0, 0}, {100, 0, 0}, {150, 80, 0}, {50, 150, 0}, {-50, 80, 0}},
+         400,
+         1},
+        {"square with a blunted first corner",
+         {{0, 30, 0}, {30, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}},
+         50,
+         1},
         {"triangle in millimetres, narrow width", {{0, 0, 0}, {3.3, 0, 0}, {0.4, 1.2, 0}}, 50, 1000},
     };
     for (const Case& c : cases) {
