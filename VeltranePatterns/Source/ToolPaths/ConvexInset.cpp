@@ -67,16 +67,20 @@ Coordinate meetOf(const InsetLine& a, const InsetLine& b) {
 
 } // namespace
 
-std::optional<ConvexRing> convexRingOf(const std::vector<Coordinate>& points) {
-    if (points.size() < 3 || !std::all_of(points.begin(), points.end(), isFinite)) {
-        return std::nullopt;
-    }
+double outlineExtent(const std::vector<Coordinate>& points) {
     double extent = 0.0;
     for (const Coordinate& p : points) {
         extent = std::max({extent, std::fabs(p.x - points.front().x), std::fabs(p.y - points.front().y)});
     }
+    return extent;
+}
+
+std::optional<ConvexRing> convexRingOf(const std::vector<Coordinate>& points) {
+    if (points.size() < 3 || !std::all_of(points.begin(), points.end(), isFinite)) {
+        return std::nullopt;
+    }
     ConvexRing ring;
-    ring.vertices = ringCorners(points, 1e-9 * extent);
+    ring.vertices = ringCorners(points, 1e-9 * outlineExtent(points));
     const std::size_t n = ring.vertices.size();
     const double area = signedArea(ring.vertices);
     if (n < 3 || area == 0.0) {

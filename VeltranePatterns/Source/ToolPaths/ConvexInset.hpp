@@ -24,6 +24,10 @@ struct ConvexRing {
     std::size_t size() const { return vertices.size(); }
 };
 
+// The largest distance in x or y of a point from the first one: the size
+// that the rings' tolerances are reckoned from.
+double outlineExtent(const std::vector<Coordinate>& points);
+
 // The outline as a ring: without repeated points and without corners that go
 // straight on (their sine 1e-6 or less), starting at the first vertex kept.
 // Nothing for an outline that is not convex, turns round more than once, has

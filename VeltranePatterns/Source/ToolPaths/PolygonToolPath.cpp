@@ -243,12 +243,7 @@ std::optional<Coordinate> lastClosingStep(const ConvexRing& ring, double spacing
 // within a spacing of the ring before it, and every point of the last ring
 // within a spacing of its edges, so the rings leave no gap.
 std::vector<Coordinate> convexRingsPath(const ConvexRing& outline, double spacing) {
-    double extent = 0.0;
-    for (const Coordinate& p : outline.vertices) {
-        extent = std::max({extent, std::fabs(p.x - outline.vertices.front().x),
-                           std::fabs(p.y - outline.vertices.front().y)});
-    }
-    const double tolerance = 1e-9 * (extent + spacing);
+    const double tolerance = 1e-9 * (outlineExtent(outline.vertices) + spacing);
     SpiralPath path;
     ConvexRing ring = outline;
     for (std::size_t j = 1; j < ring.size(); ++j) {
