@@ -211,15 +211,26 @@ std::optional<Coordinate> closingEdgeMeets(const ConvexRing& ring, const Coordin
     return meeting;
 }
 
+// Whether a walk along the closing edge may stop short of the corner where the
+// first edge (in the given direction) leaves: the walks along the first edges
+// cover the rest of the closing edge only where the corner is a right angle or
+// sharper.
+bool mayStopShortOfCorner(const ConvexRing& ring, const Coordinate& firstDirection) {
+    return dotProduct(ring.directions.back(), firstDirection) <= parallelEdgeSine;
+}
+
 // The spiral's way into the next ring: where the closing edge meets the next
 // ring's first edge line, from which the walk along that edge passes the next
-// ring's first corner. Nothing when that point does not lie on the closing
-// edge behind that corner (the closing edge too short, or the first edge
-// shrunk away): the ring is then walked to its end and the next one entered
-// at its first corner.
+// ring's first corner. Nothing at a corner blunter than a right angle, or when
+// that point does not lie on the closing edge behind the next ring's first
+// corner (the closing edge too short, or the first edge shrunk away): the ring
+// is then walked to its end and the next one entered at its first corner.
 std::optional<Coordinate> spiralEntry(const ConvexRing& ring, const ConvexRing& next, double tolerance) {
     const Coordinate& firstCorner = next.vertices.front();
     const Coordinate& firstDirection = next.directions.front();
+    if (!mayStopShortOfCorner(ring, firstDirection)) {
+        return std::nullopt;
+    }
     const std::optional<Coordinate> entry = closingEdgeMeets(ring, firstCorner, firstDirection, tolerance);
     if (!entry || dotProduct(firstCorner - *entry, firstDirection) < -tolerance) {
         return std::nullopt;
@@ -227,21 +238,26 @@ std::optional<Coordinate> spiralEntry(const ConvexRing& ring, const ConvexRing& 
     return entry;
 }
 
-// The last ring's closing step: along the closing edge to the first edge line
-// moved in by the spacing, as far as the spiral would go on; nothing when the
+// The last ring's closing step: at a corner blunter than a right angle to the
+// corner itself; else along the closing edge to the first edge line moved in
+// by the spacing, as far as the spiral would go on, and nowhere when the
 // closing edge lies wholly within the spacing of that line.
 std::optional<Coordinate> lastClosingStep(const ConvexRing& ring, double spacing, double tolerance) {
     const Coordinate& u = ring.directions.front();
+    if (!mayStopShortOfCorner(ring, u)) {
+        return ring.vertices.front();
+    }
     const Coordinate inward{-u.y * ring.sense, u.x * ring.sense, 0.0};
     return closingEdgeMeets(ring, ring.vertices.front() + spacing * inward, u, tolerance);
 }
 
 // The path of a convex outline: the outline from its second corner round to
 // its last, then each ring one spacing further in, entered the spiral's way
-// where it can be and at its first corner where not, until no ring is left
-// inside the last one, which is walked to its end. Every point of a ring lies
-// within a spacing of the ring before it, and every point of the last ring
-// within a spacing of its edges, so the rings leave no gap.
+// (from the closing edge of the ring before) where that covers the corner and
+// at its first corner where not, until no ring is left inside the last one.
+// Every point of a ring lies within a spacing of the ring before it, and
+// every point of the last ring within a spacing of its edges, so rings walked
+// whole leave no gap.
 std::vector<Coordinate> convexRingsPath(const ConvexRing& outline, double spacing) {
     const double tolerance = 1e-9 * (outlineExtent(outline.vertices) + spacing);
     SpiralPath path;
