@@ -1,5 +1,6 @@
 #include "Dotfield/Robotics/ArcSegmentation.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,6 +10,20 @@ using VeltranePatterns::Coordinate;
 using VeltranePatterns::RotationalDirection;
 using Zovudidova::Angle;
 using Zovudidova::AngleUnit;
+
+namespace {
+
+// The widest angle step whose chord sags at most maximumArcChordDeviation
+// inside a circle of the radius (µm): the sag of a step θ is r (1 - cos(θ/2)).
+// A circle no larger than the deviation is drawn in half turns.
+double largestArcStepWithinDeviation(double radiusInMicrons) {
+    if (radiusInMicrons <= maximumArcChordDeviation) {
+        return std::numbers::pi;
+    }
+    return 2.0 * std::acos(1.0 - maximumArcChordDeviation / radiusInMicrons);
+}
+
+} // namespace
 
 std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, const Angle& startAngle,
                                                        const Angle& endAngle, RotationalDirection direction,
@@ -28,16 +43,18 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
     }
 
     const Angle sweep = beta - alpha;
-    const double count = std::floor(std::fabs(sweep.value(AngleUnit::radians)) * radius *
-                                    corrections.scaleFactor / segmentLength);
-    const bool finiteInput = std::isfinite(count) && VeltranePatterns::isFinite(centerPoint) &&
-                             VeltranePatterns::isFinite(corrections.patternStart) &&
-                             std::isfinite(corrections.rotation.value(AngleUnit::radians)) &&
-                             std::isfinite(corrections.surfaceCant.xSlope) &&
-                             std::isfinite(corrections.surfaceCant.ySlope);
-    if (!finiteInput || !(segmentLength > 0.0) || count <= 0.0) {
+    const double turn = std::fabs(sweep.value(AngleUnit::radians));
+    const double radiusInMicrons = radius * corrections.scaleFactor;
+    const bool finiteInput =
+        std::isfinite(turn) && std::isfinite(radiusInMicrons) && std::isfinite(segmentLength) &&
+        VeltranePatterns::isFinite(centerPoint) && VeltranePatterns::isFinite(corrections.patternStart) &&
+        std::isfinite(corrections.rotation.value(AngleUnit::radians)) &&
+        std::isfinite(corrections.surfaceCant.xSlope) && std::isfinite(corrections.surfaceCant.ySlope);
+    if (!finiteInput || !(segmentLength > 0.0) || !(radiusInMicrons > 0.0) || !(turn > 0.0)) {
         return {};
     }
+    const double count = std::max(std::ceil(turn * radiusInMicrons / segmentLength),
+                                  std::ceil(turn / largestArcStepWithinDeviation(radiusInMicrons)));
     const std::size_t n = count >= static_cast<double>(maximumArcDrawingPoints)
                               ? maximumArcDrawingPoints
                               : static_cast<std::size_t>(count);

@@ -16,14 +16,21 @@ namespace Dotfield {
 // The most points one arc is broken into.
 inline constexpr std::size_t maximumArcDrawingPoints = 1'000'000;
 
+// How far a chord may stray from its arc, µm: the half micron below which a
+// line leaves an axis where it is.
+inline constexpr double maximumArcChordDeviation = 0.5;
+
 // The points along the arc from the start angle to the end angle around the
-// centre (pattern units), in the arc's direction, without the starting point:
-// n = floor(|sweep| × radius × scale factor / segment length) of them, on equal
-// angle steps, the last one at the end angle itself. Equal angles make a full
-// circle. Clockwise sweeps towards larger angles, counter-clockwise towards
-// smaller ones. An arc shorter than one segment, a segment length that is not
-// positive or any input that is not a finite number gives no points; n is
-// capped at maximumArcDrawingPoints.
+// centre (pattern units), in the arc's direction, without the starting point,
+// on equal angle steps, the last one at the end angle itself. There are as
+// few as keep every chord at most the segment length long and within
+// maximumArcChordDeviation of the arc, and at least one for an arc of any
+// length: n = ceil(|sweep| × radius × scale factor / segment length), or
+// more for a small radius. Equal angles make a full circle. Clockwise sweeps
+// towards larger angles, counter-clockwise towards smaller ones. An arc of no
+// length (a radius or scale factor that is not positive), a segment length
+// that is not positive or any input that is not a finite number gives no
+// points; n is capped at maximumArcDrawingPoints.
 std::vector<VeltranePatterns::Coordinate> calculateArcDrawingCoordinates(
     double segmentLength, const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
     VeltranePatterns::RotationalDirection direction, const VeltranePatterns::Coordinate& centerPoint,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -58,9 +59,10 @@ TEST(ArcSegmentation, AQuarterTurnClockwiseEndsExactlyAtTheEndAngle) {
     const PatternCorrections corrections{{5000, 6000, 100}, {}, 1.0, radians(0.0), nullptr};
     const auto points = calculateArcDrawingCoordinates(
         50, radians(0), radians(pi / 2), RotationalDirection::clockwise, {0, 0, 0}, 1000, corrections);
-    ASSERT_EQ(points.size(), 31u);
-    const double step = (pi / 2) / 31;
-    for (std::size_t k = 1; k < 31; ++k) {
+    // ceil(π/2 × 1000 / 50): no chord is longer than 50 µm.
+    ASSERT_EQ(points.size(), 32u);
+    const double step = (pi / 2) / 32;
+    for (std::size_t k = 1; k < 32; ++k) {
         const double angle = static_cast<double>(k) * step;
         expectNear(points[k - 1], {5000 + 1000 * std::cos(angle), 6000 + 1000 * std::sin(angle), 100});
     }
@@ -73,8 +75,8 @@ TEST(ArcSegmentation, DirectionDecidesWhichWayRoundTheArcGoes) {
     // Counter-clockwise from 0 to a quarter turn: down through three quarters.
     const auto down = calculateArcDrawingCoordinates(
         50, radians(0), radians(pi / 2), RotationalDirection::counterClockwise, {0, 0, 0}, 1000, none);
-    ASSERT_EQ(down.size(), 94u); // floor(3π/2 × 1000 / 50)
-    const double downStep = -1.5 * pi / 94;
+    ASSERT_EQ(down.size(), 95u); // ceil(3π/2 × 1000 / 50)
+    const double downStep = -1.5 * pi / 95;
     expectNear(down.front(), {1000 * std::cos(2 * pi + downStep), 1000 * std::sin(2 * pi + downStep), 0});
     EXPECT_LT(down.front().y, 0);
     expectNear(down.back(), {0, 1000, 0});
@@ -83,9 +85,11 @@ TEST(ArcSegmentation, DirectionDecidesWhichWayRoundTheArcGoes) {
     for (const auto direction : {RotationalDirection::clockwise, RotationalDirection::counterClockwise}) {
         const auto circle =
             calculateArcDrawingCoordinates(50, degrees(90), degrees(90), direction, {10, 20, 30}, 100, none);
-        ASSERT_EQ(circle.size(), 12u); // floor(2π × 100 / 50)
+        // 50 µm chords would sag 3.2 µm inside a circle of 100 µm: steps of
+        // 2 acos(1 - 0.5 / 100) keep the sag within half a micron.
+        ASSERT_EQ(circle.size(), 32u);
         const double sign = direction == RotationalDirection::clockwise ? 1.0 : -1.0;
-        const double first = pi / 2 + sign * 2 * pi / 12;
+        const double first = pi / 2 + sign * 2 * pi / 32;
         expectNear(circle.front(), {10 + 100 * std::cos(first), 20 + 100 * std::sin(first), 30});
         expectNear(circle.back(), {10, 120, 30});
     }
@@ -93,7 +97,7 @@ TEST(ArcSegmentation, DirectionDecidesWhichWayRoundTheArcGoes) {
     // A clockwise arc whose end angle is below its start goes on through zero.
     const auto wrapped = calculateArcDrawingCoordinates(
         50, radians(3 * pi / 2), radians(0), RotationalDirection::clockwise, {0, 0, 0}, 1000, none);
-    EXPECT_EQ(wrapped.size(), 31u);
+    EXPECT_EQ(wrapped.size(), 32u);
 }
 
 TEST(ArcSegmentation, ScaleAndMapShapeThePoints) {
@@ -101,7 +105,7 @@ TEST(ArcSegmentation, ScaleAndMapShapeThePoints) {
     // Radius 100 at scale 10 is an arc of radius 1000 µm around the anchor.
     const auto points = calculateArcDrawingCoordinates(
         50, radians(0), radians(pi / 2), RotationalDirection::clockwise, {0, 0, 0}, 100, corrections);
-    ASSERT_EQ(points.size(), 31u);
+    ASSERT_EQ(points.size(), 32u);
     for (const Coordinate& point : points) {
         EXPECT_NEAR(std::hypot(point.x - 500, point.y - 500), 1000, 1e-9);
         EXPECT_NEAR(point.z, (point.x - 500) / 100 + (point.y - 500) / 1000, 1e-9);
@@ -110,7 +114,58 @@ TEST(ArcSegmentation, ScaleAndMapShapeThePoints) {
     expectNear(points.back(), {500, 1500, 1});
 }
 
-TEST(ArcSegmentation, ArcsTooShortOrNotFiniteGiveNoPointsAndHugeOnesAreCapped) {
+// Arcs of every length, down to a few microns: the chain of chords starts one
+// chord from the start, ends on the end point, has no chord over 50 µm and
+// strays no more than half a micron inside the circle.
+TEST(ArcSegmentation, ArcsOfAnyLengthEndAtTheirEndAndStayOnTheArc) {
+    struct Case {
+        double radius;
+        double sweepDegrees;
+    };
+    std::vector<Case> cases{{20, 90}, {100, 20}, {5, 180},  {0.2, 90},
+                            {60, 90}, {40, 80},  {1000, 2}, {30, 360}};
+    for (int i = 0; i < 200; ++i) {
+        // Radii from 0.1 µm to 2 mm, sweeps from a tenth of a degree to a turn.
+        cases.push_back({0.1 * std::pow(20000.0, (i % 20) / 19.0), 0.1 + 359.9 * ((i * 37) % 200) / 199.0});
+    }
+    const Coordinate center{300, -200, 40};
+    const PatternCorrections none;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "radius " << c.radius << ", sweep " << c.sweepDegrees);
+        const double start = 0.3;
+        const double end = start + c.sweepDegrees * pi / 180.0;
+        const auto points = calculateArcDrawingCoordinates(
+            50, radians(start), radians(end), RotationalDirection::clockwise, center, c.radius, none);
+        ASSERT_FALSE(points.empty());
+        expectNear(points.back(),
+                   {center.x + c.radius * std::cos(end), center.y + c.radius * std::sin(end), 40});
+        Coordinate from{center.x + c.radius * std::cos(start), center.y + c.radius * std::sin(start), 40};
+        double longestChord = 0.0;
+        double deepestSag = 0.0;
+        for (const Coordinate& to : points) {
+            longestChord = std::max(longestChord, std::hypot(to.x - from.x, to.y - from.y));
+            const double midX = (from.x + to.x) / 2 - center.x;
+            const double midY = (from.y + to.y) / 2 - center.y;
+            deepestSag = std::max(deepestSag, c.radius - std::hypot(midX, midY));
+            EXPECT_NEAR(std::hypot(to.x - center.x, to.y - center.y), c.radius, 1e-9);
+            from = to;
+        }
+        EXPECT_LE(longestChord, 50.0 + 1e-9);
+        EXPECT_LE(deepestSag, maximumArcChordDeviation + 1e-9);
+        // No finer than either bound needs: one chord fewer would break one
+        // (a circle within the deviation is drawn in half turns).
+        const double arcLength = c.radius * (end - start);
+        const double fewer = static_cast<double>(points.size() - 1);
+        if (fewer > 0 && c.radius > maximumArcChordDeviation) {
+            const double wider = (end - start) / fewer;
+            EXPECT_TRUE(arcLength / fewer > 50.0 ||
+                        c.radius * (1 - std::cos(wider / 2)) > maximumArcChordDeviation)
+                << points.size() << " points";
+        }
+    }
+}
+
+TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPointsAndHugeOnesAreCapped) {
     const PatternCorrections none;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -124,8 +179,9 @@ TEST(ArcSegmentation, ArcsTooShortOrNotFiniteGiveNoPointsAndHugeOnesAreCapped) {
         double scale;
     };
     const Case cases[] = {
-        {"shorter than one segment", 50, 0, pi / 2, 10, {}, 1},
+        {"zero radius", 50, 0, pi / 2, 0, {}, 1},
         {"negative radius", 50, 0, pi / 2, -1000, {}, 1},
+        {"zero scale", 50, 0, pi / 2, 1000, {}, 0},
         {"zero segment length", 0, 0, pi / 2, 1000, {}, 1},
         {"negative segment length", -50, 0, pi / 2, 1000, {}, 1},
         {"segment length not a number", nan, 0, pi / 2, 1000, {}, 1},

@@ -168,7 +168,7 @@ TEST(BaseArc, DrawsEachSegmentThroughTheModelsOwnLine) {
                                                          RotationalDirection::clockwise, {10, 20, 0}, 500,
                                                          {start, cant, 2.0, radians(0.1), map});
     ASSERT_EQ(robot->lines.size(), expected.size());
-    ASSERT_EQ(expected.size(), 31u);
+    ASSERT_EQ(expected.size(), 32u);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(robot->lines[i].target, expected[i]);
         EXPECT_EQ(robot->lines[i].map, map);
@@ -176,8 +176,16 @@ TEST(BaseArc, DrawsEachSegmentThroughTheModelsOwnLine) {
         EXPECT_EQ(robot->lines[i].acceleration, 20000.0);
     }
 
+    // An arc shorter than one segment is still drawn, to its end.
     robot->lines.clear();
     robot->drawArc(radians(0), radians(1), {0, 0, 0}, 10, RotationalDirection::clockwise, start, cant, 1.0,
+                   radians(0), nullptr, std::nullopt, std::nullopt);
+    ASSERT_FALSE(robot->lines.empty());
+    EXPECT_EQ(robot->lines.back().target, correctedPoint({10 * std::cos(1.0), 10 * std::sin(1.0), 0},
+                                                         {start, cant, 1.0, radians(0), nullptr}));
+    // An arc of no radius is no arc: nothing is drawn.
+    robot->lines.clear();
+    robot->drawArc(radians(0), radians(1), {0, 0, 0}, 0, RotationalDirection::clockwise, start, cant, 1.0,
                    radians(0), nullptr, std::nullopt, std::nullopt);
     EXPECT_TRUE(robot->lines.empty());
 

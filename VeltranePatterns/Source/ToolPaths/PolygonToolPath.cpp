@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "VeltranePatterns/Source/ToolPaths/ConvexInset.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ToolPathLimits.hpp"
 
@@ -88,130 +89,6 @@ bool hasSlightTurn(const std::vector<Coordinate>& ring) {
     return std::any_of(turns.begin(), turns.end(),
                        [](const PolygonVertexTurn& entry) { return std::fabs(entry.turn) <= 0.01; });
 }
-
-// The outline as a region that path points are kept in. The rings' corners
-// come from shifted edge lines; where a short edge shrinks away as the rings
-// move in, its neighbours' shifted lines meet outside the outline, and a point
-// there would be printed outside the shape. Such a point is moved onto the
-// outline. Only a convex outline (every turn one way, or none) is a region
-// here; the points of other outlines are left as they are.
-class OutlineRegion {
-  public:
-    OutlineRegion(const std::vector<Coordinate>& points, double sense, double tolerance)
-        : tolerance_(tolerance) {
-        if (sense == 0.0) {
-            return;
-        }
-        // Counter-clockwise, without repeated places.
-        for (const Coordinate& p : points) {
-            if (vertices_.empty() || p.x != vertices_.back().x || p.y != vertices_.back().y) {
-                vertices_.push_back(p);
-            }
-        }
-        while (vertices_.size() > 1 && vertices_.back().x == vertices_.front().x &&
-               vertices_.back().y == vertices_.front().y) {
-            vertices_.pop_back();
-        }
-        if (sense < 0.0) {
-            std::reverse(vertices_.begin(), vertices_.end());
-        }
-        const std::size_t n = vertices_.size();
-        if (n < 3) {
-            vertices_.clear();
-            return;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const Coordinate& a = vertices_[i];
-            const Coordinate& b = vertices_[(i + 1) % n];
-            const Coordinate& c = vertices_[(i + 2) % n];
-            if (crossXY(b - a, c - b) < 0.0) {
-                vertices_.clear();
-                return;
-            }
-        }
-        // Seen from the vertices' mean, strictly inside a convex outline with
-        // area, the vertices' angles rise once round; each point then has one
-        // edge in its direction.
-        for (const Coordinate& v : vertices_) {
-            centre_.x += v.x / static_cast<double>(n);
-            centre_.y += v.y / static_cast<double>(n);
-        }
-        for (const Coordinate& v : vertices_) {
-            angles_.push_back(angleOf(v));
-        }
-        const auto first = std::min_element(angles_.begin(), angles_.end()) - angles_.begin();
-        std::rotate(vertices_.begin(), vertices_.begin() + first, vertices_.end());
-        std::rotate(angles_.begin(), angles_.begin() + first, angles_.end());
-        if (!std::is_sorted(angles_.begin(), angles_.end())) {
-            vertices_.clear();
-            angles_.clear();
-        }
-    }
-
-    // The point itself when it lies inside (give or take the tolerance), else
-    // the nearest point of the outline's edge in its direction.
-    Coordinate keepInside(const Coordinate& p) {
-        const std::size_t n = vertices_.size();
-        if (n == 0) {
-            return p;
-        }
-        const std::size_t i = edgeToward(angleOf(p));
-        const Coordinate& a = vertices_[i];
-        const Coordinate edge = vertices_[(i + 1) % n] - a;
-        const double lengthSquared = edge.x * edge.x + edge.y * edge.y;
-        const Coordinate offset = p - a;
-        if (!(crossXY(edge, offset) < -tolerance_ * std::sqrt(lengthSquared))) {
-            return p;
-        }
-        const double along = std::clamp((offset.x * edge.x + offset.y * edge.y) / lengthSquared, 0.0, 1.0);
-        return {a.x + along * edge.x, a.y + along * edge.y, p.z};
-    }
-
-  private:
-    // The edge from vertex i to the next whose directions hold the angle.
-    // The path goes round the outline, so the edge of the point before or the
-    // one after it is nearly always the one; else a binary search finds it.
-    std::size_t edgeToward(double angle) {
-        const std::size_t n = vertices_.size();
-        const auto holds = [&](std::size_t i) {
-            return angles_[i] <= angle && (i + 1 == n || angle < angles_[i + 1]);
-        };
-        const auto wraps = angle < angles_.front() || angle >= angles_.back();
-        if (wraps) {
-            lastEdge_ = n - 1;
-        } else if (!holds(lastEdge_)) {
-            const std::size_t next = lastEdge_ + 1 == n ? 0 : lastEdge_ + 1;
-            if (holds(next)) {
-                lastEdge_ = next;
-            } else {
-                const auto above = std::upper_bound(angles_.begin(), angles_.end(), angle);
-                lastEdge_ = static_cast<std::size_t>(above - angles_.begin()) - 1;
-            }
-        }
-        return lastEdge_;
-    }
-
-    // A number that rises with the angle of the direction from the centre,
-    // from -2 just past half a turn clockwise to 2 at half a turn
-    // counter-clockwise: it orders directions as their angles do, without the
-    // trigonometry, as a path has many points to place.
-    double angleOf(const Coordinate& p) const {
-        const double dx = p.x - centre_.x;
-        const double dy = p.y - centre_.y;
-        const double size = std::fabs(dx) + std::fabs(dy);
-        if (size == 0.0) {
-            return 0.0;
-        }
-        const double along = dx / size;
-        return dy < 0.0 ? along - 1.0 : 1.0 - along;
-    }
-
-    std::vector<Coordinate> vertices_;
-    std::vector<double> angles_;
-    std::size_t lastEdge_ = 0;
-    Coordinate centre_;
-    double tolerance_;
-};
 
 // One round of the spiral: a ring with its step table, walked pass by pass.
 class RingSpiral {
@@ -300,12 +177,124 @@ class SpiralPath {
         return true;
     }
 
+    // Appends the point unless it lies within the tolerance of the last one.
+    bool appendDistinct(const Coordinate& p, double tolerance) {
+        if (!points_.empty() && distanceXY(points_.back(), p) <= tolerance) {
+            return true;
+        }
+        return append(p);
+    }
+
     std::vector<Coordinate> take() { return std::move(points_); }
 
   private:
     std::vector<Coordinate> points_;
     std::size_t passes_ = 0;
 };
+
+// Where the walk along the ring's closing edge, from its last corner, meets
+// the line through the point in the direction; nothing when it does not meet
+// it on the closing edge.
+std::optional<Coordinate> closingEdgeMeets(const ConvexRing& ring, const Coordinate& point,
+                                           const Coordinate& direction, double tolerance) {
+    const Coordinate& from = ring.vertices.back();
+    const Coordinate& along = ring.directions.back();
+    const double denominator = crossXY(along, direction);
+    if (std::fabs(denominator) <= parallelEdgeSine) {
+        return std::nullopt;
+    }
+    const double t = crossXY(point - from, direction) / denominator;
+    const Coordinate meeting = from + t * along;
+    if (!(t > tolerance) || t > distanceXY(from, ring.vertices.front()) + tolerance || !isFinite(meeting)) {
+        return std::nullopt;
+    }
+    return meeting;
+}
+
+// Whether a walk along the closing edge may stop short of the corner where the
+// first edge (in the given direction) leaves: the walks along the first edges
+// cover the rest of the closing edge only where the corner is a right angle or
+// sharper.
+bool mayStopShortOfCorner(const ConvexRing& ring, const Coordinate& firstDirection) {
+    return dotProduct(ring.directions.back(), firstDirection) <= parallelEdgeSine;
+}
+
+// The spiral's way into the next ring: where the closing edge meets the next
+// ring's first edge line, from which the walk along that edge passes the next
+// ring's first corner. Nothing at a corner blunter than a right angle, or when
+// that point does not lie on the closing edge behind the next ring's first
+// corner (the closing edge too short, or the first edge shrunk away): the ring
+// is then walked to its end and the next one entered at its first corner.
+std::optional<Coordinate> spiralEntry(const ConvexRing& ring, const ConvexRing& next, double tolerance) {
+    const Coordinate& firstCorner = next.vertices.front();
+    const Coordinate& firstDirection = next.directions.front();
+    if (!mayStopShortOfCorner(ring, firstDirection)) {
+        return std::nullopt;
+    }
+    const std::optional<Coordinate> entry = closingEdgeMeets(ring, firstCorner, firstDirection, tolerance);
+    if (!entry || dotProduct(firstCorner - *entry, firstDirection) < -tolerance) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+// The last ring's closing step: at a corner blunter than a right angle to the
+// corner itself; else along the closing edge to the first edge line moved in
+// by the spacing, as far as the spiral would go on, and nowhere when the
+// closing edge lies wholly within the spacing of that line.
+std::optional<Coordinate> lastClosingStep(const ConvexRing& ring, double spacing, double tolerance) {
+    const Coordinate& u = ring.directions.front();
+    if (!mayStopShortOfCorner(ring, u)) {
+        return ring.vertices.front();
+    }
+    const Coordinate inward{-u.y * ring.sense, u.x * ring.sense, 0.0};
+    return closingEdgeMeets(ring, ring.vertices.front() + spacing * inward, u, tolerance);
+}
+
+// The path of a convex outline: the outline from its second corner round to
+// its last, then each ring one spacing further in, entered the spiral's way
+// (from the closing edge of the ring before) where that covers the corner and
+// at its first corner where not, until no ring is left inside the last one.
+// Every point of a ring lies within a spacing of the ring before it, and
+// every point of the last ring within a spacing of its edges, so rings walked
+// whole leave no gap.
+std::vector<Coordinate> convexRingsPath(const ConvexRing& outline, double spacing) {
+    const double tolerance = 1e-9 * (outlineExtent(outline.vertices) + spacing);
+    SpiralPath path;
+    ConvexRing ring = outline;
+    for (std::size_t j = 1; j < ring.size(); ++j) {
+        if (!path.appendDistinct(ring.vertices[j], tolerance)) {
+            return {};
+        }
+    }
+    while (true) {
+        if (!path.countPass()) {
+            return {};
+        }
+        ConvexRing next = insetConvexRing(ring, spacing, tolerance);
+        if (next.empty()) {
+            const std::optional<Coordinate> last = lastClosingStep(ring, spacing, tolerance);
+            return !last || path.appendDistinct(*last, tolerance) ? path.take() : std::vector<Coordinate>{};
+        }
+        std::vector<Coordinate> entry;
+        if (const std::optional<Coordinate> point = spiralEntry(ring, next, tolerance)) {
+            entry = {*point};
+        } else {
+            entry = {ring.vertices.front(), next.vertices.front()};
+        }
+        for (const Coordinate& p : entry) {
+            if (!path.appendDistinct(p, tolerance)) {
+                return {};
+            }
+        }
+        for (std::size_t j = 1; j < next.size(); ++j) {
+            if (!path.appendDistinct(next.vertices[j], tolerance)) {
+                return {};
+            }
+        }
+        ring = std::move(next);
+    }
+}
 
 } // namespace
 
@@ -317,9 +306,10 @@ std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygo
         !std::all_of(points.begin(), points.end(), isFinite)) {
         return {};
     }
+    if (const std::optional<ConvexRing> outline = convexRingOf(points)) {
+        return convexRingsPath(*outline, spacing);
+    }
     const double sense = orientation(points);
-    // Rounding in the corners of shifted lines stays well below the spacing.
-    OutlineRegion region(points, sense, 1e-6 * spacing);
 
     SpiralPath path;
     std::vector<Coordinate> ring = points;
@@ -341,7 +331,7 @@ std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygo
         std::optional<Box> previousBox;
         std::optional<Coordinate> entry = walkOutline ? std::nullopt : spiral.entryPoint();
         if (entry && isFinite(*entry)) {
-            entry = region.keepInside(ringBox.clamp(*entry));
+            entry = ringBox.clamp(*entry);
             if (!path.append(*entry)) {
                 return {};
             }
@@ -369,7 +359,7 @@ std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygo
                 std::optional<Coordinate> p =
                     spiral.step(current, k, closing || !firstPass, closing && next.size() == n - 1);
                 if (p) {
-                    p = region.keepInside((firstPass ? ringBox : *previousBox).clamp(*p));
+                    p = (firstPass ? ringBox : *previousBox).clamp(*p);
                 }
                 if (p && isFinite(*p)) {
                     if (closing) {

@@ -8,10 +8,13 @@ namespace VeltranePatterns {
 
 // The inward spiral that covers a polygon: rings a ring spacing of
 // featureWidth * 0.5 / scaleFactor apart, starting at the polygon's second
-// point. Empty for fewer than 3 points, for a ring spacing that is zero,
-// negative or not finite, for coordinates that are not finite, and for a path
-// that would need more than maximumToolPathPoints points or
-// maximumPolygonPasses passes.
+// point. A convex outline's rings are its exact insets, each walked whole
+// (entered from the closing edge of the ring before where the corner is a
+// right angle or sharper), so no spot inside lies farther than a spacing from
+// the path and no path point lies outside the outline. Empty for fewer than 3
+// points, for a ring spacing that is zero, negative or not finite, for
+// coordinates that are not finite, and for a path that would need more than
+// maximumToolPathPoints points or maximumPolygonPasses passes.
 std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygon, double featureWidth,
                                                            double scaleFactor);
 

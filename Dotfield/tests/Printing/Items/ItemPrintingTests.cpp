@@ -190,10 +190,10 @@ TEST_F(ItemPrinting_, APolygonTracesItsToolPathInsideItsModeWithItsSpeedsAndRepo
 }
 
 TEST_F(ItemPrinting_, APolygonOfFourPathPointsReportsQuarters) {
-    // A pentagon narrower than the feature: one pass along its outline from the second corner.
-    const VeltranePatterns::Polygon pentagon({{0, 0, 0}, {100, 0, 0}, {150, 80, 0}, {50, 150, 0}, {-50, 80, 0}});
-    ASSERT_EQ(VeltranePatterns::calculatePolygonDrawingCoordinates(pentagon, 400.0, 1.0).size(), 4u);
-    print(pentagon, PrintingMode::none(0.0), 400.0, 1.0);
+    // A trapezoid narrower than the feature: one pass along its outline from the second corner.
+    const VeltranePatterns::Polygon trapezoid({{0, 0, 0}, {100, 0, 0}, {150, 80, 0}, {-50, 80, 0}});
+    ASSERT_EQ(VeltranePatterns::calculatePolygonDrawingCoordinates(trapezoid, 400.0, 1.0).size(), 4u);
+    print(trapezoid, PrintingMode::none(0.0), 400.0, 1.0);
     EXPECT_THAT(fractions, ElementsAre(0.0, 0.25, 0.5, 0.75));
     EXPECT_EQ(events("line").size(), 4u);
 }
