@@ -60,7 +60,7 @@ void sendAnimaticsFrameUnanswered(const std::vector<std::uint8_t>& frame, Serial
 
 RoboticsError convertedAnimaticsError(const CommunicationsError& error) {
     // Not one byte back, not even the echo: nothing answers on the line.
-    if (error.kind() == CommunicationsError::Kind::wrongByteCount && error.receivedByteCount() == 0) {
+    if (answeredNothing(error)) {
         return Diagnostics::logAndReturnError(RoboticsError::notConnected({MotorPosition::allMotors}));
     }
     return Diagnostics::logAndReturnError(RoboticsError(error));
