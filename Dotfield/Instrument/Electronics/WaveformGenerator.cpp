@@ -120,8 +120,18 @@ void dispenseForDuration(const Frequency& frequency, double voltage, SerialPort&
     drivingSafely(serialPort, DriveAfterwards::off, [&] {
         startDriving(frequency, voltage, serialPort, hardwareGeneration);
         const Clock::TimePoint start = timing.clock.now();
-        while (std::chrono::duration<double>(timing.clock.now() - start).count() < seconds) {
-            timing.sleeper.sleep(dispenseCheckInterval);
+        const double stepSeconds = std::chrono::duration<double>(dispenseCheckInterval).count();
+        while (true) {
+            const double remaining =
+                seconds - std::chrono::duration<double>(timing.clock.now() - start).count();
+            if (!(remaining > 0.0)) {
+                break;
+            }
+            // The last step is only what is left: a droplet shorter than a
+            // step is driven for its own duration, not for a whole step.
+            timing.sleeper.sleep(remaining < stepSeconds ? std::chrono::round<Clock::Duration>(
+                                                               std::chrono::duration<double>(remaining))
+                                                         : dispenseCheckInterval);
             if (cancelOperation && cancelOperation()) {
                 break;
             }

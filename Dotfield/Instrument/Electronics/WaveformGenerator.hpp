@@ -64,7 +64,8 @@ struct SprayTiming {
 inline constexpr Clock::Duration dispenseCheckInterval = std::chrono::milliseconds(100);
 
 // Starts as activateDispensing, then waits in steps of dispenseCheckInterval
-// until the duration has passed or the cancel test (asked after each step)
+// (the last one only what is left of the duration) until the duration has
+// passed or the cancel test (asked after each step)
 // answers true; a zero duration does not wait. Then voltage 0 and relay to
 // the electronics. The drive is switched off on every way out: a wait or a
 // cancel test that throws leaves the dispenser undriven before its error.

@@ -3,7 +3,9 @@
 #include <iostream>
 
 #include "Dotfield/Platform/RepeatingTimer.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
+#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -12,8 +14,17 @@ PrintClosingSequence::PrintClosingSequence(Robot& robot, RepeatingTimer& statusP
     statusPoll_.suspend();
 }
 
+void PrintClosingSequence::endingWith(const std::exception_ptr& error) {
+    positionerLost_ = isPositionerLinkLost(error);
+}
+
 PrintClosingSequence::~PrintClosingSequence() {
     statusPoll_.resume();
+    if (positionerLost_) {
+        Diagnostics::printWithContext("The positioner stopped answering: the print ends without restoring "
+                                      "the manual positioning speeds");
+        return;
+    }
     try {
         robot_.useManualPositioningMovementParameters();
     } catch (...) {

@@ -55,8 +55,13 @@ void printPattern(const PrintPatternArguments& arguments, PrintingElectronics& e
         arguments.origin.correctForScale({scale, scale, scale}, VeltranePatterns::Coordinate::zero);
     arguments.robot.usePatternPrintingMovementParameters();
 
-    const PrintClosingSequence closing(arguments.robot, electronics.statusPollTimer());
-    PrintingRun(arguments, electronics, patternStart).run();
+    PrintClosingSequence closing(arguments.robot, electronics.statusPollTimer());
+    try {
+        PrintingRun(arguments, electronics, patternStart).run();
+    } catch (...) {
+        closing.endingWith(std::current_exception());
+        throw;
+    }
 }
 
 void printPattern(const PrintPatternArguments& arguments, Electronics& electronics) {

@@ -20,8 +20,9 @@
 //
 // Runs on the robot queue and blocks it until the print has ended, stopped or
 // failed. The status poll is suspended once for the whole print and resumed
-// on every way out, after which the manual positioning speeds are restored;
-// the first error not handled is thrown after that.
+// on every way out, after which the manual positioning speeds are restored
+// (unless the positioner stopped answering: reconnecting restores them); the
+// first error not handled is thrown after that.
 
 #include <functional>
 #include <map>

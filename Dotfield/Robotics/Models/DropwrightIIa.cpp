@@ -7,6 +7,7 @@
 
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
@@ -140,11 +141,7 @@ std::string DropwrightIIa::queryText(std::string_view command, MotorPosition mot
             sanitizedResponseBytes(readTerminatedReply(carriageReturn, port));
         return std::string(reply.begin(), reply.end());
     };
-    try {
-        return attempt();
-    } catch (const CommunicationsError&) {
-        return attempt();
-    }
+    return repeatedOnceUnlessSilent(attempt);
 }
 
 std::int64_t DropwrightIIa::queryInteger(std::string_view command, MotorPosition motor) {
@@ -164,11 +161,7 @@ std::int64_t DropwrightIIa::queryInteger(SerialPort& port, std::string_view comm
         }
         return *value;
     };
-    try {
-        return attempt();
-    } catch (const CommunicationsError&) {
-        return attempt();
-    }
+    return repeatedOnceUnlessSilent(attempt);
 }
 
 std::vector<std::uint8_t> DropwrightIIa::queryBytes(std::string_view command, MotorPosition motor,
@@ -179,11 +172,7 @@ std::vector<std::uint8_t> DropwrightIIa::queryBytes(std::string_view command, Mo
         exchangeAnimaticsFrame(frame, port);
         return readWholeReply(byteCount, port);
     };
-    try {
-        return attempt();
-    } catch (const CommunicationsError&) {
-        return attempt();
-    }
+    return repeatedOnceUnlessSilent(attempt);
 }
 
 void DropwrightIIa::pause(double seconds) {

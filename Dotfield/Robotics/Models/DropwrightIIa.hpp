@@ -149,14 +149,14 @@ class DropwrightIIa : public Robot {
     // The command followed by "=" and the value.
     void sendValue(std::string_view command, std::int64_t value, MotorPosition motor);
     // The command, its echo and its text reply (cleaned), tried twice as a
-    // whole. Throws CommunicationsError.
+    // whole (once when nothing at all came back). Throws CommunicationsError.
     std::string queryText(std::string_view command, MotorPosition motor);
     // The reply's leading integer; a reply without one is a corrupted response
     // (and tried again). Throws CommunicationsError.
     std::int64_t queryInteger(std::string_view command, MotorPosition motor);
     static std::int64_t queryInteger(SerialPort& port, std::string_view command, MotorPosition motor);
-    // The command, its echo and exactly byteCount reply bytes, tried twice as a
-    // whole. Throws CommunicationsError.
+    // The command, its echo and exactly byteCount reply bytes, tried as
+    // queryText is. Throws CommunicationsError.
     std::vector<std::uint8_t> queryBytes(std::string_view command, MotorPosition motor, std::size_t byteCount);
     void pause(double seconds);
     void sendGain(std::string_view command, double value, MotorPosition motor);

@@ -6,6 +6,7 @@
 
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
@@ -47,12 +48,19 @@ std::vector<std::uint8_t> animaticsTimeFrame(std::span<const std::uint8_t> data,
 }
 
 void exchangeAnimaticsFrame(const std::vector<std::uint8_t>& frame, SerialPort& serialPort) {
-    writeBytesWithRetry(frame, serialPort);
+    repeatedOnceUnlessSilent([&] {
+        sendAnimaticsFrameUnanswered(frame, serialPort);
+        genericSerialCommunication(std::nullopt, frame.size(), serialPort, AD_Read);
+    });
+}
+
+void sendAnimaticsFrameUnanswered(const std::vector<std::uint8_t>& frame, SerialPort& serialPort) {
+    genericSerialCommunication(frame, frame.size(), serialPort, AD_Write);
 }
 
 RoboticsError convertedAnimaticsError(const CommunicationsError& error) {
     // Not one byte back, not even the echo: nothing answers on the line.
-    if (error.kind() == CommunicationsError::Kind::wrongByteCount && error.receivedByteCount() == 0) {
+    if (answeredNothing(error)) {
         return Diagnostics::logAndReturnError(RoboticsError::notConnected({MotorPosition::allMotors}));
     }
     return Diagnostics::logAndReturnError(RoboticsError(error));

@@ -34,8 +34,14 @@ std::vector<std::uint8_t> animaticsPositionFrame(std::span<const std::uint8_t> d
 std::vector<std::uint8_t> animaticsTimeFrame(std::span<const std::uint8_t> data, MotorPosition motor);
 
 // Writes the frame and reads back its echo (not compared); when either
-// fails, both once more, whose error (CommunicationsError) is thrown.
+// fails, both once more, whose error (CommunicationsError) is thrown. Motors
+// that sent back nothing at all are not asked again (PositionerLinkLoss.hpp):
+// the first error is thrown.
 void exchangeAnimaticsFrame(const std::vector<std::uint8_t>& frame, SerialPort& serialPort);
+
+// Only writes the frame: for a link known lost, whose motors may still
+// listen, where an echo would not come. Throws the write's CommunicationsError.
+void sendAnimaticsFrameUnanswered(const std::vector<std::uint8_t>& frame, SerialPort& serialPort);
 
 // How the models report a failed exchange: a wrong byte count or a corrupted
 // reply becomes corruptedCommunications; a failed status check, a time-out

@@ -10,6 +10,7 @@
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
@@ -84,8 +85,10 @@ class AnimaticsContourStream {
     // Playing time (s) of the `queued` points before `index`.
     double playingTime(std::size_t index, std::int64_t queued) const;
     // The motors stop where they are and go back to position mode; failures
-    // of either are dropped.
-    void stopInPositionMode();
+    // of either are dropped. On a link known lost (or found lost on the way)
+    // the frames are only written: motors that still listen take them, and
+    // nobody waits out an echo that will not come.
+    void stopInPositionMode(bool linkLost = false);
     void abortIfAsked();
     void exchange(const std::vector<std::uint8_t>& frame) { exchangeAnimaticsFrame(frame, *port_); }
 
@@ -128,7 +131,7 @@ void AnimaticsContourStream::run() {
         // Left in contour mode, the motors would take the next position
         // move wrongly.
         if (inContourMode_) {
-            stopInPositionMode();
+            stopInPositionMode(isPositionerLinkLost(std::current_exception()));
         }
         throw;
     }
@@ -336,19 +339,24 @@ void AnimaticsContourStream::abortIfAsked() {
     throw logged(RoboticsError::Kind::abortedDuringMove);
 }
 
-void AnimaticsContourStream::stopInPositionMode() {
+void AnimaticsContourStream::stopInPositionMode(bool linkLost) {
     inContourMode_ = false;
-    for (const MotorPosition motor : motors) {
+    const std::array<std::vector<std::uint8_t>, 4> frames{
+        animaticsCommandBytes("S", MotorPosition::xMotor), animaticsCommandBytes("S", MotorPosition::yMotor),
+        animaticsCommandBytes("S", MotorPosition::zMotor),
+        animaticsCommandBytes("MP", MotorPosition::allMotors)};
+    for (const std::vector<std::uint8_t>& frame : frames) {
         try {
-            exchange(animaticsCommandBytes("S", motor));
-        } catch (const CommunicationsError&) {
-            // The next command finds out whether the link still works.
+            if (linkLost) {
+                sendAnimaticsFrameUnanswered(frame, *port_);
+            } else {
+                exchange(frame);
+            }
+        } catch (const CommunicationsError& error) {
+            // Best effort: the original error is what the caller sees, and
+            // the next command finds out whether the link still works.
+            linkLost = linkLost || answeredNothing(error);
         }
-    }
-    try {
-        exchange(animaticsCommandBytes("MP", MotorPosition::allMotors));
-    } catch (const CommunicationsError&) {
-        // As above: best effort, the original error is what the caller sees.
     }
 }
 

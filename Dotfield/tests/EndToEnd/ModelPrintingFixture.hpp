@@ -84,6 +84,7 @@ class ModelPrinting {
     Simulators::SimulatedDropwright& instrument() { return *instrument_; }
     Robot& robot() { return *robot_; }
     Electronics& electronics() { return *electronics_; }
+    PrintingElectronics& printingElectronics() { return *printingElectronics_; }
 
   private:
     // Serves the main thread until the condition holds or the guard time passed.

@@ -90,10 +90,18 @@ TEST_P(ElectronicsDrive, TimedDispenseSleepsInTenthsOfASecond) {
     EXPECT_EQ(commandCount(Kind::relayToGenerator), 2u);
     expectUndriven();
 
+    // The last step is what is left: a droplet is driven as long as it asks,
+    // not up to a step longer.
+    onQueue([&] { object->dispense(Zovudidova::milliseconds(250.0)); });
+    EXPECT_EQ(clock->totalSleep(), 1250ms);
+    onQueue([&] { object->dispense(Zovudidova::milliseconds(30.0)); });
+    EXPECT_EQ(clock->totalSleep(), 1280ms);
+    expectUndriven();
+
     // A cancel request set before the dispense is seen after the first sleep.
     object->setSprayingOrDispensingCancelled(true);
     onQueue([&] { object->dispense(Zovudidova::milliseconds(250.0)); });
-    EXPECT_EQ(clock->totalSleep(), 1100ms);
+    EXPECT_EQ(clock->totalSleep(), 1380ms);
     EXPECT_TRUE(object->sprayingOrDispensingCancelled()) << "the flag is left for its owner to clear";
     expectUndriven();
 }

@@ -279,6 +279,29 @@ TEST_F(PrintEngine, AFailureInsideAnItemEndsItsModeThenClosesAndPassesTheErrorOn
     }
 }
 
+TEST_F(PrintEngine, APositionerThatStoppedAnsweringIsSentNoSpeedsWhenThePrintCloses) {
+    // A garbled line still gets the manual speeds back; a lost one would wait
+    // out its time-outs for each of them, and reconnecting sets them anyway.
+    struct Case {
+        const char* name;
+        RoboticsError failure;
+        bool speedsSent;
+    };
+    for (const Case& c : {Case{"garbled", RoboticsError(RoboticsError::Kind::corruptedCommunications), true},
+                          Case{"lost", RoboticsError::notConnected({MotorPosition::allMotors}), false}}) {
+        SCOPED_TRACE(c.name);
+        log->events.clear();
+        log->failOn = "line";
+        log->robotFailure = c.failure;
+        const auto error = errorThrownBy<RoboticsError>([&] {
+            print(makePattern({{"A", {line(0, 0, 10, 0)}}}));
+        });
+        EXPECT_EQ(error.kind(), c.failure.kind());
+        EXPECT_EQ(events("manual").size(), c.speedsSent ? 1u : 0u);
+        EXPECT_FALSE(electronics.poll.isSuspended());
+    }
+}
+
 TEST_F(PrintEngine, AClosingFailureIsWrittenToStandardOutputAndDropped) {
     log->failOn = "manual";
     ::testing::internal::CaptureStdout();

@@ -39,6 +39,8 @@ struct EventLog {
     // The first event that begins with this text throws instead.
     std::string failOn;
     bool electronicsFailure = false;
+    // The positioner's failure, when it is not an electronics one.
+    RoboticsError robotFailure{RoboticsError::Kind::corruptedCommunications};
 
     void add(const std::string& event) {
         events.push_back(event);
@@ -47,7 +49,7 @@ struct EventLog {
             if (electronicsFailure) {
                 throw ElectronicsError(ElectronicsError::Kind::dispenserDisconnectedMidOperation);
             }
-            throw RoboticsError(RoboticsError::Kind::corruptedCommunications);
+            throw robotFailure;
         }
     }
     // The events that begin with the prefix.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -180,6 +181,7 @@ TEST_F(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
         const std::size_t drives = world->dispenserDrives().size();
         const std::size_t exposures = world->uvExposures().size();
         std::chrono::nanoseconds silentAt{0};
+        std::size_t framesBeforeSilence = 0;
         std::thread silencer([&] {
             Dotfield::Testing::eventually([&] {
                 return c.cureWhilePrinting ? world->uvExposures().size() > exposures
@@ -187,9 +189,17 @@ TEST_F(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
             });
             bus->goSilent();
             silentAt = world->now();
+            framesBeforeSilence = bus->transcript().size();
         });
-        EXPECT_ANY_THROW(print(makePattern({{"A", {line(0, 0, 20000, 0)}}})));
+        std::optional<RoboticsError::Kind> failure;
+        try {
+            print(makePattern({{"A", {line(0, 0, 20000, 0)}}}));
+        } catch (const RoboticsError& error) {
+            failure = error.kind();
+        }
+        const auto returnedAt = world->now();
         silencer.join();
+        EXPECT_EQ(failure, RoboticsError::Kind::notConnected);
 
         // Switched off at the first reply the positioner leaves out: one read
         // time-out after the silence, plus the exchanges that switch off
@@ -200,6 +210,20 @@ TEST_F(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
         const auto readTimeout = std::chrono::duration_cast<std::chrono::nanoseconds>(linkReadTimeout * worldRate);
         EXPECT_LE(switchedOff - silentAt, readTimeout + readTimeout / 2)
             << "switched off " << seconds(switchedOff - silentAt) << " s (world) after the silence";
+        // The print ends once the exchange that met the silence has waited
+        // out the link's wait for bytes: nothing asked again, no speeds
+        // restored, so within a read time-out and a second of the switching off.
+        const auto secondInWorld = std::chrono::duration_cast<std::chrono::nanoseconds>(1s * worldRate);
+        EXPECT_LE(returnedAt - switchedOff, readTimeout + secondInWorld)
+            << "returned " << seconds(returnedAt - switchedOff) << " s (world) after switching off";
+        // Sent after the silence: at most the frame that met it, then
+        // perhaps the stop of a contour written without waiting for echoes.
+        auto after = bus->transcript();
+        after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(framesBeforeSilence));
+        while (!after.empty() && (after.back().command == "S" || after.back().command == "MP")) {
+            after.pop_back();
+        }
+        EXPECT_LE(after.size(), 1u);
 
         EXPECT_EQ(instrument->electronics()->voltage(), 0.0);
         EXPECT_EQ(instrument->electronics()->relay(), Simulators::SimulatedElectronics::RelayPosition::electronics);

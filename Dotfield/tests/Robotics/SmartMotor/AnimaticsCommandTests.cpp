@@ -60,19 +60,41 @@ TEST_F(AnimaticsCommands, APositionOfTheIIbGoesLeastSignificantByteFirst) {
     EXPECT_EQ(robot->bytesForInt32(-1), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
-TEST_F(AnimaticsCommands, AnExchangeFailingOnceSucceedsOnTheRepeat) {
-    bus->queueReplyFault(ReplyFault::drop());
-    EXPECT_NO_THROW(activateStoredProgramOnAnimaticsMotor(MotorPosition::xMotor, *port));
-    // The frame went out twice, and the motors are still in step.
+TEST_F(AnimaticsCommands, AGarbledEchoIsRepeatedOnceAndAMissingOneIsNot) {
+    // A short echo is a disturbed line: the frame goes out again and the
+    // exchange succeeds. No echo at all is a motor that stopped answering:
+    // asking again would only wait out the link's time-outs once more.
+    struct Case {
+        const char* name;
+        ReplyFault fault;
+        int framesSent;
+        bool succeeds;
+    };
     const Bytes run{0x81, 0x52, 0x55, 0x4E, 0x20};
-    Bytes twice = run;
-    twice.insert(twice.end(), run.begin(), run.end());
-    EXPECT_EQ(bus->bytesFromHost(), twice);
-    EXPECT_NO_THROW(exchangeAnimaticsFrame(animaticsCommandBytes("G", MotorPosition::xMotor), *port));
+    for (const Case& c : {Case{"short echo", ReplyFault::cutShort(2), 2, true},
+                          Case{"no echo", ReplyFault::drop(), 1, false}}) {
+        SCOPED_TRACE(c.name);
+        bus->clearFaults();
+        const std::size_t before = bus->bytesFromHost().size();
+        bus->queueReplyFault(c.fault);
+        if (c.succeeds) {
+            EXPECT_NO_THROW(activateStoredProgramOnAnimaticsMotor(MotorPosition::xMotor, *port));
+        } else {
+            EXPECT_THROW(activateStoredProgramOnAnimaticsMotor(MotorPosition::xMotor, *port), RoboticsError);
+        }
+        Bytes expected;
+        for (int i = 0; i < c.framesSent; ++i) {
+            expected.insert(expected.end(), run.begin(), run.end());
+        }
+        const Bytes sent = bus->bytesFromHost();
+        EXPECT_EQ(Bytes(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), expected);
+        // The motors are still in step.
+        EXPECT_NO_THROW(exchangeAnimaticsFrame(animaticsCommandBytes("G", MotorPosition::xMotor), *port));
+    }
 }
 
 TEST_F(AnimaticsCommands, RunFailingTwiceIsConverted) {
-    // A short echo twice, a motor silent twice (no byte of the echo: nothing
+    // A short echo twice, a motor silent (no byte of the echo: nothing
     // answers on the line), then a link whose driver calls fail (the cable
     // pulled).
     struct Case {
@@ -85,8 +107,7 @@ TEST_F(AnimaticsCommands, RunFailingTwiceIsConverted) {
              bus->queueReplyFault(ReplyFault::cutShort(2));
          },
          RoboticsError::Kind::corruptedCommunications},
-        {[&] { bus->queueReplyFault(ReplyFault::drop()); bus->queueReplyFault(ReplyFault::drop()); },
-         RoboticsError::Kind::notConnected},
+        {[&] { bus->queueReplyFault(ReplyFault::drop()); }, RoboticsError::Kind::notConnected},
         {[&] { bus->unplug(); }, RoboticsError::Kind::notConnected},
     };
     for (const Case& c : cases) {

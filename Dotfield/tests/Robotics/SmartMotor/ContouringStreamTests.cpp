@@ -196,16 +196,27 @@ TEST_F(ContourFixture, AFailureMidStreamReturnsTheMotorsToPositionMode) {
         RoboticsError::Kind kind;
     };
     const std::vector<Case> cases{
-        // MD, Q, three points: the echo of the fourth point's position is lost twice.
-        {"a frame fails",
+        // MD, Q, three points: the echo of the fourth point's position never
+        // comes. The motors, which may still listen, are stopped with frames
+        // that wait for no echo.
+        {"the motors fall silent",
          [&] {
              for (int i = 0; i < 8; ++i) {
                  bus->queueReplyFault(ReplyFault::pass());
              }
              bus->queueReplyFault(ReplyFault::drop());
-             bus->queueReplyFault(ReplyFault::drop());
          },
          RoboticsError::Kind::notConnected},
+        // The same echo cut short twice: a disturbed line, stopped with exchanges.
+        {"a frame is garbled",
+         [&] {
+             for (int i = 0; i < 8; ++i) {
+                 bus->queueReplyFault(ReplyFault::pass());
+             }
+             bus->queueReplyFault(ReplyFault::cutShort(2));
+             bus->queueReplyFault(ReplyFault::cutShort(2));
+         },
+         RoboticsError::Kind::corruptedCommunications},
         {"the contour fails", [&] { bus->setContourStatusFlags(WorldAxis::x, Bus::contourErrorFlag); },
          RoboticsError::Kind::corruptedCommunications},
     };

@@ -1,0 +1,36 @@
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
+
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+
+namespace Dotfield {
+
+bool answeredNothing(const CommunicationsError& error) {
+    switch (error.kind()) {
+    case CommunicationsError::Kind::readWriteTimeout:
+        return true;
+    case CommunicationsError::Kind::wrongByteCount:
+        return error.receivedByteCount() == 0;
+    case CommunicationsError::Kind::corruptedResponse:
+    case CommunicationsError::Kind::failedStatusCheck:
+        return false;
+    }
+    return false;
+}
+
+bool isPositionerLinkLost(const std::exception_ptr& error) {
+    if (!error) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const CommunicationsError& communicationsError) {
+        return answeredNothing(communicationsError) ||
+               communicationsError.kind() == CommunicationsError::Kind::failedStatusCheck;
+    } catch (const RoboticsError& roboticsError) {
+        return roboticsError.kind() == RoboticsError::Kind::notConnected;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace Dotfield

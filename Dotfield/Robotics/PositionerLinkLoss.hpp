@@ -1,0 +1,40 @@
+#pragma once
+// A positioner that sends back nothing at all (not one byte within the link's
+// read time-out and its wait for bytes after it) has stopped answering: the
+// cable is out, the controller is off or its line is broken. Asking it again,
+// or tidying up after the failure with more exchanges, would only wait out the
+// same time-outs once more, however many there are; the operation ends at
+// once and reconnecting is the recovery. A short, long or garbled answer is a
+// disturbed line, not a lost one, and keeps its repeat.
+
+#include <exception>
+#include <type_traits>
+
+#include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
+
+namespace Dotfield {
+
+// Nothing came back: a wait that ran out empty, or a read of none of the
+// bytes asked for.
+bool answeredNothing(const CommunicationsError& error);
+
+// The error ends an operation because the positioner's link is lost: a
+// CommunicationsError that answered nothing or whose driver call failed, or
+// RoboticsError.notConnected (what the models make of those). Any other error,
+// or none, is not.
+bool isPositionerLinkLost(const std::exception_ptr& error);
+
+// Runs the attempt and, when it fails with a CommunicationsError, once more,
+// unless nothing came back to the first: then its error is thrown as it is.
+template <typename Attempt> std::invoke_result_t<Attempt&> repeatedOnceUnlessSilent(Attempt&& attempt) {
+    try {
+        return attempt();
+    } catch (const CommunicationsError& error) {
+        if (answeredNothing(error)) {
+            throw;
+        }
+    }
+    return attempt();
+}
+
+} // namespace Dotfield
