@@ -117,12 +117,34 @@ void DispenserControlsWindowController::runDispenserOperation(ManualDispenserOpe
         dispensingButton_->setText(cancelTitle);
         sprayingButton_->setText(cancelTitle);
     }
+    updateEnabledControls();
 }
 
 void DispenserControlsWindowController::showIdleTitles() {
     if (dispensingButton_) {
         dispensingButton_->setText(dispenseTitle);
         sprayingButton_->setText(sprayTitle);
+    }
+    updateEnabledControls();
+}
+
+void DispenserControlsWindowController::robotReadinessChanged() {
+    updateEnabledControls();
+}
+
+void DispenserControlsWindowController::updateEnabledControls() {
+    if (!isWindowLoaded()) {
+        return;
+    }
+    const bool ready = robotReadyToMove();
+    // A running manual operation's Cancel stays.
+    const bool buttons = ready || isOperationInProgress();
+    dispensingButton_->setEnabled(buttons);
+    sprayingButton_->setEnabled(buttons);
+    for (const auto& field : driveFields_) {
+        if (field) {
+            field->setEnabled(ready);
+        }
     }
 }
 
@@ -145,8 +167,9 @@ void DispenserControlsWindowController::showOrHideAdvancedOptions() {
     advancedControlViewHidden_ = !advancedControlViewHidden_;
 }
 
-NumberField* DispenserControlsWindowController::numberField(const char* objectName, std::function<double()> getter,
-                                                           std::function<bool(double)> setter) {
+NumberField* DispenserControlsWindowController::numberField(const char* objectName, FieldKind kind,
+                                                            std::function<double()> getter,
+                                                            std::function<bool(double)> setter) {
     auto* field = new NumberField(std::move(getter), [this, setter = std::move(setter)](double value) {
         const bool accepted = setter(value);
         showValues();
@@ -154,6 +177,9 @@ NumberField* DispenserControlsWindowController::numberField(const char* objectNa
     });
     field->setObjectName(objectName);
     fields_.emplace_back(field);
+    if (kind == FieldKind::drive) {
+        driveFields_.emplace_back(field);
+    }
     return field;
 }
 
@@ -197,20 +223,24 @@ QWidget* DispenserControlsWindowController::makeWindow() {
     grid->addWidget(new QLabel("Dispensing"), 0, 1);
     grid->addWidget(new QLabel("Spraying"), 0, 3);
     grid->addWidget(new QLabel("Voltage (V)"), 1, 0);
-    grid->addWidget(numberField("dispensingVoltage", [&s] { return s.dispensingVoltage(); },
-                                [&s](double v) { return s.setDispensingVoltage(v); }),
+    grid->addWidget(numberField(
+                        "dispensingVoltage", FieldKind::drive, [&s] { return s.dispensingVoltage(); },
+                        [&s](double v) { return s.setDispensingVoltage(v); }),
                     1, 1);
     grid->addWidget(dispensingVoltageReadout_, 1, 2);
-    grid->addWidget(numberField("sprayingVoltage", [&s] { return s.sprayingVoltage(); },
-                                [&s](double v) { return s.setSprayingVoltage(v); }),
+    grid->addWidget(numberField(
+                        "sprayingVoltage", FieldKind::drive, [&s] { return s.sprayingVoltage(); },
+                        [&s](double v) { return s.setSprayingVoltage(v); }),
                     1, 3);
     grid->addWidget(sprayingVoltageReadout_, 1, 4);
     grid->addWidget(new QLabel("Duration (s)"), 2, 0);
-    grid->addWidget(numberField("dispensingDuration", [&s] { return s.dispensingDuration(); },
-                                [&s](double v) { return s.setDispensingDuration(v); }),
+    grid->addWidget(numberField(
+                        "dispensingDuration", FieldKind::duration, [&s] { return s.dispensingDuration(); },
+                        [&s](double v) { return s.setDispensingDuration(v); }),
                     2, 1);
-    grid->addWidget(numberField("sprayingDuration", [&s] { return s.sprayingDuration(); },
-                                [&s](double v) { return s.setSprayingDuration(v); }),
+    grid->addWidget(numberField(
+                        "sprayingDuration", FieldKind::duration, [&s] { return s.sprayingDuration(); },
+                        [&s](double v) { return s.setSprayingDuration(v); }),
                     2, 3);
     grid->addWidget(new QLabel("Frequency"), 3, 0);
     grid->addWidget(dispensingFrequencyReadout_, 3, 1);
@@ -237,11 +267,14 @@ QWidget* DispenserControlsWindowController::makeWindow() {
     auto* advancedForm = new QFormLayout(advanced);
     advancedForm->setContentsMargins(0, 0, 0, 0);
     advancedForm->addRow("Dispensing frequency (kHz)",
-                         numberField("dispensingFrequency", [&s] { return s.dispensingFrequency(); },
-                                     [&s](double v) { return s.setDispensingFrequency(v); }));
+                         numberField(
+                             "dispensingFrequency", FieldKind::drive,
+                             [&s] { return s.dispensingFrequency(); },
+                             [&s](double v) { return s.setDispensingFrequency(v); }));
     advancedForm->addRow("Spraying frequency (kHz)",
-                         numberField("sprayingFrequency", [&s] { return s.sprayingFrequency(); },
-                                     [&s](double v) { return s.setSprayingFrequency(v); }));
+                         numberField(
+                             "sprayingFrequency", FieldKind::drive, [&s] { return s.sprayingFrequency(); },
+                             [&s](double v) { return s.setSprayingFrequency(v); }));
     advanced->resize(advanced->sizeHint());
     advancedOptionsView_ = advanced;
 
@@ -253,6 +286,7 @@ QWidget* DispenserControlsWindowController::makeWindow() {
 void DispenserControlsWindowController::windowDidLoad() {
     // The read-outs and the electronics' own reports of what they drive.
     showValues();
+    updateEnabledControls();
     auto& center = NotificationCenter::defaultCenter();
     notificationTokens_.push_back(center.addObserver(
         dispenserFrequencyChangeNotification(), [label = currentDispenserFrequencyReadout_](const Notification& n) {

@@ -6,6 +6,10 @@
 // drive values the electronics last reported, takes newly calibrated
 // resonant frequencies as both drive frequencies, and shows or hides a
 // panel of advanced options (the two frequencies) at the window's bottom.
+// While other work runs on the robot (a print drives the dispenser with these
+// values) the two buttons and the drive values wait; a manual operation
+// already running keeps its Cancel. The durations stay editable: they serve
+// only the manual operations.
 
 #include <cstdint>
 #include <exception>
@@ -62,8 +66,13 @@ class DispenserControlsWindowController final : public DeviceWindowController {
   private:
     QWidget* makeWindow() override;
     void windowDidLoad() override;
-    NumberField* numberField(const char* objectName, std::function<double()> getter,
+    void robotReadinessChanged() override;
+    // A drive value changes what the electronics drive the dispenser with.
+    enum class FieldKind { drive, duration };
+    NumberField* numberField(const char* objectName, FieldKind kind, std::function<double()> getter,
                              std::function<bool(double)> setter);
+    // The buttons and the drive values wait while the robot is busy.
+    void updateEnabledControls();
     void runDispenserOperation(ManualDispenserOperation::Kind kind);
     void showIdleTitles();
     void showValues();
@@ -88,6 +97,7 @@ class DispenserControlsWindowController final : public DeviceWindowController {
     QPointer<QPushButton> dispensingButton_;
     QPointer<QPushButton> sprayingButton_;
     std::vector<QPointer<NumberField>> fields_;
+    std::vector<QPointer<NumberField>> driveFields_;
 };
 
 } // namespace Dotfield

@@ -127,7 +127,14 @@ QWidget* RelayControlsWindowController::makeWindow() {
     layout->addWidget(speeds);
     layout->addWidget(curing);
     layout->addWidget(relayButton_);
+    robotReadinessChanged();
     return window;
+}
+
+void RelayControlsWindowController::robotReadinessChanged() {
+    if (relayButton_) {
+        relayButton_->setEnabled(robotReadyToMove());
+    }
 }
 
 void RelayControlsWindowController::showKnownState() {

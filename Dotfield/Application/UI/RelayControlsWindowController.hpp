@@ -4,7 +4,9 @@
 // humidity rule and the UV curing of prints) and the UV-curing settings that
 // a pattern document takes over when it opens. The manual button's title
 // names what the next press does, after the relay's known state, whoever
-// switched it last.
+// switched it last. The manual button waits while other work runs on the
+// robot (a print cures through the same relay); the curing settings stay
+// editable, as they reach only documents opened later.
 
 #include <exception>
 #include <functional>
@@ -59,6 +61,7 @@ class RelayControlsWindowController final : public DeviceWindowController {
 
   private:
     QWidget* makeWindow() override;
+    void robotReadinessChanged() override;
     NumberField* numberField(UVCuringSettings::Field field, const char* objectName);
     void showKnownState();
 

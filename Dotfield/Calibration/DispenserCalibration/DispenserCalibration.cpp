@@ -195,15 +195,16 @@ void DispenserCalibration::loadPreviousCalibration() {
     if (!file || !userDefaults_) {
         return;
     }
+    // No saved scan yet is the first launch, not a failed read.
+    std::error_code lookError;
+    if (!std::filesystem::exists(*file, lookError) && !lookError) {
+        return;
+    }
     std::vector<ImpedanceMeasurement> scan;
     try {
         scan = loadImpedanceScanFile(*file, delayCalibrationTable_);
     } catch (...) {
-        // No saved scan yet is the first launch; anything else is worth a line.
-        std::error_code ignored;
-        if (std::filesystem::exists(*file, ignored)) {
-            writeLogLine(describeFailure("The saved impedance scan could not be read", std::current_exception()));
-        }
+        writeLogLine(describeFailure("The saved impedance scan could not be read", std::current_exception()));
         return;
     }
     const auto statistics = loadNoiseCalculationArrays(*userDefaults_);

@@ -1,6 +1,8 @@
 #include "Dotfield/Calibration/TopographyMapping/TopographyMapStore.hpp"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "Dotfield/Instrument/HelperFunctions/ApplicationSupportDirectory.hpp"
@@ -58,7 +60,12 @@ void TopographyMapStore::exportTo(const std::filesystem::path& file) { map()->wr
 
 void TopographyMapStore::loadDefaultTopographyMap() {
     const auto file = defaultFile();
-    if (file.empty()) {
+    // No map saved yet (a first run) leaves the map empty without a word.
+    std::error_code lookError;
+    if (file.empty() || (!std::filesystem::exists(file, lookError) && !lookError)) {
+        if (!map_) {
+            map_ = std::make_shared<SurfaceTopographyMap>();
+        }
         return;
     }
     try {

@@ -7,11 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Calibration/MotionTest/StageMovementTest.hpp"
 #include "Dotfield/Instrument/HelperFunctions/PresentError.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -34,6 +35,15 @@ ErrorAlertContent outsideTravelAlert() {
             .informativeText = "The positioner's travel limits do not hold the positions of the test, so no "
                                "move was made.",
             .style = AlertStyle::critical};
+}
+
+ErrorAlertContent robotBusyAlert() {
+    return {.defaultButtonTitle = "OK",
+            .alternateButtonTitle = std::nullopt,
+            .messageText = "The motion test did not start.",
+            .informativeText =
+                "Other work is running on the positioner. Start the test once that work has ended.",
+            .style = AlertStyle::informational};
 }
 
 bool isOutsideTravel(const std::exception_ptr& error) {
@@ -83,11 +93,25 @@ void AutomatedTestingWindowController::buildControls() {
     setMinimumWidth(380);
 }
 
+void AutomatedTestingWindowController::setRobot(std::shared_ptr<Robot> robot) {
+    robot_ = std::move(robot);
+    if (robot_) {
+        followRobotReadiness(*robot_, this, [this](bool ready) { setRobotReadyToMove(ready); });
+    }
+}
+
+void AutomatedTestingWindowController::setRobotReadyToMove(bool ready) {
+    robotReadyToMove_ = ready;
+    updateControls();
+}
+
 void AutomatedTestingWindowController::updateControls() {
     const bool running = isTestRunning();
-    startButton_->setEnabled(!running);
+    startButton_->setEnabled(!running && robotReadyToMove_);
     cancelButton_->setEnabled(running);
-    cycleLabel_->setText(QString("Cycles completed: %1").arg(completedCycles()));
+    cycleLabel_->setText(!running && !robotReadyToMove_
+                             ? QStringLiteral("Start waits: other work is running on the positioner.")
+                             : QString("Cycles completed: %1").arg(completedCycles()));
 }
 
 void AutomatedTestingWindowController::startPerformanceTestingLoop() {
@@ -101,6 +125,10 @@ void AutomatedTestingWindowController::cancelPerformanceTestingLoop() { state_->
 void AutomatedTestingWindowController::runPerformanceTest() {
     if (!robot_ || isTestRunning()) {
         Diagnostics::printWithContext("The motion test did not start: no robot, or a test runs");
+        return;
+    }
+    if (!robotReadyToMove_) {
+        presentError({.content = robotBusyAlert(), .defaultAction = {}, .alternateAction = {}});
         return;
     }
     state_->cancel.store(false);

@@ -10,6 +10,10 @@
 // stays open; the test can be confirmed again. A robot whose travel does not
 // hold the test's positions is refused with an alert before anything moves.
 //
+// Start waits while other work (a print, a mapping, a calibration) runs on
+// the robot; a confirmation given meanwhile (from the menu) is refused with
+// an alert rather than queued behind that work.
+//
 // Threads: main thread; the test runs on the robot's queue.
 
 #include <atomic>
@@ -39,19 +43,23 @@ class AutomatedTestingWindowController final : public QWidget {
     // Asks a running test to stop.
     ~AutomatedTestingWindowController() override;
 
-    void setRobot(std::shared_ptr<Robot> robot) { robot_ = std::move(robot); }
+    // Follows the robot's busy state from now on.
+    void setRobot(std::shared_ptr<Robot> robot);
     void setErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
 
     bool shouldCancelPerformanceTestingLoop() const { return state_->cancel.load(); }
     bool isTestRunning() const { return state_->running.load(); }
     std::uint64_t completedCycles() const { return state_->cycles.load(); }
+    bool robotReadyToMove() const { return robotReadyToMove_; }
+    void setRobotReadyToMove(bool ready);
 
     // The confirmation: OK runs the test, Cancel closes the window.
     void startPerformanceTestingLoop();
     // Asks the running test to stop after the move under way.
     void cancelPerformanceTestingLoop();
     // Clears the cancel flag and queues the test on the robot (ignored without
-    // a robot or while a test runs).
+    // a robot or while a test runs; refused with an alert while other work
+    // runs on the robot).
     void runPerformanceTest();
     void closeWindow();
 
@@ -78,6 +86,7 @@ class AutomatedTestingWindowController final : public QWidget {
     const std::shared_ptr<TestState> state_ = std::make_shared<TestState>();
     std::shared_ptr<Robot> robot_;
     ErrorHandler errorHandler_;
+    bool robotReadyToMove_ = true;
 
     QLabel* cycleLabel_ = nullptr;
     QPushButton* startButton_ = nullptr;

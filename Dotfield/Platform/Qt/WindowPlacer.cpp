@@ -1,5 +1,7 @@
 #include "Dotfield/Platform/Qt/WindowPlacer.hpp"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -15,6 +17,9 @@ namespace {
 
 // Where the rule put a window; a window still there was not moved since.
 constexpr const char* placedProperty = "dotfieldWindowPlacedAt";
+// Set once the operator has clicked or typed in a placed window: from then on
+// its size is theirs, and it is not moved when it changes.
+constexpr const char* operatorWorkedInProperty = "dotfieldWindowWorkedIn";
 
 QList<QRect> availableAreas() {
     QList<QRect> areas;
@@ -35,6 +40,20 @@ QRect expectedFrame(const QWidget& window, const QWidget& mainWindow) {
     const QRect mainInside = mainWindow.geometry();
     return frame.adjusted(mainFrame.left() - mainInside.left(), mainFrame.top() - mainInside.top(),
                           mainFrame.right() - mainInside.right(), mainFrame.bottom() - mainInside.bottom());
+}
+
+// The frames of the placed, visible windows other than these two.
+QList<QRect> otherPlacedFrames(const QWidget& window, const QWidget& mainWindow) {
+    QList<QRect> others;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other != &mainWindow && other->isVisible() &&
+            other->property(placedProperty).isValid()) {
+            // A window the window manager has not framed yet still gets its
+            // title bar: counted now, so the next window keeps clear of it.
+            others.append(expectedFrame(*other, mainWindow));
+        }
+    }
+    return others;
 }
 
 } // namespace
@@ -59,12 +78,18 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
             handlingInput_ = true;
             QTimer::singleShot(0, this, [this] { handlingInput_ = false; });
         }
+        if (event->type() != QEvent::Shortcut && watched->isWidgetType()) {
+            static_cast<QWidget*>(watched)->window()->setProperty(operatorWorkedInProperty, true);
+        }
         break;
     default:
         break;
     }
     if (event->type() == QEvent::Resize && watched == mainWindow_) {
         keepBesideMainWindow();
+    } else if (event->type() == QEvent::Resize && watched->isWidgetType() &&
+               static_cast<QWidget*>(watched)->isWindow() && !mainWindow_.isNull()) {
+        keepClearAfterResize(*static_cast<QWidget*>(watched));
     } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* window = static_cast<QWidget*>(watched);
         // Frameless windows are floating panels their owners place.
@@ -92,15 +117,7 @@ void WindowPlacer::place(QWidget& window) {
 }
 
 void WindowPlacer::placeBeside(QWidget& window, const QRect& frame, const QList<QRect>& areas) {
-    QList<QRect> others;
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != &window && other != mainWindow_ && other->isVisible() &&
-            other->property(placedProperty).isValid()) {
-            // A window the window manager has not framed yet still gets its
-            // title bar: counted now, so the next window keeps clear of it.
-            others.append(expectedFrame(*other, *mainWindow_));
-        }
-    }
+    const QList<QRect> others = otherPlacedFrames(window, *mainWindow_);
     const QRect placed = placeBesideMainWindow(frame.size(), mainWindow_->frameGeometry(), others, areas);
     moveFrame(window, frame, placed);
     window.setProperty(placedProperty, placed.topLeft());
@@ -115,6 +132,25 @@ void WindowPlacer::keepBesideMainWindow() {
             window->frameGeometry().intersects(mainFrame)) {
             placeBeside(*window, window->frameGeometry(), availableAreas());
         }
+    }
+}
+
+void WindowPlacer::keepClearAfterResize(QWidget& window) {
+    const QVariant placedAt = window.property(placedProperty);
+    if (&window == mainWindow_ || !window.isVisible() || !placedAt.isValid() ||
+        window.property(operatorWorkedInProperty).toBool()) {
+        return;
+    }
+    const QRect frame = expectedFrame(window, *mainWindow_);
+    if (placedAt.toPoint() != frame.topLeft()) {
+        return; // moved since: where it is now is the operator's choice
+    }
+    const QList<QRect> others = otherPlacedFrames(window, *mainWindow_);
+    const bool covers = frame.intersects(mainWindow_->frameGeometry()) ||
+                        std::any_of(others.begin(), others.end(),
+                                    [&frame](const QRect& other) { return other.intersects(frame); });
+    if (covers) {
+        placeBeside(window, frame, availableAreas());
     }
 }
 

@@ -5,6 +5,9 @@
 // other window shown for the first time goes beside the main window and the
 // windows already shown, and moves on beside it when the main window grows
 // over it (its status fields widen) unless the operator has moved it since.
+// A window that grows after it was placed (its layout or contents arriving)
+// and so comes to cover the main window or another placed window is placed
+// again, until the operator has moved it or worked in it.
 // A window shown for the first time other than in answer to the operator's
 // click or key (a device's window as the device connects) does not take the
 // keyboard from the window the operator works in.
@@ -35,6 +38,8 @@ class WindowPlacer final : public QObject {
     void place(QWidget& window);
     void placeBeside(QWidget& window, const QRect& frame, const QList<QRect>& areas);
     void keepBesideMainWindow();
+    // The window grew (or shrank): placed again when it now covers another.
+    void keepClearAfterResize(QWidget& window);
     static void moveFrame(QWidget& window, const QRect& frame, const QRect& placed);
 
     QPointer<QWidget> mainWindow_;

@@ -310,8 +310,14 @@ void PatternDocumentWindow::refreshPrintControls() {
     pauseButton_->setText(title ? QString::fromStdString(*title) : QStringLiteral("Print"));
     cancelButton_->setVisible(document.cancelButtonShown());
     resumeFromHereButton_->setVisible(document.resumeFromHereButtonShown());
-    resumeFromHereButton_->setEnabled(document.canResumeFromHere());
     const bool printing = document.currentlyPrinting();
+    // A new run would wait behind other work on the robot: it starts only once that has ended.
+    pauseButton_->setEnabled(printing || robotReadyToMove_);
+    pauseButton_->setToolTip(
+        pauseButton_->isEnabled()
+            ? QString()
+            : QStringLiteral("Waits until the work running on the positioner has ended."));
+    resumeFromHereButton_->setEnabled(document.canResumeFromHere() && robotReadyToMove_);
     for (QWidget* control : std::initializer_list<QWidget*>{
              originX_, originY_, originZ_, unit_, scaleField_, featureWidth_, spraying_, findSurface_, stayAtEnd_,
              optimize_, overrideDroplet_, dropletMilliseconds_, solutionTable_, exportButton_}) {
@@ -320,6 +326,11 @@ void PatternDocumentWindow::refreshPrintControls() {
     const bool startEditable = !printing || document.printingPaused();
     startingLayer_->setEnabled(startEditable);
     startingItem_->setEnabled(startEditable);
+}
+
+void PatternDocumentWindow::setRobotReadyToMove(bool ready) {
+    robotReadyToMove_ = ready;
+    refreshPrintControls();
 }
 
 void PatternDocumentWindow::endEditing() {

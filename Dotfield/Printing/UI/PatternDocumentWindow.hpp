@@ -7,6 +7,8 @@
 // edits back to them; the document tells the window of every change. While a
 // print runs, the placement, scale, options, solution table and export are
 // disabled, and the starting fields take edits only while a pause is asked.
+// Print (and Resume, Resume From Here) wait while other work runs on the
+// robot; the window's own run keeps its Pause and Cancel.
 
 #include <memory>
 
@@ -44,6 +46,10 @@ class PatternDocumentWindow : public QWidget, public PatternDocumentWindowSide {
     void closeDocumentWindow() override;
     void endEditing() override;
     void setVisible(bool visible) override;
+
+    // Whether the robot is free for a new run (the document windows follow it).
+    bool robotReadyToMove() const { return robotReadyToMove_; }
+    void setRobotReadyToMove(bool ready);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,6 +89,7 @@ class PatternDocumentWindow : public QWidget, public PatternDocumentWindowSide {
     QPushButton* exportButton_ = nullptr;
     bool refreshing_ = false;
     bool closed_ = false;
+    bool robotReadyToMove_ = true;
 };
 
 } // namespace Dotfield

@@ -6,14 +6,22 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 #include "Dotfield/Printing/Document/PatternFileTypes.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
+#include "Dotfield/Robotics/Robot.hpp"
 
 namespace Dotfield {
 
 PatternDocumentWindows::PatternDocumentWindows(std::shared_ptr<PatternDocumentController> controller,
                                                QObject* parent)
-    : QObject(parent), controller_(std::move(controller)), chooseFiles_(dialogChooser()) {}
+    : QObject(parent), controller_(std::move(controller)), chooseFiles_(dialogChooser()) {
+    // Made with the controller at launch, before any work on the robot.
+    if (controller_->robot) {
+        controller_->robot->addObserverForMovementCompletion(
+            robotReadinessObserver(this, [this](bool ready) { setRobotReadyToMove(ready); }));
+    }
+}
 
 PatternDocumentWindows::~PatternDocumentWindows() {
     // Each window's destroyed signal erases its entry from windows_, so the
@@ -41,6 +49,7 @@ PatternDocumentWindow* PatternDocumentWindows::openDocument(const std::filesyste
         return window;
     }
     auto* window = new PatternDocumentWindow(opened->document);
+    window->setRobotReadyToMove(robotReadyToMove_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     windows_[document] = window;
     connect(window, &QObject::destroyed, this, [this, document] { windows_.erase(document); });
@@ -81,6 +90,13 @@ void PatternDocumentWindows::fillOpenRecentMenu(QMenu& menu) {
     QAction* clear = menu.addAction(QStringLiteral("Clear Menu"));
     clear->setEnabled(!controller_->recentDocumentURLs().empty());
     connect(clear, &QAction::triggered, this, [this] { controller_->clearRecentDocuments(); });
+}
+
+void PatternDocumentWindows::setRobotReadyToMove(bool ready) {
+    robotReadyToMove_ = ready;
+    for (PatternDocumentWindow* window : windows()) {
+        window->setRobotReadyToMove(ready);
+    }
 }
 
 PatternDocumentWindow* PatternDocumentWindows::windowForDocument(const PatternDocument* document) const {

@@ -3,7 +3,8 @@
 // File > Open… (a dialog filtered by the document types), Open Recent and
 // files named on the command line open here. Each opened document gets its
 // window; a file already open brings its window forward instead. A window
-// goes when its document closes.
+// goes when its document closes. The windows follow the controller's robot's
+// busy state (one observer for them all), so a new window knows it too.
 //
 // Main thread.
 
@@ -53,9 +54,14 @@ class PatternDocumentWindows final : public QObject {
     void setOpenFileChooser(OpenFileChooser chooser) { chooseFiles_ = std::move(chooser); }
     static OpenFileChooser dialogChooser();
 
+    bool robotReadyToMove() const { return robotReadyToMove_; }
+
   private:
     std::shared_ptr<PatternDocumentController> controller_;
+    void setRobotReadyToMove(bool ready);
+
     std::map<const PatternDocument*, QPointer<PatternDocumentWindow>> windows_;
+    bool robotReadyToMove_ = true;
     OpenFileChooser chooseFiles_;
 };
 

@@ -1,5 +1,7 @@
 #include "Dotfield/Printing/UI/SolutionWellsWindowController.hpp"
 
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include <QComboBox>
@@ -17,7 +19,9 @@
 
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
 
@@ -35,6 +39,20 @@ QStringList qtStrings(const std::vector<std::string>& items) {
         list.push_back(QString::fromStdString(item));
     }
     return list;
+}
+
+// The most rinse cycles and spots a field takes: more would be a slip of the
+// keyboard, and every count stays a whole number when written as text.
+constexpr double maximumRinseCycles = 1000.0;
+constexpr double maximumSpots = 1.0e6;
+
+// A count as its decimal digits ("3").
+QString countText(double count) {
+    return QString::number(static_cast<qint64>(std::llround(count)));
+}
+
+QString decimalText(double value) {
+    return QString::fromStdString(Zovudidova::formatDouble(value));
 }
 
 } // namespace
@@ -83,11 +101,6 @@ void SolutionWellsWindowController::buildControls() {
         box->addItems(items);
         return box;
     };
-    const auto field = [this](const char* name) {
-        auto* text = new QLineEdit(this);
-        text->setObjectName(name);
-        return text;
-    };
     const auto button = [this](const char* name, const char* title) {
         auto* made = new QPushButton(title, this);
         made->setObjectName(name);
@@ -120,10 +133,30 @@ void SolutionWellsWindowController::buildControls() {
     setA1Button_ = button("setA1WellPosition", "Set A1 Well Position");
 
     drawDistancePopup_ = popup("drawDistancePopup", {"Unlimited", "Distance (\u00b5m)", "Number of spots"});
-    drawDistanceTextField_ = field("drawDistanceTextField");
-    reloadLengthTextField_ = field("reloadLengthTextField");
-    timeToEmptyTextField_ = field("timeToEmptyTextField");
-    rinseCyclesTextField_ = field("rinseCyclesTextField");
+    const auto controls = [this] { return model_->selectedWellControls(); };
+    drawDistanceTextField_ = numberField(
+        "drawDistanceTextField", [this] { return reloadAmountText_; },
+        &SolutionWellsWindowModel::updatedDrawDistance);
+    reloadLengthTextField_ = numberField(
+        "reloadLengthTextField",
+        [controls] { return controls() ? controls()->reloadTimeText : std::string(); },
+        &SolutionWellsWindowModel::updatedReloadLength);
+    reloadLengthTextField_->setLimits({.minimum = 0.0, .unit = QStringLiteral("s")});
+    timeToEmptyTextField_ = numberField(
+        "timeToEmptyTextField",
+        [controls] { return controls() ? controls()->timeToEmptyText : std::string(); },
+        &SolutionWellsWindowModel::updatedTimeToEmpty);
+    timeToEmptyTextField_->setLimits({.minimum = 0.0, .unit = QStringLiteral("s")});
+    rinseCyclesTextField_ = numberField(
+        "rinseCyclesTextField",
+        [controls] { return controls() ? controls()->rinseCyclesText : std::string(); },
+        &SolutionWellsWindowModel::updatedRinseCycles);
+    rinseCyclesTextField_->setLimits({.minimum = 0.0,
+                                      .maximum = maximumRinseCycles,
+                                      .wholeNumbers = true,
+                                      .unit = QStringLiteral("cycles")});
+    rinseCyclesTextField_->setFormat(countText);
+    showReloadKindLimits(ReloadKindIndex::distance);
     wasteWellPopup_ = popup("wasteWellPopup");
     rinseWellPopup_ = popup("rinseWellPopup");
 
@@ -157,8 +190,8 @@ void SolutionWellsWindowController::buildControls() {
     auto* solution = new QFormLayout(solutionBox);
     solution->addRow("Reload after", drawDistancePopup_);
     solution->addRow("Amount", drawDistanceTextField_);
-    solution->addRow("Reload time (s)", reloadLengthTextField_);
-    solution->addRow("Time to empty (s)", timeToEmptyTextField_);
+    solution->addRow("Reload time", reloadLengthTextField_);
+    solution->addRow("Time to empty", timeToEmptyTextField_);
     solution->addRow("Rinse cycles", rinseCyclesTextField_);
     solution->addRow("Waste well", wasteWellPopup_);
     solution->addRow("Rinse well", rinseWellPopup_);
@@ -221,18 +254,37 @@ void SolutionWellsWindowController::buildControls() {
             [this](int index) { edit([&] { model_->changedWasteWell(index); }); });
     connect(rinseWellPopup_, &QComboBox::activated, this,
             [this](int index) { edit([&] { model_->changedRinseWell(index); }); });
-    connect(drawDistanceTextField_, &QLineEdit::editingFinished, this, [this] {
-        edit([&] { model_->updatedDrawDistance(drawDistanceTextField_->text().toStdString()); });
-    });
-    connect(reloadLengthTextField_, &QLineEdit::editingFinished, this, [this] {
-        edit([&] { model_->updatedReloadLength(reloadLengthTextField_->text().toStdString()); });
-    });
-    connect(timeToEmptyTextField_, &QLineEdit::editingFinished, this, [this] {
-        edit([&] { model_->updatedTimeToEmpty(timeToEmptyTextField_->text().toStdString()); });
-    });
-    connect(rinseCyclesTextField_, &QLineEdit::editingFinished, this, [this] {
-        edit([&] { model_->updatedRinseCycles(rinseCyclesTextField_->text().toStdString()); });
-    });
+}
+
+NumberField*
+SolutionWellsWindowController::numberField(const char* name, std::function<std::string()> shown,
+                                           void (SolutionWellsWindowModel::*update)(std::string_view)) {
+    auto* field = new NumberField(
+        [shown = std::move(shown)] {
+            return Zovudidova::parseDouble(shown()).value_or(std::numeric_limits<double>::quiet_NaN());
+        },
+        [this, update](double value) {
+            // A whole number goes as its digits, which every reading of the model takes.
+            const bool whole = std::abs(value) < 1.0e15 && value == std::trunc(value);
+            const QString text = whole ? countText(value) : decimalText(value);
+            edit([&] { ((*model_).*update)(text.toStdString()); });
+            return true;
+        },
+        this);
+    field->setObjectName(name);
+    return field;
+}
+
+void SolutionWellsWindowController::showReloadKindLimits(ReloadKindIndex kind) {
+    if (kind == ReloadKindIndex::spots) {
+        drawDistanceTextField_->setLimits(
+            {.minimum = 1.0, .maximum = maximumSpots, .wholeNumbers = true, .unit = QStringLiteral("spots")});
+        drawDistanceTextField_->setFormat(countText);
+    } else {
+        drawDistanceTextField_->setLimits(
+            {.minimum = 0.0, .minimumExcluded = true, .unit = QStringLiteral("µm")});
+        drawDistanceTextField_->setFormat(decimalText);
+    }
 }
 
 // ---- Collaborators ----------------------------------------------------------------------------
@@ -358,6 +410,13 @@ void SolutionWellsWindowController::tableSelectionChanged() {
     const int row = rows.isEmpty() ? -1 : rows.front().row();
     const auto previous = model_->currentlySelectedRow();
     model_->selectRow(row);
+    if (model_->currentlySelectedRow() != previous) {
+        // A refusal belongs to the well it was typed for.
+        for (QLineEdit* field :
+             {drawDistanceTextField_, reloadLengthTextField_, timeToEmptyTextField_, rinseCyclesTextField_}) {
+            markRefusedEntry(*field, {});
+        }
+    }
     if (model_->currentlySelectedRow() != previous || row >= 0) {
         updateInterfaceForSelectedWell();
     }
@@ -425,11 +484,13 @@ void SolutionWellsWindowController::updateInterfaceForSelectedWell() {
     }
     select(drawDistancePopup_, static_cast<int>(controls->reloadKind));
     if (controls->reloadAmountText) {
-        drawDistanceTextField_->setText(QString::fromStdString(*controls->reloadAmountText));
+        reloadAmountText_ = *controls->reloadAmountText;
+        showReloadKindLimits(controls->reloadKind);
     }
-    reloadLengthTextField_->setText(QString::fromStdString(controls->reloadTimeText));
-    timeToEmptyTextField_->setText(QString::fromStdString(controls->timeToEmptyText));
-    rinseCyclesTextField_->setText(QString::fromStdString(controls->rinseCyclesText));
+    for (NumberField* field :
+         {drawDistanceTextField_, reloadLengthTextField_, timeToEmptyTextField_, rinseCyclesTextField_}) {
+        field->showValueInForce();
+    }
     select(wasteWellPopup_, controls->wasteWellIndex);
     select(rinseWellPopup_, controls->rinseWellIndex);
 }

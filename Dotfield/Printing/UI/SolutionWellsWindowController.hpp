@@ -8,11 +8,17 @@
 //
 // What the window knows and does lives in SolutionWellsWindowModel; this class
 // shows it and hands it the operator's input. The four flags that enable the
-// controls are Qt properties.
+// controls are Qt properties. The number fields show their unit and check
+// each entry (a number, not negative; a reload distance above 0, a spot count
+// and rinse cycles whole): a refused entry is marked with the reason and the
+// well keeps its value.
 //
 // Threads: main thread.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <QStringList>
 #include <QWidget>
@@ -29,6 +35,7 @@ class QTableWidget;
 namespace Dotfield {
 
 class Electronics;
+class NumberField;
 class Robot;
 class UserDefaults;
 
@@ -92,10 +99,10 @@ class SolutionWellsWindowController final : public QWidget {
     QComboBox* rowPopup() const { return rowPopup_; }
     QComboBox* columnPopup() const { return columnPopup_; }
     QComboBox* drawDistancePopup() const { return drawDistancePopup_; }
-    QLineEdit* drawDistanceTextField() const { return drawDistanceTextField_; }
-    QLineEdit* reloadLengthTextField() const { return reloadLengthTextField_; }
-    QLineEdit* timeToEmptyTextField() const { return timeToEmptyTextField_; }
-    QLineEdit* rinseCyclesTextField() const { return rinseCyclesTextField_; }
+    NumberField* drawDistanceTextField() const { return drawDistanceTextField_; }
+    NumberField* reloadLengthTextField() const { return reloadLengthTextField_; }
+    NumberField* timeToEmptyTextField() const { return timeToEmptyTextField_; }
+    NumberField* rinseCyclesTextField() const { return rinseCyclesTextField_; }
     QComboBox* wasteWellPopup() const { return wasteWellPopup_; }
     QComboBox* rinseWellPopup() const { return rinseWellPopup_; }
     QPushButton* addButton() const { return addButton_; }
@@ -125,10 +132,18 @@ class SolutionWellsWindowController final : public QWidget {
     void addNewSolutionWell();
     // Hands the model an edit of the selected well and shows the well again.
     template <typename Edit> void edit(Edit&& edit);
+    // A number field showing the selected well's value (the text of `shown`;
+    // empty without a selected well) and handing a checked entry to `update`.
+    NumberField* numberField(const char* name, std::function<std::string()> shown,
+                             void (SolutionWellsWindowModel::*update)(std::string_view));
+    // The amount field's unit and limits follow the reload kind.
+    void showReloadKindLimits(ReloadKindIndex kind);
 
     std::shared_ptr<SolutionWellsWindowModel> model_;
     // Set while the table is filled by the window, not edited by the operator.
     bool fillingTable_ = false;
+    // What the amount field shows: an unlimited reload leaves it as it was.
+    std::string reloadAmountText_;
 
     QTableWidget* solutionWellTable_ = nullptr;
     QLabel* solutionInDispenserTextField_ = nullptr;
@@ -138,10 +153,10 @@ class SolutionWellsWindowController final : public QWidget {
     QComboBox* rowPopup_ = nullptr;
     QComboBox* columnPopup_ = nullptr;
     QComboBox* drawDistancePopup_ = nullptr;
-    QLineEdit* drawDistanceTextField_ = nullptr;
-    QLineEdit* reloadLengthTextField_ = nullptr;
-    QLineEdit* timeToEmptyTextField_ = nullptr;
-    QLineEdit* rinseCyclesTextField_ = nullptr;
+    NumberField* drawDistanceTextField_ = nullptr;
+    NumberField* reloadLengthTextField_ = nullptr;
+    NumberField* timeToEmptyTextField_ = nullptr;
+    NumberField* rinseCyclesTextField_ = nullptr;
     QComboBox* wasteWellPopup_ = nullptr;
     QComboBox* rinseWellPopup_ = nullptr;
     QPushButton* addButton_ = nullptr;

@@ -1,15 +1,18 @@
 // The relay controls, humidity and dispenser controls windows in the shell's
 // window registry. The relay controls and the humidity window are made when
-// their device has connected, the dispenser controls on first use.
+// their device has connected, the dispenser controls on first use. The
+// relay and dispenser controls follow the robot's busy state, so their
+// manual controls wait while a print or other work runs.
 
 #include <memory>
 
 #include "Dotfield/Application/AppDelegate.hpp"
 #include "Dotfield/Application/UI/DispenserControlsWindowController.hpp"
 #include "Dotfield/Application/UI/HumidityWindowController.hpp"
-#include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Application/UI/RelayControlsWindowController.hpp"
+#include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
+#include "Dotfield/Robotics/Robot.hpp"
 
 namespace Dotfield {
 
@@ -31,6 +34,12 @@ OperatorWindowEntry entryFor(std::shared_ptr<std::unique_ptr<Controller>> holder
     };
 }
 
+void followDelegateRobot(DeviceWindowController& controller, AppDelegate& delegate) {
+    if (const auto robot = delegate.robot()) {
+        controller.followRobot(*robot);
+    }
+}
+
 } // namespace
 
 void registerRelayControlsWindow(OperatorWindowRegistration& registration) {
@@ -40,6 +49,7 @@ void registerRelayControlsWindow(OperatorWindowRegistration& registration) {
                                  *holder = std::make_unique<RelayControlsWindowController>(delegate.userDefaults(),
                                                                                           delegate.relay());
                                  (*holder)->setErrorHandler(delegate.errorHandler());
+                                 followDelegateRobot(**holder, delegate);
                              }));
     // A new pattern takes the curing set here; without the window, none.
     registration.windows.updateHooks([holder](ShellWindowHooks& hooks) {
@@ -65,6 +75,7 @@ void registerDispenserControlsWindow(OperatorWindowRegistration& registration) {
                                  (*holder)->setElectronics(delegate.electronics());
                                  (*holder)->setErrorHandler(delegate.errorHandler());
                                  (*holder)->observeElectronicsDispenserSettings();
+                                 followDelegateRobot(**holder, delegate);
                              }));
 }
 

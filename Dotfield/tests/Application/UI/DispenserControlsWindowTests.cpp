@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -172,6 +173,42 @@ TEST_F(DispenserControlsWindowTest, ADispenseDrivesTheDispenserForItsDuration) {
 
     const QImage image = grabAndSave(window, "dispenser-controls-window");
     EXPECT_TRUE(containsColour(image, QColor(Qt::black))) << "the window's text is drawn";
+}
+
+// While a print (or other work) runs on the robot, the manual operations and
+// the drive values the print uses wait; a dispense already running keeps its
+// Cancel; the durations serve only the manual operations and stay editable.
+TEST_F(DispenserControlsWindowTest, TheManualOperationsAndDriveValuesWaitWhileWorkRunsOnTheRobot) {
+    makeWindowWithSteppedTime();
+    controller->showOrHideAdvancedOptions(); // the frequencies' panel
+    controller->followRobot(*robot);
+    ASSERT_TRUE(pumpUntil([&] { return dispensingButton->isEnabled(); }));
+    sleeper->holdAt(1);
+    QTest::mouseClick(dispensingButton, Qt::LeftButton);
+    sleeper->waitUntilHeld();
+
+    std::promise<void> finish;
+    std::shared_future<void> finished = finish.get_future().share();
+    robot->runOnRoboticsQueue([finished] { finished.wait(); });
+    ASSERT_TRUE(pumpUntil([&] { return !controller->robotReadyToMove(); }));
+    EXPECT_TRUE(dispensingButton->isEnabled()) << "the running dispense's Cancel";
+    sleeper->release();
+    ASSERT_TRUE(pumpUntil([&] { return idle(); }));
+    EXPECT_FALSE(dispensingButton->isEnabled());
+    EXPECT_FALSE(sprayingButton->isEnabled());
+    for (const char* name :
+         {"dispensingVoltage", "sprayingVoltage", "dispensingFrequency", "sprayingFrequency"}) {
+        EXPECT_FALSE(field(name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(field("dispensingDuration")->isEnabled());
+    EXPECT_TRUE(field("sprayingDuration")->isEnabled());
+    const QImage image = grabAndSave(window, "dispenser-controls-window-robot-busy");
+    EXPECT_TRUE(containsColour(image, QColor(Qt::black))) << "the window's text is drawn";
+
+    finish.set_value();
+    ASSERT_TRUE(pumpUntil([&] { return dispensingButton->isEnabled(); }));
+    EXPECT_TRUE(sprayingButton->isEnabled());
+    EXPECT_TRUE(field("dispensingVoltage")->isEnabled());
 }
 
 // Cancel during the third 0.1 s wait: the dispense stops at that step and

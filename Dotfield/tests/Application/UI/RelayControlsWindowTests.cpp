@@ -1,6 +1,7 @@
 // The relay controls window through its widgets on the simulated relay box.
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -149,4 +150,24 @@ TEST(UVCuringSettings, DefaultsAndAStoredCuringTypeOutsideTheMenuReadsAsNone) {
     EXPECT_EQ(settings.value(UVCuringSettings::Field::speedForY), 1000.0);
     EXPECT_EQ(settings.value(UVCuringSettings::Field::speedForZ), 10000.0);
     EXPECT_EQ(settings.value(UVCuringSettings::Field::curingDuration), 1000.0);
+}
+
+// A print cures through the relay: while work runs on the robot the manual
+// switch waits, and it comes back when the work has ended.
+TEST_F(RelayControlsWindowTest, TheManualSwitchWaitsWhileWorkRunsOnTheRobot) {
+    controller->followRobot(*robot);
+    ASSERT_TRUE(pumpUntil([&] { return button->isEnabled(); }));
+    std::promise<void> finish;
+    std::shared_future<void> finished = finish.get_future().share();
+    robot->runOnRoboticsQueue([finished] { finished.wait(); });
+    ASSERT_TRUE(pumpUntil([&] { return !button->isEnabled(); }));
+    press();
+    EXPECT_TRUE(instrument->relayBox()->commands().empty());
+    EXPECT_TRUE(field("duration")->isEnabled()) << "the curing settings reach only later documents";
+    grabAndSave(window, "relay-controls-window-robot-busy");
+
+    finish.set_value();
+    ASSERT_TRUE(pumpUntil([&] { return button->isEnabled(); }));
+    press();
+    EXPECT_TRUE(instrument->relayBox()->isClosed());
 }

@@ -16,6 +16,7 @@
 #include "Dotfield/Instrument/Errors/ElectronicsError.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/tests/Calibration/DispenserCalibration/DispenserCalibrationFixture.hpp"
+#include "Dotfield/tests/Support/ConsoleCapture.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
 
 namespace Dotfield::testing {
@@ -64,6 +65,9 @@ template <typename Error> std::optional<Error> errorOf(std::exception_ptr error)
 using DispenserCalibrationRun = DispenserCalibrationFixture;
 
 TEST_P(DispenserCalibrationRun, ButtonCalibratesPlotsSavesAndALaterLaunchShowsItAgain) {
+    // The first launch has no saved scan: nothing to show, and no error to tell.
+    ASSERT_FALSE(std::filesystem::exists(scanFile));
+    EXPECT_FALSE(consoleShows([this] { calibration->loadPreviousCalibration(); }, "error:"));
     calibrateFully();
 
     EXPECT_TRUE(errors().empty());

@@ -8,6 +8,7 @@
 #include "Dotfield/Calibration/TopographyMapping/TopographyPlotData.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Robotics/SurfaceTopographyMap.hpp"
+#include "Dotfield/tests/Support/ConsoleCapture.hpp"
 #include "Dotfield/tests/Support/TestFiles.hpp"
 
 namespace Dotfield {
@@ -26,10 +27,18 @@ class TopographyMapStoreTest : public ::testing::Test {
 };
 
 TEST_F(TopographyMapStoreTest, AFreshInstallationHasAnEmptyMapAndNothingForPrinting) {
+    // No map saved yet is a first run, not an error; a file that cannot be read is one.
+    EXPECT_FALSE(testing::consoleShows([this] { store.loadDefaultTopographyMap(); }, "error:"));
     EXPECT_TRUE(store.map()->isEmpty());
     EXPECT_EQ(store.map()->rowCount(), 1U);
     EXPECT_FALSE(store.mapForPrinting(true));
     EXPECT_FALSE(std::filesystem::exists(defaultFile));
+}
+
+TEST_F(TopographyMapStoreTest, ADefaultFileThatCannotBeReadIsToldAndLeavesAnEmptyMap) {
+    std::filesystem::create_directories(defaultFile);
+    EXPECT_TRUE(testing::consoleShows([this] { store.loadDefaultTopographyMap(); }, "error:"));
+    EXPECT_TRUE(store.map()->isEmpty());
 }
 
 TEST_F(TopographyMapStoreTest, ReadsTheDefaultFileOnFirstUseAndHandsItToPrintingOnlyWhenCorrecting) {

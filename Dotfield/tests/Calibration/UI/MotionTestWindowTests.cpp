@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +42,8 @@ class MotionTestWindow : public SimulatedIIbWindowFixture {
         window->setRobot(robot);
         window->setErrorHandler(errorHandler());
         window->show();
+        // The window learns the robot's state from the robot's queue.
+        ASSERT_TRUE(waitUntil([this] { return window->startButton()->isEnabled(); }));
         // Every target the robot is sent to, in order.
         robot->setCoordinateUpdateObserver([this](const Coordinate& position) {
             std::lock_guard lock(mutex);
@@ -140,6 +143,7 @@ TEST_F(MotionTestWindow, AFailedMoveReachesTheErrorHandlerOnceAndEndsTheTest) {
 TEST_F(MotionTestWindow, ARobotWithoutTravelLimitsIsRefusedWithAnAlert) {
     auto unlimited = Robot::make<Robot>(store);
     window->setRobot(unlimited);
+    ASSERT_TRUE(waitUntil([this] { return window->startButton()->isEnabled(); }));
     ScopedScriptedAlertPresenter alerts;
     start(alerts, AlertResponse::defaultButton);
     ASSERT_TRUE(waitUntil([&] { return alerts.presenter().shownAlerts().size() == 2; }));
@@ -148,6 +152,32 @@ TEST_F(MotionTestWindow, ARobotWithoutTravelLimitsIsRefusedWithAnAlert) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(errors().empty());
     window->setRobot(robot);
+}
+
+TEST_F(MotionTestWindow, WhileOtherWorkRunsOnTheRobotTheTestDoesNotStartAndStartComesBackWhenItEnds) {
+    // A long piece of work, as a print or a mapping is, holds the robot.
+    std::promise<void> finish;
+    std::shared_future<void> finished = finish.get_future().share();
+    robot->runOnRoboticsQueue([finished] { finished.wait(); });
+    ASSERT_TRUE(waitUntil([this] { return !window->startButton()->isEnabled(); }));
+    EXPECT_FALSE(window->cancelButton()->isEnabled());
+    EXPECT_EQ(window->cycleLabel()->text(), "Start waits: other work is running on the positioner.");
+    EXPECT_GT(saveScreenshot(*window, "AutomatedTestingWindowController-robotBusy", *window->cycleLabel()),
+              20);
+
+    // The menu's confirmation, answered OK meanwhile, is refused rather than queued.
+    ScopedScriptedAlertPresenter alerts(AlertResponse::defaultButton);
+    window->startPerformanceTestingLoop();
+    ASSERT_EQ(alerts.presenter().shownAlerts().size(), 2U);
+    EXPECT_EQ(alerts.presenter().shownAlerts()[1].messageText, "The motion test did not start.");
+    EXPECT_FALSE(window->isTestRunning());
+
+    finish.set_value();
+    ASSERT_TRUE(waitUntil([this] { return window->startButton()->isEnabled(); }));
+    EXPECT_EQ(window->cycleLabel()->text(), "Cycles completed: 0");
+    waitForRobotQueue();
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace

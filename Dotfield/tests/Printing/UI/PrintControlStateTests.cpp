@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "Dotfield/Robotics/Robot.hpp"
@@ -118,6 +120,38 @@ TEST_F(PrintControl, APauseStopsAfterTheCurrentItemAndResumePrintsTheRestOnce) {
     EXPECT_EQ(engine->runs()[1].initialLayer, 1);
     EXPECT_EQ(engine->runs()[1].initialPatternItem, 0);
     expectReturnedToStartAndClosed();
+}
+
+TEST_F(PrintControl, PrintWaitsWhileOtherWorkRunsOnTheRobotAndAnotherDocumentsPrintIsOtherWork) {
+    // A long piece of work, as a mapping or the motion test is, holds the robot.
+    std::promise<void> finish;
+    std::shared_future<void> finished = finish.get_future().share();
+    robot->runOnRoboticsQueue([finished] { finished.wait(); });
+    ASSERT_TRUE(pumpUntil([this] { return !button("pauseButton")->isEnabled(); }));
+    press("pauseButton");
+    EXPECT_FALSE(document->currentlyPrinting());
+    grabToPNG(*window, "PrintControlWhileTheRobotWorks");
+    finish.set_value();
+    ASSERT_TRUE(pumpUntil([this] { return button("pauseButton")->isEnabled(); }));
+    EXPECT_TRUE(engine->runs().empty());
+
+    // While this document prints, another one's Print waits; this one keeps its Pause.
+    const QPointer<Dotfield::PatternDocumentWindow> first = window;
+    const auto firstDocument = document;
+    ASSERT_NE(open("other.pattern", patternXML(pointXML("A", 0, 0, 1))), nullptr);
+    const QPointer<Dotfield::PatternDocumentWindow> second = window;
+    window = first;
+    document = firstDocument;
+    startHeldAt({0, 1});
+    EXPECT_TRUE(button("pauseButton")->isEnabled());
+    EXPECT_FALSE(second->findChild<QPushButton*>("pauseButton")->isEnabled());
+    press("pauseButton");
+    engine->release();
+    waitForRunToEnd();
+    expectPausedControls();
+    EXPECT_TRUE(button("pauseButton")->isEnabled());
+    EXPECT_TRUE(second->findChild<QPushButton*>("pauseButton")->isEnabled());
+    EXPECT_EQ(engine->runs().size(), 1U);
 }
 
 TEST_F(PrintControl, StartingFieldsEditedWhilePausedMoveTheResumePoint) {

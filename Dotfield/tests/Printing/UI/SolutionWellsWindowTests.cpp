@@ -24,6 +24,7 @@
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/Errors/ElectronicsError.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/Printing/SolutionWells/SolutionWellError.hpp"
 #include "Dotfield/Printing/SolutionWells/SolutionWellSettings.hpp"
 #include "Dotfield/Printing/UI/SolutionWellsWindowController.hpp"
@@ -308,17 +309,64 @@ TEST_F(SolutionWellsWindow, PlateWellsAndSpotCounts) {
     screenshot("solution-wells-96-well-h12", window->coordinateLabel(), "(-63000, 99000, 100000)");
 
     choose(window->drawDistancePopup(), 2);
-    const struct {
-        const char* typed;
-        std::uint64_t spots;
-    } cases[] = {{"2.5", 3}, {"2.4", 2}, {"-7", 0}, {"many", 0}, {"99999999999999999999999", 0}};
-    for (const auto& c : cases) {
-        enter(window->drawDistanceTextField(), c.typed);
+    EXPECT_EQ(unitShownInField(*window->drawDistanceTextField()), "spots");
+    enter(window->drawDistanceTextField(), "4");
+    // Whatever is not a whole count of spots is refused and the count in force stays.
+    for (const char* typed : {"2.5", "-7", "0", "many", "", "99999999999999999999999"}) {
+        enter(window->drawDistanceTextField(), typed);
         EXPECT_EQ(storedSolutionWells(*store, "solutionWells")->front().reloadQuantity,
-                  SolutionReloadQuantity(SolutionReloadQuantity::Spots{c.spots}))
-            << c.typed;
-        EXPECT_EQ(window->drawDistanceTextField()->text().toStdString(), std::to_string(c.spots));
+                  SolutionReloadQuantity(SolutionReloadQuantity::Spots{4}))
+            << typed;
+        EXPECT_EQ(window->drawDistanceTextField()->text(), "4") << typed;
+        EXPECT_TRUE(isMarkedRefused(*window->drawDistanceTextField())) << typed;
     }
+    enter(window->drawDistanceTextField(), "7");
+    EXPECT_FALSE(isMarkedRefused(*window->drawDistanceTextField()));
+    EXPECT_EQ(storedSolutionWells(*store, "solutionWells")->front().reloadQuantity,
+              SolutionReloadQuantity(SolutionReloadQuantity::Spots{7}));
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SolutionWellsWindow, NumberFieldsShowTheirUnitAndRefuseWhatIsNoValueKeepingTheWellsOwn) {
+    makeWindow();
+    add();
+    EXPECT_EQ(unitShownInField(*window->reloadLengthTextField()), "s");
+    EXPECT_EQ(unitShownInField(*window->timeToEmptyTextField()), "s");
+    EXPECT_EQ(unitShownInField(*window->rinseCyclesTextField()), "cycles");
+    struct Case {
+        NumberField* field;
+        const char* typed;
+    };
+    for (const Case& c :
+         {Case{window->reloadLengthTextField(), "-5"}, Case{window->reloadLengthTextField(), "ten"},
+          Case{window->reloadLengthTextField(), ""}, Case{window->timeToEmptyTextField(), "-1"},
+          Case{window->rinseCyclesTextField(), "2.5"}, Case{window->rinseCyclesTextField(), "-3"},
+          Case{window->rinseCyclesTextField(), "1e9"}}) {
+        SCOPED_TRACE(c.field->objectName().toStdString() + " \"" + c.typed + "\"");
+        enter(c.field, c.typed);
+        EXPECT_TRUE(isMarkedRefused(*c.field));
+        EXPECT_FALSE(c.field->refusal().isEmpty());
+        const SolutionWell stored = storedSolutionWells(*store, "solutionWells")->front();
+        EXPECT_EQ(stored.reloadTime, Zovudidova::seconds(10.0));
+        EXPECT_EQ(stored.timeToEmpty, Zovudidova::seconds(20.0));
+        EXPECT_EQ(stored.rinseCycles, 3u);
+    }
+    EXPECT_EQ(window->reloadLengthTextField()->text(), "10.0");
+    EXPECT_EQ(window->rinseCyclesTextField()->text(), "3");
+    enter(window->reloadLengthTextField(), "-5");
+    screenshot("solution-wells-refused-entry", window->coordinateLabel(), coordinate());
+
+    enter(window->reloadLengthTextField(), "12.5");
+    enter(window->rinseCyclesTextField(), "5");
+    EXPECT_FALSE(isMarkedRefused(*window->reloadLengthTextField()));
+    const SolutionWell stored = storedSolutionWells(*store, "solutionWells")->front();
+    EXPECT_EQ(stored.reloadTime, Zovudidova::seconds(12.5));
+    EXPECT_EQ(stored.rinseCycles, 5u);
+
+    // A refusal belongs to the well it was typed for.
+    enter(window->timeToEmptyTextField(), "soon");
+    add();
+    EXPECT_FALSE(isMarkedRefused(*window->timeToEmptyTextField()));
     EXPECT_TRUE(errors().empty());
 }
 

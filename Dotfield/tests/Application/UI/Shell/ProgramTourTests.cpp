@@ -148,6 +148,12 @@ class TourDriver : public QObject {
         if (windows.size() < tour.files.size() || !devicesReported()) {
             return;
         }
+        // Print waits while work still runs on the robot; the operator would wait too.
+        if (std::any_of(windows.begin(), windows.end(), [](PatternDocumentWindow* window) {
+                return !window->findChild<QPushButton*>("pauseButton")->isEnabled();
+            })) {
+            return;
+        }
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->isVisible() && widget->windowType() == Qt::Window &&
                 !widget->windowFlags().testFlag(Qt::FramelessWindowHint)) {
