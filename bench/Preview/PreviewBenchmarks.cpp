@@ -1,7 +1,8 @@
 // The preview with 100,000 items in a 2000 × 2000 view: reading the pattern
-// file and rebuilding the item layers, a full repaint from the item cache, a
-// full redraw of the item cache beside plain QPainter drawing of the same
-// lines, and one print-progress step.
+// file and rebuilding the item layers, a full repaint from the item cache,
+// three full redraws of the item cache (warm, cold and after a re-layout),
+// each beside plain QPainter drawing of the same lines, and one
+// print-progress step.
 
 #include <ctime>
 #include <filesystem>
@@ -52,7 +53,8 @@ const std::filesystem::path& patternFile() {
     return file;
 }
 
-std::unique_ptr<Dotfield::PatternPreview> previewOf(std::shared_ptr<const VeltranePatterns::Pattern> pattern) {
+std::unique_ptr<Dotfield::PatternPreview>
+previewOf(std::shared_ptr<const VeltranePatterns::Pattern> pattern) {
     auto preview = std::make_unique<Dotfield::PatternPreview>();
     preview->resize(2000, 2000);
     const auto limits = pattern->limits({});
@@ -96,7 +98,8 @@ PlainLines plainLinesOf(const Dotfield::PatternPreview& preview) {
     PlainLines plain;
     for (const auto& list : preview.patternItemLayers()) {
         for (const auto& layer : list) {
-            const auto* drawable = dynamic_cast<const VeltranePatterns::DrawableItem*>(layer->patternItem().get());
+            const auto* drawable =
+                dynamic_cast<const VeltranePatterns::DrawableItem*>(layer->patternItem().get());
             if (drawable == nullptr || drawable->item()->kind() != VeltranePatterns::PatternItemKind::line) {
                 continue;
             }
@@ -105,19 +108,62 @@ PlainLines plainLinesOf(const Dotfield::PatternPreview& preview) {
             const double inset = layer->featureWidth() * scale * 0.5;
             const auto box = line->limits();
             const auto place = [&](const VeltranePatterns::Coordinate& p) {
-                return layer->pos() + QPointF((p.x - box.minX) * scale + inset, (p.y - box.minY) * scale + inset);
+                return layer->pos() +
+                       QPointF((p.x - box.minX) * scale + inset, (p.y - box.minY) * scale + inset);
             };
             plain.lines.emplace_back(place(line->startingPoint()), place(line->endingPoint()));
-            plain.pen = QPen(QColor::fromRgbF(0.0F, 0.0F, 0.0F, 0.75F), std::max(1.0, 2.0 * inset), Qt::SolidLine,
-                             Qt::RoundCap, Qt::RoundJoin);
+            plain.pen = QPen(QColor::fromRgbF(0.0F, 0.0F, 0.0F, 0.75F), std::max(1.0, 2.0 * inset),
+                             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         }
     }
     return plain;
 }
 
+// Processor time of this thread, so that other work on the machine does not count.
+double previewThreadSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+template <typename Work> double previewSecondsOf(Work&& work) {
+    const double start = previewThreadSeconds();
+    work();
+    return previewThreadSeconds() - start;
+}
+
+// The floor: the preview's lines drawn one by one with QPainter::drawLine and
+// the same pen onto a cleared image of the view's size.
+void paintFloor(QImage& image, const PlainLines& plain) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(plain.pen);
+    for (const QLineF& line : plain.lines) {
+        painter.drawLine(line);
+    }
+}
+
+// Times ours (the preview's paint after the preparation, untimed) beside the
+// floor in the same loop, pairs interleaved, and reports both and their ratio.
+template <typename Prepare, typename Ours, typename Floor>
+void besideFloor(benchmark::State& state, Prepare&& prepare, Ours&& ours, Floor&& floor) {
+    double oursSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        prepare();
+        oursSeconds += previewSecondsOf(ours);
+        floorSeconds += previewSecondsOf(floor);
+        benchmark::ClobberMemory();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["oursMs"] = 1000.0 * oursSeconds / n;
+    state.counters["floorMs"] = 1000.0 * floorSeconds / n;
+    state.counters["oursOverFloor"] = oursSeconds / floorSeconds;
+}
+
 // Ours: the cache painted afresh (the layers' places kept) and the view
-// painted from it. The floor: the same lines drawn one by one with
-// QPainter::drawLine and the same pen onto a cleared image of the same size.
+// painted from it.
 void redrawBesideFloor(benchmark::State& state) {
     application();
     auto preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
@@ -128,42 +174,57 @@ void redrawBesideFloor(benchmark::State& state) {
     // Both images are touched once before timing, so that neither side pays
     // for faulting in fresh pages.
     floorImage.fill(Qt::white);
-    // Processor time of this thread, so that other work on the machine does not count.
-    const auto now = [] {
-        timespec time{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-    };
-    const auto seconds = [&now](auto&& work) {
-        const double start = now();
-        work();
-        return now() - start;
-    };
-    double ours = 0, floor = 0;
-    for (auto _ : state) {
-        ours += seconds([&] {
+    besideFloor(
+        state, [] {},
+        [&] {
             preview->showLayer("A"); // a layer shown again: every item is painted anew
             preview->render(&target);
-        });
-        floor += seconds([&] {
-            floorImage.fill(Qt::white);
-            QPainter painter(&floorImage);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(plain.pen);
-            for (const QLineF& line : plain.lines) {
-                painter.drawLine(line);
-            }
-        });
-        benchmark::ClobberMemory();
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["oursMs"] = 1000.0 * ours / n;
-    state.counters["floorMs"] = 1000.0 * floor / n;
-    state.counters["oursOverFloor"] = ours / floor;
+        },
+        [&] { paintFloor(floorImage, plain); });
 }
 // Iterations are counted in processor time: on a loaded machine a real-time
 // minimum would allow a single, cold iteration.
 BENCHMARK(redrawBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// Ours: the first paint of a view whose layers were just made, nothing of it
+// painted or measured before (a new item cache, its index and what each layer
+// draws). The floor makes its image afresh too.
+void coldRedrawBesideFloor(benchmark::State& state) {
+    application();
+    const std::shared_ptr<const VeltranePatterns::Pattern> pattern =
+        VeltranePatterns::patternFromXMLFile(patternFile());
+    auto preview = previewOf(pattern);
+    const PlainLines plain = plainLinesOf(*preview);
+    QImage target(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    besideFloor(
+        state, [&] { preview = previewOf(pattern); }, [&] { preview->render(&target); },
+        [&] {
+            QImage floorImage(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+            paintFloor(floorImage, plain);
+        });
+}
+BENCHMARK(coldRedrawBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// Ours: every layer laid out again (as after a change of origin, scale or
+// feature width) and the view painted.
+void relayoutAndRedrawBesideFloor(benchmark::State& state) {
+    application();
+    auto preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
+    QImage target(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+    preview->render(&target);
+    const PlainLines plain = plainLinesOf(*preview);
+    QImage floorImage(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+    floorImage.fill(Qt::white);
+    besideFloor(
+        state, [] {},
+        [&] {
+            preview->layoutItemLayers();
+            preview->render(&target);
+        },
+        [&] { paintFloor(floorImage, plain); });
+}
+BENCHMARK(relayoutAndRedrawBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void progressStep(benchmark::State& state) {
     application();

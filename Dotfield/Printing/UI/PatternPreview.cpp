@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QTransform>
 
+#include "Dotfield/Printing/UI/PaintingThread.hpp"
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSequence.hpp"
 
@@ -30,37 +31,48 @@ QRectF layerRect(const VeltranePatterns::PatternItemLayer& layer) {
     return {layer.pos(), layer.bounds().size()};
 }
 
-// The pixels of an image of the given size that layers with the rectangles
-// may paint: those the rectangles touch, and one more on every side. Layers
-// are clipped to their rectangles, and a clip keeps the pixels its edges
-// round to, never more.
-QRect pixelsUnder(const std::vector<QRectF>& rects, QSize size) {
-    double left = std::numeric_limits<double>::infinity();
-    double top = left;
-    double right = -left;
-    double bottom = -left;
-    for (const QRectF& rect : rects) {
+// The pixels of an image of the given size that layers may paint: those
+// their rectangles touch, and one more on every side. Layers are clipped to
+// their rectangles, and a clip keeps the pixels its edges round to, never
+// more. Rectangles are added one by one.
+class PreviewLayerPixels {
+  public:
+    void add(const QRectF& rect) {
         if (!std::isfinite(rect.left()) || !std::isfinite(rect.top()) || !std::isfinite(rect.right()) ||
             !std::isfinite(rect.bottom())) {
+            unbounded_ = true;
+            return;
+        }
+        left_ = std::min(left_, rect.left());
+        top_ = std::min(top_, rect.top());
+        right_ = std::max(right_, rect.right());
+        bottom_ = std::max(bottom_, rect.bottom());
+    }
+
+    QRect within(QSize size) const {
+        if (unbounded_) {
             return {QPoint(0, 0), size};
         }
-        left = std::min(left, rect.left());
-        top = std::min(top, rect.top());
-        right = std::max(right, rect.right());
-        bottom = std::max(bottom, rect.bottom());
+        if (left_ > right_ || top_ > bottom_) {
+            return {};
+        }
+        const auto clamped = [](double value, int extent) {
+            return std::clamp(value, 0.0, static_cast<double>(extent));
+        };
+        const QRect touched(QPoint(static_cast<int>(std::floor(clamped(left_, size.width()))) - 1,
+                                   static_cast<int>(std::floor(clamped(top_, size.height()))) - 1),
+                            QPoint(static_cast<int>(std::ceil(clamped(right_, size.width()))),
+                                   static_cast<int>(std::ceil(clamped(bottom_, size.height())))));
+        return touched & QRect(QPoint(0, 0), size);
     }
-    if (left > right || top > bottom) {
-        return {};
-    }
-    const auto within = [](double value, int extent) {
-        return std::clamp(value, 0.0, static_cast<double>(extent));
-    };
-    const QRect touched(QPoint(static_cast<int>(std::floor(within(left, size.width()))) - 1,
-                               static_cast<int>(std::floor(within(top, size.height()))) - 1),
-                        QPoint(static_cast<int>(std::ceil(within(right, size.width()))),
-                               static_cast<int>(std::ceil(within(bottom, size.height())))));
-    return touched & QRect(QPoint(0, 0), size);
-}
+
+  private:
+    double left_ = std::numeric_limits<double>::infinity();
+    double top_ = std::numeric_limits<double>::infinity();
+    double right_ = -std::numeric_limits<double>::infinity();
+    double bottom_ = -std::numeric_limits<double>::infinity();
+    bool unbounded_ = false;
+};
 
 // Makes the pixels of the area of a 32-bit premultiplied image transparent,
 // as fill(Qt::transparent) does.
@@ -303,6 +315,7 @@ void PatternPreview::invalidateItemCache() {
 
 void PatternPreview::invalidateLayerIndex() {
     layerIndexValid_ = false;
+    layerGridValid_ = false;
     invalidateItemCache();
 }
 
@@ -311,18 +324,33 @@ void PatternPreview::ensureLayerIndex() {
         return;
     }
     layersInDrawingOrder_.clear();
-    std::vector<QRectF> rects;
+    PreviewLayerPixels pixels;
     for (const auto& list : patternItemLayers_) {
         for (const auto& layer : list) {
             layersInDrawingOrder_.push_back(layer.get());
-            rects.push_back(layerRect(*layer));
+            pixels.add(layerRect(*layer));
         }
     }
-    layerIndex_.rebuild(rects, QSizeF(itemCache_.size()));
-    layerPixels_ = pixelsUnder(rects, itemCache_.size());
+    layerPixels_ = pixels.within(itemCache_.size());
     layerSegments_.reset(layersInDrawingOrder_.size());
     layerIndexSize_ = itemCache_.size();
     layerIndexValid_ = true;
+    // The grid is needed only to redraw around a few layers: made then.
+    layerGridValid_ = false;
+}
+
+void PatternPreview::ensureLayerGrid() {
+    ensureLayerIndex();
+    if (layerGridValid_) {
+        return;
+    }
+    std::vector<QRectF> rects;
+    rects.reserve(layersInDrawingOrder_.size());
+    for (const PatternItemLayer* layer : layersInDrawingOrder_) {
+        rects.push_back(layerRect(*layer));
+    }
+    layerIndex_.rebuild(rects, QSizeF(itemCache_.size()));
+    layerGridValid_ = true;
 }
 
 void PatternPreview::ensureItemCache() {
@@ -340,6 +368,11 @@ void PatternPreview::ensureItemCache() {
     }
     ensureLayerIndex();
     paintedPixels_ = layerPixels_;
+    runOnPaintingThread([this] { paintEveryLayer(); });
+    itemCacheValid_ = true;
+}
+
+void PatternPreview::paintEveryLayer() {
     QPainter painter(&itemCache_);
     VeltranePatterns::PatternItemLayerSequence sequence(painter, layerSegments_);
     // The lists in the order ensureLayerIndex() laid them out. A solution
@@ -363,7 +396,6 @@ void PatternPreview::ensureItemCache() {
             sequence.paint(*list[k], position++);
         }
     }
-    itemCacheValid_ = true;
 }
 
 void PatternPreview::redrawLayers(const std::vector<const PatternItemLayer*>& layers) {
@@ -387,6 +419,7 @@ void PatternPreview::redrawPendingLayers() {
     }
     std::sort(pendingRedraws_.begin(), pendingRedraws_.end());
     pendingRedraws_.erase(std::unique(pendingRedraws_.begin(), pendingRedraws_.end()), pendingRedraws_.end());
+    ensureLayerGrid();
     QPainter painter(&itemCache_);
     for (const auto* changed : pendingRedraws_) {
         const QRectF area = layerRect(*changed);

@@ -115,8 +115,13 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // layers lie is kept unless the layers moved (invalidateLayerIndex).
     void invalidateItemCache();
     void invalidateLayerIndex();
+    // The layers in drawing order, the pixels they may paint and what each
+    // draws; the grid of where they lie.
     void ensureLayerIndex();
+    void ensureLayerGrid();
     void ensureItemCache();
+    // Paints every visible layer into the cleared cache.
+    void paintEveryLayer();
     // Marks the places of the layers whose states changed for redrawing in
     // the cache at the next paint.
     void redrawLayers(const std::vector<const PatternItemLayer*>& layers);
@@ -156,6 +161,7 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // What the last full paint found each layer draws, kept with the index.
     VeltranePatterns::PatternItemLayerSegments layerSegments_;
     bool layerIndexValid_ = false;
+    bool layerGridValid_ = false;
     QSize layerIndexSize_;
     // The cache's pixels the layers may paint, kept with the index.
     QRect layerPixels_;
