@@ -119,17 +119,19 @@ PlainLines plainLinesOf(const Dotfield::PatternPreview& preview) {
     return plain;
 }
 
-// Processor time of this thread, so that other work on the machine does not count.
-double previewThreadSeconds() {
+// Processor time of this process, so that other work on the machine does not
+// count; all of its threads, since the preview paints on one of Qt's pool and
+// Qt may spread the floor's fills over that pool.
+double previewProcessSeconds() {
     timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
 template <typename Work> double previewSecondsOf(Work&& work) {
-    const double start = previewThreadSeconds();
+    const double start = previewProcessSeconds();
     work();
-    return previewThreadSeconds() - start;
+    return previewProcessSeconds() - start;
 }
 
 // The floor: the preview's lines drawn one by one with QPainter::drawLine and

@@ -90,7 +90,7 @@ void clearPixels(QImage& image, const QRect& area) {
 void paintLayer(QPainter& painter, VeltranePatterns::PatternItemLayer& layer) {
     painter.save();
     painter.translate(layer.pos());
-    layer.paint(&painter, nullptr, nullptr);
+    layer.paint(&painter);
     painter.restore();
 }
 
@@ -377,9 +377,8 @@ void PatternPreview::paintEveryLayer() {
     VeltranePatterns::PatternItemLayerSequence sequence(painter, layerSegments_);
     // The lists in the order ensureLayerIndex() laid them out. A solution
     // layer's items are shown and hidden together (setLayersHidden), so a
-    // hidden list is passed over whole rather than each layer asked: a
-    // layer's visibility lies in its graphics item's own data, one more
-    // scattered read per item of a redraw.
+    // hidden list is passed over whole rather than each layer asked: one
+    // scattered read less per item of a redraw.
     std::size_t position = 0;
     for (std::size_t l = 0; l < patternItemLayers_.size(); ++l) {
         const auto& list = patternItemLayers_[l];

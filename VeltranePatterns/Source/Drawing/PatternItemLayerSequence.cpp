@@ -259,7 +259,7 @@ void PatternItemLayerSequence::paint(PatternItemLayer& layer, std::size_t positi
         context_.forgetPainterPlacement();
         painter_.setTransform(QTransform::fromTranslate(layer.pos().x(), layer.pos().y()));
         painter_.setClipping(false);
-        layer.paint(&painter_, nullptr, nullptr);
+        layer.paint(&painter_);
         return;
     }
     context_.beginLayer(layer.pos(), layer.bounds());

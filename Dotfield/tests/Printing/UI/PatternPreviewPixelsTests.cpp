@@ -104,7 +104,7 @@ QImage layerByLayer(PatternPreview& preview, const std::vector<std::string>& hid
                 }
                 painter.save();
                 painter.translate(layer->pos());
-                layer->paint(&painter, nullptr, nullptr);
+                layer->paint(&painter);
                 painter.restore();
             }
         }
