@@ -208,8 +208,10 @@ void coldRedrawBesideFloor(benchmark::State& state) {
 }
 BENCHMARK(coldRedrawBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// Ours: every layer laid out again (as after a change of origin, scale or
-// feature width) and the view painted.
+// Ours: every layer laid out again after the origin moved (as after a change
+// of origin, scale or feature width) and the view painted. The origin
+// alternates between two places a few pixels apart; the floor draws the
+// lines where they lie at one of them.
 void relayoutAndRedrawBesideFloor(benchmark::State& state) {
     application();
     auto preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
@@ -218,9 +220,12 @@ void relayoutAndRedrawBesideFloor(benchmark::State& state) {
     const PlainLines plain = plainLinesOf(*preview);
     QImage floorImage(2000, 2000, QImage::Format_ARGB32_Premultiplied);
     floorImage.fill(Qt::white);
+    bool moved = false;
     besideFloor(
         state, [] {},
         [&] {
+            moved = !moved;
+            preview->setOrigin({moved ? 100.0 : 0.0, moved ? 100.0 : 0.0, 0.0});
             preview->layoutItemLayers();
             preview->render(&target);
         },

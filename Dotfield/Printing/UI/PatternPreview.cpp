@@ -149,6 +149,7 @@ void PatternPreview::rebuildPatternItemLayers() {
         return;
     }
     const double fwu = featureWidthInUnits();
+    laidOutWith_ = LayerLayout{scale, offset.x(), offset.y(), fwu};
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
         const int layerIndex = static_cast<int>(patternItemLayers_.size());
         const bool hidden = disabledLayers_.contains(solutionLayer.solutionName());
@@ -187,6 +188,13 @@ void PatternPreview::layoutItemLayers() {
     const double scale = calculatedScaleFactor();
     const QPointF offset = calculatedOriginOffsetWithScaleFactor(scale);
     const double fwu = featureWidthInUnits();
+    // The preview is refreshed after every edit of the document, most of
+    // which move nothing (a new starting item): the layers stay, and so does
+    // everything painted and learnt from them.
+    const LayerLayout layout{scale, offset.x(), offset.y(), fwu};
+    if (laidOutWith_ == layout) {
+        return;
+    }
     for (const auto& list : patternItemLayers_) {
         for (const auto& layer : list) {
             layer->setFeatureWidth(fwu);
@@ -194,6 +202,7 @@ void PatternPreview::layoutItemLayers() {
             layer->setFrame(layer->patternItem()->frame(scale, fwu, {offset.x(), offset.y()}));
         }
     }
+    laidOutWith_ = layout;
     invalidateLayerIndex();
 }
 
@@ -324,6 +333,11 @@ void PatternPreview::ensureLayerIndex() {
         return;
     }
     layersInDrawingOrder_.clear();
+    std::size_t layerCount = 0;
+    for (const auto& list : patternItemLayers_) {
+        layerCount += list.size();
+    }
+    layersInDrawingOrder_.reserve(layerCount);
     PreviewLayerPixels pixels;
     for (const auto& list : patternItemLayers_) {
         for (const auto& layer : list) {

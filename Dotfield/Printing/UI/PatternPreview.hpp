@@ -129,6 +129,15 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     void setLayerState(PatternItemLayer& layer, VeltranePatterns::DisplayState state,
                        std::vector<const PatternItemLayer*>& changed);
 
+    // What the layers' frames were last made from, compared exactly.
+    struct LayerLayout {
+        double scale = 0.0;
+        double offsetX = 0.0;
+        double offsetY = 0.0;
+        double featureWidthInUnits = 0.0;
+        bool operator==(const LayerLayout&) const = default;
+    };
+
     std::set<std::string> disabledLayers_;
     QPointF lowerLeft_;
     QPointF upperRight_;
@@ -137,6 +146,7 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     std::optional<Coordinate> minimumLimitsForRobot_;
     std::optional<Coordinate> maximumLimitsForRobot_;
     std::vector<std::vector<std::unique_ptr<PatternItemLayer>>> patternItemLayers_;
+    std::optional<LayerLayout> laidOutWith_;
     // Per solution layer, the number of drawable items before each pattern
     // item; one entry more than the layer has items.
     std::vector<std::vector<int>> drawableItemsBefore_;
