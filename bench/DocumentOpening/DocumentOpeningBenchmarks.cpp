@@ -27,6 +27,7 @@
 #include "Dotfield/Robotics/Robot.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLReader.hpp"
 #include "bench/Patterns/GeneratedPattern.hpp"
+#include "bench/Preview/ProcessProcessorTime.hpp"
 
 namespace {
 
@@ -94,9 +95,8 @@ void openingBesideReading(benchmark::State& state) {
             malloc_trim(0);
             const double before = heapMegabytes();
             std::shared_ptr<VeltranePatterns::Pattern> pattern;
-            const double start = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
-            pattern = VeltranePatterns::patternFromXMLFile(file);
-            reading += clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+            reading += PreviewBenchmarks::processSecondsOf(
+                [&] { pattern = VeltranePatterns::patternFromXMLFile(file); });
             patternHeap += heapMegabytes() - before;
         }
         malloc_trim(0);

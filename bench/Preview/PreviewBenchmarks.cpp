@@ -4,7 +4,6 @@
 // each beside plain QPainter drawing of the same lines, and one
 // print-progress step.
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLReader.hpp"
+#include "bench/Preview/ProcessProcessorTime.hpp"
 
 namespace {
 
@@ -119,21 +119,6 @@ PlainLines plainLinesOf(const Dotfield::PatternPreview& preview) {
     return plain;
 }
 
-// Processor time of this process, so that other work on the machine does not
-// count; all of its threads, since the preview paints on one of Qt's pool and
-// Qt may spread the floor's fills over that pool.
-double previewProcessSeconds() {
-    timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-}
-
-template <typename Work> double previewSecondsOf(Work&& work) {
-    const double start = previewProcessSeconds();
-    work();
-    return previewProcessSeconds() - start;
-}
-
 // The floor: the preview's lines drawn one by one with QPainter::drawLine and
 // the same pen onto a cleared image of the view's size.
 void paintFloor(QImage& image, const PlainLines& plain) {
@@ -154,8 +139,8 @@ void besideFloor(benchmark::State& state, Prepare&& prepare, Ours&& ours, Floor&
     double floorSeconds = 0;
     for (auto _ : state) {
         prepare();
-        oursSeconds += previewSecondsOf(ours);
-        floorSeconds += previewSecondsOf(floor);
+        oursSeconds += PreviewBenchmarks::processSecondsOf(ours);
+        floorSeconds += PreviewBenchmarks::processSecondsOf(floor);
         benchmark::ClobberMemory();
     }
     const auto n = static_cast<double>(state.iterations());
@@ -164,25 +149,34 @@ void besideFloor(benchmark::State& state, Prepare&& prepare, Ours&& ours, Floor&
     state.counters["oursOverFloor"] = oursSeconds / floorSeconds;
 }
 
+// A preview painted once, its lines for the floor, and the two images, each
+// touched once before timing so that neither side pays for faulting in
+// fresh pages.
+struct PaintedPreview {
+    PaintedPreview() {
+        application();
+        preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
+        preview->render(&target);
+        plain = plainLinesOf(*preview);
+        floorImage.fill(Qt::white);
+    }
+    std::unique_ptr<Dotfield::PatternPreview> preview;
+    QImage target{2000, 2000, QImage::Format_ARGB32_Premultiplied};
+    PlainLines plain;
+    QImage floorImage{2000, 2000, QImage::Format_ARGB32_Premultiplied};
+};
+
 // Ours: the cache painted afresh (the layers' places kept) and the view
 // painted from it.
 void redrawBesideFloor(benchmark::State& state) {
-    application();
-    auto preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
-    QImage target(2000, 2000, QImage::Format_ARGB32_Premultiplied);
-    preview->render(&target);
-    const PlainLines plain = plainLinesOf(*preview);
-    QImage floorImage(2000, 2000, QImage::Format_ARGB32_Premultiplied);
-    // Both images are touched once before timing, so that neither side pays
-    // for faulting in fresh pages.
-    floorImage.fill(Qt::white);
+    PaintedPreview painted;
     besideFloor(
         state, [] {},
         [&] {
-            preview->showLayer("A"); // a layer shown again: every item is painted anew
-            preview->render(&target);
+            painted.preview->showLayer("A"); // a layer shown again: every item is painted anew
+            painted.preview->render(&painted.target);
         },
-        [&] { paintFloor(floorImage, plain); });
+        [&] { paintFloor(painted.floorImage, painted.plain); });
 }
 // Iterations are counted in processor time: on a loaded machine a real-time
 // minimum would allow a single, cold iteration.
@@ -213,23 +207,17 @@ BENCHMARK(coldRedrawBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
 // alternates between two places a few pixels apart; the floor draws the
 // lines where they lie at one of them.
 void relayoutAndRedrawBesideFloor(benchmark::State& state) {
-    application();
-    auto preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
-    QImage target(2000, 2000, QImage::Format_ARGB32_Premultiplied);
-    preview->render(&target);
-    const PlainLines plain = plainLinesOf(*preview);
-    QImage floorImage(2000, 2000, QImage::Format_ARGB32_Premultiplied);
-    floorImage.fill(Qt::white);
+    PaintedPreview painted;
     bool moved = false;
     besideFloor(
         state, [] {},
         [&] {
             moved = !moved;
-            preview->setOrigin({moved ? 100.0 : 0.0, moved ? 100.0 : 0.0, 0.0});
-            preview->layoutItemLayers();
-            preview->render(&target);
+            painted.preview->setOrigin({moved ? 100.0 : 0.0, moved ? 100.0 : 0.0, 0.0});
+            painted.preview->layoutItemLayers();
+            painted.preview->render(&painted.target);
         },
-        [&] { paintFloor(floorImage, plain); });
+        [&] { paintFloor(painted.floorImage, painted.plain); });
 }
 BENCHMARK(relayoutAndRedrawBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
 
