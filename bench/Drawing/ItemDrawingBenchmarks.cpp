@@ -1,6 +1,5 @@
-// Drawing many items into an image: straight through the item drawing, through
-// one layer per item as the preview paints them, and through a graphics scene
-// of layers.
+// Drawing many items into an image: straight through the item drawing, and
+// through one layer per item as the preview paints them.
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 
@@ -139,7 +137,7 @@ void BM_PaintLayersIntoImage(benchmark::State& state) {
         for (const auto& layer : layers) {
             painter.save();
             painter.translate(layer->pos());
-            layer->paint(&painter, nullptr, nullptr);
+            layer->paint(&painter);
             painter.restore();
         }
         painter.end();
@@ -148,24 +146,5 @@ void BM_PaintLayersIntoImage(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PaintLayersIntoImage)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
-
-// The whole scene of layers rendered into the image.
-void BM_RenderLayerScene(benchmark::State& state) {
-    ensureApplication();
-    const auto items = gridOfItems(static_cast<int>(state.range(0)));
-    QGraphicsScene scene;
-    for (auto& layer : layersFor(items, false)) {
-        scene.addItem(layer.release());
-    }
-    QImage image = blankImage();
-    for (auto _ : state) {
-        QPainter painter(&image);
-        scene.render(&painter, QRectF(image.rect()), QRectF(image.rect()));
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_RenderLayerScene)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

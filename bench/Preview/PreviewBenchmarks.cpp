@@ -1,9 +1,9 @@
 // The preview with 100,000 items in a 2000 × 2000 view: reading the pattern
-// file and rebuilding the item layers, a full repaint from the item cache, a
-// full redraw of the item cache beside plain QPainter drawing of the same
-// lines, and one print-progress step.
+// file and rebuilding the item layers, a full repaint from the item cache,
+// three full redraws of the item cache (warm, cold and after a re-layout),
+// each beside plain QPainter drawing of the same lines, and one
+// print-progress step.
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +20,7 @@
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLReader.hpp"
+#include "bench/Preview/ProcessProcessorTime.hpp"
 
 namespace {
 
@@ -52,7 +53,8 @@ const std::filesystem::path& patternFile() {
     return file;
 }
 
-std::unique_ptr<Dotfield::PatternPreview> previewOf(std::shared_ptr<const VeltranePatterns::Pattern> pattern) {
+std::unique_ptr<Dotfield::PatternPreview>
+previewOf(std::shared_ptr<const VeltranePatterns::Pattern> pattern) {
     auto preview = std::make_unique<Dotfield::PatternPreview>();
     preview->resize(2000, 2000);
     const auto limits = pattern->limits({});
@@ -96,7 +98,8 @@ PlainLines plainLinesOf(const Dotfield::PatternPreview& preview) {
     PlainLines plain;
     for (const auto& list : preview.patternItemLayers()) {
         for (const auto& layer : list) {
-            const auto* drawable = dynamic_cast<const VeltranePatterns::DrawableItem*>(layer->patternItem().get());
+            const auto* drawable =
+                dynamic_cast<const VeltranePatterns::DrawableItem*>(layer->patternItem().get());
             if (drawable == nullptr || drawable->item()->kind() != VeltranePatterns::PatternItemKind::line) {
                 continue;
             }
@@ -105,65 +108,118 @@ PlainLines plainLinesOf(const Dotfield::PatternPreview& preview) {
             const double inset = layer->featureWidth() * scale * 0.5;
             const auto box = line->limits();
             const auto place = [&](const VeltranePatterns::Coordinate& p) {
-                return layer->pos() + QPointF((p.x - box.minX) * scale + inset, (p.y - box.minY) * scale + inset);
+                return layer->pos() +
+                       QPointF((p.x - box.minX) * scale + inset, (p.y - box.minY) * scale + inset);
             };
             plain.lines.emplace_back(place(line->startingPoint()), place(line->endingPoint()));
-            plain.pen = QPen(QColor::fromRgbF(0.0F, 0.0F, 0.0F, 0.75F), std::max(1.0, 2.0 * inset), Qt::SolidLine,
-                             Qt::RoundCap, Qt::RoundJoin);
+            plain.pen = QPen(QColor::fromRgbF(0.0F, 0.0F, 0.0F, 0.75F), std::max(1.0, 2.0 * inset),
+                             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         }
     }
     return plain;
 }
 
-// Ours: the cache painted afresh (the layers' places kept) and the view
-// painted from it. The floor: the same lines drawn one by one with
-// QPainter::drawLine and the same pen onto a cleared image of the same size.
-void redrawBesideFloor(benchmark::State& state) {
-    application();
-    auto preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
-    QImage target(2000, 2000, QImage::Format_ARGB32_Premultiplied);
-    preview->render(&target);
-    const PlainLines plain = plainLinesOf(*preview);
-    QImage floorImage(2000, 2000, QImage::Format_ARGB32_Premultiplied);
-    // Both images are touched once before timing, so that neither side pays
-    // for faulting in fresh pages.
-    floorImage.fill(Qt::white);
-    // Processor time of this thread, so that other work on the machine does not count.
-    const auto now = [] {
-        timespec time{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
-    };
-    const auto seconds = [&now](auto&& work) {
-        const double start = now();
-        work();
-        return now() - start;
-    };
-    double ours = 0, floor = 0;
+// The floor: the preview's lines drawn one by one with QPainter::drawLine and
+// the same pen onto a cleared image of the view's size.
+void paintFloor(QImage& image, const PlainLines& plain) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(plain.pen);
+    for (const QLineF& line : plain.lines) {
+        painter.drawLine(line);
+    }
+}
+
+// Times ours (the preview's paint after the preparation, untimed) beside the
+// floor in the same loop, pairs interleaved, and reports both and their ratio.
+template <typename Prepare, typename Ours, typename Floor>
+void besideFloor(benchmark::State& state, Prepare&& prepare, Ours&& ours, Floor&& floor) {
+    double oursSeconds = 0;
+    double floorSeconds = 0;
     for (auto _ : state) {
-        ours += seconds([&] {
-            preview->showLayer("A"); // a layer shown again: every item is painted anew
-            preview->render(&target);
-        });
-        floor += seconds([&] {
-            floorImage.fill(Qt::white);
-            QPainter painter(&floorImage);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(plain.pen);
-            for (const QLineF& line : plain.lines) {
-                painter.drawLine(line);
-            }
-        });
+        prepare();
+        oursSeconds += PreviewBenchmarks::processSecondsOf(ours);
+        floorSeconds += PreviewBenchmarks::processSecondsOf(floor);
         benchmark::ClobberMemory();
     }
     const auto n = static_cast<double>(state.iterations());
-    state.counters["oursMs"] = 1000.0 * ours / n;
-    state.counters["floorMs"] = 1000.0 * floor / n;
-    state.counters["oursOverFloor"] = ours / floor;
+    state.counters["oursMs"] = 1000.0 * oursSeconds / n;
+    state.counters["floorMs"] = 1000.0 * floorSeconds / n;
+    state.counters["oursOverFloor"] = oursSeconds / floorSeconds;
+}
+
+// A preview painted once, its lines for the floor, and the two images, each
+// touched once before timing so that neither side pays for faulting in
+// fresh pages.
+struct PaintedPreview {
+    PaintedPreview() {
+        application();
+        preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
+        preview->render(&target);
+        plain = plainLinesOf(*preview);
+        floorImage.fill(Qt::white);
+    }
+    std::unique_ptr<Dotfield::PatternPreview> preview;
+    QImage target{2000, 2000, QImage::Format_ARGB32_Premultiplied};
+    PlainLines plain;
+    QImage floorImage{2000, 2000, QImage::Format_ARGB32_Premultiplied};
+};
+
+// Ours: the cache painted afresh (the layers' places kept) and the view
+// painted from it.
+void redrawBesideFloor(benchmark::State& state) {
+    PaintedPreview painted;
+    besideFloor(
+        state, [] {},
+        [&] {
+            painted.preview->showLayer("A"); // a layer shown again: every item is painted anew
+            painted.preview->render(&painted.target);
+        },
+        [&] { paintFloor(painted.floorImage, painted.plain); });
 }
 // Iterations are counted in processor time: on a loaded machine a real-time
 // minimum would allow a single, cold iteration.
 BENCHMARK(redrawBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// Ours: the first paint of a view whose layers were just made, nothing of it
+// painted or measured before (a new item cache, its index and what each layer
+// draws). The floor makes its image afresh too.
+void coldRedrawBesideFloor(benchmark::State& state) {
+    application();
+    const std::shared_ptr<const VeltranePatterns::Pattern> pattern =
+        VeltranePatterns::patternFromXMLFile(patternFile());
+    auto preview = previewOf(pattern);
+    const PlainLines plain = plainLinesOf(*preview);
+    QImage target(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    besideFloor(
+        state, [&] { preview = previewOf(pattern); }, [&] { preview->render(&target); },
+        [&] {
+            QImage floorImage(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+            paintFloor(floorImage, plain);
+        });
+}
+BENCHMARK(coldRedrawBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// Ours: every layer laid out again after the origin moved (as after a change
+// of origin, scale or feature width) and the view painted. The origin
+// alternates between two places a few pixels apart; the floor draws the
+// lines where they lie at one of them.
+void relayoutAndRedrawBesideFloor(benchmark::State& state) {
+    PaintedPreview painted;
+    bool moved = false;
+    besideFloor(
+        state, [] {},
+        [&] {
+            moved = !moved;
+            painted.preview->setOrigin({moved ? 100.0 : 0.0, moved ? 100.0 : 0.0, 0.0});
+            painted.preview->layoutItemLayers();
+            painted.preview->render(&painted.target);
+        },
+        [&] { paintFloor(painted.floorImage, painted.plain); });
+}
+BENCHMARK(relayoutAndRedrawBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void progressStep(benchmark::State& state) {
     application();

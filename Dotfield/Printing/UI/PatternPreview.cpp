@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QTransform>
 
+#include "Dotfield/Printing/UI/PaintingThread.hpp"
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSequence.hpp"
 
@@ -30,37 +31,48 @@ QRectF layerRect(const VeltranePatterns::PatternItemLayer& layer) {
     return {layer.pos(), layer.bounds().size()};
 }
 
-// The pixels of an image of the given size that layers with the rectangles
-// may paint: those the rectangles touch, and one more on every side. Layers
-// are clipped to their rectangles, and a clip keeps the pixels its edges
-// round to, never more.
-QRect pixelsUnder(const std::vector<QRectF>& rects, QSize size) {
-    double left = std::numeric_limits<double>::infinity();
-    double top = left;
-    double right = -left;
-    double bottom = -left;
-    for (const QRectF& rect : rects) {
+// The pixels of an image of the given size that layers may paint: those
+// their rectangles touch, and one more on every side. Layers are clipped to
+// their rectangles, and a clip keeps the pixels its edges round to, never
+// more. Rectangles are added one by one.
+class PreviewLayerPixels {
+  public:
+    void add(const QRectF& rect) {
         if (!std::isfinite(rect.left()) || !std::isfinite(rect.top()) || !std::isfinite(rect.right()) ||
             !std::isfinite(rect.bottom())) {
+            unbounded_ = true;
+            return;
+        }
+        left_ = std::min(left_, rect.left());
+        top_ = std::min(top_, rect.top());
+        right_ = std::max(right_, rect.right());
+        bottom_ = std::max(bottom_, rect.bottom());
+    }
+
+    QRect within(QSize size) const {
+        if (unbounded_) {
             return {QPoint(0, 0), size};
         }
-        left = std::min(left, rect.left());
-        top = std::min(top, rect.top());
-        right = std::max(right, rect.right());
-        bottom = std::max(bottom, rect.bottom());
+        if (left_ > right_ || top_ > bottom_) {
+            return {};
+        }
+        const auto clamped = [](double value, int extent) {
+            return std::clamp(value, 0.0, static_cast<double>(extent));
+        };
+        const QRect touched(QPoint(static_cast<int>(std::floor(clamped(left_, size.width()))) - 1,
+                                   static_cast<int>(std::floor(clamped(top_, size.height()))) - 1),
+                            QPoint(static_cast<int>(std::ceil(clamped(right_, size.width()))),
+                                   static_cast<int>(std::ceil(clamped(bottom_, size.height())))));
+        return touched & QRect(QPoint(0, 0), size);
     }
-    if (left > right || top > bottom) {
-        return {};
-    }
-    const auto within = [](double value, int extent) {
-        return std::clamp(value, 0.0, static_cast<double>(extent));
-    };
-    const QRect touched(QPoint(static_cast<int>(std::floor(within(left, size.width()))) - 1,
-                               static_cast<int>(std::floor(within(top, size.height()))) - 1),
-                        QPoint(static_cast<int>(std::ceil(within(right, size.width()))),
-                               static_cast<int>(std::ceil(within(bottom, size.height())))));
-    return touched & QRect(QPoint(0, 0), size);
-}
+
+  private:
+    double left_ = std::numeric_limits<double>::infinity();
+    double top_ = std::numeric_limits<double>::infinity();
+    double right_ = -std::numeric_limits<double>::infinity();
+    double bottom_ = -std::numeric_limits<double>::infinity();
+    bool unbounded_ = false;
+};
 
 // Makes the pixels of the area of a 32-bit premultiplied image transparent,
 // as fill(Qt::transparent) does.
@@ -78,7 +90,7 @@ void clearPixels(QImage& image, const QRect& area) {
 void paintLayer(QPainter& painter, VeltranePatterns::PatternItemLayer& layer) {
     painter.save();
     painter.translate(layer.pos());
-    layer.paint(&painter, nullptr, nullptr);
+    layer.paint(&painter);
     painter.restore();
 }
 
@@ -137,6 +149,7 @@ void PatternPreview::rebuildPatternItemLayers() {
         return;
     }
     const double fwu = featureWidthInUnits();
+    laidOutWith_ = LayerLayout{scale, offset.x(), offset.y(), fwu};
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
         const int layerIndex = static_cast<int>(patternItemLayers_.size());
         const bool hidden = disabledLayers_.contains(solutionLayer.solutionName());
@@ -175,6 +188,13 @@ void PatternPreview::layoutItemLayers() {
     const double scale = calculatedScaleFactor();
     const QPointF offset = calculatedOriginOffsetWithScaleFactor(scale);
     const double fwu = featureWidthInUnits();
+    // The preview is refreshed after every edit of the document, most of
+    // which move nothing (a new starting item): the layers stay, and so does
+    // everything painted and learnt from them.
+    const LayerLayout layout{scale, offset.x(), offset.y(), fwu};
+    if (laidOutWith_ == layout) {
+        return;
+    }
     for (const auto& list : patternItemLayers_) {
         for (const auto& layer : list) {
             layer->setFeatureWidth(fwu);
@@ -182,6 +202,7 @@ void PatternPreview::layoutItemLayers() {
             layer->setFrame(layer->patternItem()->frame(scale, fwu, {offset.x(), offset.y()}));
         }
     }
+    laidOutWith_ = layout;
     invalidateLayerIndex();
 }
 
@@ -303,6 +324,7 @@ void PatternPreview::invalidateItemCache() {
 
 void PatternPreview::invalidateLayerIndex() {
     layerIndexValid_ = false;
+    layerGridValid_ = false;
     invalidateItemCache();
 }
 
@@ -311,18 +333,38 @@ void PatternPreview::ensureLayerIndex() {
         return;
     }
     layersInDrawingOrder_.clear();
-    std::vector<QRectF> rects;
+    std::size_t layerCount = 0;
+    for (const auto& list : patternItemLayers_) {
+        layerCount += list.size();
+    }
+    layersInDrawingOrder_.reserve(layerCount);
+    PreviewLayerPixels pixels;
     for (const auto& list : patternItemLayers_) {
         for (const auto& layer : list) {
             layersInDrawingOrder_.push_back(layer.get());
-            rects.push_back(layerRect(*layer));
+            pixels.add(layerRect(*layer));
         }
     }
-    layerIndex_.rebuild(rects, QSizeF(itemCache_.size()));
-    layerPixels_ = pixelsUnder(rects, itemCache_.size());
+    layerPixels_ = pixels.within(itemCache_.size());
     layerSegments_.reset(layersInDrawingOrder_.size());
     layerIndexSize_ = itemCache_.size();
     layerIndexValid_ = true;
+    // The grid is needed only to redraw around a few layers: made then.
+    layerGridValid_ = false;
+}
+
+void PatternPreview::ensureLayerGrid() {
+    ensureLayerIndex();
+    if (layerGridValid_) {
+        return;
+    }
+    std::vector<QRectF> rects;
+    rects.reserve(layersInDrawingOrder_.size());
+    for (const PatternItemLayer* layer : layersInDrawingOrder_) {
+        rects.push_back(layerRect(*layer));
+    }
+    layerIndex_.rebuild(rects, QSizeF(itemCache_.size()));
+    layerGridValid_ = true;
 }
 
 void PatternPreview::ensureItemCache() {
@@ -340,13 +382,17 @@ void PatternPreview::ensureItemCache() {
     }
     ensureLayerIndex();
     paintedPixels_ = layerPixels_;
+    runOnPaintingThread([this] { paintEveryLayer(); });
+    itemCacheValid_ = true;
+}
+
+void PatternPreview::paintEveryLayer() {
     QPainter painter(&itemCache_);
     VeltranePatterns::PatternItemLayerSequence sequence(painter, layerSegments_);
     // The lists in the order ensureLayerIndex() laid them out. A solution
     // layer's items are shown and hidden together (setLayersHidden), so a
-    // hidden list is passed over whole rather than each layer asked: a
-    // layer's visibility lies in its graphics item's own data, one more
-    // scattered read per item of a redraw.
+    // hidden list is passed over whole rather than each layer asked: one
+    // scattered read less per item of a redraw.
     std::size_t position = 0;
     for (std::size_t l = 0; l < patternItemLayers_.size(); ++l) {
         const auto& list = patternItemLayers_[l];
@@ -363,7 +409,6 @@ void PatternPreview::ensureItemCache() {
             sequence.paint(*list[k], position++);
         }
     }
-    itemCacheValid_ = true;
 }
 
 void PatternPreview::redrawLayers(const std::vector<const PatternItemLayer*>& layers) {
@@ -387,6 +432,7 @@ void PatternPreview::redrawPendingLayers() {
     }
     std::sort(pendingRedraws_.begin(), pendingRedraws_.end());
     pendingRedraws_.erase(std::unique(pendingRedraws_.begin(), pendingRedraws_.end()), pendingRedraws_.end());
+    ensureLayerGrid();
     QPainter painter(&itemCache_);
     for (const auto* changed : pendingRedraws_) {
         const QRectF area = layerRect(*changed);

@@ -115,14 +115,28 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // layers lie is kept unless the layers moved (invalidateLayerIndex).
     void invalidateItemCache();
     void invalidateLayerIndex();
+    // The layers in drawing order, the pixels they may paint and what each
+    // draws; the grid of where they lie.
     void ensureLayerIndex();
+    void ensureLayerGrid();
     void ensureItemCache();
+    // Paints every visible layer into the cleared cache.
+    void paintEveryLayer();
     // Marks the places of the layers whose states changed for redrawing in
     // the cache at the next paint.
     void redrawLayers(const std::vector<const PatternItemLayer*>& layers);
     void redrawPendingLayers();
     void setLayerState(PatternItemLayer& layer, VeltranePatterns::DisplayState state,
                        std::vector<const PatternItemLayer*>& changed);
+
+    // What the layers' frames were last made from, compared exactly.
+    struct LayerLayout {
+        double scale = 0.0;
+        double offsetX = 0.0;
+        double offsetY = 0.0;
+        double featureWidthInUnits = 0.0;
+        bool operator==(const LayerLayout&) const = default;
+    };
 
     std::set<std::string> disabledLayers_;
     QPointF lowerLeft_;
@@ -132,6 +146,7 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     std::optional<Coordinate> minimumLimitsForRobot_;
     std::optional<Coordinate> maximumLimitsForRobot_;
     std::vector<std::vector<std::unique_ptr<PatternItemLayer>>> patternItemLayers_;
+    std::optional<LayerLayout> laidOutWith_;
     // Per solution layer, the number of drawable items before each pattern
     // item; one entry more than the layer has items.
     std::vector<std::vector<int>> drawableItemsBefore_;
@@ -156,6 +171,7 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // What the last full paint found each layer draws, kept with the index.
     VeltranePatterns::PatternItemLayerSegments layerSegments_;
     bool layerIndexValid_ = false;
+    bool layerGridValid_ = false;
     QSize layerIndexSize_;
     // The cache's pixels the layers may paint, kept with the index.
     QRect layerPixels_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include <QImage>
@@ -29,6 +30,11 @@ bool usable(DrawingRect r) { return usable(r.x) && usable(r.y) && usable(r.width
 
 QPointF toQt(DrawingPoint p) { return {p.x, p.y}; }
 QRectF toQt(DrawingRect r) { return QRectF(r.x, r.y, r.width, r.height).normalized(); }
+
+// Equal components, compared bit for bit so that a NaN matches itself.
+bool sameColor(const DrawingColor& a, const DrawingColor& b) {
+    return std::memcmp(&a, &b, sizeof(DrawingColor)) == 0;
+}
 
 double unitInterval(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
 
@@ -197,13 +203,23 @@ void PainterDrawingContext::setLineJoin(LineJoin join) {
 }
 
 void PainterDrawingContext::setStrokeColor(DrawingColor color) {
+    if (strokeColorGiven_ && sameColor(*strokeColorGiven_, color)) {
+        return;
+    }
+    strokeColorGiven_ = color;
     const QColor qtColor = toQColor(color);
     if (pen_.color() != qtColor) {
         pen_.setColor(qtColor);
     }
 }
 
-void PainterDrawingContext::setFillColor(DrawingColor color) { fillColor_ = toQColor(color); }
+void PainterDrawingContext::setFillColor(DrawingColor color) {
+    if (fillColorGiven_ && sameColor(*fillColorGiven_, color)) {
+        return;
+    }
+    fillColorGiven_ = color;
+    fillColor_ = toQColor(color);
+}
 
 void PainterDrawingContext::setShadow(DrawingShadow shadow) {
     const bool visible = usable(shadow.offset) && std::isfinite(shadow.blur) && shadow.color.alpha > 0.0;

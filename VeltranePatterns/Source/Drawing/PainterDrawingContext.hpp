@@ -59,6 +59,10 @@ private:
     QPainterPath path_;
     QPen pen_;
     QColor fillColor_;
+    // The colours last given, as given: a layer sets the same ones again and
+    // again, and converting them is not free.
+    std::optional<DrawingColor> strokeColorGiven_;
+    std::optional<DrawingColor> fillColorGiven_;
     std::optional<DrawingShadow> shadow_;
 };
 

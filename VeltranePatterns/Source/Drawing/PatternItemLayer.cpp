@@ -14,8 +14,8 @@ namespace {
 
 constexpr double selectedShadowBlur = 5.0;
 
-// A size that is not a number, infinite or negative would break the scene's
-// index; such an item is given an empty layer instead.
+// A size that is not a number, infinite or negative would break the owner's
+// index of where its layers lie; such an item is given an empty layer instead.
 double usableSize(double size) { return std::isfinite(size) && size > 0.0 ? size : 0.0; }
 
 DrawablePatternItemPtr checkedItem(DrawablePatternItemPtr item) {
@@ -27,15 +27,15 @@ DrawablePatternItemPtr checkedItem(DrawablePatternItemPtr item) {
 
 } // namespace
 
-PatternItemLayer::PatternItemLayer(DrawablePatternItemPtr patternItem, double featureWidth, double scaleFactor,
-                                   QGraphicsItem* parent)
-    : QGraphicsItem(parent), scaleFactor_(scaleFactor), featureWidth_(featureWidth),
+PatternItemLayer::PatternItemLayer(DrawablePatternItemPtr patternItem, double featureWidth,
+                                   double scaleFactor)
+    : scaleFactor_(scaleFactor), featureWidth_(featureWidth),
       patternItem_(checkedItem(std::move(patternItem))) {
     resizeToMatchItem();
 }
 
-std::unique_ptr<PatternItemLayer> PatternItemLayer::copyOf(const QGraphicsItem& layer) {
-    const auto* other = qgraphicsitem_cast<const PatternItemLayer*>(&layer);
+std::unique_ptr<PatternItemLayer> PatternItemLayer::copyOf(const DisplayLayer& layer) {
+    const auto* other = dynamic_cast<const PatternItemLayer*>(&layer);
     if (other == nullptr) {
         Diagnostics::stopProgram("Somehow tried to internally copy another layer to a PatternItemLayer");
     }
@@ -63,10 +63,7 @@ DrawingRect PatternItemLayer::frame() const { return {pos().x(), pos().y(), boun
 
 void PatternItemLayer::setBoundsSize(double width, double height) {
     const QRectF bounds(0.0, 0.0, usableSize(width), usableSize(height));
-    if (bounds != bounds_) {
-        prepareGeometryChange();
-        bounds_ = bounds;
-    }
+    bounds_ = bounds;
 }
 
 void PatternItemLayer::drawInContext(DrawingContext& context) const {
@@ -97,7 +94,7 @@ void PatternItemLayer::drawInContext(DrawingContext& context) const {
                                0.0, context);
 }
 
-void PatternItemLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* /*widget*/) {
+void PatternItemLayer::paint(QPainter* painter) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setClipRect(bounds_, Qt::IntersectClip);

@@ -1,37 +1,34 @@
 #pragma once
-// The display layer of one pattern item: a graphics item that draws the item in
-// the colour of its display state. The preview creates one per item, places it
+// The display layer of one pattern item: a layer that draws the item in the
+// colour of its display state. The preview creates one per item, places it
 // with setFrame() from the item's frame(), changes its scale factor, feature
-// width and state as the view and the print progress change, and then asks it
-// to redisplay with update(). Setting a property never repaints by itself.
+// width and state as the view and the print progress change, and then
+// repaints it. Setting a property never repaints by itself.
 //
 // The layer's own coordinates run from (0, 0) to its bounds' size, and what it
 // draws is clipped to them, as a layer's backing store would be.
 
 #include <memory>
 
-#include <QGraphicsItem>
 #include <QRectF>
 
+#include "VeltranePatterns/Source/Drawing/DisplayLayer.hpp"
 #include "VeltranePatterns/Source/Drawing/DisplayState.hpp"
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItem.hpp"
 #include "VeltranePatterns/Source/Drawing/DrawingContext.hpp"
 
 namespace VeltranePatterns {
 
-class PatternItemLayer : public QGraphicsItem {
-public:
-    enum { Type = UserType + 0x5049 };
-
+class PatternItemLayer final : public DisplayLayer {
+  public:
     // The layer starts in state normal, sized as resizeToMatchItem() sizes it.
     // The item must not be null.
-    PatternItemLayer(DrawablePatternItemPtr patternItem, double featureWidth, double scaleFactor,
-                     QGraphicsItem* parent = nullptr);
+    PatternItemLayer(DrawablePatternItemPtr patternItem, double featureWidth, double scaleFactor);
 
     // A copy of another layer with the same item, scale factor, feature width,
     // position and bounds, in state normal. The other layer must be a
     // PatternItemLayer; anything else stops the program.
-    static std::unique_ptr<PatternItemLayer> copyOf(const QGraphicsItem& layer);
+    static std::unique_ptr<PatternItemLayer> copyOf(const DisplayLayer& layer);
 
     double scaleFactor() const { return scaleFactor_; }
     void setScaleFactor(double scaleFactor) { scaleFactor_ = scaleFactor; }
@@ -67,12 +64,11 @@ public:
     static const DrawingColor& selectedItemColor();
     static const DrawingColor& selectedItemShadowColor();
 
-    // QGraphicsItem
-    int type() const override { return Type; }
+    // DisplayLayer
     QRectF boundingRect() const override { return bounds_; }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void paint(QPainter* painter) override;
 
-private:
+  private:
     void setBoundsSize(double width, double height);
 
     double scaleFactor_;

@@ -3,7 +3,14 @@
 namespace VeltranePatterns {
 
 void PatternItemLayerSegments::reset(std::size_t layerCount) {
-    entries_.assign(layerCount, Entry{});
+    ++generation_;
+    if (generation_ == 0) {
+        // After the count wraps, an entry could seem written after this reset.
+        entries_.assign(layerCount, Entry{});
+        generation_ = 1;
+    } else {
+        entries_.resize(layerCount);
+    }
     penWidths_.fill(-1.0);
 }
 
@@ -12,7 +19,8 @@ const StrokedSegment* PatternItemLayerSegments::segment(std::size_t position, Di
         return nullptr;
     }
     const Entry& entry = entries_[position];
-    if (entry.kind != Kind::segment || penWidths_[index(state)] != entry.width || penCaps_[index(state)] != entry.cap) {
+    if (entry.generation != generation_ || entry.kind != Kind::segment ||
+        penWidths_[index(state)] != entry.width || penCaps_[index(state)] != entry.cap) {
         return nullptr;
     }
     return &entry.segment;
@@ -24,12 +32,18 @@ void PatternItemLayerSegments::remember(std::size_t position, DisplayState state
         return;
     }
     Entry& entry = entries_[position];
+    entry.generation = generation_;
     if (segment == nullptr) {
         entry.kind = Kind::other;
         return;
     }
-    entry = {*segment, pen.widthF(), pen.capStyle(), Kind::segment};
-    pens_[index(state)] = pen;
+    entry.segment = *segment;
+    entry.width = pen.widthF();
+    entry.cap = pen.capStyle();
+    entry.kind = Kind::segment;
+    if (pens_[index(state)] != pen) {
+        pens_[index(state)] = pen;
+    }
     penWidths_[index(state)] = pen.widthF();
     penCaps_[index(state)] = pen.capStyle();
 }

@@ -50,10 +50,14 @@ private:
         double width = 0.0;
         Qt::PenCapStyle cap = Qt::FlatCap;
         Kind kind = Kind::unknown;
+        // The reset the entry was written after; older entries are unknown.
+        std::uint32_t generation = 0;
     };
     static std::size_t index(DisplayState state) { return static_cast<std::size_t>(state); }
 
     std::vector<Entry> entries_;
+    // Counts the resets, so that a reset need not write every entry.
+    std::uint32_t generation_ = 0;
     std::array<QPen, 3> pens_;
     // Each pen's width and cap, or a width of -1 while the pen is unknown.
     std::array<double, 3> penWidths_{-1.0, -1.0, -1.0};

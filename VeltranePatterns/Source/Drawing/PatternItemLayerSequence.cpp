@@ -19,6 +19,15 @@ constexpr double largestPlainCoordinate = 1e9;
 // are drawn with curves that bulge out by a few parts in ten thousand.
 double coverageSlack(double reach) { return 1.0 / 32.0 + reach * 1e-3; }
 
+// Keeping the pixels around a stroke costs about as much as the pixels of its
+// whole touched rectangle, changing the painter's clip a fixed amount: past
+// this many pixels the clip is the cheaper.
+constexpr long long largestKeptArea = 1024;
+
+bool keepingIsCheaper(const QRect& touched) {
+    return static_cast<long long>(touched.width()) * touched.height() <= largestKeptArea;
+}
+
 bool plain(double value) { return std::isfinite(value) && std::fabs(value) < largestPlainCoordinate; }
 
 // The device pixels the painter keeps of a clip to the rectangle given in
@@ -206,7 +215,7 @@ void SegmentDrawingContext::strokeSegment(const StrokedSegment& segment, const Q
     setTransform(Transform::none);
     placedAtLayer_ = false;
     painter().setPen(pen);
-    if (segment.clip && kept_.hasImage()) {
+    if (segment.clip && kept_.hasImage() && keepingIsCheaper(segment.touched)) {
         // Changing the painter's clip for every layer would cost more than
         // the stroke; the few pixels the clip protects are kept instead.
         setDeviceClip(nullptr);
@@ -259,7 +268,7 @@ void PatternItemLayerSequence::paint(PatternItemLayer& layer, std::size_t positi
         context_.forgetPainterPlacement();
         painter_.setTransform(QTransform::fromTranslate(layer.pos().x(), layer.pos().y()));
         painter_.setClipping(false);
-        layer.paint(&painter_, nullptr, nullptr);
+        layer.paint(&painter_);
         return;
     }
     context_.beginLayer(layer.pos(), layer.bounds());

@@ -5,10 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QGraphicsRectItem>
-#include <QGraphicsScene>
-
 #include "VeltranePatterns/Source/Drawing/PatternItemLayer.hpp"
 #include "VeltranePatterns/Source/Drawing/RecordingDrawingContext.hpp"
 #include "VeltranePatterns/tests/Drawing/DrawingTestPrinters.hpp"
@@ -172,28 +168,13 @@ TEST(PatternItemLayer, CopyKeepsItemScaleWidthAndPlaceButNotTheState) {
     EXPECT_EQ(copy->state(), DisplayState::normal);
 }
 
-TEST(PatternItemLayer, ChangesReachTheSceneOnlyWhenTheOwnerAsksForRedisplay) {
-    ensureQtApplication();
-    QGraphicsScene scene;
-    auto* layer = new PatternItemLayer(box(0, 100, 0, 50), 50.0, 0.5);
-    scene.addItem(layer);
-    QCoreApplication::processEvents();
-    int changes = 0;
-    QObject::connect(&scene, &QGraphicsScene::changed, [&changes](const QList<QRectF>&) { ++changes; });
-
-    layer->setState(DisplayState::selected);
-    layer->setScaleFactor(0.7);
-    layer->setFeatureWidth(20.0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changes, 0);
-
-    layer->update();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changes, 1);
-}
-
 TEST(PatternItemLayerDeathTest, CopyOfAnotherKindOfLayerStops) {
-    const QGraphicsRectItem other(0, 0, 10, 10);
+    class OtherLayer final : public DisplayLayer {
+      public:
+        QRectF boundingRect() const override { return {0, 0, 10, 10}; }
+        void paint(QPainter* /*painter*/) override {}
+    };
+    const OtherLayer other;
     EXPECT_DEATH((void)PatternItemLayer::copyOf(other),
                  "Somehow tried to internally copy another layer to a PatternItemLayer");
 }

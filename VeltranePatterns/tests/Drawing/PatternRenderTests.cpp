@@ -1,6 +1,6 @@
 // Renders a small pattern, one item of each drawing kind in each display
-// state, through the layers of a graphics scene into a PNG under the build
-// tree, and checks a few pixels of it.
+// state, through its layers, each painted at its place as the preview paints
+// them, into a PNG under the build tree, and checks a few pixels of it.
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 
@@ -54,15 +53,16 @@ class PatternRender : public ::testing::Test {
     static void SetUpTestSuite() {
         ensureQtApplication();
         const DisplayState rows[] = {DisplayState::normal, DisplayState::selected, DisplayState::printed};
-        QGraphicsScene scene;
+        std::vector<std::unique_ptr<PatternItemLayer>> layers;
         for (int row = 0; row < 3; ++row) {
             int column = 0;
             for (const auto& item : itemsOfEveryKind(0, row * cell)) {
-                auto* layer = new PatternItemLayer(makeDrawablePatternItem(item), featureWidth, scaleFactor);
+                auto layer = std::make_unique<PatternItemLayer>(makeDrawablePatternItem(item), featureWidth,
+                                                                scaleFactor);
                 layer->setFrame(
                     layer->patternItem()->frame(scaleFactor, featureWidth, {column * cell * scaleFactor, 0}));
                 layer->setState(rows[row]);
-                scene.addItem(layer); // the scene owns it
+                layers.push_back(std::move(layer));
                 ++column;
             }
         }
@@ -70,7 +70,12 @@ class PatternRender : public ::testing::Test {
                             static_cast<int>(3 * cell * scaleFactor), QImage::Format_ARGB32_Premultiplied);
         image_->fill(Qt::white);
         QPainter painter(image_);
-        scene.render(&painter, QRectF(image_->rect()), QRectF(image_->rect()));
+        for (const auto& layer : layers) {
+            painter.save();
+            painter.translate(layer->pos());
+            layer->paint(&painter);
+            painter.restore();
+        }
         painter.end();
 
         std::filesystem::create_directories(outputDirectory());

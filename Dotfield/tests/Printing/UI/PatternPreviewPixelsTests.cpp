@@ -104,7 +104,7 @@ QImage layerByLayer(PatternPreview& preview, const std::vector<std::string>& hid
                 }
                 painter.save();
                 painter.translate(layer->pos());
-                layer->paint(&painter, nullptr, nullptr);
+                layer->paint(&painter);
                 painter.restore();
             }
         }
@@ -145,8 +145,11 @@ TEST(PatternPreviewPixels, ItemsPaintAsTheirLayersDoOneByOne) {
     // Line widths of 1 (the least), 1 as the scale gives it, about 1.6, 2.5
     // and 7: thin and wide strokes, at places whose layers' clips cut into
     // them and places where they cut nothing.
-    // Also with solution layers hidden: the first, one in the middle, and the last.
-    for (const QSize size : {QSize(43, 37), QSize(89, 89), QSize(140, 130), QSize(223, 223), QSize(610, 600)}) {
+    // Also with solution layers hidden: the first, one in the middle, and the
+    // last. In the largest view the lines are long enough that their layers'
+    // clips are set on the painter rather than the pixels around them kept.
+    for (const QSize size : {QSize(43, 37), QSize(89, 89), QSize(140, 130), QSize(223, 223), QSize(610, 600),
+                             QSize(1210, 1190)}) {
         for (const std::vector<std::string>& hidden :
              {std::vector<std::string>{}, std::vector<std::string>{"B"}, std::vector<std::string>{"A", "C"}}) {
             PatternPreview preview;
@@ -166,7 +169,7 @@ TEST(PatternPreviewPixels, ItemsPaintAsTheirLayersDoOneByOne) {
             const QImage actual = rendered(preview);
             EXPECT_EQ(differingPixels(actual, layerByLayer(preview, hidden)), 0)
                 << size.width() << " x " << size.height() << ", " << hidden.size() << " solution layers hidden";
-            if (size.width() > 600 && hidden.empty()) {
+            if (size.width() == 610 && hidden.empty()) {
                 DocumentTests::grabToPNG(preview, "preview-mixed-items");
             }
         }
