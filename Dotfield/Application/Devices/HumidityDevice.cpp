@@ -152,9 +152,8 @@ std::optional<RecoveryAlert> HumidityDevice::recoveryAlert(const std::exception_
     }
 }
 
-void HumidityDevice::releaseSensorOf(const HumidityPollingLoop& loop) const {
-    if (const auto sensor = loop.humiditySensor();
-        sensor && !sensor->releaseHumiditySensor(context_->environment().deviceReleaseWait)) {
+void HumidityDevice::releaseSensor(const std::shared_ptr<HumiditySensor>& sensor) const {
+    if (sensor && !sensor->releaseHumiditySensor(context_->environment().deviceReleaseWait)) {
         context_->log("The humidity sensor stayed busy; its handle was not released");
     }
 }
@@ -165,7 +164,10 @@ void HumidityDevice::reconnect() {
         context_->log("No humidity sensor to reconnect");
         return;
     }
-    releaseSensorOf(*loop);
+    // The loop reads nothing while the handle is exchanged, so releasing the
+    // old handle under a pass raises no alert of its own.
+    const auto old = loop->detachHumiditySensor();
+    releaseSensor(old);
     try {
         // The status line says "connected" again once the new sensor reads.
         loop->setHumiditySensor(HumiditySensor::connectToHumiditySensor());
@@ -174,7 +176,9 @@ void HumidityDevice::reconnect() {
     }
     // The sensor is gone: the loop ends now; its thread is joined, and the
     // loop dropped, once this alert (on which the loop may be waiting) is closed.
+    // The loop's end releases the old handle if it stayed busy just now.
     loop->stopReading();
+    loop->setHumiditySensor(old);
     MainQueue::main().async([weak = weak_from_this(), loop] {
         const auto self = weak.lock();
         if (self && self->loop_ == loop) {
@@ -220,7 +224,7 @@ void HumidityDevice::stopLoop() {
         }
     }
     if (loop) {
-        releaseSensorOf(*loop);
+        releaseSensor(loop->humiditySensor());
     }
 }
 

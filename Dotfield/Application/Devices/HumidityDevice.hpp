@@ -25,6 +25,7 @@
 namespace Dotfield {
 
 class HumidityPollingLoop;
+class HumiditySensor;
 class Relay;
 
 class HumidityDevice final : public DeviceLifecycle, public std::enable_shared_from_this<HumidityDevice> {
@@ -54,7 +55,7 @@ class HumidityDevice final : public DeviceLifecycle, public std::enable_shared_f
     std::shared_ptr<HumidityPollingLoop> bringUp();
     // Stops the loop, joins its thread and releases the sensor.
     void stopLoop();
-    void releaseSensorOf(const HumidityPollingLoop& loop) const;
+    void releaseSensor(const std::shared_ptr<HumiditySensor>& sensor) const;
 
     const std::shared_ptr<DeviceContext> context_;
     std::function<std::shared_ptr<Relay>()> relaySource_;

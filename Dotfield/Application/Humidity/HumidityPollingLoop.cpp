@@ -25,6 +25,13 @@ std::shared_ptr<HumiditySensor> HumidityPollingLoop::humiditySensor() const {
 void HumidityPollingLoop::setHumiditySensor(std::shared_ptr<HumiditySensor> sensor) {
     std::lock_guard lock(mutex_);
     sensor_ = std::move(sensor);
+    sensorDetached_ = false;
+}
+
+std::shared_ptr<HumiditySensor> HumidityPollingLoop::detachHumiditySensor() {
+    std::lock_guard lock(mutex_);
+    sensorDetached_ = true;
+    return std::exchange(sensor_, nullptr);
 }
 
 std::shared_ptr<Relay> HumidityPollingLoop::relay() const {
@@ -69,10 +76,20 @@ void HumidityPollingLoop::stopReading() {
 void HumidityPollingLoop::readOnce() {
     std::optional<HumidityReading> reading;
     std::exception_ptr sensorFailure;
-    try {
-        reading = readSensor();
-    } catch (...) {
-        sensorFailure = std::current_exception();
+    const auto [sensor, detached] = sensorForPass();
+    if (!detached) {
+        try {
+            reading = readSensor(sensor);
+        } catch (...) {
+            sensorFailure = std::current_exception();
+        }
+    }
+    if (!reading && (detached || (sensor && sensorForPass().sensor != sensor))) {
+        // The sensor is being exchanged (reconnected), or was while this pass
+        // read it and its handle was released under the read: a failure of a
+        // handle that is gone is nobody's to hear; the next pass reads anew.
+        sleeper_->sleep(pauseAfterReading);
+        return;
     }
     if (reading) {
         succeeded(sensorEpisode_, HumidityFailureSource::sensor);
@@ -91,8 +108,12 @@ void HumidityPollingLoop::readOnce() {
     sleeper_->sleep(pauseAfterReading);
 }
 
-HumidityReading HumidityPollingLoop::readSensor() const {
-    const auto sensor = humiditySensor();
+HumidityPollingLoop::PassSensor HumidityPollingLoop::sensorForPass() const {
+    std::lock_guard lock(mutex_);
+    return {sensor_, sensorDetached_};
+}
+
+HumidityReading HumidityPollingLoop::readSensor(const std::shared_ptr<HumiditySensor>& sensor) {
     if (!sensor) {
         throw HumiditySensorError(HumiditySensorErrorKind::sensorDisconnected);
     }

@@ -64,6 +64,10 @@ class HumidityPollingLoop {
 
     std::shared_ptr<HumiditySensor> humiditySensor() const;
     void setHumiditySensor(std::shared_ptr<HumiditySensor> sensor);
+    // Takes the sensor from the loop while its handle is exchanged: until
+    // setHumiditySensor, passes read nothing and report nothing, and a pass
+    // that was reading the old handle does not report its failure.
+    std::shared_ptr<HumiditySensor> detachHumiditySensor();
     // The relay the band switches; none leaves the relay alone.
     std::shared_ptr<Relay> relay() const;
     void setRelay(std::shared_ptr<Relay> relay);
@@ -95,8 +99,14 @@ class HumidityPollingLoop {
         std::size_t failedPasses = 0;
     };
 
+    struct PassSensor {
+        std::shared_ptr<HumiditySensor> sensor;
+        bool detached = false;
+    };
+
     void readOnce();
-    HumidityReading readSensor() const;
+    PassSensor sensorForPass() const;
+    static HumidityReading readSensor(const std::shared_ptr<HumiditySensor>& sensor);
     void showReading(const HumidityReading& reading);
     // Runs one relay step (true when it switched the relay) and keeps the
     // relay's episode; answers the failure when it begins an episode.
@@ -119,6 +129,7 @@ class HumidityPollingLoop {
 
     mutable std::mutex mutex_;
     std::shared_ptr<HumiditySensor> sensor_;
+    bool sensorDetached_ = false;
     std::shared_ptr<Relay> relay_;
     std::shared_ptr<DisplaySlot> displaySlot_;
 

@@ -2,6 +2,8 @@
 // end: the relay opened, the loop's thread free again. (Failures: the
 // humidity control tests.)
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -80,4 +82,49 @@ TEST_F(HumidityPollingLoopTests, WithoutStoredLimitsTheBandIs0To85) {
     const HumidityPollingLoop loop(HumiditySensor::connectToHumiditySensor(), settings, {});
     EXPECT_EQ(loop.minHumidity(), 0.0);
     EXPECT_EQ(loop.maxHumidity(), 85.0);
+}
+
+// Reconnecting exchanges the sensor's handle under the running loop: the
+// passes while it is away, and a pass that was reading the released handle,
+// are not failures of the sensor, and readings go on with the new handle.
+TEST_F(HumidityPollingLoopTests, ASensorExchangedUnderARunningLoopIsNotAFailure) {
+    class CountingPause final : public Sleeper {
+      public:
+        void sleep(Clock::Duration) override {
+            ++passes;
+            std::this_thread::yield();
+        }
+        std::atomic<int> passes{0};
+    };
+    const UserDefaults settings{UserDefaults::CustomDictionary{}};
+    const auto pause = std::make_shared<CountingPause>();
+    std::atomic<int> readings{0};
+    std::atomic<int> failures{0};
+    auto loop = std::make_shared<HumidityPollingLoop>(
+        HumiditySensor::connectToHumiditySensor(), settings,
+        HumidityPollingLoop::Handlers{.reading = [&](const HumidityReading&) { ++readings; },
+                                      .failure = [&](std::exception_ptr) { ++failures; },
+                                      .recovered = {}},
+        pause);
+    const auto waitUntil = [](const std::atomic<int>& counter, int target) {
+        while (counter.load() < target) {
+            std::this_thread::yield();
+        }
+    };
+    std::thread thread([&] { loop->run(); });
+    for (int exchange = 0; exchange < 300; ++exchange) {
+        const auto old = loop->detachHumiditySensor();
+        ASSERT_TRUE(old->releaseHumiditySensor(std::chrono::seconds(5)));
+        if (exchange % 30 == 0) {
+            // Whole passes with no sensor at all.
+            waitUntil(pause->passes, pause->passes.load() + 3);
+        }
+        loop->setHumiditySensor(HumiditySensor::connectToHumiditySensor());
+        if (exchange % 30 == 0) {
+            waitUntil(readings, readings.load() + 1);
+        }
+    }
+    loop->stopReading();
+    thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }

@@ -55,13 +55,15 @@ TEST_F(IIDCCameraCaptureTest, AtSixtyFramesASecondTargetsGetTheCameraFramesConve
 TEST_F(IIDCCameraCaptureTest, OfFiveWaitingFramesTheFirstProcessedHasTwoBehindIt) {
     startCapturing();
     ASSERT_EQ(simulated->emitFrames(5), 5U);
-    ASSERT_TRUE(eventually([&] { return target->count() == 3; }));
+    // A frame is delivered before its buffer goes back to the camera.
+    ASSERT_TRUE(eventually([&] {
+        return target->count() == 3 && bus->callCount("dc1394_capture_enqueue") == 5 &&
+               simulated->buffersHeldByHost() == 0U;
+    }));
     const auto frames = target->frames();
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(*frames[i].bytes, pixelsOf(*simulated->frameBytes(3 + i))) << "frame " << i;
     }
-    EXPECT_EQ(bus->callCount("dc1394_capture_enqueue"), 5U);
-    EXPECT_EQ(simulated->buffersHeldByHost(), 0U);
 }
 
 TEST_F(IIDCCameraCaptureTest, FrameSmallerThanTheFrameSizeGoesBackUndelivered) {
@@ -69,9 +71,11 @@ TEST_F(IIDCCameraCaptureTest, FrameSmallerThanTheFrameSizeGoesBackUndelivered) {
     camera->setFrameSize({644, 482});
     camera->reallocateFrameBuffer();
     ASSERT_EQ(simulated->emitFrames(1), 1U);
-    ASSERT_TRUE(eventually([&] { return bus->callCount("dc1394_capture_enqueue") == 1; }));
+    // The bus records the enqueue call before the camera takes its buffer back.
+    ASSERT_TRUE(eventually([&] {
+        return bus->callCount("dc1394_capture_enqueue") == 1 && simulated->buffersHeldByHost() == 0U;
+    }));
     EXPECT_EQ(target->count(), 0U);
-    EXPECT_EQ(simulated->buffersHeldByHost(), 0U);
 
     camera->setFrameSize({640, 480});
     deliverOneFrame();
