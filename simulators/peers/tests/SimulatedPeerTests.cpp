@@ -1,6 +1,5 @@
 #include <chrono>
 #include <span>
-#include <thread>
 #include <cstdint>
 #include <vector>
 
@@ -125,16 +124,13 @@ TEST_F(SimulatedPeerTest, SilenceAndUnpluggingStopReplies) {
 }
 
 TEST_F(SimulatedPeerTest, ADetachedPeerSendsNothingMore) {
-    peer.setReplyDelay(20ms);
+    // Due long after the test ends, so a slow machine cannot send it before
+    // the detachment.
+    peer.setReplyDelay(1h);
     peer.receive(Bytes{1}, port);
     peer.detachFromAdapter();
-    // The peer's replies fall due on the machine's clock: let the time pass.
-    const auto due = SimulatedPeer::Clock::now() + 20ms;
-    while (SimulatedPeer::Clock::now() < due) {
-        std::this_thread::sleep_for(due - SimulatedPeer::Clock::now());
-    }
-    // A reply still queued would now go out before this one, which the
-    // writer's thread sends itself.
+    // Replies go out in order: a reply still queued would hold this one back
+    // (and go out first), while this one the writer's thread sends itself.
     peer.setReplyDelay(0ms);
     peer.receive(Bytes{2}, port);
     EXPECT_EQ(port.take(), Bytes{2});
