@@ -15,6 +15,7 @@
 
 #include "Dotfield/Camera/Capture/IIDCCamera.hpp"
 #include "Dotfield/Camera/Frames/YUVConversion.hpp"
+#include "Dotfield/Platform/Clock.hpp"
 #include "Dotfield/Camera/IIDC/IIDCBackendSelection.hpp"
 #include "simulators/camera/SimulatedIIDCBus.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
@@ -57,6 +58,10 @@ class SimulatedCameraFixture : public ::testing::Test {
         ASSERT_TRUE(Dotfield::setIIDCBackend(bus));
     }
     void TearDown() override { EXPECT_TRUE(Dotfield::setIIDCBackend(nullptr)) << "a camera was left open"; }
+
+    // A clock that stands still unless the test moves it: frames made one by
+    // one on a loaded machine must not look like a frozen camera to the watchdog.
+    static Dotfield::IIDCCamera::Timing stillClock() { return {.clock = std::make_shared<Dotfield::ManualClock>()}; }
 
     std::shared_ptr<Simulators::SimulatedIIDCCamera>
     plugIn(Simulators::SimulatedCameraKind kind = Simulators::SimulatedCameraKind::format7WithoutMode79,

@@ -19,10 +19,8 @@ class CaptureFixture : public SimulatedCameraFixture {
         SimulatedCameraFixture::TearDown();
     }
 
-    // The camera's clock stands still unless a test gives its own: frames made
-    // one by one on a loaded machine must not look like a frozen camera.
-    void startCapturing(Dotfield::IIDCCamera::Timing timing = {
-                            .clock = std::make_shared<Dotfield::ManualClock>()}) {
+    // The camera's clock stands still unless a test gives its own.
+    void startCapturing(Dotfield::IIDCCamera::Timing timing = stillClock()) {
         camera = std::make_unique<Dotfield::IIDCCamera>(std::nullopt, 1, std::move(timing));
         camera->setFrameSize({640, 480});
         camera->reallocateFrameBuffer();

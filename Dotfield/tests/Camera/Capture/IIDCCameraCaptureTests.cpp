@@ -132,7 +132,7 @@ TEST_F(IIDCCameraFourOneOneTest, VGAFourOneOneFramesArriveAsTheConversionOfTheir
     ASSERT_EQ(simulated->setVideoMode(DC1394_VIDEO_MODE_640x480_YUV411), DC1394_SUCCESS);
     auto target = std::make_shared<RecordingTarget>();
     {
-        Dotfield::IIDCCamera camera(std::nullopt, 1, {});
+        Dotfield::IIDCCamera camera(std::nullopt, 1, stillClock());
         camera.setColorspace(DC1394_COLOR_CODING_YUV411);
         camera.setFrameSize({640, 480});
         camera.reallocateFrameBuffer();

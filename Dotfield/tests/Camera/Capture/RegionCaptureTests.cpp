@@ -14,10 +14,7 @@ TEST_F(RegionCaptureTest, FramesAfterARegionChangeAreDeliveredWhole) {
     for (const auto& region : regions) {
         SCOPED_TRACE(region.width);
         target = std::make_shared<RecordingTarget>();
-        // A clock that stands still: frames made one by one on a loaded
-        // machine must not look like a frozen camera to the watchdog.
-        camera = std::make_unique<Dotfield::IIDCCamera>(
-            std::nullopt, 1, Dotfield::IIDCCamera::Timing{.clock = std::make_shared<Dotfield::ManualClock>()});
+        camera = std::make_unique<Dotfield::IIDCCamera>(std::nullopt, 1, stillClock());
         camera->setVideoMode(DC1394_VIDEO_MODE_FORMAT7_0);
         camera->setRegionOfInterest(region);
         camera->addTarget(target);
