@@ -7,6 +7,8 @@
 // bytes (replace, reinterpret, refuse) is each caller's own choice.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +71,25 @@ inline UTF8Sequence decodeUTF8(std::string_view bytes) noexcept {
 }
 
 // The position of the first byte from `from` on that is not ASCII, or the size.
-std::size_t endOfASCII(std::string_view bytes, std::size_t from = 0) noexcept;
+// Inline, as the rest of this header: readers call it once a line, and most
+// lines are ASCII from end to end.
+inline std::size_t endOfASCII(std::string_view bytes, std::size_t from = 0) noexcept {
+    // Eight bytes at a time while none has its high bit set.
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    std::size_t i = from;
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & highBits) != 0) {
+            break;
+        }
+        i += 8;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
 
 struct UTF8Fault {
     std::size_t position = 0;
@@ -79,7 +99,17 @@ struct UTF8Fault {
 
 // The first ill-formed sequence in the bytes from `from` on, or nothing when
 // they are all well-formed UTF-8.
-std::optional<UTF8Fault> firstIllFormedUTF8(std::string_view bytes, std::size_t from = 0) noexcept;
+inline std::optional<UTF8Fault> firstIllFormedUTF8(std::string_view bytes, std::size_t from = 0) noexcept {
+    std::size_t i = endOfASCII(bytes, from);
+    while (i < bytes.size()) {
+        const UTF8Sequence sequence = decodeUTF8(bytes.substr(i));
+        if (!sequence.wellFormed) {
+            return UTF8Fault{i, sequence.length};
+        }
+        i = endOfASCII(bytes, i + sequence.length);
+    }
+    return std::nullopt;
+}
 
 // Appends the UTF-8 form of a Unicode scalar value; a surrogate or a value
 // above U+10FFFF, which has none, is written as U+FFFD.
