@@ -11,6 +11,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "Zovudidova/UTF8.hpp"
+
 namespace Dotfield {
 
 namespace {
@@ -108,47 +110,12 @@ std::string base64Decode(std::string_view text) {
 // True when the text is valid UTF-8 made only of characters an XML 1.0 document
 // can hold (no control characters but tab, line feed and carriage return).
 bool isXmlSafeText(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
-                return false;
-            }
-            ++i;
-            continue;
-        }
-        int length = 0;
-        std::uint32_t codePoint = 0;
-        if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = byte & 0x07;
-        } else {
+    while (!text.empty()) {
+        const auto [c, length, wellFormed] = Zovudidova::decodeUTF8(text);
+        if (!wellFormed || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF) {
             return false;
         }
-        if (i + static_cast<std::size_t>(length) > text.size()) {
-            return false;
-        }
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        const bool overlong = (length == 2 && codePoint < 0x80) || (length == 3 && codePoint < 0x800) ||
-                              (length == 4 && codePoint < 0x10000);
-        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-            codePoint == 0xFFFE || codePoint == 0xFFFF) {
-            return false;
-        }
-        i += static_cast<std::size_t>(length);
+        text.remove_prefix(length);
     }
     return true;
 }

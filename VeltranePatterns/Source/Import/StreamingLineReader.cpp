@@ -1,34 +1,16 @@
 #include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <system_error>
+
+#include "Zovudidova/UTF8.hpp"
 
 namespace VeltranePatterns {
 
 namespace {
 
 constexpr std::size_t readChunk = 64 * 1024;
-
-// The position of the first byte from `from` on that is not ASCII, or the size.
-// Eight bytes are tested at a time.
-std::size_t endOfASCII(std::string_view bytes, std::size_t from) {
-    constexpr std::uint64_t highBits = 0x8080808080808080u;
-    std::size_t i = from;
-    while (i + 8 <= bytes.size()) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        if ((word & highBits) != 0) {
-            break;
-        }
-        i += 8;
-    }
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
-        ++i;
-    }
-    return i;
-}
 
 // The length of the line at the start of the bytes, up to its terminator, or
 // nothing when the bytes hold none.
@@ -157,8 +139,8 @@ std::optional<std::string_view> StreamingLineReader::nextLineView() {
         return std::nullopt;
     }
     const std::string_view line = trimImportLine(*raw);
-    if (endOfASCII(line, 0) == line.size()) {
-        return line; // nothing to decode
+    if (!Zovudidova::firstIllFormedUTF8(line)) {
+        return line; // nothing to repair
     }
     decoded_ = repairUTF8(line);
     return std::string_view(decoded_);
@@ -185,60 +167,21 @@ std::string_view trimImportLine(std::string_view raw) {
 }
 
 std::string repairUTF8(std::string_view bytes) {
-    const std::size_t n = bytes.size();
-    std::size_t i = endOfASCII(bytes, 0);
-    if (i == n) {
-        return std::string(bytes); // the common case: nothing to decode
+    auto fault = Zovudidova::firstIllFormedUTF8(bytes);
+    if (!fault) {
+        return std::string(bytes); // the common case: nothing to repair
     }
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
     std::string out;
-    out.reserve(n + 8);
-    out.append(bytes.substr(0, i));
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    static constexpr char replacement[] = "\xEF\xBF\xBD";
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            const std::size_t end = endOfASCII(bytes, i);
-            out.append(bytes.substr(i, end - i));
-            i = end;
-            continue;
-        }
-        // Expected length and the allowed range of the second byte (Unicode table 3-7).
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        }
-        if (length == 0) {
-            out.append(replacement);
-            ++i;
-            continue;
-        }
-        std::size_t valid = 1;
-        while (valid < length && i + valid < n) {
-            const unsigned char b = s[i + valid];
-            const unsigned char lo = valid == 1 ? low : 0x80;
-            const unsigned char hi = valid == 1 ? high : 0xBF;
-            if (b < lo || b > hi) {
-                break;
-            }
-            ++valid;
-        }
-        if (valid == length) {
-            out.append(bytes.substr(i, length));
-        } else {
-            out.append(replacement); // one replacement for the maximal valid prefix
-        }
-        i += valid;
+    out.reserve(bytes.size() + 8);
+    std::size_t from = 0;
+    while (fault) {
+        out.append(bytes.substr(from, fault->position - from));
+        out.append(replacement);
+        from = fault->position + fault->length;
+        fault = Zovudidova::firstIllFormedUTF8(bytes, from);
     }
+    out.append(bytes.substr(from));
     return out;
 }
 
