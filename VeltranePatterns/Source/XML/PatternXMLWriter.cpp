@@ -75,6 +75,20 @@ class DocumentSizeForecast {
     bool forecastMade_ = false;
 };
 
+// Items lie scattered in memory, each in an allocation of its own, and a
+// large pattern's do not stay in the cache: read as each is written, every
+// item would stall its writing until it arrived from memory (a tenth of the
+// time a document took). Their first two cache lines, which hold the type and
+// the fields written for all but polygons' vertices, are asked for a couple of
+// items ahead, so that they arrive while the items before them are written.
+constexpr std::size_t itemsFetchedAhead = 2;
+
+void fetchAhead(const PatternItem& item) {
+    const char* const bytes = reinterpret_cast<const char*>(&item);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+}
+
 [[noreturn]] void throwFileError(const char* what, const fs::path& file, int error) {
     throw fs::filesystem_error(what, file, std::error_code(error, std::generic_category()));
 }
@@ -115,7 +129,12 @@ void Pattern::writeXMLDocument(XMLElementWriter& writer, double scaleFactor, std
         if (disabledLayers.contains(layer.solutionName())) {
             continue;
         }
-        for (const PatternItemPtr& item : layer.patternItems()) {
+        const std::vector<PatternItemPtr>& items = layer.patternItems();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const PatternItemPtr& item = items[i];
+            if (i + itemsFetchedAhead < items.size()) {
+                fetchAhead(*items[i + itemsFetchedAhead]);
+            }
             if (!appendPatternItemElement(writer, *item, layer.solutionName(), scaleFactor)) {
                 std::printf("ERROR: Could not save item VeltranePatterns.%s\n",
                             std::string(patternItemKindName(item->kind())).c_str());
