@@ -129,13 +129,14 @@ void Pattern::writeXMLDocument(XMLElementWriter& writer, double scaleFactor, std
         if (disabledLayers.contains(layer.solutionName())) {
             continue;
         }
+        const std::string layerName = XMLElementWriter::escapedText(layer.solutionName());
         const std::vector<PatternItemPtr>& items = layer.patternItems();
         for (std::size_t i = 0; i < items.size(); ++i) {
             const PatternItemPtr& item = items[i];
             if (i + itemsFetchedAhead < items.size()) {
                 fetchAhead(*items[i + itemsFetchedAhead]);
             }
-            if (!appendPatternItemElement(writer, *item, layer.solutionName(), scaleFactor)) {
+            if (!appendPatternItemElement(writer, *item, layerName, scaleFactor)) {
                 std::printf("ERROR: Could not save item VeltranePatterns.%s\n",
                             std::string(patternItemKindName(item->kind())).c_str());
             }
