@@ -78,15 +78,17 @@ class DocumentSizeForecast {
 // Items lie scattered in memory, each in an allocation of its own, and a
 // large pattern's do not stay in the cache: read as each is written, every
 // item would stall its writing until it arrived from memory (a tenth of the
-// time a document took). Their first two cache lines, which hold the type and
-// the fields written for all but polygons' vertices, are asked for a couple of
-// items ahead, so that they arrive while the items before them are written.
+// time a document took). The three cache lines from an item's start, which
+// hold all that is written of it (no kind takes more than 150 bytes) but a
+// polygon's vertices, are asked for a couple of items ahead, so that they
+// arrive while the items before them are written.
 constexpr std::size_t itemsFetchedAhead = 2;
 
 void fetchAhead(const PatternItem& item) {
     const char* const bytes = reinterpret_cast<const char*>(&item);
     __builtin_prefetch(bytes);
     __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
 }
 
 [[noreturn]] void throwFileError(const char* what, const fs::path& file, int error) {
