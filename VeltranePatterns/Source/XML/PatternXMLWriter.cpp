@@ -32,10 +32,13 @@ double rounded(double value) {
 // document several times over, into fresh memory each time. Items are counted
 // without being looked at (a walk over them all would cost a tenth of the
 // writing); a forecast that falls short, as where polygons of many vertices
-// come late, leaves the buffer growing as before.
+// come late, leaves the buffer growing as before. Until the forecast, the
+// items have room for the least they can take, so that the text written
+// before it does not grow through buffers thrown away (each a page fault per
+// page in fresh memory).
 class DocumentSizeForecast {
   public:
-    DocumentSizeForecast(const std::vector<SolutionLayer>& layers,
+    DocumentSizeForecast(XMLElementWriter& writer, const std::vector<SolutionLayer>& layers,
                          const std::set<std::string>& disabledLayers) {
         for (const SolutionLayer& layer : layers) {
             if (!disabledLayers.contains(layer.solutionName())) {
@@ -43,6 +46,7 @@ class DocumentSizeForecast {
             }
         }
         forecastAtItem_ = std::max(totalItems_ / 16, smallestSample);
+        writer.reserve(writer.bytesWritten() + totalItems_ * leastItemBytes);
     }
 
     void itemWritten(XMLElementWriter& writer) {
@@ -63,6 +67,8 @@ class DocumentSizeForecast {
     }
 
   private:
+    // No item element is shorter: the shortest, a pause, takes 76 bytes.
+    static constexpr std::size_t leastItemBytes = 64;
     // Below this many items a document is small enough to grow as it goes.
     static constexpr std::size_t smallestSample = 1024;
     // Room for the root's end and what the writer asks beyond its last byte.
@@ -126,7 +132,7 @@ void Pattern::writeXMLDocument(XMLElementWriter& writer, double scaleFactor, std
     for (const SolutionLayer& layer : solutionLayers_) {
         appendSolutionLayerElement(writer, layer);
     }
-    DocumentSizeForecast forecast(solutionLayers_, disabledLayers);
+    DocumentSizeForecast forecast(writer, solutionLayers_, disabledLayers);
     for (const SolutionLayer& layer : solutionLayers_) {
         if (disabledLayers.contains(layer.solutionName())) {
             continue;
