@@ -6,9 +6,14 @@
 // writes into one buffer made the document's size at the start, which never
 // grows; streamed, into the writer's own chunk buffer. Counters: each side's processor
 // milliseconds per document (of the benchmark's thread, so that other work on
-// the machine does not count) and ours over the floor.
+// the machine does not count) and ours over the floor. In memory, both sides
+// are timed on warm memory and on fresh memory, with each side's page faults
+// per document and the median of the ratios of single documents beside the
+// ratio of the sums.
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -151,7 +157,43 @@ void report(benchmark::State& state, double ours, double floor) {
     state.counters["oursOverFloor"] = ours / floor;
 }
 
-void writeInMemoryBesideFloor(benchmark::State& state) {
+// Page faults of the calling thread so far.
+long threadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Each side's thread processor time and page faults, summed, and the ratio of
+// each iteration (ours over the floor just before it), whose median a burst of
+// other work on the machine moves less than the sums.
+struct SideBySide {
+    double ours = 0, floor = 0;
+    long oursFaults = 0, floorFaults = 0;
+    std::vector<double> ratios;
+
+    template <typename Work> static std::pair<double, long> timed(Work&& work) {
+        const long faults = threadPageFaults();
+        const double seconds = threadSecondsOf(std::forward<Work>(work));
+        return {seconds, threadPageFaults() - faults};
+    }
+
+    void report(benchmark::State& state) {
+        ::report(state, ours, floor);
+        const auto n = static_cast<double>(state.iterations());
+        state.counters["oursFaults"] = static_cast<double>(oursFaults) / n;
+        state.counters["floorFaults"] = static_cast<double>(floorFaults) / n;
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        state.counters["oursOverFloorMedian"] = *middle;
+    }
+};
+
+// The writer's document in memory beside the floor's. Warm, both sides get
+// memory the allocator has had before (already mapped, as a program writing
+// patterns over and over has it); fresh, the allocator gives every page back
+// before each side, so both pay a page fault per page they write.
+void writeInMemoryBesideFloor(benchmark::State& state, bool freshMemory) {
     const auto pattern = generatedPattern(100000);
     const std::string document = pattern->dataForXMLRepresentation(1.0, std::nullopt, {});
     const DocumentPieces pieces = piecesOf(document);
@@ -159,19 +201,37 @@ void writeInMemoryBesideFloor(benchmark::State& state) {
         state.SkipWithError("the floor does not make the same bytes");
         return;
     }
-    double ours = 0, floor = 0;
+    SideBySide sides;
     for (auto _ : state) {
-        floor +=
-            threadSecondsOf([&] { benchmark::DoNotOptimize(floorDocument(pieces, document.size()).size()); });
-        ours += threadSecondsOf([&] {
+        if (freshMemory) {
+            malloc_trim(0);
+        }
+        const auto [floor, floorFaults] = SideBySide::timed(
+            [&] { benchmark::DoNotOptimize(floorDocument(pieces, document.size()).size()); });
+        if (freshMemory) {
+            malloc_trim(0);
+        }
+        const auto [ours, oursFaults] = SideBySide::timed([&] {
             benchmark::DoNotOptimize(pattern->dataForXMLRepresentation(1.0, std::nullopt, {}).size());
         });
+        sides.floor += floor;
+        sides.ours += ours;
+        sides.floorFaults += floorFaults;
+        sides.oursFaults += oursFaults;
+        sides.ratios.push_back(ours / floor);
     }
-    report(state, ours, floor);
+    sides.report(state);
     state.counters["numbers"] = static_cast<double>(pieces.numbers.size());
     state.counters["bytes"] = static_cast<double>(document.size());
 }
-BENCHMARK(writeInMemoryBesideFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(writeInMemoryBesideFloor, warm, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+BENCHMARK_CAPTURE(writeInMemoryBesideFloor, fresh, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 void writeFileBesideFloor(benchmark::State& state) {
     const auto pattern = generatedPattern(100000);

@@ -101,10 +101,10 @@ void writePause(XMLElementWriter& writer, const PatternPause& pause) {
 
 template <typename T, typename Write>
 bool append(XMLElementWriter& writer, std::string_view name, const PatternItem& item,
-            const std::string& layerName, Write write) {
+            std::string_view escapedLayerName, Write write) {
     writer.startElement(name);
     write(writer, static_cast<const T&>(item));
-    writer.addProperty(Names::solution, layerName);
+    writer.addEscapedProperty(Names::solution, escapedLayerName);
     writer.endElement();
     return true;
 }
@@ -117,33 +117,34 @@ void appendSolutionLayerElement(XMLElementWriter& writer, const SolutionLayer& l
     writer.endElement();
 }
 
-bool appendPatternItemElement(XMLElementWriter& parent, const PatternItem& item, const std::string& layerName,
-                              double s) {
+bool appendPatternItemElement(XMLElementWriter& parent, const PatternItem& item,
+                              std::string_view escapedLayerName, double s) {
     switch (item.kind()) {
     case PatternItemKind::line:
-        return append<Line>(parent, Names::line, item, layerName,
+        return append<Line>(parent, Names::line, item, escapedLayerName,
                             [s](XMLElementWriter& e, const Line& line) { writeLine(e, line, s); });
     case PatternItemKind::fill: {
         const bool horizontal = static_cast<const Fill&>(item).fillType() == Fill::FillType::horizontal;
-        return append<Fill>(parent, horizontal ? Names::horizontalFill : Names::verticalFill, item, layerName,
+        return append<Fill>(parent, horizontal ? Names::horizontalFill : Names::verticalFill, item,
+                            escapedLayerName,
                             [s](XMLElementWriter& e, const Fill& fill) { writeFill(e, fill, s); });
     }
     case PatternItemKind::arc:
-        return append<Arc>(parent, Names::arc, item, layerName,
+        return append<Arc>(parent, Names::arc, item, escapedLayerName,
                            [s](XMLElementWriter& e, const Arc& arc) { writeArc(e, arc, s); });
     case PatternItemKind::arcFill:
-        return append<ArcFill>(parent, Names::arcFill, item, layerName,
+        return append<ArcFill>(parent, Names::arcFill, item, escapedLayerName,
                                [s](XMLElementWriter& e, const ArcFill& fill) { writeArcFill(e, fill, s); });
     case PatternItemKind::point:
-        return append<Point>(parent, Names::point, item, layerName,
+        return append<Point>(parent, Names::point, item, escapedLayerName,
                              [s](XMLElementWriter& e, const Point& point) { writePoint(e, point, s); });
     case PatternItemKind::polygon:
         return append<Polygon>(
-            parent, Names::polygon, item, layerName,
+            parent, Names::polygon, item, escapedLayerName,
             [s](XMLElementWriter& e, const Polygon& polygon) { writePolygon(e, polygon, s); });
     case PatternItemKind::pause:
         return append<PatternPause>(
-            parent, Names::pause, item, layerName,
+            parent, Names::pause, item, escapedLayerName,
             [](XMLElementWriter& e, const PatternPause& pause) { writePause(e, pause); });
     }
     return false;

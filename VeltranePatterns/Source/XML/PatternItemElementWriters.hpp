@@ -3,7 +3,7 @@
 // item kind. Lengths are multiplied by the scale factor; angles, durations,
 // velocities and accelerations are written as they are.
 
-#include <string>
+#include <string_view>
 
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 #include "VeltranePatterns/Source/Pattern/SolutionLayer.hpp"
@@ -14,9 +14,10 @@ namespace VeltranePatterns {
 // "solutionlayer" with its "solutionname".
 void appendSolutionLayerElement(XMLElementWriter& writer, const SolutionLayer& layer);
 
-// The item's element, with a "solution" child naming the layer; false when
-// the item is of a kind the format cannot hold (nothing is written then).
-bool appendPatternItemElement(XMLElementWriter& writer, const PatternItem& item, const std::string& layerName,
-                              double scaleFactor);
+// The item's element, with a "solution" child naming the layer (its name as
+// XMLElementWriter::escapedText gives it, made once per layer); false when the
+// item is of a kind the format cannot hold (nothing is written then).
+bool appendPatternItemElement(XMLElementWriter& writer, const PatternItem& item,
+                              std::string_view escapedLayerName, double scaleFactor);
 
 } // namespace VeltranePatterns

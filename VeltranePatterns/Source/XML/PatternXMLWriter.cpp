@@ -32,10 +32,13 @@ double rounded(double value) {
 // document several times over, into fresh memory each time. Items are counted
 // without being looked at (a walk over them all would cost a tenth of the
 // writing); a forecast that falls short, as where polygons of many vertices
-// come late, leaves the buffer growing as before.
+// come late, leaves the buffer growing as before. Until the forecast, the
+// items have room for the least they can take, so that the text written
+// before it does not grow through buffers thrown away (each a page fault per
+// page in fresh memory).
 class DocumentSizeForecast {
   public:
-    DocumentSizeForecast(const std::vector<SolutionLayer>& layers,
+    DocumentSizeForecast(XMLElementWriter& writer, const std::vector<SolutionLayer>& layers,
                          const std::set<std::string>& disabledLayers) {
         for (const SolutionLayer& layer : layers) {
             if (!disabledLayers.contains(layer.solutionName())) {
@@ -43,6 +46,7 @@ class DocumentSizeForecast {
             }
         }
         forecastAtItem_ = std::max(totalItems_ / 16, smallestSample);
+        writer.reserve(writer.bytesWritten() + totalItems_ * leastItemBytes);
     }
 
     void itemWritten(XMLElementWriter& writer) {
@@ -63,6 +67,8 @@ class DocumentSizeForecast {
     }
 
   private:
+    // No item element is shorter: the shortest, a pause, takes 76 bytes.
+    static constexpr std::size_t leastItemBytes = 64;
     // Below this many items a document is small enough to grow as it goes.
     static constexpr std::size_t smallestSample = 1024;
     // Room for the root's end and what the writer asks beyond its last byte.
@@ -74,6 +80,22 @@ class DocumentSizeForecast {
     std::size_t itemsStartAt_ = 0;
     bool forecastMade_ = false;
 };
+
+// Items lie scattered in memory, each in an allocation of its own, and a
+// large pattern's do not stay in the cache: read as each is written, every
+// item would stall its writing until it arrived from memory (a tenth of the
+// time a document took). The three cache lines from an item's start, which
+// hold all that is written of it (no kind takes more than 150 bytes) but a
+// polygon's vertices, are asked for a couple of items ahead, so that they
+// arrive while the items before them are written.
+constexpr std::size_t itemsFetchedAhead = 2;
+
+void fetchAhead(const PatternItem& item) {
+    const char* const bytes = reinterpret_cast<const char*>(&item);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+}
 
 [[noreturn]] void throwFileError(const char* what, const fs::path& file, int error) {
     throw fs::filesystem_error(what, file, std::error_code(error, std::generic_category()));
@@ -110,13 +132,19 @@ void Pattern::writeXMLDocument(XMLElementWriter& writer, double scaleFactor, std
     for (const SolutionLayer& layer : solutionLayers_) {
         appendSolutionLayerElement(writer, layer);
     }
-    DocumentSizeForecast forecast(solutionLayers_, disabledLayers);
+    DocumentSizeForecast forecast(writer, solutionLayers_, disabledLayers);
     for (const SolutionLayer& layer : solutionLayers_) {
         if (disabledLayers.contains(layer.solutionName())) {
             continue;
         }
-        for (const PatternItemPtr& item : layer.patternItems()) {
-            if (!appendPatternItemElement(writer, *item, layer.solutionName(), scaleFactor)) {
+        const std::string layerName = XMLElementWriter::escapedText(layer.solutionName());
+        const std::vector<PatternItemPtr>& items = layer.patternItems();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const PatternItemPtr& item = items[i];
+            if (i + itemsFetchedAhead < items.size()) {
+                fetchAhead(*items[i + itemsFetchedAhead]);
+            }
+            if (!appendPatternItemElement(writer, *item, layerName, scaleFactor)) {
                 std::printf("ERROR: Could not save item VeltranePatterns.%s\n",
                             std::string(patternItemKindName(item->kind())).c_str());
             }

@@ -85,14 +85,21 @@ XMLElementWriter::XMLElementWriter(int fileDescriptor)
     out_.advanceTo(putText(out_.room(header.size()), header));
 }
 
+std::string XMLElementWriter::escapedText(std::string_view value) {
+    if (needsNoEscaping(value)) {
+        return std::string(value);
+    }
+    const std::string safe = plainASCII(value) ? std::string(value) : xmlSafeText(value);
+    std::string escaped(longestEntity * safe.size(), '\0');
+    escaped.resize(static_cast<std::size_t>(putEscaped(escaped.data(), safe) - escaped.data()));
+    return escaped;
+}
+
 void XMLElementWriter::addProperty(std::string_view name, std::string_view value) {
     if (needsNoEscaping(value)) {
-        endLeaf(putText(startLeaf(name, value.size()), value), name);
-    } else if (plainASCII(value)) {
-        endLeaf(putEscaped(startLeaf(name, longestEntity * value.size()), value), name);
+        addEscapedProperty(name, value);
     } else {
-        const std::string safe = xmlSafeText(value);
-        endLeaf(putEscaped(startLeaf(name, longestEntity * safe.size()), safe), name);
+        addEscapedProperty(name, escapedText(value));
     }
 }
 

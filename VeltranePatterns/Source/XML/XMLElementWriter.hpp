@@ -57,6 +57,13 @@ class XMLElementWriter {
     // A child element holding the text (as xmlSafeText makes it, escaped); a
     // flag is an element with empty text.
     void addProperty(std::string_view name, std::string_view value);
+    // The text as addProperty writes it between the tags, for a text written
+    // many times over (a layer's name, once per item): made safe and escaped
+    // once, then copied by addEscapedProperty.
+    static std::string escapedText(std::string_view value);
+    // A child element holding text as escapedText gives it. Inline (see
+    // below), as a pattern has such a line per item.
+    void addEscapedProperty(std::string_view name, std::string_view escaped);
     // The number in the shared number text ("1500.0", "1e-06"). Inline (see
     // below): nearly all of a pattern is such lines.
     void addProperty(std::string_view name, double value);
@@ -185,6 +192,11 @@ inline void XMLElementWriter::flushIfFull() {
     }
     out_.advanceTo(to);
     flushIfFull();
+}
+
+[[gnu::always_inline]] inline void XMLElementWriter::addEscapedProperty(std::string_view name,
+                                                                        std::string_view escaped) {
+    endLeaf(putText(startLeaf(name, escaped.size()), escaped), name);
 }
 
 [[gnu::always_inline]] inline void XMLElementWriter::addProperty(std::string_view name, double value) {

@@ -257,3 +257,128 @@ TEST(PatternXMLWriter, NamesThatXMLCannotHoldStillReadBack) {
         EXPECT_EQ(read->solutionLayers()[0].solutionName(), expected);
     }
 }
+
+// Numbers at the edges of their text form (negative zero, tiny, huge, the
+// switch to exponent form, as many digits as a double holds) and layer names
+// that need entities or repair, against the document written out by hand.
+TEST(PatternXMLWriter, OddNumbersAndEscapedNamesByteForByte) {
+    using Zovudidova::degrees;
+    const std::vector<PatternItemPtr> first{
+        std::make_shared<const Line>(Coordinate{-0.0, 1e-7, 1e20}, Coordinate{0.1 + 0.2, 1.0 / 3, 0x1p54},
+                                     123456.789, 0x1p53, true),
+        std::make_shared<const Line>(Coordinate{5e-324, -1.7976931348623157e308, 9.999e-05},
+                                     Coordinate{1e-4, 18014398509481982.0, -2.5}),
+        std::make_shared<const PatternPause>(1e-7),
+    };
+    const std::vector<PatternItemPtr> second{
+        std::make_shared<const Fill>(Coordinate{0.1, 0.2, 0}, FillDimensions{0.2, 0.1, 1e-9},
+                                     Fill::FillType::horizontal),
+        std::make_shared<const Arc>(Coordinate{1e-5, -0.0, 7}, degrees(0), degrees(90), 1e21,
+                                    RotationalDirection::clockwise, 0.5),
+        std::make_shared<const ArcFill>(0.5, 2, Coordinate{-1e-300, 2, 3}, degrees(-90), degrees(90),
+                                        RotationalDirection::counterClockwise),
+        std::make_shared<const Point>(Coordinate{-123.456, 100, 0.5}, Zovudidova::seconds(0.25), true),
+        std::make_shared<const Polygon>(std::vector<Coordinate>{{-0.0, 1e-7, 0}, {1, 0, 0}, {0, 1, 0}}),
+    };
+    const Pattern pattern =
+        makePattern({SolutionLayer(first, "a<&>\"'\r\n\tb"), SolutionLayer(second, "caf\xe9 \x01")});
+    const std::string firstName = "a&lt;&amp;&gt;&quot;'&#13;\n\tb";
+    const std::string secondName = "caf\xc3\xa9 \xef\xbf\xbd";
+    const std::string expected = std::string(header) + R"(<pattern>
+  <xmultiplier>1.0</xmultiplier>
+  <ymultiplier>2.0</ymultiplier>
+  <featurewidth>50.0</featurewidth>
+  <solutionlayer>
+    <solutionname>)" + firstName +
+                                 R"(</solutionname>
+  </solutionlayer>
+  <solutionlayer>
+    <solutionname>)" + secondName +
+                                 R"(</solutionname>
+  </solutionlayer>
+  <line>
+    <x>-0.0</x>
+    <y>1e-07</y>
+    <z>1e+20</z>
+    <x2>0.30000000000000004</x2>
+    <y2>0.3333333333333333</y2>
+    <z2>1.8014398509481984e+16</z2>
+    <velocity>123456.789</velocity>
+    <acceleration>9007199254740992.0</acceleration>
+    <surfacesensing></surfacesensing>
+    <solution>)" + firstName + R"(</solution>
+  </line>
+  <line>
+    <x>5e-324</x>
+    <y>-1.7976931348623157e+308</y>
+    <z>9.999e-05</z>
+    <x2>0.0001</x2>
+    <y2>18014398509481982.0</y2>
+    <z2>-2.5</z2>
+    <solution>)" + firstName + R"(</solution>
+  </line>
+  <pause>
+    <duration>1e-07</duration>
+    <solution>)" + firstName + R"(</solution>
+  </pause>
+  <horizfill>
+    <x>0.1</x>
+    <y>0.2</y>
+    <z>0.0</z>
+    <x2>0.30000000000000004</x2>
+    <y2>0.30000000000000004</y2>
+    <z2>1e-09</z2>
+    <solution>)" + secondName + R"(</solution>
+  </horizfill>
+  <arc>
+    <x>1e-05</x>
+    <y>-0.0</y>
+    <z>7.0</z>
+    <clockwise></clockwise>
+    <startangle>0.0</startangle>
+    <endangle>90.0</endangle>
+    <radius>1e+21</radius>
+    <velocity>0.5</velocity>
+    <solution>)" + secondName + R"(</solution>
+  </arc>
+  <arcfill>
+    <x>-1e-300</x>
+    <y>2.0</y>
+    <z>3.0</z>
+    <insideradius>0.5</insideradius>
+    <radius>2.0</radius>
+    <startangle>-90.0</startangle>
+    <endangle>90.0</endangle>
+    <counterclockwise></counterclockwise>
+    <solution>)" + secondName + R"(</solution>
+  </arcfill>
+  <point>
+    <x>-123.456</x>
+    <y>100.0</y>
+    <z>0.5</z>
+    <duration>250.0</duration>
+    <surfacesensing></surfacesensing>
+    <solution>)" + secondName + R"(</solution>
+  </point>
+  <polygon>
+    <vertex>
+      <x>-0.0</x>
+      <y>1e-07</y>
+      <z>0.0</z>
+    </vertex>
+    <vertex>
+      <x>1.0</x>
+      <y>0.0</y>
+      <z>0.0</z>
+    </vertex>
+    <vertex>
+      <x>0.0</x>
+      <y>1.0</y>
+      <z>0.0</z>
+    </vertex>
+    <solution>)" + secondName + R"(</solution>
+  </polygon>
+</pattern>
+)";
+    EXPECT_EQ(pattern.dataForXMLRepresentation(1, std::nullopt, {}), expected);
+}
