@@ -20,6 +20,8 @@
 // Dialogs, alerts, menus and floating panels are left where Qt and their
 // owners put them. Main thread.
 
+#include <utility>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
