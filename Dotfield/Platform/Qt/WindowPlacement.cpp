@@ -96,6 +96,17 @@ QRect placeBesideMainWindow(QSize frame, const QRect& mainFrame, const QList<QRe
     return pushedInside(beside, area);
 }
 
+QList<QRect> placeInTurnBesideMainWindow(const QList<QSize>& frames, const QRect& mainFrame,
+                                         const QList<QRect>& fixedFrames, const QList<QRect>& availableAreas) {
+    QList<QRect> taken = fixedFrames;
+    QList<QRect> placed;
+    for (const QSize frame : frames) {
+        placed.append(placeBesideMainWindow(frame, mainFrame, taken, availableAreas));
+        taken.append(placed.back());
+    }
+    return placed;
+}
+
 QRect broughtOnScreen(const QRect& frame, const QList<QRect>& availableAreas) {
     const bool onScreen = std::any_of(availableAreas.begin(), availableAreas.end(),
                                       [&frame](const QRect& area) { return area.intersects(frame); });

@@ -4,6 +4,9 @@
 // bar and borders):
 // - a window shown for the first time goes beside the main window and the
 //   windows already shown, not over them, inside the main window's screen;
+// - windows placed together take their places one after the other in an
+//   order of their own, so where each lands depends on which windows are
+//   open, not on the order they opened in;
 // - a window whose position lies off every screen (a screen unplugged since)
 //   comes back onto the nearest one.
 
@@ -25,6 +28,12 @@ inline constexpr int windowPlacementGap = 8;
 // (top left of the area when larger).
 QRect placeBesideMainWindow(QSize frame, const QRect& mainFrame, const QList<QRect>& otherFrames,
                             const QList<QRect>& availableAreas);
+
+// The frames of windows placed one after the other in the order given: each
+// where placeBesideMainWindow puts it beside the main window, the fixed frames
+// (windows that stay where they are) and the frames placed before it.
+QList<QRect> placeInTurnBesideMainWindow(const QList<QSize>& frames, const QRect& mainFrame,
+                                         const QList<QRect>& fixedFrames, const QList<QRect>& availableAreas);
 
 // The frame unchanged when it shares a pixel with an available area, else
 // moved into the area nearest to it. No areas: unchanged.

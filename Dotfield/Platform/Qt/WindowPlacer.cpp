@@ -1,6 +1,7 @@
 #include "Dotfield/Platform/Qt/WindowPlacer.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QEvent>
@@ -18,8 +19,10 @@ namespace {
 // Where the rule put a window; a window still there was not moved since.
 constexpr const char* placedProperty = "dotfieldWindowPlacedAt";
 // Set once the operator has clicked or typed in a placed window: from then on
-// its size is theirs, and it is not moved when it changes.
+// its size and place are theirs, and it is not moved when it changes.
 constexpr const char* operatorWorkedInProperty = "dotfieldWindowWorkedIn";
+// How many windows were shown for the first time before this one.
+constexpr const char* shownAfterProperty = "dotfieldWindowShownAfter";
 
 QList<QRect> availableAreas() {
     QList<QRect> areas;
@@ -42,23 +45,17 @@ QRect expectedFrame(const QWidget& window, const QWidget& mainWindow) {
                           mainFrame.right() - mainInside.right(), mainFrame.bottom() - mainInside.bottom());
 }
 
-// The frames of the placed, visible windows other than these two.
-QList<QRect> otherPlacedFrames(const QWidget& window, const QWidget& mainWindow) {
-    QList<QRect> others;
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != &window && other != &mainWindow && other->isVisible() &&
-            other->property(placedProperty).isValid()) {
-            // A window the window manager has not framed yet still gets its
-            // title bar: counted now, so the next window keeps clear of it.
-            others.append(expectedFrame(*other, mainWindow));
-        }
+void moveFrame(QWidget& window, const QRect& frame, const QRect& placed) {
+    if (placed.topLeft() != frame.topLeft()) {
+        // A window's position is that of its frame.
+        window.move(placed.topLeft());
     }
-    return others;
 }
 
 } // namespace
 
-WindowPlacer::WindowPlacer(QWidget& mainWindow) : mainWindow_(&mainWindow) {
+WindowPlacer::WindowPlacer(QWidget& mainWindow, QStringList order)
+    : mainWindow_(&mainWindow), order_(std::move(order)) {
     qApp->installEventFilter(this);
 }
 
@@ -85,18 +82,18 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    if (event->type() == QEvent::Resize && watched == mainWindow_) {
-        keepBesideMainWindow();
-    } else if (event->type() == QEvent::Resize && watched->isWidgetType() &&
-               static_cast<QWidget*>(watched)->isWindow() && !mainWindow_.isNull()) {
-        keepClearAfterResize(*static_cast<QWidget*>(watched));
-    } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto* window = static_cast<QWidget*>(watched);
+    if (mainWindow_.isNull() || !watched->isWidgetType()) {
+        return false;
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Resize && (widget == mainWindow_ || (widget->isWindow() && rearrangeable(*widget)))) {
+        // The main window grew over its neighbours, or a window's contents
+        // arrived: the places follow the sizes.
+        arrange();
+    } else if (event->type() == QEvent::Show && widget->isWindow() && widget->windowType() == Qt::Window &&
+               !widget->windowFlags().testFlag(Qt::FramelessWindowHint)) {
         // Frameless windows are floating panels their owners place.
-        if (window->isWindow() && window->windowType() == Qt::Window &&
-            !window->windowFlags().testFlag(Qt::FramelessWindowHint) && !mainWindow_.isNull()) {
-            place(*window);
-        }
+        place(*widget);
     }
     return false;
 }
@@ -104,61 +101,73 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
 void WindowPlacer::place(QWidget& window) {
     // Layouts still pending give the windows their sizes before they are measured.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const QList<QRect> areas = availableAreas();
     const QRect frame = expectedFrame(window, *mainWindow_);
     if (&window == mainWindow_ || window.property(placedProperty).isValid()) {
-        moveFrame(window, frame, broughtOnScreen(frame, areas));
+        moveFrame(window, frame, broughtOnScreen(frame, availableAreas()));
     } else {
         // A window the program opens by itself (a device's window as it
         // connects) leaves the keyboard with the window the operator works in.
         window.setAttribute(Qt::WA_ShowWithoutActivating, !handlingInput_);
-        placeBeside(window, frame, areas);
+        window.setProperty(shownAfterProperty, windowsShown_++);
+        // Where it stands counts as the rule's place: it takes its turn below.
+        window.setProperty(placedProperty, frame.topLeft());
     }
+    arrange();
 }
 
-void WindowPlacer::placeBeside(QWidget& window, const QRect& frame, const QList<QRect>& areas) {
-    const QList<QRect> others = otherPlacedFrames(window, *mainWindow_);
-    const QRect placed = placeBesideMainWindow(frame.size(), mainWindow_->frameGeometry(), others, areas);
-    moveFrame(window, frame, placed);
-    window.setProperty(placedProperty, placed.topLeft());
-}
-
-void WindowPlacer::keepBesideMainWindow() {
-    const QRect mainFrame = mainWindow_->frameGeometry();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        const QVariant placedAt = window->property(placedProperty);
-        if (window != mainWindow_ && window->isVisible() && placedAt.isValid() &&
-            placedAt.toPoint() == window->frameGeometry().topLeft() &&
-            window->frameGeometry().intersects(mainFrame)) {
-            placeBeside(*window, window->frameGeometry(), availableAreas());
-        }
-    }
-}
-
-void WindowPlacer::keepClearAfterResize(QWidget& window) {
+bool WindowPlacer::rearrangeable(const QWidget& window) const {
     const QVariant placedAt = window.property(placedProperty);
-    if (&window == mainWindow_ || !window.isVisible() || !placedAt.isValid() ||
-        window.property(operatorWorkedInProperty).toBool()) {
+    return &window != mainWindow_ && window.isVisible() && placedAt.isValid() &&
+           !window.property(operatorWorkedInProperty).toBool() &&
+           placedAt.toPoint() == expectedFrame(window, *mainWindow_).topLeft();
+}
+
+std::pair<qsizetype, int> WindowPlacer::turnOf(const QWidget& window) const {
+    QString kind = window.objectName();
+    if (kind.isEmpty()) {
+        kind = QString::fromLatin1(window.metaObject()->className());
+    }
+    const qsizetype index = order_.indexOf(kind);
+    return {index < 0 ? order_.size() : index, window.property(shownAfterProperty).toInt()};
+}
+
+void WindowPlacer::arrange() {
+    if (arranging_) {
         return;
     }
-    const QRect frame = expectedFrame(window, *mainWindow_);
-    if (placedAt.toPoint() != frame.topLeft()) {
-        return; // moved since: where it is now is the operator's choice
+    arranging_ = true;
+    QList<QWidget*> moving;
+    QList<QWidget*> staying;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == mainWindow_ || !window->isVisible() || !window->property(placedProperty).isValid()) {
+            continue;
+        }
+        (rearrangeable(*window) ? moving : staying).append(window);
     }
-    const QList<QRect> others = otherPlacedFrames(window, *mainWindow_);
-    const bool covers = frame.intersects(mainWindow_->frameGeometry()) ||
-                        std::any_of(others.begin(), others.end(),
-                                    [&frame](const QRect& other) { return other.intersects(frame); });
-    if (covers) {
-        placeBeside(window, frame, availableAreas());
-    }
-}
+    // The application lists its windows in no particular order.
+    const auto byTurn = [this](const QWidget* a, const QWidget* b) { return turnOf(*a) < turnOf(*b); };
+    std::sort(moving.begin(), moving.end(), byTurn);
+    std::sort(staying.begin(), staying.end(), byTurn);
 
-void WindowPlacer::moveFrame(QWidget& window, const QRect& frame, const QRect& placed) {
-    if (placed.topLeft() != frame.topLeft()) {
-        // A window's position is that of its frame.
-        window.move(placed.topLeft());
+    QList<QRect> stayingFrames;
+    for (const QWidget* window : staying) {
+        // A window the window manager has not framed yet still gets its
+        // title bar: counted now, so the others keep clear of it.
+        stayingFrames.append(expectedFrame(*window, *mainWindow_));
     }
+    QList<QSize> sizes;
+    QList<QRect> frames;
+    for (const QWidget* window : moving) {
+        frames.append(expectedFrame(*window, *mainWindow_));
+        sizes.append(frames.back().size());
+    }
+    const QList<QRect> places =
+        placeInTurnBesideMainWindow(sizes, mainWindow_->frameGeometry(), stayingFrames, availableAreas());
+    for (qsizetype i = 0; i < moving.size(); ++i) {
+        moveFrame(*moving[i], frames[i], places[i]);
+        moving[i]->setProperty(placedProperty, places[i].topLeft());
+    }
+    arranging_ = false;
 }
 
 } // namespace Dotfield

@@ -3,21 +3,30 @@
 // windows as they are shown: the main window and any window shown again are
 // brought back onto a screen when their position lies off every screen; any
 // other window shown for the first time goes beside the main window and the
-// windows already shown, and moves on beside it when the main window grows
-// over it (its status fields widen) unless the operator has moved it since.
-// A window that grows after it was placed (its layout or contents arriving)
-// and so comes to cover the main window or another placed window is placed
-// again, until the operator has moved it or worked in it.
+// windows already shown.
+// The windows the rule placed and that are still where it put them, untouched
+// by the operator, take their places again, all together, whenever one of
+// them is shown, grows or shrinks (its layout or contents arriving) and when
+// the main window changes size: one after the other in a fixed order of their
+// kinds (their object names, else their class names; kinds not named come
+// last, in the order they were first shown). So the windows a run opens end
+// in the same places whatever order they opened in: a device's window that
+// connects first does not take the place of a window that comes before it in
+// the order. A window the operator has moved, or clicked or typed in, stays
+// where it is, and the others keep clear of it.
 // A window shown for the first time other than in answer to the operator's
 // click or key (a device's window as the device connects) does not take the
 // keyboard from the window the operator works in.
 // Dialogs, alerts, menus and floating panels are left where Qt and their
 // owners put them. Main thread.
 
+#include <utility>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 
 class QWidget;
 
@@ -25,8 +34,9 @@ namespace Dotfield {
 
 class WindowPlacer final : public QObject {
   public:
-    // Watches every window of the application while it lives.
-    explicit WindowPlacer(QWidget& mainWindow);
+    // Watches every window of the application while it lives; `order` lists
+    // the kinds of window in the order they take their places.
+    explicit WindowPlacer(QWidget& mainWindow, QStringList order = {});
     ~WindowPlacer() override;
     WindowPlacer(const WindowPlacer&) = delete;
     WindowPlacer& operator=(const WindowPlacer&) = delete;
@@ -36,15 +46,22 @@ class WindowPlacer final : public QObject {
 
   private:
     void place(QWidget& window);
-    void placeBeside(QWidget& window, const QRect& frame, const QList<QRect>& areas);
-    void keepBesideMainWindow();
-    // The window grew (or shrank): placed again when it now covers another.
-    void keepClearAfterResize(QWidget& window);
-    static void moveFrame(QWidget& window, const QRect& frame, const QRect& placed);
+    // Places every window still where the rule put it, in their order.
+    void arrange();
+    // Placed, shown, still where the rule put it and untouched by the operator.
+    bool rearrangeable(const QWidget& window) const;
+    // Where the window comes in the order: its kind's place, then when it
+    // was first shown.
+    std::pair<qsizetype, int> turnOf(const QWidget& window) const;
 
     QPointer<QWidget> mainWindow_;
+    QStringList order_;
+    // Counts the windows shown for the first time.
+    int windowsShown_ = 0;
     // An input event is being handled (until the event loop next turns).
     bool handlingInput_ = false;
+    // Placing moves windows; their moves and resizes meanwhile place nothing.
+    bool arranging_ = false;
 };
 
 } // namespace Dotfield

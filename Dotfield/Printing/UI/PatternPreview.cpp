@@ -523,9 +523,26 @@ void PatternPreview::paintBackground(QPainter& painter, double scale, QPointF of
     painter.drawLine(centre - QPointF(0.0, 10.0), centre + QPointF(0.0, 10.0));
 }
 
-void PatternPreview::paintOutOfReachZones(QPainter& painter, double scale, QPointF offset) const {
+PatternPreview::OutOfReach PatternPreview::outOfReach() const {
     // Without a place to start from there is nothing to measure the reach by.
     if (!minimumLimitsForRobot_ || !maximumLimitsForRobot_ || !startingLocation_) {
+        return {};
+    }
+    const double units = scalingFromUnitsToMicrons_;
+    const Coordinate max = *maximumLimitsForRobot_ / units;
+    const Coordinate min = *minimumLimitsForRobot_ / units;
+    const Coordinate start = *startingLocation_ / units;
+    // The view's lower left holds the pattern's least X and greatest Y, its
+    // upper right the greatest X and least Y.
+    return {.beyondMaximumX = upperRight_.x() + start.x > max.x,
+            .belowMinimumX = min.x > lowerLeft_.x() + start.x,
+            .belowMinimumY = min.y > upperRight_.y() + start.y,
+            .beyondMaximumY = lowerLeft_.y() + start.y > max.y};
+}
+
+void PatternPreview::paintOutOfReachZones(QPainter& painter, double scale, QPointF offset) const {
+    const OutOfReach out = outOfReach();
+    if (!out.any()) {
         return;
     }
     const double units = scalingFromUnitsToMicrons_;
@@ -533,32 +550,25 @@ void PatternPreview::paintOutOfReachZones(QPainter& painter, double scale, QPoin
     const Coordinate min = *minimumLimitsForRobot_ / units;
     const Coordinate start = *startingLocation_ / units;
     const QRectF bounds = rect();
-    int zones = 0;
     // The band edges are where the travel limits fall in the view once the
     // origin is placed at the starting location.
-    if (upperRight_.x() + start.x > max.x) {
-        ++zones;
+    if (out.beyondMaximumX) {
         const double x = (origin_.x + max.x - start.x) * scale + offset.x();
         painter.fillRect(QRectF(QPointF(x, 0.0), QPointF(bounds.width(), bounds.height())), outOfReachColour);
     }
-    if (min.x > lowerLeft_.x() + start.x) {
-        ++zones;
+    if (out.belowMinimumX) {
         const double x = (origin_.x + min.x - start.x) * scale + offset.x();
         painter.fillRect(QRectF(QPointF(0.0, 0.0), QPointF(x, bounds.height())), outOfReachColour);
     }
-    if (min.y > upperRight_.y() + start.y) {
-        ++zones;
+    if (out.belowMinimumY) {
         const double y = (origin_.y + min.y - start.y) * scale + offset.y();
         painter.fillRect(QRectF(QPointF(0.0, 0.0), QPointF(bounds.width(), y)), outOfReachColour);
     }
-    if (lowerLeft_.y() + start.y > max.y) {
-        ++zones;
+    if (out.beyondMaximumY) {
         const double y = (origin_.y + max.y - start.y) * scale + offset.y();
         painter.fillRect(QRectF(QPointF(0.0, y), QPointF(bounds.width(), bounds.height())), outOfReachColour);
     }
-    if (zones > 0) {
-        paintOutOfReachLegend(painter);
-    }
+    paintOutOfReachLegend(painter);
 }
 
 void PatternPreview::paintOutOfReachLegend(QPainter& painter) const {

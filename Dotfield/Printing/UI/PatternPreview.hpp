@@ -97,6 +97,18 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // for a pause or an index out of range.
     PatternItemLayer* layerForPatternItem(int layer, int item) const;
 
+    // Which sides of the pattern leave the positioner's reach from the
+    // starting location, the pattern's origin placed there: the zones painted
+    // red. None without the travel limits or a starting location.
+    struct OutOfReach {
+        bool beyondMaximumX = false;
+        bool belowMinimumX = false;
+        bool belowMinimumY = false;
+        bool beyondMaximumY = false;
+        bool any() const { return beyondMaximumX || belowMinimumX || belowMinimumY || beyondMaximumY; }
+    };
+    OutOfReach outOfReach() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,156 @@
+// Where the placer puts the windows a run opens, whatever order they open in:
+// stand-ins for the program's windows, one of them growing as its contents
+// arrive, opened in every order on the offscreen screen. The first run's
+// desktop is saved as screenshots/window-placement.png.
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "Dotfield/Platform/Qt/WindowPlacer.hpp"
+#include "Dotfield/tests/Support/DesktopPicture.hpp"
+
+namespace Dotfield {
+namespace {
+
+struct StandIn {
+    const char* kind;
+    QSize size;
+    // The size its contents give it once shown; empty: it keeps its size.
+    QSize grownTo;
+};
+
+// In the order they take their places.
+constexpr std::array<StandIn, 5> standIns{{
+    {"Camera", {260, 190}, {}},
+    {"Humidity", {200, 110}, {250, 150}},
+    {"Document", {220, 170}, {}},
+    {"SurfaceCant", {170, 120}, {}},
+    {"Topography", {150, 200}, {}},
+}};
+
+QStringList placementOrder() {
+    QStringList order;
+    for (const StandIn& standIn : standIns) {
+        order.append(QString::fromLatin1(standIn.kind));
+    }
+    return order;
+}
+
+std::unique_ptr<QWidget> makeWindow(const QString& name, QSize size) {
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(name);
+    window->setWindowTitle(name);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* label = new QLabel(name, window.get());
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    window->resize(size);
+    return window;
+}
+
+class WindowPlacerOrder : public ::testing::Test {
+  protected:
+    // Opens the main window, then the stand-ins in this order, and answers
+    // every window's frame by name ("Main" for the main window).
+    std::map<QString, QRect> openInOrder(const std::vector<std::size_t>& order, const char* screenshot = nullptr) {
+        const auto main = makeWindow("Main", {300, 200});
+        main->move(screen.topLeft());
+        const WindowPlacer placer(*main, placementOrder());
+        main->show();
+        std::vector<std::unique_ptr<QWidget>> windows(standIns.size());
+        for (const std::size_t index : order) {
+            const StandIn& standIn = standIns[index];
+            windows[index] = makeWindow(QString::fromLatin1(standIn.kind), standIn.size);
+            windows[index]->show();
+            if (!standIn.grownTo.isEmpty()) {
+                windows[index]->resize(standIn.grownTo);
+            }
+        }
+        QApplication::processEvents();
+        std::map<QString, QRect> frames{{"Main", main->frameGeometry()}};
+        QList<QWidget*> shown{main.get()};
+        for (const auto& window : windows) {
+            frames[window->objectName()] = window->frameGeometry();
+            shown.append(window.get());
+        }
+        if (screenshot != nullptr) {
+            std::filesystem::create_directories(DOTFIELD_SCREENSHOT_DIR);
+            Testing::desktopPicture(screen, shown)
+                .save(QString::fromStdString(std::string(DOTFIELD_SCREENSHOT_DIR) + "/" + screenshot + ".png"), "PNG");
+        }
+        return frames;
+    }
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+};
+
+TEST_F(WindowPlacerOrder, EveryOpeningOrderEndsInTheSamePlacesOnScreenWithoutOverlaps) {
+    std::vector<std::size_t> order(standIns.size());
+    std::iota(order.begin(), order.end(), 0);
+    const std::map<QString, QRect> expected = openInOrder(order, "window-placement");
+
+    for (const auto& [name, frame] : expected) {
+        EXPECT_TRUE(screen.contains(frame)) << name.toStdString() << " off the screen";
+        for (const auto& [otherName, other] : expected) {
+            EXPECT_TRUE(name == otherName || !frame.intersects(other))
+                << name.toStdString() << " covers " << otherName.toStdString();
+        }
+    }
+    EXPECT_EQ(expected.at("Camera").left(), expected.at("Main").right() + 1 + 8) << "first in turn: right of the main window";
+
+    // Every other order, the device's window connecting first, last or between the others.
+    int orders = 0;
+    while (std::next_permutation(order.begin(), order.end())) {
+        ++orders;
+        const auto frames = openInOrder(order);
+        for (const auto& [name, frame] : expected) {
+            EXPECT_EQ(frames.at(name), frame) << name.toStdString() << " after opening in order "
+                                              << ::testing::PrintToString(order);
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_EQ(orders, 119);
+}
+
+TEST_F(WindowPlacerOrder, AWindowTheOperatorWorkedInKeepsItsPlaceAndTheLaterOnesKeepClearOfIt) {
+    const auto main = makeWindow("Main", {300, 200});
+    main->move(screen.topLeft());
+    const WindowPlacer placer(*main, placementOrder());
+    main->show();
+    // The humidity window opens first, and the operator types in it.
+    const auto humidity = makeWindow("Humidity", {200, 110});
+    auto* field = new QPushButton("Field", humidity.get());
+    humidity->layout()->addWidget(field);
+    humidity->show();
+    QTest::mouseClick(field, Qt::LeftButton);
+    const QRect worked = humidity->frameGeometry();
+
+    // The camera, earlier in turn, opens after it: the humidity window stays.
+    const auto camera = makeWindow("Camera", {260, 190});
+    camera->show();
+    EXPECT_EQ(humidity->frameGeometry(), worked);
+    EXPECT_FALSE(camera->frameGeometry().intersects(worked));
+    EXPECT_FALSE(camera->frameGeometry().intersects(main->frameGeometry()));
+    EXPECT_TRUE(screen.contains(camera->frameGeometry()));
+}
+
+} // namespace
+} // namespace Dotfield
