@@ -125,6 +125,7 @@ void AppDelegate::startDispenserCalibration() {
     // The calibration's window is made with it; its entry counts as made.
     windows_->make(OperatorWindow::dispenserCalibration, *this);
     dispenserCalibration_->setElectronics(electronics());
+    dispenserCalibration_->setRobot(robot());
     dispenserCalibration_->setErrorHandler(errorHandler_);
     dispenserCalibration_->loadPreviousCalibration();
     pollWindows_->update([weak = std::weak_ptr(dispenserCalibration_)](DispenserStatusPollWindows& windows) {

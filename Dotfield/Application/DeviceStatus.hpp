@@ -9,8 +9,9 @@
 namespace Dotfield {
 
 // The first four report once at launch; the dispenser's line follows the
-// status poll.
-enum class ShellDevice { electronics, positioner, relay, humiditySensor, dispenser };
+// status poll, the camera's the camera window (connected once a camera's
+// capture runs, not connected while none is set up or after it was lost).
+enum class ShellDevice { electronics, positioner, relay, humiditySensor, dispenser, camera };
 
 using DeviceStatusObserver = std::function<void(ShellDevice device, const std::string& text)>;
 

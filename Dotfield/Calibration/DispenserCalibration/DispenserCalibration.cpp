@@ -18,6 +18,7 @@
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Robotics/Robot.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
@@ -76,6 +77,29 @@ void DispenserCalibration::setElectronics(std::shared_ptr<Electronics> electroni
 std::shared_ptr<Electronics> DispenserCalibration::electronics() const {
     std::lock_guard lock(mutex_);
     return electronics_;
+}
+
+void DispenserCalibration::setRobot(std::shared_ptr<Robot> robot) {
+    {
+        std::lock_guard lock(mutex_);
+        robot_ = robot;
+    }
+    if (!robot) {
+        return;
+    }
+    robot->addObserverForMovementCompletion([weak = weak_from_this()](bool busy) {
+        if (const auto self = weak.lock()) {
+            self->onMain([busy](DispenserCalibration& calibration) {
+                calibration.robotReadyToMove_ = !busy;
+                calibration.stateChanged();
+            });
+        }
+    });
+}
+
+std::shared_ptr<Robot> DispenserCalibration::robot() const {
+    std::lock_guard lock(mutex_);
+    return robot_;
 }
 
 void DispenserCalibration::setErrorHandler(ErrorHandler errorHandler) {
@@ -297,7 +321,14 @@ void DispenserCalibration::runCalibration(bool synchronously, bool onlyRunStatis
             Diagnostics::printWithContext("A synchronous calibration was asked for on the main thread; it runs "
                                                "in the background instead");
         }
-        electronics->serialDispatchQueue().async(std::move(work));
+        if (const auto robot = this->robot()) {
+            // The robot is busy until the run has ended, however it ends: the
+            // run holds the electronics' queue from the robot's.
+            robot->runOnRoboticsQueue(
+                [electronics, work = std::move(work)] { electronics->serialDispatchQueue().sync(work); });
+        } else {
+            electronics->serialDispatchQueue().async(std::move(work));
+        }
     }
 }
 

@@ -16,6 +16,13 @@
 // are refused with an error to the error handler. Every end of a run clears
 // calibrationInProgress, hides the overlay and restores the button.
 //
+// A run the window or the status poll starts keeps the robot busy (it runs
+// through the robot's queue, which tells the robot's observers), so the
+// windows hold back what would move the robot or change the instrument while
+// the dispenser is scanned and sampled; the robot is free again however the
+// run ends. The button waits while other work keeps the robot busy, except
+// to stop a run under way.
+//
 // Threads: runs execute on the electronics' serial queue (a synchronous run on
 // the calling thread while it holds that queue); everything that touches the
 // plot values or the display runs on the main thread, reached from the queue
@@ -42,6 +49,7 @@
 namespace Dotfield {
 
 class Electronics;
+class Robot;
 class UserDefaults;
 
 struct DispenserCalibrationEnvironment {
@@ -73,6 +81,10 @@ class DispenserCalibration : public std::enable_shared_from_this<DispenserCalibr
 
     void setElectronics(std::shared_ptr<Electronics> electronics);
     std::shared_ptr<Electronics> electronics() const;
+    // The robot a run keeps busy; its busy state is followed from now on.
+    // Without one a run keeps nothing busy.
+    void setRobot(std::shared_ptr<Robot> robot);
+    std::shared_ptr<Robot> robot() const;
     // Receives every failure of a run, on the thread of the run.
     void setErrorHandler(ErrorHandler errorHandler);
     // The window side; main thread. Null detaches it.
@@ -85,6 +97,11 @@ class DispenserCalibration : public std::enable_shared_from_this<DispenserCalibr
     // Any thread. Also the scan's go-on signal.
     bool calibrationInProgress() const { return calibrationInProgress_.load(); }
     bool shouldCloseWhenDoneWithCalibration() const { return shouldCloseWhenDoneWithCalibration_; }
+    // Whether the robot is free of work (main thread); true without a robot.
+    bool robotReadyToMove() const { return robotReadyToMove_; }
+    // Whether the button can be pressed: to stop a run, or to start one
+    // while the robot is free (main thread).
+    bool canPressCalibrate() const { return calibrationInProgress() || robotReadyToMove_; }
     // The scan points shown, in scan order (main thread).
     const std::vector<PlotValue>& plotValues() const { return plotValues_; }
     // The electronics' statistics (none without electronics); any thread.
@@ -153,6 +170,7 @@ class DispenserCalibration : public std::enable_shared_from_this<DispenserCalibr
 
     mutable std::mutex mutex_;
     std::shared_ptr<Electronics> electronics_;
+    std::shared_ptr<Robot> robot_;
     ErrorHandler errorHandler_;
 
     std::atomic<bool> calibrationInProgress_{false};
@@ -162,6 +180,7 @@ class DispenserCalibration : public std::enable_shared_from_this<DispenserCalibr
     // Main thread.
     DispenserCalibrationDisplay* display_ = nullptr;
     bool shouldCloseWhenDoneWithCalibration_ = false;
+    bool robotReadyToMove_ = true;
     std::vector<PlotValue> plotValues_;
     // The scan of the calibration in force, shown again after a failed run.
     std::vector<PlotValue> calibratedScan_;

@@ -147,6 +147,7 @@ void DispenserCalibrationController::displayDispenserStatePanel(DispenserStatePa
 void DispenserCalibrationController::calibrationStateChanged() {
     const bool inProgress = calibration_->calibrationInProgress();
     calibrateButton_->setText(inProgress ? tr("Stop calibration") : tr("Calibrate dispenser"));
+    calibrateButton_->setEnabled(calibration_->canPressCalibrate());
     statusLine_->setText(QString::fromStdString(calibration_->statusText()));
     if (inProgress != shownInProgress_) {
         shownInProgress_ = inProgress;

@@ -1,9 +1,10 @@
 #pragma once
 // The dispenser calibration window: one button ("Calibrate dispenser", or
-// "Stop calibration" while a run is under way), a status line, the graph of
-// the scan with the five surface-sensing points, the overlay of the
-// statistical sampling and the dispenser state panels. The calibration itself
-// (DispenserCalibration) runs without the window; this controller shows it.
+// "Stop calibration" while a run is under way; waiting while other work keeps
+// the robot busy), a status line, the graph of the scan with the five
+// surface-sensing points, the overlay of the statistical sampling and the
+// dispenser state panels. The calibration itself (DispenserCalibration) runs
+// without the window; this controller shows it.
 //
 // Main thread, like every window; the calibration reaches it from its queue
 // by posting to the main queue.

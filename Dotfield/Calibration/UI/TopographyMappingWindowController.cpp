@@ -9,7 +9,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +26,7 @@
 #include "Dotfield/Platform/FileChoosers/OpenFileChooser.hpp"
 #include "Dotfield/Platform/FileChoosers/SaveFileChooser.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
 #include "Dotfield/Robotics/SurfaceTopographyMap.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -98,9 +98,10 @@ TopographyMappingWindowController::~TopographyMappingWindowController() {
     if (run_->inProgress.load()) {
         run_->cancelled->store(true);
     }
-    // A field losing its focus while the window goes must not commit into it.
+    // A field losing its focus while the window goes must not commit into it
+    // (its setter reaches the window's settings).
     for (const auto& entry : fields_) {
-        QObject::disconnect(entry.second, nullptr, this, nullptr);
+        entry.second->blockSignals(true);
     }
 }
 
@@ -108,18 +109,36 @@ TopographyMappingWindowController::~TopographyMappingWindowController() {
 
 void TopographyMappingWindowController::buildControls() {
     auto* form = new QFormLayout();
-    const auto addField = [&](const char* key, const char* label) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(key);
-        connect(edit, &QLineEdit::editingFinished, this, [this] { commitFields(); });
-        fields_.emplace_back(key, edit);
-        form->addRow(label, edit);
+    using Window = TopographyMappingWindowController;
+    const struct {
+        const char* key;
+        const char* label;
+        double (Window::*getter)() const;
+        void (Window::*setter)(double);
+    } rows[] = {
+        {TopographyMappingSettings::distanceInXKey, "Distance in X", &Window::distanceToMapTopographyInX,
+         &Window::setDistanceToMapTopographyInX},
+        {TopographyMappingSettings::distanceInYKey, "Distance in Y", &Window::distanceToMapTopographyInY,
+         &Window::setDistanceToMapTopographyInY},
+        {TopographyMappingSettings::stepSizeInXKey, "Step size in X", &Window::stepSizeToMapTopographyInX,
+         &Window::setStepSizeToMapTopographyInX},
+        {TopographyMappingSettings::stepSizeInYKey, "Step size in Y", &Window::stepSizeToMapTopographyInY,
+         &Window::setStepSizeToMapTopographyInY},
+        {TopographyMappingSettings::distanceToRetractKey, "Retraction distance", &Window::distanceToRetract,
+         &Window::setDistanceToRetract},
     };
-    addField(TopographyMappingSettings::distanceInXKey, "Distance in X (µm)");
-    addField(TopographyMappingSettings::distanceInYKey, "Distance in Y (µm)");
-    addField(TopographyMappingSettings::stepSizeInXKey, "Step size in X (µm)");
-    addField(TopographyMappingSettings::stepSizeInYKey, "Step size in Y (µm)");
-    addField(TopographyMappingSettings::distanceToRetractKey, "Retraction distance (µm)");
+    for (const auto& row : rows) {
+        auto* edit = new NumberField([this, getter = row.getter] { return (this->*getter)(); },
+                                     [this, setter = row.setter](double value) {
+                                         (this->*setter)(value);
+                                         return true;
+                                     },
+                                     this);
+        edit->setObjectName(row.key);
+        fields_.emplace_back(row.key, edit);
+        form->addRow(row.label, edit);
+    }
+    updateFieldLimits();
     correctionCheckBox_ = new QCheckBox("Correct printing by the topography map", this);
     correctionCheckBox_->setObjectName(TopographyMappingSettings::shouldCorrectKey);
     connect(correctionCheckBox_, &QCheckBox::toggled, this,
@@ -197,7 +216,7 @@ void TopographyMappingWindowController::buildGraph() {
     chart->addAxis(yAxis_, Qt::AlignLeft);
 }
 
-QLineEdit* TopographyMappingWindowController::field(const char* key) const {
+NumberField* TopographyMappingWindowController::field(const char* key) const {
     for (const auto& [name, edit] : fields_) {
         if (std::string(name) == key) {
             return edit;
@@ -207,41 +226,48 @@ QLineEdit* TopographyMappingWindowController::field(const char* key) const {
 }
 
 void TopographyMappingWindowController::showSettings() {
-    const auto show = [this](const char* key, double value) {
-        if (QLineEdit* edit = field(key)) {
-            edit->setText(QString::fromStdString(Zovudidova::formatDouble(value)));
-        }
-    };
-    show(TopographyMappingSettings::distanceInXKey, distanceToMapTopographyInX());
-    show(TopographyMappingSettings::distanceInYKey, distanceToMapTopographyInY());
-    show(TopographyMappingSettings::stepSizeInXKey, stepSizeToMapTopographyInX());
-    show(TopographyMappingSettings::stepSizeInYKey, stepSizeToMapTopographyInY());
-    show(TopographyMappingSettings::distanceToRetractKey, distanceToRetract());
+    for (const auto& entry : fields_) {
+        entry.second->showValueInForce();
+    }
     const QSignalBlocker blocker(correctionCheckBox_);
     correctionCheckBox_->setChecked(shouldCorrectBasedOnTopographyMap());
 }
 
 void TopographyMappingWindowController::commitFields() {
-    using Setter = void (TopographyMappingWindowController::*)(double);
-    const std::pair<const char*, Setter> setters[] = {
-        {TopographyMappingSettings::distanceInXKey, &TopographyMappingWindowController::setDistanceToMapTopographyInX},
-        {TopographyMappingSettings::distanceInYKey, &TopographyMappingWindowController::setDistanceToMapTopographyInY},
-        {TopographyMappingSettings::stepSizeInXKey, &TopographyMappingWindowController::setStepSizeToMapTopographyInX},
-        {TopographyMappingSettings::stepSizeInYKey, &TopographyMappingWindowController::setStepSizeToMapTopographyInY},
-        {TopographyMappingSettings::distanceToRetractKey, &TopographyMappingWindowController::setDistanceToRetract},
-    };
-    for (const auto& [key, setter] : setters) {
-        const std::string text = field(key)->text().trimmed().toStdString();
-        // An emptied (or unreadable) field keeps the value in force.
-        if (const auto value = Zovudidova::parseDouble(text)) {
-            (this->*setter)(*value);
+    // An entry being typed counts before the run reads the grid, whether or
+    // not its field has lost the keyboard focus yet.
+    for (const auto& entry : fields_) {
+        if (entry.second->isModified()) {
+            emit entry.second->editingFinished();
         }
     }
-    showSettings();
+}
+
+void TopographyMappingWindowController::updateFieldLimits() {
+    const QString unit = QStringLiteral("µm");
+    NumberLimits distance{.minimum = 0.0, .unit = unit};
+    NumberLimits step{.minimum = 0.0, .minimumExcluded = true, .unit = unit};
+    NumberLimits retraction{.minimum = 0.0, .unit = unit};
+    NumberLimits distanceInX = distance;
+    NumberLimits distanceInY = distance;
+    NumberLimits stepInX = step;
+    NumberLimits stepInY = step;
+    if (robot_) {
+        const Coordinate travel = robot_->maximumMotorPosition() - robot_->minimumMotorPosition();
+        distanceInX.maximum = stepInX.maximum = travel.x;
+        distanceInY.maximum = stepInY.maximum = travel.y;
+        retraction.maximum = travel.z;
+    }
+    field(TopographyMappingSettings::distanceInXKey)->setLimits(distanceInX);
+    field(TopographyMappingSettings::distanceInYKey)->setLimits(distanceInY);
+    field(TopographyMappingSettings::stepSizeInXKey)->setLimits(stepInX);
+    field(TopographyMappingSettings::stepSizeInYKey)->setLimits(stepInY);
+    field(TopographyMappingSettings::distanceToRetractKey)->setLimits(retraction);
 }
 
 void TopographyMappingWindowController::setRobot(std::shared_ptr<Robot> robot) {
     robot_ = std::move(robot);
+    updateFieldLimits();
     if (robot_) {
         robot_->addObserverForMovementCompletion([window = QPointer(this)](bool moving) {
             onMain([window, moving] {

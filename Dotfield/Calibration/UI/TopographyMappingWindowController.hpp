@@ -16,6 +16,11 @@
 // to the error handler and the robot stays. Either way the map in force stays
 // as it was; the points measured stay on the graph only.
 //
+// The grid fields take only what can be mapped: distances of 0 or more and
+// steps of more than 0, none longer than the robot's travel along its axis
+// (the retraction no longer than the Z travel); a refused entry is marked on
+// its field with the reason and the value in force stays.
+//
 // While a run is under way a progress bar and a line below the graph show the
 // point being measured and the time taken, from the run's first second; the
 // grid fields, import and clear wait for its end. The mapping button waits
@@ -39,7 +44,6 @@
 QT_BEGIN_NAMESPACE
 class QChartView;
 class QCheckBox;
-class QLineEdit;
 class QLabel;
 class QLineSeries;
 class QProgressBar;
@@ -51,6 +55,7 @@ QT_END_NAMESPACE
 namespace Dotfield {
 
 class Electronics;
+class NumberField;
 class Robot;
 class SurfaceTopographyMap;
 class UserDefaults;
@@ -154,7 +159,7 @@ class TopographyMappingWindowController final : public QWidget {
     QPushButton* exportButton() const { return exportButton_; }
     QPushButton* importButton() const { return importButton_; }
     QPushButton* clearButton() const { return clearButton_; }
-    QLineEdit* field(const char* key) const;
+    NumberField* field(const char* key) const;
     QCheckBox* correctionCheckBox() const { return correctionCheckBox_; }
     QProgressBar* progressBar() const { return progressBar_; }
     // The line under the graph: the point being measured and the time taken.
@@ -172,9 +177,12 @@ class TopographyMappingWindowController final : public QWidget {
 
     void buildControls();
     void buildGraph();
-    // Commits the text of every grid field (an empty or unreadable one keeps its value).
+    // Takes the entries the operator has not finished editing (a refused one
+    // keeps the value in force).
     void commitFields();
     void showSettings();
+    // The fields' limits from the robot's travel (none yet: any size).
+    void updateFieldLimits();
     void updateButtons();
     // The progress line and bar of the run under way or just ended.
     void showProgress();
@@ -211,7 +219,7 @@ class TopographyMappingWindowController final : public QWidget {
     QPushButton* exportButton_ = nullptr;
     QPushButton* importButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
-    std::vector<std::pair<const char*, QLineEdit*>> fields_;
+    std::vector<std::pair<const char*, NumberField*>> fields_;
     QCheckBox* correctionCheckBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressLabel_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "Dotfield/Calibration/DispenserCalibration/DispenserCalibration.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
+#include "Dotfield/Robotics/Robot.hpp"
 #include "Dotfield/tests/Application/ShellFixture.hpp"
 #include "Dotfield/tests/Support/TestFiles.hpp"
 
@@ -26,6 +27,7 @@ TEST_F(DispenserCalibrationWiring, ThePollCalibratesAConnectedDispenserAndPrinti
     delegate->setDispenserCalibration(calibration);
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(calibration->electronics(), delegate->electronics());
+    EXPECT_EQ(calibration->robot(), delegate->robot()) << "a run keeps the positioner busy";
 
     ASSERT_TRUE(pumpUntil([&] {
         return delegate->electronics()->dispenserStatistics().has_value() && !calibration->calibrationInProgress();

@@ -15,12 +15,13 @@ struct StatusField {
     const char* initialText;
 };
 
-constexpr std::array<StatusField, 5> statusFields{{
+constexpr std::array<StatusField, 6> statusFields{{
     {"electronicsStatus", "Electronics: connecting"},
     {"positionerStatus", "Positioner: connecting"},
     {"relayStatus", "Relay: connecting"},
     {"humiditySensorStatus", "Humidity sensor: connecting"},
     {"dispenserStatus", "Dispenser: not polled"},
+    {"cameraStatus", "Camera: connecting"},
 }};
 
 } // namespace

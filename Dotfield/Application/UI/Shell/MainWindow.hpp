@@ -1,11 +1,12 @@
 #pragma once
 // The application's main window. On Linux the menus need a window to sit in:
 // this one carries them, and a status field per device (the electronics with
-// their generation, the positioner, the relay, the humidity sensor) plus a
-// "Simulated instrument" field when the program runs on the simulated
-// instrument. Its centre holds the manual controls: their registration
-// installs them with setCentralWidget(). The menus are MainMenu's. Closing it
-// runs the window-closing operation, which closes the other operator windows.
+// their generation, the positioner, the relay, the humidity sensor, the
+// dispenser, the camera) plus a "Simulated instrument" field when the program
+// runs on the simulated instrument. Its centre holds the manual controls:
+// their registration installs them with setCentralWidget(). The menus are
+// MainMenu's. Closing it runs the window-closing operation, which closes the
+// other operator windows.
 
 #include <array>
 #include <functional>
@@ -37,8 +38,9 @@ class MainWindow final : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    static constexpr std::size_t deviceCount = 5;
-    // The devices that report at launch (the dispenser's line comes later).
+    static constexpr std::size_t deviceCount = 6;
+    // The devices that report at launch (the dispenser's and the camera's
+    // lines come later).
     static constexpr std::size_t launchDeviceCount = 4;
     std::array<QLabel*, deviceCount> statusFields_{};
     std::array<bool, deviceCount> reported_{};

@@ -2,16 +2,28 @@
 // after the manual controls, showing the cameras of the supervisor's set-up,
 // closed with the other windows (which finishes a running recording), and at
 // the end of the run a recording finished (bounded) and the window let go of
-// the camera, which the supervisor then releases.
+// the camera, which the supervisor then releases. The main window's camera
+// line follows what the window shows: connected once a camera's capture runs,
+// not connected before that and from the moment a camera is lost until the
+// next one runs.
 
 #include <memory>
 
 #include "Dotfield/Application/AppDelegate.hpp"
+#include "Dotfield/Application/Devices/DeviceSupervisor.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
 #include "Dotfield/Camera/UI/CameraWindowController.hpp"
 
 namespace Dotfield {
+
+namespace {
+
+void reportCameraStatus(DeviceSupervisor& devices, bool connected) {
+    devices.reportStatus(ShellDevice::camera, connected ? "Camera: connected" : "Camera: not connected");
+}
+
+} // namespace
 
 void registerCameraWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<CameraWindowController>>();
@@ -22,6 +34,11 @@ void registerCameraWindow(OperatorWindowRegistration& registration) {
             // The window shows the cameras the device supervisor sets up.
             environment.setUp = delegate.devices().cameraSetUp();
             *holder = std::make_unique<CameraWindowController>(std::move(environment));
+            CameraWindowController& window = **holder;
+            DeviceSupervisor& devices = delegate.devices();
+            QObject::connect(&window, &CameraWindowController::cameraConnectedChanged, &window,
+                             [&devices](bool connected) { reportCameraStatus(devices, connected); });
+            reportCameraStatus(devices, window.cameraConnected());
         },
         .show = [holder] {
             (*holder)->show();

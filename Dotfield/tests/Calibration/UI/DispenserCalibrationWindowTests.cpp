@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QGraphicsBlurEffect>
@@ -25,8 +28,10 @@
 #include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationOverlay.hpp"
 #include "Dotfield/Instrument/DispenserStatus/NoiseCalculationArrays.hpp"
+#include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 #include "Dotfield/Platform/Qt/Widgets/RoundedView.hpp"
 #include "Dotfield/Platform/Qt/Widgets/TransparentWindow.hpp"
+#include "Dotfield/Robotics/Robot.hpp"
 #include "Dotfield/tests/Calibration/DispenserCalibration/DispenserCalibrationFixture.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
 
@@ -146,6 +151,72 @@ TEST_P(DispenserCalibrationWindow, ButtonPlotsTheScanPointByPointAndMarksTheFive
     EXPECT_GT(pixelsNear(image, QColor(28, 54, 100)), 300);
     EXPECT_GT(pixelsNear(image, QColor(255, 0, 0)), 10);
     EXPECT_GT(pixelsNear(image, QColor(0, 255, 0)), 20);
+}
+
+// A run keeps the robot busy from the press to its end, however it ends: a
+// control that follows the robot (as the jog buttons, the print buttons and
+// the voltage fields do) is disabled meanwhile and never enabled while the
+// run is still under way. The button waits while other work keeps the robot
+// busy, but always stops a run.
+TEST_P(DispenserCalibrationWindow, ARunKeepsTheRobotBusyUntilItEndsHoweverItEnds) {
+    const auto robot = Robot::make<Robot>(store);
+    window->calibration().setRobot(robot);
+    window->show();
+    QPushButton control("Jog");
+    std::vector<std::string> enabledDuringRun;
+    followRobotReadiness(*robot, &control, [&](bool ready) {
+        control.setEnabled(ready);
+        if (ready && window->calibrationInProgress()) {
+            enabledDuringRun.push_back(window->statusLine()->text().toStdString());
+        }
+    });
+    ASSERT_TRUE(serveUntil([&] { return control.isEnabled(); }));
+
+    // Other work on the robot: nothing to press until it has ended.
+    std::promise<void> robotWork;
+    robot->runOnRoboticsQueue([gate = robotWork.get_future().share()] { gate.wait(); });
+    EXPECT_FALSE(window->calibrateButton()->isEnabled());
+    robotWork.set_value();
+    ASSERT_TRUE(serveUntil([&] { return window->calibrateButton()->isEnabled(); }));
+
+    enum class Ending { completes, isStopped, fails };
+    const struct {
+        const char* name;
+        Ending ending;
+        const char* status;
+    } cases[] = {
+        {"completes", Ending::completes, "Calibrated"},
+        {"is stopped", Ending::isStopped, "Calibration stopped: the previous calibration stays"},
+        {"fails", Ending::fails, "Calibration failed: the previous calibration stays"},
+    };
+    for (const auto& run : cases) {
+        SCOPED_TRACE(run.name);
+        // The electronics held until the run's fate is set, so it is set
+        // before the first exchange whatever the machine's speed.
+        std::promise<void> release;
+        object->serialDispatchQueue().async([gate = release.get_future().share()] { gate.wait(); });
+        const int errorsBefore = windowErrors;
+
+        QTest::mouseClick(window->calibrateButton(), Qt::LeftButton);
+        EXPECT_FALSE(control.isEnabled()) << "busy from the press";
+        EXPECT_TRUE(window->calibrateButton()->isEnabled());
+        EXPECT_EQ(window->calibrateButton()->text(), "Stop calibration");
+        if (run.ending == Ending::isStopped) {
+            QTest::mouseClick(window->calibrateButton(), Qt::LeftButton);
+        } else if (run.ending == Ending::fails) {
+            electronics->goSilent();
+        }
+        release.set_value();
+        waitForWindowRun();
+        ASSERT_TRUE(serveUntil([&] { return control.isEnabled(); })) << "free again at the end";
+
+        electronics->speakAgain();
+        EXPECT_EQ(window->statusLine()->text().toStdString(), run.status);
+        EXPECT_EQ(windowErrors, errorsBefore + (run.ending == Ending::fails ? 1 : 0));
+        EXPECT_TRUE(window->calibrateButton()->isEnabled());
+        EXPECT_EQ(window->calibrateButton()->text(), "Calibrate dispenser");
+    }
+    EXPECT_TRUE(enabledDuringRun.empty()) << enabledDuringRun.front();
 }
 
 TEST_P(DispenserCalibrationWindow, DisconnectionWithTheWindowNeverShownClearsAndShowsItsPanel) {

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <optional>
+#include <string>
 
 #include "Dotfield/Calibration/UI/TopographyMappingWindowController.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
@@ -25,10 +27,12 @@
 #include "Dotfield/Platform/Alerts/ScriptedAlertPresenter.hpp"
 #include "Dotfield/Platform/FileChoosers/ScriptedOpenFileChooser.hpp"
 #include "Dotfield/Platform/FileChoosers/ScriptedSaveFileChooser.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/Robotics/SurfaceTopographyMap.hpp"
 #include "Dotfield/tests/Support/SimulatedIIbWindowFixture.hpp"
 #include "Dotfield/tests/Support/SampledDispenser.hpp"
 #include "Dotfield/tests/Support/TestFiles.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield::testing {
 namespace {
@@ -82,6 +86,14 @@ class TopographyMappingWindow : public SimulatedIIbWindowFixture {
         made->setErrorHandler(errorHandler());
         made->setRecalibrationOperationForSurfaceFinding([this] { ++recalibrations; });
         return made;
+    }
+    // Types the entry into the field (empty: clears it) and presses Return.
+    void enter(const char* key, const QString& entry) {
+        NumberField* field = window->field(key);
+        field->selectAll();
+        field->clear();
+        QTest::keyClicks(field, entry);
+        QTest::keyClick(field, Qt::Key_Return);
     }
     bool runEnded() {
         return waitUntil([this] { return !window->isTopographyMappingInProgress(); }) &&
@@ -274,14 +286,10 @@ TEST_F(TopographyMappingWindow, FreshInstallationClearAndRefusals) {
     EXPECT_EQ(window->topographyPlots()[9]->name(), "Plot number 9");
     EXPECT_EQ(fileText(defaultFile), "");
 
-    // An emptied field keeps its value; a step of 0 is refused before anything moves.
-    QLineEdit* step = window->field("stepSizeToMapTopographyInY");
-    step->setText("");
-    QTest::keyClick(step, Qt::Key_Return);
-    EXPECT_EQ(window->stepSizeToMapTopographyInY(), 1000.0);
-    step->setText("0");
-    QTest::keyClick(step, Qt::Key_Return);
-    EXPECT_EQ(store->doubleForKey("stepSizeToMapTopographyInY"), 0.0);
+    // A grid of too many points (4001 × 4001) is refused before anything moves.
+    enter("stepSizeToMapTopographyInX", "1");
+    enter("stepSizeToMapTopographyInY", "1");
+    EXPECT_EQ(store->doubleForKey("stepSizeToMapTopographyInY"), 1.0);
     QTest::mouseClick(window->topographyMappingButton(), Qt::LeftButton);
     ASSERT_EQ(alerts.presenter().shownAlerts().size(), 1U);
     EXPECT_EQ(alerts.presenter().shownAlerts()[0].messageText, "The surface cannot be mapped with this grid.");
@@ -334,8 +342,7 @@ TEST_F(TopographyMappingWindow, TheXAxisLabelsAreWrittenInFullForWideAndFineGrid
     for (const auto& grid : grids) {
         for (const auto& [key, value] : {std::pair{"distanceToMapTopographyInX", grid.distance},
                                          std::pair{"stepSizeToMapTopographyInX", grid.step}}) {
-            window->field(key)->setText(QString::number(value));
-            QTest::keyClick(window->field(key), Qt::Key_Return);
+            enter(key, QString::number(value));
         }
         // Clearing draws the empty grid's axes anew.
         QTest::mouseClick(window->clearButton(), Qt::LeftButton);
@@ -351,6 +358,59 @@ TEST_F(TopographyMappingWindow, TheXAxisLabelsAreWrittenInFullForWideAndFineGrid
         EXPECT_EQ(std::fmod(interval, grid.step), 0.0) << grid.distance << " by " << grid.step;
     }
     saveScreenshot(*window, "TopographyMappingWindowController-wide", *window->topographyMapGraphView());
+}
+
+// A refused entry is marked on its field with the reason, and the value in
+// force stays, in the window and in the settings store; an entry within the
+// limits is stored under the same key as ever.
+TEST_F(TopographyMappingWindow, GridFieldsRefuseWhatCannotBeMappedAndKeepTheirValue) {
+    const Coordinate travel = robot->maximumMotorPosition() - robot->minimumMotorPosition();
+    const auto atMost = [](double value) { return "Must be at most " + numberWithUnit(value, "µm"); };
+    const auto written = [](double value) { return QString::fromStdString(Zovudidova::formatDouble(value)); };
+    const auto beyond = [&](double value) { return written(value + 1.0); };
+    const struct {
+        const char* key;
+        QString entry;
+        QString reason;
+    } refusals[] = {
+        {"distanceToMapTopographyInX", "-1", "Must be at least 0 µm"},
+        {"distanceToMapTopographyInX", beyond(travel.x), atMost(travel.x)},
+        {"distanceToMapTopographyInY", "", "Enter a number"},
+        {"distanceToMapTopographyInY", beyond(travel.y), atMost(travel.y)},
+        {"stepSizeToMapTopographyInX", "0", "Must be more than 0 µm"},
+        {"stepSizeToMapTopographyInX", "far", "Not a number: \u201cfar\u201d"},
+        {"stepSizeToMapTopographyInY", "-250", "Must be more than 0 µm"},
+        {"stepSizeToMapTopographyInY", beyond(travel.y), atMost(travel.y)},
+        {"distanceToRetractFromSurfaceWhenMappingTopography", "-1", "Must be at least 0 µm"},
+        {"distanceToRetractFromSurfaceWhenMappingTopography", beyond(travel.z), atMost(travel.z)},
+    };
+    for (const auto& refused : refusals) {
+        SCOPED_TRACE(std::string(refused.key) + " \"" + refused.entry.toStdString() + "\"");
+        NumberField* field = window->field(refused.key);
+        ASSERT_NE(field, nullptr);
+        const QString shown = field->text();
+        const std::optional<double> stored = store->doubleForKey(refused.key);
+        enter(refused.key, refused.entry);
+        EXPECT_TRUE(isMarkedRefused(*field));
+        EXPECT_EQ(field->refusal(), refused.reason);
+        EXPECT_EQ(field->text(), shown);
+        EXPECT_EQ(store->doubleForKey(refused.key), stored);
+        EXPECT_EQ(unitShownInField(*field), "µm");
+    }
+    EXPECT_EQ(window->distanceToMapTopographyInX(), 4000.0);
+    EXPECT_EQ(window->stepSizeToMapTopographyInX(), 1000.0);
+    EXPECT_EQ(window->distanceToRetract(), 200.0);
+
+    // The edges themselves are taken, and the mark goes.
+    enter("distanceToMapTopographyInX", "0");
+    EXPECT_EQ(store->doubleForKey("distanceToMapTopographyInX"), 0.0);
+    enter("stepSizeToMapTopographyInY", written(travel.y));
+    EXPECT_EQ(store->doubleForKey("stepSizeToMapTopographyInY"), travel.y);
+    EXPECT_FALSE(isMarkedRefused(*window->field("stepSizeToMapTopographyInY")));
+    enter("stepSizeToMapTopographyInX", "250.5");
+    EXPECT_EQ(window->stepSizeToMapTopographyInX(), 250.5);
+    EXPECT_EQ(store->doubleForKey("stepSizeToMapTopographyInX"), 250.5);
+    EXPECT_EQ(window->field("stepSizeToMapTopographyInX")->text(), "250.5");
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The camera window plugged into the shell, on a simulated FireWire bus: made
 // and shown at launch, closed with the other windows, at the end of the run
 // its set-up stopped and its camera released; a camera lost meanwhile is one
-// alert.
+// alert. The main window's camera line follows the camera.
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,7 +40,14 @@ class CameraWindowInTheShell : public ShellFixture {
         ASSERT_TRUE(setIIDCBackend(bus));
         beforeLaunch = [this](AppDelegate& made) {
             window = std::make_unique<MainWindow>(true);
+            // Shown before the launch, as the program does.
+            window->show();
             menu = std::make_unique<MainMenu>(*window, made);
+            // The device lines reach the main window as in the program.
+            made.setDeviceStatusObserver([this](ShellDevice device, const std::string& text) {
+                statusReports.emplace_back(device, text);
+                window->showDeviceStatus(device, QString::fromStdString(text));
+            });
             OperatorWindowRegistration registration{made.windows(), *window, menu->openRecentMenu()};
             registerCameraWindow(registration);
         };
@@ -56,6 +66,11 @@ class CameraWindowInTheShell : public ShellFixture {
             }
         }
         return nullptr;
+    }
+
+    QString cameraLine() const {
+        const auto* field = window->findChild<QLabel*>("cameraStatus");
+        return field != nullptr ? field->text() : QString("(no camera field)");
     }
 
     std::shared_ptr<Simulators::SimulatedIIDCBus> bus;
@@ -86,13 +101,25 @@ TEST_F(CameraWindowInTheShell, IsShownAtLaunchClosedWithTheOthersAndLetsTheCamer
 }
 
 // Unplugged while in use: one camera alert (not the unexpected-error one),
-// the camera shown disconnected; OK sets it up again, and the set-up keeps
-// trying without further alerts until a camera answers.
+// the camera shown disconnected in its window and in the main window's
+// camera line; OK sets it up again, and the set-up keeps trying without
+// further alerts until a camera answers, which the line shows connected.
 TEST_F(CameraWindowInTheShell, ALostCameraIsOneAlertWhoseOKSetsItUpAgain) {
     launch();
     CameraWindowController* camera = cameraWindow();
     ASSERT_NE(camera, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return camera->cameraConnected() && simulated->isTransmitting(); }));
+    ASSERT_TRUE(pumpUntil([&] { return cameraLine() == "Camera: connected"; })) << cameraLine().toStdString();
+    const auto firstCameraLine = std::find_if(statusReports.begin(), statusReports.end(),
+                                              [](const auto& report) { return report.first == ShellDevice::camera; });
+    ASSERT_NE(firstCameraLine, statusReports.end());
+    EXPECT_EQ(firstCameraLine->second, "Camera: not connected") << "until its capture runs";
+    QApplication::processEvents();
+    const auto* field = window->findChild<QLabel*>("cameraStatus");
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_GE(field->width(), field->sizeHint().width()) << "the whole line is visible";
+    std::filesystem::create_directories(DOTFIELD_SCREENSHOT_DIR);
+    EXPECT_TRUE(window->grab().save(QString(DOTFIELD_SCREENSHOT_DIR) + "/main-window-camera-connected.png"));
 
     bus->unplug(simulated);
     ASSERT_TRUE(pumpUntil([&] { return alerts->shownAlerts().size() == 1; }));
@@ -101,11 +128,15 @@ TEST_F(CameraWindowInTheShell, ALostCameraIsOneAlertWhoseOKSetsItUpAgain) {
     EXPECT_EQ(shown.defaultButtonTitle, "OK");
     EXPECT_EQ(shown.alternateButtonTitle, "Cancel");
     EXPECT_TRUE(pumpUntil([&] { return !camera->cameraConnected(); }));
+    EXPECT_TRUE(pumpUntil([&] { return cameraLine() == "Camera: not connected"; })) << cameraLine().toStdString();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QString(DOTFIELD_SCREENSHOT_DIR) + "/main-window-camera-lost.png"));
     const std::size_t searches = bus->callCount("dc1394_camera_enumerate");
     ASSERT_TRUE(pumpUntil([&] { return bus->callCount("dc1394_camera_enumerate") > searches + 2; }));
 
     const auto returned = bus->plugIn(Simulators::SimulatedCameraKind::vga, 0x2222);
     ASSERT_TRUE(pumpUntil([&] { return camera->cameraConnected() && returned->isTransmitting(); }));
+    EXPECT_TRUE(pumpUntil([&] { return cameraLine() == "Camera: connected"; })) << cameraLine().toStdString();
     EXPECT_EQ(alerts->shownAlerts().size(), 1u);
 }
 

@@ -69,10 +69,11 @@ TEST(MainWindowTests, LongStatesNeverOverlapTheirNeighbours) {
     window.showDeviceStatus(ShellDevice::relay, "Relay: connected");
     window.showDeviceStatus(ShellDevice::humiditySensor, "Humidity sensor: connected");
     window.showDeviceStatus(ShellDevice::dispenser, "Dispenser: connected (not calibrated)");
+    window.showDeviceStatus(ShellDevice::camera, "Camera: not connected");
     QApplication::processEvents();
 
     const char* order[] = {"electronicsStatus", "positionerStatus", "relayStatus", "humiditySensorStatus",
-                           "dispenserStatus", "simulatedInstrumentStatus"};
+                           "dispenserStatus", "cameraStatus", "simulatedInstrumentStatus"};
     int previousRight = -1;
     for (const char* name : order) {
         const auto* field = window.findChild<QLabel*>(name);
