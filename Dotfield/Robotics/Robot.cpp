@@ -307,11 +307,15 @@ void Robot::notifyMovementFinished() {
 
 void Robot::runOnRoboticsQueue(std::function<void()> operation) {
     std::shared_ptr<Robot> self = shared_from_this();
+    const auto started = [self] {
+        ++self->operationsUnderWay_;
+        self->notifyMovementStarted();
+    };
     MainQueue& mainQueue = MainQueue::main();
     if (mainQueue.isCurrent()) {
-        notifyMovementStarted();
+        started();
     } else {
-        mainQueue.async([self] { self->notifyMovementStarted(); });
+        mainQueue.async(started);
     }
     serialDispatchQueue_.async([self, operation = std::move(operation)] {
         // The operations catch their own errors; one that escapes anyway must not
@@ -323,11 +327,19 @@ void Robot::runOnRoboticsQueue(std::function<void()> operation) {
         } catch (...) {
             logOperationFailure("not an exception class");
         }
+        // The robot is free only when nothing queued after this operation is
+        // waiting: the windows must not give the operator controls that move
+        // the robot while a print or a calibration queued behind it runs.
+        const auto finished = [self] {
+            if (self->operationsUnderWay_ > 0 && --self->operationsUnderWay_ == 0) {
+                self->notifyMovementFinished();
+            }
+        };
         MainQueue& main = MainQueue::main();
         if (main.isCurrent()) {
-            self->notifyMovementFinished();
+            finished();
         } else {
-            main.async([self] { self->notifyMovementFinished(); });
+            main.async(finished);
         }
     });
 }

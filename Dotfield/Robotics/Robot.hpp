@@ -179,7 +179,8 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     virtual void notifyMovementFinished();
     // Tells the observers true on the main thread, runs the operation on the robot
     // queue after the operations queued before it, then tells them false on the
-    // main thread (also when the operation ended by an error). Returns at once.
+    // main thread (also when the operation ended by an error) once no operation
+    // queued this way is still waiting or running. Returns at once.
     virtual void runOnRoboticsQueue(std::function<void()> operation);
 
     // ---- Operations no model overrides ----------------------------------------------
@@ -312,6 +313,9 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     AxisValues patternPrintingVelocities_;
     AxisValues patternPrintingAccelerations_;
     std::vector<MovementCompletionObserver> observersForMovementCompletion_;
+    // Operations of runOnRoboticsQueue told as started and not yet as ended;
+    // main thread only.
+    std::size_t operationsUnderWay_ = 0;
 
     // Last, so it goes first: work still queued finishes before the fields go.
     // (Queued robot operations hold the robot; this covers work put on the

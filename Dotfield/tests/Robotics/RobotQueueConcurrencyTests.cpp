@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -29,25 +29,15 @@ class RobotQueueTest : public ::testing::Test {
         });
     }
 
-    // Every false has had its true, counted from the start.
-    static bool neverFalseFirst(const std::vector<bool>& notifications) {
-        int open = 0;
-        for (bool busy : notifications) {
-            open += busy ? 1 : -1;
-            if (open < 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     ScopedMainThreadPump mainThread;
     std::shared_ptr<RecordingRobot> robot = Robot::make<RecordingRobot>(emptySettings());
     // Touched on the main thread only.
     std::vector<bool> seen;
 };
 
-TEST_F(RobotQueueTest, TwoOperationsRunInOrderAndObserversNeverSeeFalseFirst) {
+// The robot is free only when the last operation queued has ended: the first
+// operation's end, with the second still to run, tells no one it is free.
+TEST_F(RobotQueueTest, TwoOperationsRunInOrderAndTheRobotIsFreeOnlyAfterTheSecond) {
     std::mutex mutex;
     std::vector<int> ran;
     robot->runOnRoboticsQueue([&] {
@@ -61,10 +51,51 @@ TEST_F(RobotQueueTest, TwoOperationsRunInOrderAndObserversNeverSeeFalseFirst) {
         std::lock_guard lock(mutex);
         ran.push_back(2);
     });
-    ASSERT_TRUE(
-        mainThread.pump().runUntil([&] { return seen.size() == 4; }, Dotfield::Testing::eventuallyLimit));
-    EXPECT_TRUE(neverFalseFirst(seen)) << ::testing::PrintToString(seen);
+    ASSERT_TRUE(mainThread.pump().runUntil([&] { return !seen.empty() && !seen.back(); },
+                                           Dotfield::Testing::eventuallyLimit));
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
+    std::lock_guard lock(mutex);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+// An operation queued while another runs, from another thread: the end of
+// the running one leaves the robot busy until the queued one has ended.
+TEST_F(RobotQueueTest, AnOperationQueuedWhileAnotherRunsKeepsTheRobotBusy) {
+    std::promise<void> firstRunning;
+    std::promise<void> releaseFirst;
+    robot->runOnRoboticsQueue([&] {
+        firstRunning.set_value();
+        releaseFirst.get_future().wait();
+    });
+    firstRunning.get_future().wait();
+    std::atomic<bool> secondRan{false};
+    std::promise<void> secondRunning;
+    std::promise<void> releaseSecond;
+    std::thread caller([&] {
+        robot->runOnRoboticsQueue([&] {
+            secondRunning.set_value();
+            releaseSecond.get_future().wait();
+            secondRan.store(true);
+        });
+    });
+    caller.join();
+    // The second operation's true reaches the main thread, then the first ends.
+    ASSERT_TRUE(
+        mainThread.pump().runUntil([&] { return seen.size() == 2; }, Dotfield::Testing::eventuallyLimit));
+    releaseFirst.set_value();
+    // The first's end was posted to the main thread before the second began;
+    // main-thread work runs in order, so it has been handled once a marker
+    // posted now has run.
+    secondRunning.get_future().wait();
+    std::atomic<bool> marker{false};
+    MainQueue::main().async([&] { marker.store(true); });
+    ASSERT_TRUE(
+        mainThread.pump().runUntil([&] { return marker.load(); }, Dotfield::Testing::eventuallyLimit));
+    EXPECT_EQ(seen, (std::vector<bool>{true, true})) << "free while the second operation still waits";
+    releaseSecond.set_value();
+    ASSERT_TRUE(mainThread.pump().runUntil([&] { return !seen.back(); }, Dotfield::Testing::eventuallyLimit));
+    EXPECT_TRUE(secondRan.load());
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
 }
 
 TEST_F(RobotQueueTest, AnOperationQueuedFromAnotherThreadIsToldOnTheMainThread) {
@@ -77,11 +108,12 @@ TEST_F(RobotQueueTest, AnOperationQueuedFromAnotherThreadIsToldOnTheMainThread) 
 
 TEST_F(RobotQueueTest, AnOperationThatEndsByAnErrorStillEndsTheBusyState) {
     robot->runOnRoboticsQueue([] { throw std::runtime_error("escaped"); });
+    ASSERT_TRUE(
+        mainThread.pump().runUntil([&] { return seen.size() == 2; }, Dotfield::Testing::eventuallyLimit));
     robot->runOnRoboticsQueue([] {});
     ASSERT_TRUE(
         mainThread.pump().runUntil([&] { return seen.size() == 4; }, Dotfield::Testing::eventuallyLimit));
-    EXPECT_TRUE(neverFalseFirst(seen));
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 2);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(RobotQueueTest, AnAbortFromTheMainThreadStopsAQueuedMove) {
