@@ -3,6 +3,7 @@
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Robotics/Proto/ProtoControllerSetup.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
@@ -139,7 +140,7 @@ void DropwrightProto::sendUnconverted(std::string_view command, MotorPosition mo
 }
 
 std::string DropwrightProto::query(std::string_view command, MotorPosition motor) {
-    return Proto::commandResponse(command, motor, 0, true, link());
+    return query(command, motor, [](const std::string& reply) { return reply; });
 }
 
 } // namespace Dotfield

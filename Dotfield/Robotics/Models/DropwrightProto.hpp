@@ -24,7 +24,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
+#include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
 #include "Dotfield/Robotics/TuningValues.hpp"
 
@@ -81,9 +84,10 @@ class DropwrightProto : public Robot {
     // The counts of X, Y, Z.
     virtual Coordinate readRawCurrentPosition();
     Coordinate readCurrentPosition() override;
-    // A status read is tried twice. A fault outside homing halts every axis,
-    // clears the axis and throws hitObstruction; a failed read is
-    // corruptedCommunications.
+    // A status read is tried twice, unless the controller answered nothing
+    // at all: that is notConnected {allMotors} at once. A fault outside
+    // homing halts every axis, clears the axis and throws hitObstruction; a
+    // failed read is corruptedCommunications.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // Reads the axis's count and sends it back with "D".
     void clearPositionerErrorForMotor(MotorPosition motor) override;
@@ -133,8 +137,14 @@ class DropwrightProto : public Robot {
     void send(std::string_view command, MotorPosition motor);
     // One command; a failed exchange thrown as the serial layer raised it.
     void sendUnconverted(std::string_view command, MotorPosition motor);
-    // The reply up to its CR, sanitised. Throws CommunicationsError.
+    // The reply up to its CR, sanitised; asked once more when it fails,
+    // unless nothing at all came back. Throws CommunicationsError.
     std::string query(std::string_view command, MotorPosition motor);
+    // The same, with the reply read by the parser: a reply it refuses is
+    // asked once more as well.
+    template <typename Parse>
+    std::invoke_result_t<Parse&, const std::string&> query(std::string_view command, MotorPosition motor,
+                                                           Parse&& parse);
 
   private:
     void sendGain(std::string_view command, double gain, MotorPosition motor);
@@ -154,5 +164,12 @@ class DropwrightProto : public Robot {
     // once, Z included, and Z must take it as a start to where it is going.
     std::optional<std::int64_t> zTarget_;
 };
+
+template <typename Parse>
+std::invoke_result_t<Parse&, const std::string&> DropwrightProto::query(std::string_view command, MotorPosition motor,
+                                                                        Parse&& parse) {
+    SerialPort& port = link();
+    return repeatedOnceUnlessSilent([&] { return parse(Proto::commandResponse(command, motor, 0, true, port)); });
+}
 
 } // namespace Dotfield
