@@ -3,7 +3,6 @@
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Robotics/Proto/ProtoControllerSetup.hpp"
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
@@ -140,7 +139,7 @@ void DropwrightProto::sendUnconverted(std::string_view command, MotorPosition mo
 }
 
 std::string DropwrightProto::query(std::string_view command, MotorPosition motor) {
-    return query(command, motor, [](const std::string& reply) { return reply; });
+    return Proto::queriedReply(link(), command, motor, [](const std::string& reply) { return reply; });
 }
 
 } // namespace Dotfield

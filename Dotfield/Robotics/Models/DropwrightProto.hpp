@@ -24,10 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
-#include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
 #include "Dotfield/Robotics/TuningValues.hpp"
 
@@ -140,11 +137,7 @@ class DropwrightProto : public Robot {
     // The reply up to its CR, sanitised; asked once more when it fails,
     // unless nothing at all came back. Throws CommunicationsError.
     std::string query(std::string_view command, MotorPosition motor);
-    // The same, with the reply read by the parser: a reply it refuses is
-    // asked once more as well.
-    template <typename Parse>
-    std::invoke_result_t<Parse&, const std::string&> query(std::string_view command, MotorPosition motor,
-                                                           Parse&& parse);
+
 
   private:
     void sendGain(std::string_view command, double gain, MotorPosition motor);
@@ -164,12 +157,5 @@ class DropwrightProto : public Robot {
     // once, Z included, and Z must take it as a start to where it is going.
     std::optional<std::int64_t> zTarget_;
 };
-
-template <typename Parse>
-std::invoke_result_t<Parse&, const std::string&> DropwrightProto::query(std::string_view command, MotorPosition motor,
-                                                                        Parse&& parse) {
-    SerialPort& port = link();
-    return repeatedOnceUnlessSilent([&] { return parse(Proto::commandResponse(command, motor, 0, true, port)); });
-}
 
 } // namespace Dotfield

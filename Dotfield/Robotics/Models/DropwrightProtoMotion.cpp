@@ -79,7 +79,7 @@ Robot::Coordinate DropwrightProto::readRawCurrentPosition() {
     double counts[3] = {0.0, 0.0, 0.0};
     try {
         for (std::size_t i = 0; i < 3; ++i) {
-            counts[i] = query("ZC", axes[i], Proto::parsePositionReply);
+            counts[i] = Proto::queriedReply(link(), "ZC", axes[i], Proto::parsePositionReply);
         }
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
@@ -139,7 +139,7 @@ void DropwrightProto::clearPositionerErrorForMotor(MotorPosition motor) {
     zTarget_.reset();
     std::int32_t counts = 0;
     try {
-        counts = query("ZC", motor, Proto::parseClearingPositionReply);
+        counts = Proto::queriedReply(link(), "ZC", motor, Proto::parseClearingPositionReply);
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
     }

@@ -22,12 +22,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Instrument/Axes/MotorPosition.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 
 namespace Dotfield::Proto {
 
@@ -73,6 +75,16 @@ void sendCommand(std::string_view command, MotorPosition motor, SerialPort& seri
 // with byteCount expected); its echo checked.
 std::string commandResponse(std::string_view command, MotorPosition motor, std::size_t byteCount,
                             bool readsUntilCarriageReturn, SerialPort& serialPort);
+
+// The reply up to its CR (commandResponse) read by the parser, asked once
+// more when the exchange or the parser refuses it, unless nothing at all came
+// back (PositionerLinkLoss.hpp). Throws CommunicationsError.
+template <typename Parse>
+std::invoke_result_t<Parse&, const std::string&> queriedReply(SerialPort& serialPort, std::string_view command,
+                                                              MotorPosition motor, Parse&& parse) {
+    return repeatedOnceUnlessSilent(
+        [&] { return parse(commandResponse(command, motor, 0, true, serialPort)); });
+}
 
 // The bytes as text when they are well-formed UTF-8, else the empty text.
 std::string decodedText(std::span<const std::uint8_t> bytes);
