@@ -77,21 +77,23 @@ bool axisMoves(char status, bool isHoming) {
 // when the replies kept disagreeing.
 template <typename Read> auto agreedReading(Read&& read) -> decltype(read()) {
     constexpr int mostReads = 3;
-    std::optional<decltype(read())> previous;
+    decltype(read()) previous{};
+    bool havePrevious = false;
     std::exception_ptr lastFailure;
-    for (int left = mostReads; left > 0 && (previous || left >= 2); --left) {
+    for (int left = mostReads; left > 0 && (havePrevious || left >= 2); --left) {
         try {
-            auto reading = read();
-            if (previous && *previous == reading) {
+            const auto reading = read();
+            if (havePrevious && previous == reading) {
                 return reading;
             }
             previous = reading;
+            havePrevious = true;
             lastFailure = nullptr;
         } catch (const CommunicationsError& error) {
             if (answeredNothing(error)) {
                 throw;
             }
-            previous.reset();
+            havePrevious = false;
             lastFailure = std::current_exception();
         }
     }
