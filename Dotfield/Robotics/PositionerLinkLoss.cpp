@@ -17,6 +17,13 @@ bool answeredNothing(const CommunicationsError& error) {
     return false;
 }
 
+RoboticsError positionerLinkError(const CommunicationsError& error) {
+    if (answeredNothing(error)) {
+        return RoboticsError::notConnected({MotorPosition::allMotors});
+    }
+    return RoboticsError(error);
+}
+
 bool isPositionerLinkLost(const std::exception_ptr& error) {
     if (!error) {
         return false;

@@ -11,12 +11,19 @@
 #include <type_traits>
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 
 namespace Dotfield {
 
 // Nothing came back: a wait that ran out empty, or a read of none of the
 // bytes asked for.
 bool answeredNothing(const CommunicationsError& error);
+
+// How the models report a failed exchange: one that sent back nothing at all
+// (not even an echo), a failed status check or a time-out is notConnected
+// {allMotors}, whichever motor was asked; a short, long or garbled reply is
+// corruptedCommunications. Not logged: the caller logs under its own name.
+RoboticsError positionerLinkError(const CommunicationsError& error);
 
 // The error ends an operation because the positioner's link is lost: a
 // CommunicationsError that answered nothing or whose driver call failed, or

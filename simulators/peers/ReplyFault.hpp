@@ -1,7 +1,7 @@
 #pragma once
 // One disturbance of one reply of a simulated peer: the reply is lost, has a
-// byte flipped, arrives cut short, arrives with bytes after its end or
-// arrives late. Faults are queued on a peer
+// byte flipped, arrives cut short, arrives with bytes after its end (at once,
+// or once the test releases them) or arrives late. Faults are queued on a peer
 // and each reply the peer sends takes the next one (`pass` leaves a reply alone,
 // so a test can spoil the second reply and not the first).
 
@@ -14,7 +14,7 @@
 namespace Simulators {
 
 struct ReplyFault {
-    enum class Kind { pass, drop, corrupt, cutShort, lengthen, delay };
+    enum class Kind { pass, drop, corrupt, cutShort, lengthen, lengthenHeld, delay };
 
     Kind kind = Kind::pass;
     // corrupt: the byte at this index is XORed with the mask (a reply too short
@@ -23,7 +23,10 @@ struct ReplyFault {
     std::uint8_t mask = 0xFF;
     // delay: how much later than at once the reply is handed to the adapter.
     std::chrono::nanoseconds delay{0};
-    // lengthen: the bytes sent after the reply's own, as part of it.
+    // lengthen: the bytes sent after the reply's own, as part of it;
+    // lengthenHeld: the same bytes, held back by the peer until
+    // releaseHeldReplies() (every later reply waits behind them), so that
+    // the rest of a long reply comes exactly when a test lets it.
     std::vector<std::uint8_t> trailing{};
 
     static ReplyFault pass() { return {}; }
@@ -34,6 +37,9 @@ struct ReplyFault {
     static ReplyFault cutShort(std::size_t keptBytes) { return {Kind::cutShort, keptBytes}; }
     static ReplyFault lengthen(std::vector<std::uint8_t> trailingBytes) {
         return {Kind::lengthen, 0, 0xFF, {}, std::move(trailingBytes)};
+    }
+    static ReplyFault lengthenHeld(std::vector<std::uint8_t> trailingBytes) {
+        return {Kind::lengthenHeld, 0, 0xFF, {}, std::move(trailingBytes)};
     }
     static ReplyFault delayBy(std::chrono::nanoseconds duration) { return {Kind::delay, 0, 0xFF, duration}; }
 };

@@ -99,6 +99,8 @@ void SimulatedPeer::reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseco
     case ReplyFault::Kind::lengthen:
         bytes.insert(bytes.end(), fault.trailing.begin(), fault.trailing.end());
         break;
+    case ReplyFault::Kind::lengthenHeld:
+        break;
     case ReplyFault::Kind::delay:
         due += fault.delay;
         break;
@@ -110,6 +112,9 @@ void SimulatedPeer::reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseco
         due = std::max(due, replies_.back().due);
     }
     replies_.push_back({due, std::move(bytes)});
+    if (fault.kind == ReplyFault::Kind::lengthenHeld && !fault.trailing.empty()) {
+        replies_.push_back({due, fault.trailing, true});
+    }
 }
 
 void SimulatedPeer::sendDueReplies() {
@@ -123,7 +128,7 @@ void SimulatedPeer::sendDueReplies() {
             return;
         }
         const auto now = Clock::now();
-        while (!holding_ && !replies_.empty() && replies_.front().due <= now) {
+        while (!holding_ && !replies_.empty() && !replies_.front().held && replies_.front().due <= now) {
             due.insert(due.end(), replies_.front().bytes.begin(), replies_.front().bytes.end());
             replies_.pop_front();
         }
@@ -137,7 +142,7 @@ void SimulatedPeer::runDelivery() {
     ::pthread_setname_np(::pthread_self(), "sim-peer");
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (replies_.empty() || port_ == nullptr || holding_) {
+        if (replies_.empty() || port_ == nullptr || holding_ || replies_.front().held) {
             deliveryWake_.wait(lock);
             continue;
         }
@@ -181,9 +186,27 @@ void SimulatedPeer::releaseHeldReplies() {
         const auto now = Clock::now();
         for (PendingReply& pending : replies_) {
             pending.due = std::min(pending.due, now);
+            pending.held = false;
         }
     }
     deliveryWake_.notify_all();
+}
+
+bool SimulatedPeer::releaseNextReply() {
+    std::lock_guard sendLock(sendMutex_);
+    std::vector<std::uint8_t> next;
+    SimulatedSerialPort* port = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        port = port_;
+        if (port == nullptr || replies_.empty()) {
+            return false;
+        }
+        next = std::move(replies_.front().bytes);
+        replies_.pop_front();
+    }
+    port->send(next);
+    return true;
 }
 
 void SimulatedPeer::goSilent() {

@@ -67,8 +67,12 @@ class SimulatedPeer : public AdapterPeer {
     // Replies from now on wait until releaseHeldReplies(): they come after
     // the exchanges that asked for them gave up, whatever the machine's speed.
     void holdReplies();
-    // Hands every reply held so far to the adapter now, in order.
+    // Hands every reply held so far (by holdReplies or a lengthenHeld fault)
+    // to the adapter now, in order.
     void releaseHeldReplies();
+    // Hands only the first reply still waiting to the adapter now, held or
+    // not; the others keep waiting. Answers whether there was one.
+    bool releaseNextReply();
     // A silent peer still listens and changes state, but sends nothing.
     void goSilent();
     void speakAgain();
@@ -114,6 +118,8 @@ class SimulatedPeer : public AdapterPeer {
     struct PendingReply {
         Clock::time_point due;
         std::vector<std::uint8_t> bytes;
+        // Waits, and keeps every later reply waiting, until releaseHeldReplies().
+        bool held = false;
     };
 
     bool understands(const SerialLineSettings& line) const;

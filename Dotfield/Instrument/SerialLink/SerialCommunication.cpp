@@ -35,6 +35,13 @@ std::string bytesAsText(const Bytes& bytes) {
 // discarding ends, and how often it looks at most.
 constexpr std::chrono::milliseconds quietLineAfterDiscard{5};
 constexpr int discardRounds = 20;
+// After a refused reply the line must stay quiet longer: many characters'
+// time at the slowest line (9600 baud, about 1 ms each) and several of the
+// adapter's latency ticks, so that the rest of a long reply is not left on
+// its way. At most this many such waits (half a second), against a device
+// that never stops.
+constexpr std::chrono::milliseconds settlingTime{20};
+constexpr int settlingRounds = 25;
 
 std::string describeHandle(AD_HANDLE handle) {
     char text[32];
@@ -167,6 +174,32 @@ std::uint32_t bytesAvailableOnSerialPort(SerialPort& serialPort) {
     return available;
 }
 
+namespace {
+
+// Reads whatever waits in the receive queue now; nothing when nothing waits
+// or the queue status fails (the next driver call reports that).
+Bytes takeWaitingBytes(SerialPort& serialPort) {
+    std::uint32_t waiting = 0;
+    if (serialPort.callDriver([&](AD_HANDLE handle) { return AD_GetQueueStatus(handle, &waiting); }) != AD_OK ||
+        waiting == 0) {
+        return {};
+    }
+    Bytes chunk(waiting);
+    std::uint32_t transferred = 0;
+    serialPort.callDriver([&](AD_HANDLE handle) { return AD_Read(handle, chunk.data(), waiting, &transferred); });
+    chunk.resize(std::min(transferred, waiting));
+    return chunk;
+}
+
+void logDiscarded(const Bytes& dropped) {
+    if (!dropped.empty()) {
+        printWithContext("Discarded " + std::to_string(dropped.size()) +
+                         " bytes that answer no question: " + describeBytes(dropped) + ", " + bytesAsText(dropped));
+    }
+}
+
+} // namespace
+
 std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort) {
     return serialPort.onPortQueue([&]() -> Bytes {
         Bytes dropped;
@@ -174,26 +207,45 @@ std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort) {
         // it is dropped whole, until the line stays quiet for a few
         // characters' time (bounded, against a device that never stops).
         for (int round = 0; round < discardRounds; ++round) {
-            std::uint32_t waiting = 0;
-            // A failing queue status is the next driver call's to report.
-            if (serialPort.callDriver([&](AD_HANDLE handle) { return AD_GetQueueStatus(handle, &waiting); }) !=
-                    AD_OK ||
-                waiting == 0) {
+            const Bytes chunk = takeWaitingBytes(serialPort);
+            if (chunk.empty()) {
                 break;
             }
-            Bytes chunk(waiting);
-            std::uint32_t transferred = 0;
-            serialPort.callDriver(
-                [&](AD_HANDLE handle) { return AD_Read(handle, chunk.data(), waiting, &transferred); });
-            dropped.insert(dropped.end(), chunk.begin(), chunk.begin() + transferred);
+            dropped.insert(dropped.end(), chunk.begin(), chunk.end());
             std::this_thread::sleep_for(quietLineAfterDiscard);
         }
-        if (!dropped.empty()) {
-            printWithContext("Discarded " + std::to_string(dropped.size()) +
-                             " bytes that answer no question: " + describeBytes(dropped) + ", " +
-                             bytesAsText(dropped));
-        }
+        logDiscarded(dropped);
         return dropped;
+    });
+}
+
+std::vector<std::uint8_t> settleLineAfterRefusedReply(SerialPort& serialPort) {
+    return serialPort.onPortQueue([&]() -> Bytes {
+        Bytes dropped = takeWaitingBytes(serialPort);
+        for (int round = 0; round < settlingRounds; ++round) {
+            std::this_thread::sleep_for(settlingTime);
+            const Bytes chunk = takeWaitingBytes(serialPort);
+            if (chunk.empty()) {
+                break;
+            }
+            dropped.insert(dropped.end(), chunk.begin(), chunk.end());
+        }
+        logDiscarded(dropped);
+        return dropped;
+    });
+}
+
+void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort) {
+    serialPort.onPortQueue([&] {
+        const Bytes echo = genericSerialCommunication(std::nullopt, written.size(), serialPort, AD_Read);
+        if (echo != written) {
+            // The rest of an earlier reply read in the echo's place: what
+            // follows it cannot be told apart from this exchange's answer.
+            settleLineAfterRefusedReply(serialPort);
+            printWithContext("Bytes from failed read: an echo of " + describeBytes(written) + " that is " +
+                             describeBytes(echo) + ", " + bytesAsText(echo));
+            throw logAndReturnError(CommunicationsError::corruptedResponse(written, echo));
+        }
     });
 }
 
@@ -202,7 +254,9 @@ std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& seri
         Bytes reply = genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
         const Bytes behind = discardWaitingBytes(serialPort);
         if (!behind.empty()) {
-            // A longer reply than the question's: a garbled line, not a lost device.
+            // A longer reply than the question's: a garbled line, not a lost
+            // device. Its rest may still be on the wire.
+            settleLineAfterRefusedReply(serialPort);
             throw logAndReturnError(
                 CommunicationsError::wrongByteCount(byteCount, byteCount + behind.size()));
         }
@@ -219,6 +273,8 @@ std::vector<std::uint8_t> readTerminatedReply(std::uint8_t terminator, SerialPor
             // Two replies run together, or one with more behind it: which
             // answers this question cannot be told.
             reply.insert(reply.end(), behind.begin(), behind.end());
+            const Bytes rest = settleLineAfterRefusedReply(serialPort);
+            reply.insert(reply.end(), rest.begin(), rest.end());
             printWithContext("Bytes from failed read: more than one reply, " + describeBytes(reply) + ", " +
                              bytesAsText(reply));
             throw logAndReturnError(CommunicationsError::corruptedResponse({terminator}, reply));

@@ -44,16 +44,30 @@ std::uint32_t bytesAvailableOnSerialPort(SerialPort& serialPort);
 // to the next driver call to report.
 std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort);
 
+// After a reply was refused (too long, garbled, not the question's): drops
+// what the device still sends of it, until the line has stayed quiet for a
+// settling time that spans many characters, so that the rest of the refused
+// reply cannot answer the next exchange. Bounded against a device that never
+// stops; says what it dropped in the log and returns it.
+std::vector<std::uint8_t> settleLineAfterRefusedReply(SerialPort& serialPort);
+
+// The echo of bytes just written: exactly as many bytes, equal to them.
+// Another count is wrongByteCount; other bytes (the rest of an earlier reply
+// read in its place) are corruptedResponse with the bytes written expected,
+// after the line has settled. A refused echo is a garbled line, not a lost
+// device: the outputs stay as they are.
+void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort);
+
 // One whole reply of a fixed length: exactly byteCount bytes with nothing
-// waiting behind them. Bytes behind them are dropped and the reply refused
-// with wrongByteCount (the count asked, the count that came). A refused reply
+// waiting behind them. Bytes behind them are dropped (the line settled) and
+// the reply refused with wrongByteCount (the count asked, the count that came). A refused reply
 // is a garbled line, not a lost device: the outputs stay as they are.
 std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort);
 
 // One whole terminated reply: readBytesUntilTerminator's bytes, refused with
 // corruptedResponse when they hold the terminator before their end (two
-// replies run together) or when more bytes wait behind them (dropped; the
-// error's received bytes hold them too).
+// replies run together) or when more bytes wait behind them (dropped, the
+// line settled; the error's received bytes hold them too).
 std::vector<std::uint8_t> readTerminatedReply(std::uint8_t terminator, SerialPort& serialPort);
 
 // The most a terminated reply may hold. The instruments' text replies are a

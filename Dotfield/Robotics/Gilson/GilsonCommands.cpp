@@ -9,6 +9,7 @@
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 #include "Zovudidova/NumberText.hpp"
@@ -51,9 +52,37 @@ std::uint8_t nextReplyByte(SerialPort& serialPort) {
 std::uint8_t promptedReplyByte(SerialPort& serialPort) {
     const Bytes bytes = readBufferedBytes(serialPort);
     if (bytes.size() != 1) {
+        settleLineAfterRefusedReply(serialPort);
         throw logAndReturnError(CommunicationsError::wrongByteCount(1, bytes.size()));
     }
     return bytes.front();
+}
+
+// The next byte of an immediate reply under way: an acknowledge, and the one
+// byte it brings. A byte that waits before the acknowledge is written was
+// asked by no prompt: the rest of a long answer to an earlier one, after
+// which every byte would answer the prompt before its own. The reply is
+// refused then, once the line has settled.
+std::uint8_t acknowledgedReplyByte(SerialPort& serialPort) {
+    const Bytes early = discardWaitingBytes(serialPort);
+    if (!early.empty()) {
+        settleLineAfterRefusedReply(serialPort);
+        throw logAndReturnError(CommunicationsError::corruptedResponse({gilsonAcknowledgeByte}, early));
+    }
+    writeBytes({gilsonAcknowledgeByte}, serialPort);
+    return promptedReplyByte(serialPort);
+}
+
+// After the last byte of an immediate reply nothing more may come; bytes
+// already waiting make the reply longer than its prompts asked for.
+void requireQuietAfterReply(const Bytes& reply, SerialPort& serialPort) {
+    if (bytesAvailableOnSerialPort(serialPort) == 0) {
+        return;
+    }
+    Bytes received = reply;
+    const Bytes behind = settleLineAfterRefusedReply(serialPort);
+    received.insert(received.end(), behind.begin(), behind.end());
+    throw logAndReturnError(CommunicationsError::corruptedResponse({}, received));
 }
 
 std::string speedText(double speed) {
@@ -65,10 +94,6 @@ std::string speedText(double speed) {
 double gilsonAttainedSpeed(double speed) {
     return std::round(std::max(slowestSpeed, speed));
 }
-
-namespace {
-
-} // namespace
 
 void selectGilsonDevice(std::uint8_t unitID, SerialPort& serialPort, Sleeper& sleeper) {
     if (unitID >= gilsonSelectBase) {
@@ -107,10 +132,14 @@ void checkForClearedGilsonBuffer(SerialPort& serialPort) {
             if (answer.front() < lastByteFlag) {
                 return;
             }
-        } catch (const CommunicationsError&) {
+        } catch (const CommunicationsError& error) {
             Diagnostics::printWithContext(
                 "Couldn't read buffered data",
                 SourceLocation::current(__FILE__, __LINE__, "checkForClearedGilsonBuffer"));
+            // A controller that answered nothing at all is not asked again.
+            if (answeredNothing(error)) {
+                throw;
+            }
         }
         // A device that stays busy or unreadable would hold the robot for ever.
         if (clock.now() >= giveUp) {
@@ -123,15 +152,32 @@ void sendGilsonBufferedCommand(std::string_view command, SerialPort& serialPort)
     checkForClearedGilsonBuffer(serialPort);
     Bytes bytes = asciiBytes(command);
     bytes.push_back(gilsonCommandTerminator);
+    const auto sendWithEcho = [&] {
+        writeBytes(bytes, serialPort);
+        readEcho(bytes, serialPort);
+    };
+    // A controller that sent back nothing at all is not asked again. Once it
+    // has answered, silence is no loss: a text sent again without a line
+    // feed before it is no buffered command to the controller, which then
+    // echoes nothing, and the buffer check and send that follow recover.
     try {
-        writeBytesWithRetry(bytes, serialPort);
+        sendWithEcho();
+        return;
+    } catch (const CommunicationsError& error) {
+        if (answeredNothing(error)) {
+            throw;
+        }
+    }
+    try {
+        sendWithEcho();
+        return;
     } catch (const CommunicationsError& error) {
         if (error.kind() != CommunicationsError::Kind::wrongByteCount) {
             throw;
         }
-        checkForClearedGilsonBuffer(serialPort);
-        writeBytesWithRetry(bytes, serialPort);
     }
+    checkForClearedGilsonBuffer(serialPort);
+    repeatedOnceUnlessSilent(sendWithEcho);
 }
 
 std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& serialPort) {
@@ -141,13 +187,16 @@ std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& ser
     if (first > lastByteFlag) {
         const auto character = static_cast<char>(first & ~lastByteFlag);
         if (character != '#') {
+            requireQuietAfterReply({first}, serialPort);
             return std::string(1, character);
         }
         // Busy: the command was not taken. One more try, at once.
         writeBytes(commandBytes, serialPort);
         first = promptedReplyByte(serialPort);
         if (first > lastByteFlag) {
-            throw logAndReturnError(CommunicationsError::wrongByteCount(1, 0));
+            // Still busy (or a one-byte reply): the controller answers, so
+            // this is no silence.
+            throw logAndReturnError(CommunicationsError::corruptedResponse({}, {first}));
         }
     }
 
@@ -156,14 +205,14 @@ std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& ser
         if (reply.size() >= longestGilsonImmediateReply) {
             throw logAndReturnError(CommunicationsError::corruptedResponse({}, reply));
         }
-        writeBytes({gilsonAcknowledgeByte}, serialPort);
-        const std::uint8_t next = promptedReplyByte(serialPort);
+        const std::uint8_t next = acknowledgedReplyByte(serialPort);
         if (next > lastByteFlag) {
             reply.push_back(static_cast<std::uint8_t>(next & ~lastByteFlag));
             break;
         }
         reply.push_back(next);
     }
+    requireQuietAfterReply(reply, serialPort);
     // The device speaks ASCII: anything else is a garbled reply, not a text.
     if (!isWellFormedUTF8(reply)) {
         throw logAndReturnError(CommunicationsError::corruptedResponse({}, reply));

@@ -49,20 +49,27 @@ void selectGilsonDevice(std::uint8_t unitID, SerialPort& serialPort, Sleeper& sl
 
 // Sends line feeds until the device answers one with a byte below 0x80. A
 // failed read is printed ("Couldn't read buffered data") and the check goes
-// on; a failed line-feed write ends it with its error. Busy answers and failed
+// on, unless nothing at all came back (a silent controller is not asked
+// again: that error ends it); a failed line-feed write ends it with its error. Busy answers and failed
 // reads that last beyond gilsonBufferCheckTimeLimit on the port's clock end
 // it with readWriteTimeout.
 void checkForClearedGilsonBuffer(SerialPort& serialPort);
 
 // The buffer check, then the text and a carriage return, with the echo read
-// back (writeBytesWithRetry). A wrong byte count gets one more buffer check
-// and send; what that throws is passed on.
+// back and compared (readEcho), once more when that fails. A wrong byte count
+// then gets one more buffer check and send (again twice at most); what that
+// throws is passed on. A controller that sent back nothing at all to a first
+// send is not asked again.
 void sendGilsonBufferedCommand(std::string_view command, SerialPort& serialPort);
 
 // Sends the command character and returns the reply text. A busy device gets
 // the character once more at once; busy again (or any one-byte reply) is
-// wrongByteCount 1/0. A reply longer than longestGilsonImmediateReply bytes,
-// or one that is not UTF-8, is corruptedResponse.
+// corruptedResponse with that byte. Each acknowledge must bring exactly one
+// byte: a byte that waits before an acknowledge is written, or after the
+// reply's last byte, is the rest of a long answer and refuses the reply
+// (corruptedResponse, once the line has settled). A reply longer than
+// longestGilsonImmediateReply bytes, or one that is not UTF-8, is
+// corruptedResponse. A silent controller ends it with the wait's time-out.
 std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& serialPort);
 
 // The speed (µm/s) an axis runs at for a speed in a move command: whole

@@ -1,6 +1,7 @@
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
@@ -118,7 +119,7 @@ void DropwrightDesktop::storeLastMoveCorrection(const AxisValues& record) {
 RoboticsError DropwrightDesktop::translated(const CommunicationsError& error, const char* function,
                                             const Diagnostics::SourceLocation& location) {
     return Diagnostics::logAndReturnError(
-        RoboticsError(error),
+        positionerLinkError(error),
         Diagnostics::SourceLocation::current(location.file_name(), location.line(), function));
 }
 

@@ -94,8 +94,11 @@ class DropwrightDesktop : public Robot {
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
     // Waits until the controller reports every axis standing; never throws.
     void haltMovement() override;
+    // X and Y, then Z, each taken when two replies in a row agree (at most
+    // three reads each; a silent controller is not asked again).
     Coordinate readCurrentPosition() override;
-    // All three axes from one "M" query; the arguments are not used.
+    // All three axes from one "M" query of exactly three status letters; the
+    // arguments are not used.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // "e", whatever the axis; communication errors pass unchanged.
     void clearPositionerErrorForMotor(MotorPosition motor) override;
@@ -150,8 +153,9 @@ class DropwrightDesktop : public Robot {
 
   private:
     // A failed exchange as the operator sees it: a wrong byte count or a
-    // corrupted reply is corruptedCommunications, a failed status check or a
-    // silence notConnected {allMotors}; logged under the operation's name.
+    // corrupted reply is corruptedCommunications, a failed status check, a
+    // time-out or a reply of nothing at all notConnected {allMotors}; logged
+    // under the operation's name.
     static RoboticsError translated(const CommunicationsError& error, const char* function,
                                     const Diagnostics::SourceLocation& location =
                                         Diagnostics::SourceLocation::current());

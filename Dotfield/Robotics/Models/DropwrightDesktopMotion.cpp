@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
@@ -62,6 +65,42 @@ bool axisMoves(char status, bool isHoming) {
     default:
         throw logged(RoboticsError::Kind::corruptedCommunications);
     }
+}
+
+// A reading of the controller's position, taken only when two replies in a
+// row agree. An immediate reply comes a byte per acknowledge: a stray byte
+// (the rest of a longer answer to an earlier prompt) read in place of one
+// shifts every later byte into the place before, and the text still reads as
+// a number ("220.000" for "20.000"). A single disturbance spoils one reading,
+// never two alike. At most three reads; a controller that answered nothing
+// at all is not asked again. Throws the last read's error, or corruptedResponse
+// when the replies kept disagreeing.
+template <typename Read> auto agreedReading(Read&& read) -> decltype(read()) {
+    constexpr int mostReads = 3;
+    decltype(read()) previous{};
+    bool havePrevious = false;
+    std::exception_ptr lastFailure;
+    for (int left = mostReads; left > 0 && (havePrevious || left >= 2); --left) {
+        try {
+            const auto reading = read();
+            if (havePrevious && previous == reading) {
+                return reading;
+            }
+            previous = reading;
+            havePrevious = true;
+            lastFailure = nullptr;
+        } catch (const CommunicationsError& error) {
+            if (answeredNothing(error)) {
+                throw;
+            }
+            havePrevious = false;
+            lastFailure = std::current_exception();
+        }
+    }
+    if (lastFailure) {
+        std::rethrow_exception(lastFailure);
+    }
+    throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, {}));
 }
 
 } // namespace
@@ -126,7 +165,7 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
         } else {
             // The controller moves X and Y only together: the other axis goes
             // to where it is.
-            const auto [x, y] = readRawXYPosition();
+            const auto [x, y] = agreedReading([&] { return readRawXYPosition(); });
             command = motor == MotorPosition::xMotor ? gilsonMoveXYCommand(target, velocities.x, y, velocities.y)
                                                      : gilsonMoveXYCommand(x, velocities.x, target, velocities.y);
         }
@@ -207,18 +246,8 @@ double DropwrightDesktop::readRawZPosition() {
 Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
     link();
     try {
-        std::pair<double, double> xy;
-        try {
-            xy = readRawXYPosition();
-        } catch (const CommunicationsError&) {
-            xy = readRawXYPosition();
-        }
-        double z = 0.0;
-        try {
-            z = readRawZPosition();
-        } catch (const CommunicationsError&) {
-            z = readRawZPosition();
-        }
+        const std::pair<double, double> xy = agreedReading([&] { return readRawXYPosition(); });
+        const double z = agreedReading([&] { return readRawZPosition(); });
         const AxisValues last = backlashCorrectionForLastMove();
         return {(xy.first - last.x / 1000.0) * 1000.0, (xy.second - last.y / 1000.0) * 1000.0,
                 (z - last.z / 1000.0) * 1000.0};
@@ -234,7 +263,9 @@ Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool 
     } catch (const CommunicationsError& error) {
         throw translated(error, "checkIfAxesAreMoving(x:y:z:isHoming:)");
     }
-    if (reply.size() < 3) {
+    // One status letter per axis: a longer reply has a stray byte in it,
+    // which shifts the letters onto the wrong axes.
+    if (reply.size() != 3) {
         throw logged(RoboticsError::Kind::corruptedCommunications);
     }
     // In order: the first axis that fails ends the decoding.

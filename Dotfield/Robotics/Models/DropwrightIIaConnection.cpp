@@ -2,6 +2,7 @@
 
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
@@ -15,9 +16,11 @@ std::shared_ptr<SerialPort> DropwrightIIa::retrieveSerialPort(const SerialPortOp
         port = openSerialPort({portName, initialBaudRate, false});
         bool answered = true;
         try {
-            exchangeAnimaticsFrame(animaticsCommandBytes("Rh", MotorPosition::xMotor), *port);
-        } catch (const CommunicationsError&) {
-            answered = false;
+            // Its answer is read too: left on the line, it would come in
+            // front of the next frame's echo.
+            queryInteger(*port, "Rh", MotorPosition::xMotor);
+        } catch (const CommunicationsError& error) {
+            answered = !answeredNothing(error);
         }
         if (answered) {
             try {

@@ -139,7 +139,7 @@ void DropwrightProto::sendUnconverted(std::string_view command, MotorPosition mo
 }
 
 std::string DropwrightProto::query(std::string_view command, MotorPosition motor) {
-    return Proto::commandResponse(command, motor, 0, true, link());
+    return Proto::queriedReply(link(), command, motor, [](const std::string& reply) { return reply; });
 }
 
 } // namespace Dotfield

@@ -81,9 +81,10 @@ class DropwrightProto : public Robot {
     // The counts of X, Y, Z.
     virtual Coordinate readRawCurrentPosition();
     Coordinate readCurrentPosition() override;
-    // A status read is tried twice. A fault outside homing halts every axis,
-    // clears the axis and throws hitObstruction; a failed read is
-    // corruptedCommunications.
+    // A status read is tried twice, unless the controller answered nothing
+    // at all: that is notConnected {allMotors} at once. A fault outside
+    // homing halts every axis, clears the axis and throws hitObstruction; a
+    // failed read is corruptedCommunications.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // Reads the axis's count and sends it back with "D".
     void clearPositionerErrorForMotor(MotorPosition motor) override;
@@ -133,8 +134,10 @@ class DropwrightProto : public Robot {
     void send(std::string_view command, MotorPosition motor);
     // One command; a failed exchange thrown as the serial layer raised it.
     void sendUnconverted(std::string_view command, MotorPosition motor);
-    // The reply up to its CR, sanitised. Throws CommunicationsError.
+    // The reply up to its CR, sanitised; asked once more when it fails,
+    // unless nothing at all came back. Throws CommunicationsError.
     std::string query(std::string_view command, MotorPosition motor);
+
 
   private:
     void sendGain(std::string_view command, double gain, MotorPosition motor);

@@ -7,6 +7,7 @@
 
 #include "Dotfield/Robotics/Models/DropwrightProto.hpp"
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
@@ -78,7 +79,7 @@ Robot::Coordinate DropwrightProto::readRawCurrentPosition() {
     double counts[3] = {0.0, 0.0, 0.0};
     try {
         for (std::size_t i = 0; i < 3; ++i) {
-            counts[i] = Proto::parsePositionReply(query("ZC", axes[i]));
+            counts[i] = Proto::queriedReply(link(), "ZC", axes[i], Proto::parsePositionReply);
         }
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
@@ -101,16 +102,21 @@ Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, b
             continue;
         }
         const MotorPosition motor = axes[i];
+        SerialPort& port = link();
+        std::string reply;
+        try {
+            reply = repeatedOnceUnlessSilent(
+                [&] { return Proto::commandResponse("$", motor, statusReplyLength, false, port); });
+        } catch (const CommunicationsError& error) {
+            // A controller that answered nothing has stopped answering; any
+            // other failure is a garbled status.
+            if (answeredNothing(error)) {
+                throw Proto::convertedError(error);
+            }
+            throw logged(RoboticsError::Kind::corruptedCommunications);
+        }
         std::int32_t status = 0;
         try {
-            SerialPort& port = link();
-            const auto readStatus = [&] { return Proto::commandResponse("$", motor, statusReplyLength, false, port); };
-            std::string reply;
-            try {
-                reply = readStatus();
-            } catch (const CommunicationsError&) {
-                reply = readStatus();
-            }
             status = Proto::parseStatusReply(reply);
         } catch (const CommunicationsError&) {
             throw logged(RoboticsError::Kind::corruptedCommunications);
@@ -133,7 +139,7 @@ void DropwrightProto::clearPositionerErrorForMotor(MotorPosition motor) {
     zTarget_.reset();
     std::int32_t counts = 0;
     try {
-        counts = Proto::parseClearingPositionReply(query("ZC", motor));
+        counts = Proto::queriedReply(link(), "ZC", motor, Proto::parseClearingPositionReply);
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
     }

@@ -24,12 +24,17 @@ constexpr double rampNumerator = 3000.0;
 constexpr double rampCountOffset = 11.7;
 constexpr double slowestRampValue = 200.0;
 
-CommunicationsError tooShort(std::size_t shortest, const std::string& reply) {
-    return CommunicationsError::wrongByteCount(shortest, reply.size());
-}
-
 CommunicationsError unreadable(const std::string& reply) {
     return CommunicationsError::corruptedResponse({}, asciiBytes(reply));
+}
+
+CommunicationsError tooShort(std::size_t shortest, const std::string& reply) {
+    // An empty text is a reply that did not decode: it came, garbled, and
+    // must not read as a controller that sent nothing.
+    if (reply.empty()) {
+        return unreadable(reply);
+    }
+    return CommunicationsError::wrongByteCount(shortest, reply.size());
 }
 
 // The leading integer of the text (an optional sign, then digits), when it
@@ -141,20 +146,37 @@ void writeFrame(std::string_view command, MotorPosition motor, SerialPort& seria
     genericSerialCommunication(frame, frame.size(), serialPort, AD_Write);
 }
 
+// The reply must repeat the motor character and the command: anything else
+// answers another exchange (the rest of a long reply to an earlier one), and
+// whatever of this one's own reply follows it is dropped with it.
+const std::vector<std::uint8_t>& requireEcho(const std::vector<std::uint8_t>& reply, std::string_view command,
+                                             MotorPosition motor, SerialPort& serialPort) {
+    std::vector<std::uint8_t> echo{static_cast<std::uint8_t>(motorCharacter(motor))};
+    const std::vector<std::uint8_t> text = asciiBytes(command);
+    echo.insert(echo.end(), text.begin(), text.end());
+    if (reply.size() < echo.size() || !std::equal(echo.begin(), echo.end(), reply.begin())) {
+        settleLineAfterRefusedReply(serialPort);
+        throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse(echo, reply));
+    }
+    return reply;
+}
+
 } // namespace
 
 void sendCommand(std::string_view command, MotorPosition motor, SerialPort& serialPort) {
     writeFrame(command, motor, serialPort);
-    readTerminatedReply(carriageReturn, serialPort);
+    requireEcho(sanitizedResponseBytes(readTerminatedReply(carriageReturn, serialPort)), command, motor,
+                serialPort);
 }
 
 std::string commandResponse(std::string_view command, MotorPosition motor, std::size_t byteCount,
                             bool readsUntilCarriageReturn, SerialPort& serialPort) {
     writeFrame(command, motor, serialPort);
     if (readsUntilCarriageReturn) {
-        return decodedText(sanitizedResponseBytes(readTerminatedReply(carriageReturn, serialPort)));
+        return decodedText(requireEcho(sanitizedResponseBytes(readTerminatedReply(carriageReturn, serialPort)),
+                                       command, motor, serialPort));
     }
-    return decodedText(readWholeReply(byteCount, serialPort));
+    return decodedText(requireEcho(readWholeReply(byteCount, serialPort), command, motor, serialPort));
 }
 
 std::string decodedText(std::span<const std::uint8_t> bytes) {
@@ -267,7 +289,7 @@ double attainedAcceleration(double micronsPerSecondSquared, MotorPosition motor)
 // ---- Errors -----------------------------------------------------------------------------------
 
 RoboticsError convertedError(const CommunicationsError& error) {
-    return Diagnostics::logAndReturnError(RoboticsError(error));
+    return Diagnostics::logAndReturnError(positionerLinkError(error));
 }
 
 } // namespace Dotfield::Proto

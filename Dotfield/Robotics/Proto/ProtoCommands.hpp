@@ -22,12 +22,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Instrument/Axes/MotorPosition.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 
 namespace Dotfield::Proto {
 
@@ -60,21 +62,37 @@ char motorCharacter(MotorPosition motor);
 // '#', the motor character, the text's UTF-8 bytes, CR.
 std::vector<std::uint8_t> commandBytes(std::string_view command, MotorPosition motor);
 
-// Writes the frame, reads the reply up to its CR and drops it.
+// Every reply must begin with the motor character and the command it
+// answers; one that does not is the rest of a long reply to an earlier
+// exchange, refused with corruptedResponse (the echo expected, the reply)
+// once the line has settled.
+
+// Writes the frame, reads the reply up to its CR, checks its echo and drops it.
 void sendCommand(std::string_view command, MotorPosition motor, SerialPort& serialPort);
 
 // Writes the frame and answers the reply as text: up to its CR, sanitised,
 // or exactly byteCount bytes as they came (another count is wrongByteCount
-// with byteCount expected).
+// with byteCount expected); its echo checked.
 std::string commandResponse(std::string_view command, MotorPosition motor, std::size_t byteCount,
                             bool readsUntilCarriageReturn, SerialPort& serialPort);
+
+// The reply up to its CR (commandResponse) read by the parser, asked once
+// more when the exchange or the parser refuses it, unless nothing at all came
+// back (PositionerLinkLoss.hpp). Throws CommunicationsError.
+template <typename Parse>
+std::invoke_result_t<Parse&, const std::string&> queriedReply(SerialPort& serialPort, std::string_view command,
+                                                              MotorPosition motor, Parse&& parse) {
+    return repeatedOnceUnlessSilent(
+        [&] { return parse(commandResponse(command, motor, 0, true, serialPort)); });
+}
 
 // The bytes as text when they are well-formed UTF-8, else the empty text.
 std::string decodedText(std::span<const std::uint8_t> bytes);
 
 // ---- Reply parsers --------------------------------------------------------------------
 // A reply too short for its parser is wrongByteCount (the shortest usable
-// length expected); one whose value does not read is corruptedResponse.
+// length expected), an empty one (it did not decode) or one whose value does
+// not read corruptedResponse.
 
 // "ZC" for a position: after the 3-character echo, the whole rest is a
 // finite decimal number of counts.
@@ -113,8 +131,9 @@ std::string commandWithValue(std::string_view command, std::int64_t value);
 // ---- Errors -----------------------------------------------------------------------------
 
 // A failed exchange as the model's operations report it: a failed status
-// check or a time-out is notConnected {allMotors}; a wrong byte count or a
-// corrupted reply is corruptedCommunications. Logged on its way.
+// check, a time-out or a reply of nothing at all is notConnected {allMotors};
+// another wrong byte count or a corrupted reply is corruptedCommunications.
+// Logged on its way.
 RoboticsError convertedError(const CommunicationsError& error);
 
 } // namespace Dotfield::Proto

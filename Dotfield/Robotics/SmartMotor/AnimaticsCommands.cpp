@@ -50,7 +50,7 @@ std::vector<std::uint8_t> animaticsTimeFrame(std::span<const std::uint8_t> data,
 void exchangeAnimaticsFrame(const std::vector<std::uint8_t>& frame, SerialPort& serialPort) {
     repeatedOnceUnlessSilent([&] {
         sendAnimaticsFrameUnanswered(frame, serialPort);
-        genericSerialCommunication(std::nullopt, frame.size(), serialPort, AD_Read);
+        readEcho(frame, serialPort);
     });
 }
 
@@ -59,11 +59,7 @@ void sendAnimaticsFrameUnanswered(const std::vector<std::uint8_t>& frame, Serial
 }
 
 RoboticsError convertedAnimaticsError(const CommunicationsError& error) {
-    // Not one byte back, not even the echo: nothing answers on the line.
-    if (answeredNothing(error)) {
-        return Diagnostics::logAndReturnError(RoboticsError::notConnected({MotorPosition::allMotors}));
-    }
-    return Diagnostics::logAndReturnError(RoboticsError(error));
+    return Diagnostics::logAndReturnError(positionerLinkError(error));
 }
 
 void activateStoredProgramOnAnimaticsMotor(MotorPosition motor, SerialPort& serialPort) {

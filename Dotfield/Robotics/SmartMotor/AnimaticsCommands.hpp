@@ -33,7 +33,9 @@ std::vector<std::uint8_t> animaticsCommandWithCarriageReturn(std::span<const std
 std::vector<std::uint8_t> animaticsPositionFrame(std::span<const std::uint8_t> data, MotorPosition motor);
 std::vector<std::uint8_t> animaticsTimeFrame(std::span<const std::uint8_t> data, MotorPosition motor);
 
-// Writes the frame and reads back its echo (not compared); when either
+// Writes the frame and reads back its echo, which must be the frame itself:
+// other bytes in its place are the rest of an earlier reply, refused with
+// corruptedResponse once the line has settled (readEcho). When either step
 // fails, both once more, whose error (CommunicationsError) is thrown. Motors
 // that sent back nothing at all are not asked again (PositionerLinkLoss.hpp):
 // the first error is thrown.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,13 +141,6 @@ TEST(ReplyFaultsOnEveryLink, NoReplyAnswersAnotherQuestion) {
         LinkUnderTest under(link);
         const std::string answer = under.ask();
         for (const Fault fault : {Fault::late, Fault::long_, Fault::unprompted}) {
-            // A positioner's question is several exchanges (an axis each, or
-            // a byte per prompt): when the rest of a long reply arrives
-            // between the line's clearing and the next exchange's read is
-            // a matter of wire time, so it is not asked of them here.
-            if (fault == Fault::long_ && link.kind == LinkKind::positioner) {
-                continue;
-            }
             SCOPED_TRACE(link.name + ", " + faultName(fault));
             // The faulted question: its own answer, or an error; never another one's.
             const auto faultedQuestion = [&] {
@@ -183,6 +177,52 @@ TEST(ReplyFaultsOnEveryLink, NoReplyAnswersAnotherQuestion) {
             }
             EXPECT_EQ(bytesAvailableOnSerialPort(under.port()), 0u);
         }
+    }
+}
+
+// A positioner's question is several exchanges: an axis each, or a byte per
+// acknowledge. Here the peer answers each exchange only once the host has
+// sent the next one, and the first answer is long: the rest of it comes after
+// the next exchange has cleared the line, where that exchange's own answer
+// belongs, and every later answer one exchange late. The question gets its
+// own answer or fails; never one made of the stray bytes.
+TEST(ReplyFaultsOnEveryLink, TheRestOfALongReplyCannotAnswerTheNextExchange) {
+    const ScopedMainThreadPump mainThread;
+    const std::vector<LinkCase> links{
+        {"Desktop", LinkKind::positioner, "Desktop", {}, {'2'}},
+        {"IIb", LinkKind::positioner, "IIb", {}, {'-', '2', '0', '0', '0', '0', '\r'}},
+    };
+    for (const LinkCase& link : links) {
+        SCOPED_TRACE(link.name);
+        LinkUnderTest under(link);
+        const std::string answer = under.ask();
+        under.peer().holdReplies();
+        under.peer().queueReplyFault(ReplyFault::lengthenHeld(link.plausibleAnswer));
+        auto faulted = std::async(std::launch::async, [&]() -> std::string {
+            try {
+                return under.ask();
+            } catch (const DotfieldError&) {
+                return "an error";
+            }
+        });
+        // One reply goes out for each exchange the host starts: the answer
+        // to the first at once, then the rest of it, then each later answer.
+        std::size_t heard = under.peer().bytesFromHost().size();
+        Testing::eventually([&] {
+            const std::size_t received = under.peer().bytesFromHost().size();
+            if (received > heard && under.peer().releaseNextReply()) {
+                heard = received;
+            }
+            return faulted.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        under.peer().releaseHeldReplies();
+        const std::string faultedAnswer = faulted.get();
+        if (faultedAnswer != "an error") {
+            EXPECT_EQ(faultedAnswer, answer);
+        }
+        under.awaitOwedBytes();
+        EXPECT_EQ(under.ask(), answer);
+        EXPECT_EQ(bytesAvailableOnSerialPort(under.port()), 0u);
     }
 }
 

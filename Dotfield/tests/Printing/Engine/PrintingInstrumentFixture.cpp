@@ -3,7 +3,8 @@
 #include "Dotfield/Instrument/DispenserStatus/DispenserStatusPoll.hpp"
 #include "Dotfield/Instrument/HelperFunctions/TimerTicks.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
-#include "Dotfield/Robotics/Models/DropwrightIIb.hpp"
+#include "simulators/instrument/Positioners/Gilson/SimulatedGilsonController.hpp"
+#include "simulators/instrument/Positioners/Proto/SimulatedProtoControllers.hpp"
 #include "Dotfield/tests/Support/RobotModels.hpp"
 #include "Dotfield/tests/Support/SampledDispenser.hpp"
 
@@ -13,14 +14,37 @@ void PrintingInstrumentFixture::startStatusPoll() {
     startRepeatingTimer(*electronics, dispenserStatusPollInterval, dispenserStatusPollLeeway, [] {});
 }
 
+Simulators::SimulatedInstrumentOptions PrintingInstrumentFixture::optionsFor(const std::string& model) {
+    return Testing::SimulatedInstrumentBuilder(model)
+        .worldClock(std::make_shared<Simulators::SteppedWorldClock>())
+        .start({20000.0, 30000.0, 20000.0})
+        .surface(Simulators::SimulatedSurface::plane(3000.0, 0.01, -0.005))
+        .options();
+}
+
+std::size_t PrintingInstrumentFixture::framesHeardByPositioner() const {
+    if (bus) {
+        return bus->transcript().size();
+    }
+    if (const auto gilson = instrument->positionerAs<Simulators::SimulatedGilsonController>()) {
+        return gilson->transcript().size();
+    }
+    if (const auto proto = instrument->positionerAs<Simulators::SimulatedProtoControllers>()) {
+        return proto->transcript().size();
+    }
+    ADD_FAILURE() << "no transcript for this positioner";
+    return 0;
+}
+
 void PrintingInstrumentFixture::SetUp() {
     instrument = std::make_unique<Testing::TestInstrument>(options);
     world = instrument->world();
     worldTime = std::make_shared<WorldRateSleeper>(electronicsClock, world->clock());
+    positioner = instrument->positioner();
+    ASSERT_TRUE(positioner);
     bus = instrument->positionerAs<Simulators::SimulatedSmartMotorBus>();
-    ASSERT_TRUE(bus);
 
-    robot = Robot::make<DropwrightIIb>(store, systemClock(), std::make_shared<Testing::NoPauses>());
+    robot = Testing::makeRobotModel(options.positionerModel, store);
     robot->setSerialPort(robot->retrieveSerialPort(instrument->opener()));
     robot->readAndStoreCurrentPosition();
 

@@ -1,13 +1,15 @@
 #pragma once
 // Printing on the whole simulated instrument: the DropwrightIIb on the
-// SmartMotor bus, the electronics and the relay box on their links, all moving
-// or recording in one world. The world's time passes only with the bytes on
+// SmartMotor bus (or another positioner model, chosen with optionsFor before
+// SetUp), the electronics and the relay box on their links, all moving or
+// recording in one world. The world's time passes only with the bytes on
 // its lines and with the waits the electronics and the print ask for, so its
 // records show the durations a print asked for however busy the machine is. A
 // test that measures the links' own time-outs against the world runs it at
 // worldRate instead (set options.clock in its constructor).
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@
 #include "Dotfield/Platform/Clock.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/Printing/Modes/PrintingElectronics.hpp"
-#include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
+#include "Dotfield/Robotics/Robot.hpp"
 #include "Dotfield/tests/Support/SimulatedInstrumentBuilder.hpp"
 #include "Dotfield/tests/Support/TestTiming.hpp"
 #include "Dotfield/tests/Support/WorldTimeSleeper.hpp"
@@ -53,21 +55,25 @@ class PrintingInstrumentFixture : public ::testing::Test {
     // Runs the work on the robot queue and waits for it; its error comes back.
     template <typename Work> void onRobotQueue(Work&& work) { performOnQueueSync(std::forward<Work>(work), *robot); }
 
+    // The instrument with the positioner model ("IIb", "Desktop", "Proto").
+    static Simulators::SimulatedInstrumentOptions optionsFor(const std::string& model);
+    // The frames (commands, queries, prompts) the positioner has heard so far,
+    // whether or not it answered them.
+    std::size_t framesHeardByPositioner() const;
+
     ScopedMainThreadPump mainThread;
-    Simulators::SimulatedInstrumentOptions options = Testing::SimulatedInstrumentBuilder("IIb")
-                                                         .worldClock(std::make_shared<Simulators::SteppedWorldClock>())
-                                                         .start({20000.0, 30000.0, 20000.0})
-                                                         .surface(Simulators::SimulatedSurface::plane(3000.0, 0.01, -0.005))
-                                                         .options();
+    Simulators::SimulatedInstrumentOptions options = optionsFor("IIb");
     std::unique_ptr<Testing::TestInstrument> instrument;
     std::shared_ptr<Simulators::InstrumentWorld> world;
+    std::shared_ptr<Simulators::SimulatedPeer> positioner;
+    // The IIb's bus; empty for the other models.
     std::shared_ptr<Simulators::SimulatedSmartMotorBus> bus;
     std::shared_ptr<UserDefaults> store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
     // The electronics' clock and the poll's: it never ticks by itself; the
     // world-time sleeper (made over the world's clock in SetUp) moves it.
     std::shared_ptr<ManualClock> electronicsClock = std::make_shared<ManualClock>();
     std::shared_ptr<WorldRateSleeper> worldTime;
-    std::shared_ptr<DropwrightIIa> robot;
+    std::shared_ptr<Robot> robot;
     std::shared_ptr<Electronics> electronics;
     std::unique_ptr<ElectronicsForPrinting> printingElectronics;
     std::shared_ptr<Relay> relay = std::make_shared<Relay>();

@@ -154,22 +154,31 @@ TEST_F(PrintingOnSimulatedInstrument, DispensingAndSprayingDriveTheDispenserOnly
 }
 
 // The silence is found by the links' read time-out, which runs in the
-// machine's time: this world runs at worldRate.
-class PrintingOnSimulatedInstrumentInRealTime : public PrintingOnSimulatedInstrument {
+// machine's time: this world runs at worldRate. Each positioner model.
+class PrintingOnSimulatedInstrumentInRealTime : public PrintingOnSimulatedInstrument,
+                                                public ::testing::WithParamInterface<std::string> {
   protected:
     PrintingOnSimulatedInstrumentInRealTime() {
+        options = optionsFor(GetParam());
         options.clock = std::make_shared<Simulators::RealTimeWorldClock>(worldRate);
     }
 };
 
-TEST_F(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineEndsThePrintWithTheDispenserOff) {
+INSTANTIATE_TEST_SUITE_P(EachPositioner, PrintingOnSimulatedInstrumentInRealTime,
+                         ::testing::Values("IIb", "Desktop", "Proto"));
+
+TEST_P(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineEndsThePrintWithTheDispenserOff) {
     struct Case {
         const char* name;
         bool cureWhilePrinting;
+        // Silent only once the axes run along the line: the robot is then
+        // asking whether they still move, or streaming the line's contour.
+        bool whileTheAxesRun;
     };
-    for (const Case& c : {Case{"dispensing", false}, Case{"curing the line again", true}}) {
+    for (const Case& c : {Case{"dispensing", false, false}, Case{"curing the line again", true, false},
+                          Case{"dispensing, the axes running", false, true}}) {
         SCOPED_TRACE(c.name);
-        bus->speakAgain();
+        positioner->speakAgain();
         onRobotQueue([&] { robot->readAndStoreCurrentPosition(); });
         const double x0 = 40000.0;
         const double y0 = 50000.0;
@@ -177,19 +186,21 @@ TEST_F(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
         if (c.cureWhilePrinting) {
             call.uvCuring = UVCuringPatternMode{UVCuringPatternMode::Kind::whilePrinting, relay, {0, 3000, 500}, 1.0};
         }
-        // Silence as soon as the dispenser (or the UV lamp) is on.
+        // Silence as soon as the dispenser (or the UV lamp) is on, or once
+        // the tip runs along the line as well.
         const std::size_t drives = world->dispenserDrives().size();
         const std::size_t exposures = world->uvExposures().size();
         std::chrono::nanoseconds silentAt{0};
         std::size_t framesBeforeSilence = 0;
         std::thread silencer([&] {
             Dotfield::Testing::eventually([&] {
-                return c.cureWhilePrinting ? world->uvExposures().size() > exposures
-                                           : world->dispenserDrives().size() > drives;
+                return (c.cureWhilePrinting ? world->uvExposures().size() > exposures
+                                            : world->dispenserDrives().size() > drives) &&
+                       (!c.whileTheAxesRun || world->axis(Simulators::WorldAxis::x).moving);
             });
-            bus->goSilent();
+            positioner->goSilent();
             silentAt = world->now();
-            framesBeforeSilence = bus->transcript().size();
+            framesBeforeSilence = framesHeardByPositioner();
         });
         std::optional<RoboticsError::Kind> failure;
         try {
@@ -218,12 +229,16 @@ TEST_F(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
             << "returned " << seconds(returnedAt - switchedOff) << " s (world) after switching off";
         // Sent after the silence: at most the frame that met it, then
         // perhaps the stop of a contour written without waiting for echoes.
-        auto after = bus->transcript();
-        after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(framesBeforeSilence));
-        while (!after.empty() && (after.back().command == "S" || after.back().command == "MP")) {
-            after.pop_back();
+        if (bus) {
+            auto after = bus->transcript();
+            after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(framesBeforeSilence));
+            while (!after.empty() && (after.back().command == "S" || after.back().command == "MP")) {
+                after.pop_back();
+            }
+            EXPECT_LE(after.size(), 1u);
+        } else {
+            EXPECT_LE(framesHeardByPositioner() - framesBeforeSilence, 1u);
         }
-        EXPECT_LE(after.size(), 1u);
 
         EXPECT_EQ(instrument->electronics()->voltage(), 0.0);
         EXPECT_EQ(instrument->electronics()->relay(), Simulators::SimulatedElectronics::RelayPosition::electronics);
@@ -236,9 +251,9 @@ TEST_F(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
         }));
         // Work the print left on the robot's queue has run: nothing more
         // goes to the positioner.
-        const std::size_t sent = bus->transcript().size();
+        const std::size_t sent = positioner->bytesFromHost().size();
         onRobotQueue([] {});
-        EXPECT_EQ(bus->transcript().size(), sent);
+        EXPECT_EQ(positioner->bytesFromHost().size(), sent);
     }
 }
 

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <clocale>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/tests/Robotics/Gilson/GilsonFixture.hpp"
 #include "Dotfield/tests/Support/ErrorCapture.hpp"
 #include "simulators/peers/ReplyFault.hpp"
@@ -82,7 +84,7 @@ TEST_F(GilsonCommands, ABusyControllerGetsTheCommandOnceMore) {
     controller->clearTranscript();
     controller->answerImmediateCommandsBusy(2);
     const auto error = errorThrownBy<CommunicationsError>([&] { sendGilsonImmediateCommand("M", *port); });
-    EXPECT_EQ(error, CommunicationsError::wrongByteCount(1, 0));
+    EXPECT_EQ(error, CommunicationsError::corruptedResponse({}, {gilsonBusyReply}));
     EXPECT_EQ(controller->transcript(), (std::vector<std::string>{"busy M", "busy M"}));
 }
 
@@ -157,7 +159,7 @@ TEST_F(GilsonCommands, AShortEchoSendsTheTextAtMostTwiceMore) {
     EXPECT_EQ(occurrences(sent, {0x0A}), 2u);
 }
 
-TEST_F(GilsonCommands, TheBufferCheckGivesUpAfterFiveSecondsBusyOrUnread) {
+TEST_F(GilsonCommands, TheBufferCheckGivesUpAfterFiveSecondsBusyAndAtOnceSilent) {
     const auto clock = std::make_shared<ManualClock>();
     auto port = selectedPort(clock);
 
@@ -175,23 +177,28 @@ TEST_F(GilsonCommands, TheBufferCheckGivesUpAfterFiveSecondsBusyOrUnread) {
     EXPECT_GE(clock->now() - start, std::chrono::seconds(5));
     controller->holdBufferBusy(false);
 
+    // A controller that answers nothing at all is not asked again: the
+    // first line feed's silence ends the check.
     controller->goSilent();
+    const std::size_t mark = controller->bytesFromHost().size();
     bool printed = false;
     const auto silent = whileTimePasses(*clock, [&] {
-        Kind kind = Kind::corruptedResponse;
+        std::optional<CommunicationsError> failure;
         printed = consoleShows(
             [&] {
                 try {
                     checkForClearedGilsonBuffer(*port);
                 } catch (const CommunicationsError& error) {
-                    kind = error.kind();
+                    failure = error;
                 }
             },
             "Couldn't read buffered data");
-        return kind;
+        return failure;
     });
-    EXPECT_EQ(silent, Kind::readWriteTimeout);
+    ASSERT_TRUE(silent);
+    EXPECT_TRUE(answeredNothing(*silent)) << silent->what();
     EXPECT_TRUE(printed);
+    EXPECT_EQ(bytesSince(mark), Bytes{gilsonBufferCheckByte});
 }
 
 TEST(GilsonMoveTexts, NumbersHaveThreeDecimalsAndSpeedsAFloor) {

@@ -145,14 +145,18 @@ TEST_F(ProtoMotion, ClearingAFaultSendsBackTheCountJustRead) {
     };
     const Case cases[] = {
         {"2ZC-77\r", {"ZC", "D-77"}, std::nullopt},
-        // Without digits the count is unknown: nothing is sent back, so the
-        // axis is not re-zeroed.
-        {"2ZCabc\r", {"ZC"}, Kind::corruptedCommunications},
-        {"2ZC\r", {"ZC"}, Kind::corruptedCommunications},
+        // Without digits the count is unknown: it is asked once more, and
+        // when that fails too nothing is sent back, so the axis is not
+        // re-zeroed.
+        {"2ZCabc\r", {"ZC", "ZC"}, Kind::corruptedCommunications},
+        {"2ZC\r", {"ZC", "ZC"}, Kind::corruptedCommunications},
     };
     for (const Case& c : cases) {
         controllers->clearTranscript();
         controllers->replaceNextReply(WorldAxis::y, c.reply);
+        if (c.error) {
+            controllers->replaceNextReply(WorldAxis::y, c.reply);
+        }
         if (c.error) {
             EXPECT_EQ(
                 errorThrownBy<RoboticsError>([&] { robot->clearPositionerErrorForMotor(MotorPosition::yMotor); })

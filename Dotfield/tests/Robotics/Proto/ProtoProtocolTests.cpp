@@ -116,7 +116,12 @@ TEST_F(ProtoProtocol, PositionRepliesAreTheNumberAfterTheEcho) {
     EXPECT_EQ(Proto::commandResponse("ZC", MotorPosition::xMotor, 0, true, *port), "1ZC-2048");
     EXPECT_EQ(robot->readRawCurrentPosition().x, -2048.0);
 
-    for (const std::string reply : {"1ZC\r", "1ZC12a\r", "1ZCnan\r", "\r"}) {
+    // A garbled reply, or one that does not repeat the motor and the
+    // command, is asked again; twice such fails the read.
+    for (const std::string reply : {"1ZC\r", "1ZC12a\r", "1ZCnan\r", "\r", "2048\r", "2ZC-2048\r"}) {
+        controllers->replaceNextReply(WorldAxis::x, reply);
+        EXPECT_EQ(robot->readRawCurrentPosition().x, -2048.0) << reply;
+        controllers->replaceNextReply(WorldAxis::x, reply);
         controllers->replaceNextReply(WorldAxis::x, reply);
         EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->readRawCurrentPosition(); }).kind(),
                   Kind::corruptedCommunications)
