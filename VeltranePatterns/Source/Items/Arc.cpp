@@ -18,22 +18,23 @@ double angularSpan(const Angle& startAngle, const Angle& endAngle) {
 Arc::Arc(const Coordinate& centerPoint, const Angle& startAngle, const Angle& endAngle, double radius,
          RotationalDirection direction, std::optional<double> velocity, std::optional<double> acceleration,
          bool surfaceSensing)
-    : centerPoint_(centerPoint), startAngle_(startAngle), endAngle_(endAngle), radius_(radius),
-      direction_(direction), velocity_(velocity), acceleration_(acceleration),
+    : centerPoint_(centerPoint), startAngleValue_(startAngle.value(startAngle.unit())),
+      endAngleValue_(endAngle.value(endAngle.unit())), radius_(radius), motion_(velocity, acceleration),
+      startAngleUnit_(startAngle.unit()), endAngleUnit_(endAngle.unit()), direction_(direction),
       surfaceSensing_(surfaceSensing) {}
 
 Coordinate Arc::startingCoordinate() const {
-    return pointOnCircle(centerPoint_, radius_, startAngle_);
+    return pointOnCircle(centerPoint_, radius_, startAngle());
 }
 
 std::optional<Coordinate> Arc::endingCoordinate() const {
-    return pointOnCircle(centerPoint_, radius_, endAngle_);
+    return pointOnCircle(centerPoint_, radius_, endAngle());
 }
 
 // A negative radius puts every point on the circle of its magnitude, half a
 // turn round, so lengths and limits take the magnitude.
 double Arc::itemLengthForFeatureWidth(double, double) const {
-    return std::fabs(radius_) * angularSpan(startAngle_, endAngle_);
+    return std::fabs(radius_) * angularSpan(startAngle(), endAngle());
 }
 
 Limits Arc::limits() const {
@@ -43,13 +44,13 @@ Limits Arc::limits() const {
 }
 
 PatternItemPtr Arc::reversed() const {
-    return std::make_shared<const Arc>(centerPoint_, endAngle_, startAngle_, radius_, opposite(direction_),
-                                       velocity_, acceleration_, surfaceSensing_);
+    return std::make_shared<const Arc>(centerPoint_, endAngle(), startAngle(), radius_, opposite(direction_),
+                                       velocity(), acceleration(), surfaceSensing_);
 }
 
 PatternItemPtr Arc::scaledBy(double factor) const {
-    return std::make_shared<const Arc>(centerPoint_ * factor, startAngle_, endAngle_, radius_ * factor,
-                                       direction_, velocity_, acceleration_, surfaceSensing_);
+    return std::make_shared<const Arc>(centerPoint_ * factor, startAngle(), endAngle(), radius_ * factor,
+                                       direction_, velocity(), acceleration(), surfaceSensing_);
 }
 
 } // namespace VeltranePatterns

@@ -3,6 +3,7 @@
 // positive angle turns towards +y; the direction only tells in which sense the
 // arc runs from its start angle to its end angle, not where it starts or ends.
 
+#include "VeltranePatterns/Source/Items/ItemMotion.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 #include "VeltranePatterns/Source/Items/RotationalDirection.hpp"
 #include "Zovudidova/Quantity.hpp"
@@ -25,16 +26,16 @@ class Arc final : public PatternItem {
         std::optional<double> acceleration = std::nullopt, bool surfaceSensing = false);
 
     const Coordinate& centerPoint() const { return centerPoint_; }
-    const Zovudidova::Angle& startAngle() const { return startAngle_; }
-    const Zovudidova::Angle& endAngle() const { return endAngle_; }
+    Zovudidova::Angle startAngle() const { return {startAngleValue_, startAngleUnit_}; }
+    Zovudidova::Angle endAngle() const { return {endAngleValue_, endAngleUnit_}; }
     double radius() const { return radius_; }
     RotationalDirection direction() const { return direction_; }
 
     PatternItemKind kind() const override { return itemKind; }
     Coordinate startingCoordinate() const override;
     std::optional<Coordinate> endingCoordinate() const override;
-    std::optional<double> velocity() const override { return velocity_; }
-    std::optional<double> acceleration() const override { return acceleration_; }
+    std::optional<double> velocity() const override { return motion_.velocity(); }
+    std::optional<double> acceleration() const override { return motion_.acceleration(); }
     bool surfaceSensing() const override { return surfaceSensing_; }
     // The radius times the angular span.
     double itemLengthForFeatureWidth(double featureWidth, double scaleFactor) const override;
@@ -45,12 +46,15 @@ class Arc final : public PatternItem {
 
   private:
     Coordinate centerPoint_;
-    Zovudidova::Angle startAngle_;
-    Zovudidova::Angle endAngle_;
+    // The angles' values and units apart, so that the units pack with the
+    // other small members.
+    double startAngleValue_;
+    double endAngleValue_;
     double radius_;
+    ItemMotion motion_;
+    Zovudidova::AngleUnit startAngleUnit_;
+    Zovudidova::AngleUnit endAngleUnit_;
     RotationalDirection direction_;
-    std::optional<double> velocity_;
-    std::optional<double> acceleration_;
     bool surfaceSensing_;
 };
 

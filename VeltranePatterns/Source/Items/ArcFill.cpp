@@ -11,26 +11,27 @@ ArcFill::ArcFill(double insideRadius, double outsideRadius, const Coordinate& ce
                  const Angle& startAngle, const Angle& endAngle, RotationalDirection direction,
                  std::optional<double> velocity, std::optional<double> acceleration, bool surfaceSensing)
     : insideRadius_(insideRadius), outsideRadius_(outsideRadius), centerPoint_(centerPoint),
-      startAngle_(startAngle), endAngle_(endAngle), direction_(direction), velocity_(velocity),
-      acceleration_(acceleration), surfaceSensing_(surfaceSensing) {}
+      startAngleValue_(startAngle.value(startAngle.unit())), endAngleValue_(endAngle.value(endAngle.unit())),
+      motion_(velocity, acceleration), startAngleUnit_(startAngle.unit()), endAngleUnit_(endAngle.unit()),
+      direction_(direction), surfaceSensing_(surfaceSensing) {}
 
 double ArcFill::scaledInsideRadius(double factor) const {
     return std::round(insideRadius_ * factor);
 }
 
 Coordinate ArcFill::startingCoordinate() const {
-    return pointOnCircle(centerPoint_, outsideRadius_, startAngle_);
+    return pointOnCircle(centerPoint_, outsideRadius_, startAngle());
 }
 
 std::optional<Coordinate> ArcFill::endingCoordinate() const {
-    return pointOnCircle(centerPoint_, insideRadius_, endAngle_);
+    return pointOnCircle(centerPoint_, insideRadius_, endAngle());
 }
 
 // Radii count by their magnitude (a negative one puts the points half a turn
 // round on the same circle), and the limits hold the larger circle also when
 // the inside radius is the larger one.
 double ArcFill::itemLengthForFeatureWidth(double, double) const {
-    return std::fabs(outsideRadius_) * angularSpan(startAngle_, endAngle_);
+    return std::fabs(outsideRadius_) * angularSpan(startAngle(), endAngle());
 }
 
 Limits ArcFill::limits() const {
@@ -40,15 +41,15 @@ Limits ArcFill::limits() const {
 }
 
 PatternItemPtr ArcFill::reversed() const {
-    return std::make_shared<const ArcFill>(insideRadius_, outsideRadius_, centerPoint_, endAngle_,
-                                           startAngle_, opposite(direction_), velocity_, acceleration_,
+    return std::make_shared<const ArcFill>(insideRadius_, outsideRadius_, centerPoint_, endAngle(),
+                                           startAngle(), opposite(direction_), velocity(), acceleration(),
                                            surfaceSensing_);
 }
 
 PatternItemPtr ArcFill::scaledBy(double factor) const {
     return std::make_shared<const ArcFill>(insideRadius_ * factor, outsideRadius_ * factor,
-                                           centerPoint_ * factor, startAngle_, endAngle_, direction_,
-                                           velocity_, acceleration_, surfaceSensing_);
+                                           centerPoint_ * factor, startAngle(), endAngle(), direction_,
+                                           velocity(), acceleration(), surfaceSensing_);
 }
 
 } // namespace VeltranePatterns

@@ -19,8 +19,8 @@ class ArcFill final : public PatternItem {
     double insideRadius() const { return insideRadius_; }
     double outsideRadius() const { return outsideRadius_; }
     const Coordinate& centerPoint() const { return centerPoint_; }
-    const Zovudidova::Angle& startAngle() const { return startAngle_; }
-    const Zovudidova::Angle& endAngle() const { return endAngle_; }
+    Zovudidova::Angle startAngle() const { return {startAngleValue_, startAngleUnit_}; }
+    Zovudidova::Angle endAngle() const { return {endAngleValue_, endAngleUnit_}; }
     RotationalDirection direction() const { return direction_; }
 
     // The inside radius times the factor, rounded to a whole number, halves away from zero.
@@ -29,8 +29,8 @@ class ArcFill final : public PatternItem {
     PatternItemKind kind() const override { return itemKind; }
     Coordinate startingCoordinate() const override;
     std::optional<Coordinate> endingCoordinate() const override;
-    std::optional<double> velocity() const override { return velocity_; }
-    std::optional<double> acceleration() const override { return acceleration_; }
+    std::optional<double> velocity() const override { return motion_.velocity(); }
+    std::optional<double> acceleration() const override { return motion_.acceleration(); }
     bool surfaceSensing() const override { return surfaceSensing_; }
     // The outside radius times the angular span.
     double itemLengthForFeatureWidth(double featureWidth, double scaleFactor) const override;
@@ -43,11 +43,14 @@ class ArcFill final : public PatternItem {
     double insideRadius_;
     double outsideRadius_;
     Coordinate centerPoint_;
-    Zovudidova::Angle startAngle_;
-    Zovudidova::Angle endAngle_;
+    // The angles' values and units apart, so that the units pack with the
+    // other small members.
+    double startAngleValue_;
+    double endAngleValue_;
+    ItemMotion motion_;
+    Zovudidova::AngleUnit startAngleUnit_;
+    Zovudidova::AngleUnit endAngleUnit_;
     RotationalDirection direction_;
-    std::optional<double> velocity_;
-    std::optional<double> acceleration_;
     bool surfaceSensing_;
 };
 

@@ -7,8 +7,8 @@ namespace VeltranePatterns {
 
 Fill::Fill(const Coordinate& startingCoordinate, const FillDimensions& dimensions, FillType fillType,
            std::optional<double> velocity, std::optional<double> acceleration, bool surfaceSensing)
-    : startingCoordinate_(startingCoordinate), dimensions_(dimensions), fillType_(fillType),
-      velocity_(velocity), acceleration_(acceleration), surfaceSensing_(surfaceSensing) {}
+    : startingCoordinate_(startingCoordinate), dimensions_(dimensions), motion_(velocity, acceleration),
+      fillType_(fillType), surfaceSensing_(surfaceSensing) {}
 
 Coordinate Fill::farCorner() const {
     return {startingCoordinate_.x + dimensions_.width, startingCoordinate_.y + dimensions_.height,
@@ -30,14 +30,14 @@ Limits Fill::limits() const {
 PatternItemPtr Fill::reversed() const {
     return std::make_shared<const Fill>(
         farCorner(), FillDimensions{-dimensions_.width, -dimensions_.height, dimensions_.depth}, fillType_,
-        velocity_, acceleration_, surfaceSensing_);
+        velocity(), acceleration(), surfaceSensing_);
 }
 
 PatternItemPtr Fill::scaledBy(double factor) const {
     return std::make_shared<const Fill>(
         startingCoordinate_ * factor,
         FillDimensions{dimensions_.width * factor, dimensions_.height * factor, dimensions_.depth * factor},
-        fillType_, velocity_, acceleration_, surfaceSensing_);
+        fillType_, velocity(), acceleration(), surfaceSensing_);
 }
 
 } // namespace VeltranePatterns

@@ -4,6 +4,9 @@
 // Width and height may be negative: the rectangle then extends from the
 // starting corner towards -x or -y.
 
+#include <cstdint>
+
+#include "VeltranePatterns/Source/Items/ItemMotion.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 
 namespace VeltranePatterns {
@@ -21,7 +24,7 @@ class Fill final : public PatternItem {
   public:
     static constexpr PatternItemKind itemKind = PatternItemKind::fill;
 
-    enum class FillType { horizontal, vertical };
+    enum class FillType : std::uint8_t { horizontal, vertical };
 
     Fill(const Coordinate& startingCoordinate, const FillDimensions& dimensions, FillType fillType,
          std::optional<double> velocity = std::nullopt, std::optional<double> acceleration = std::nullopt,
@@ -36,8 +39,8 @@ class Fill final : public PatternItem {
     Coordinate startingCoordinate() const override { return startingCoordinate_; }
     // The far corner, for both fill types.
     std::optional<Coordinate> endingCoordinate() const override { return farCorner(); }
-    std::optional<double> velocity() const override { return velocity_; }
-    std::optional<double> acceleration() const override { return acceleration_; }
+    std::optional<double> velocity() const override { return motion_.velocity(); }
+    std::optional<double> acceleration() const override { return motion_.acceleration(); }
     bool surfaceSensing() const override { return surfaceSensing_; }
     // Measured in 3-D along the tool path from the starting corner; 0 when the
     // path is undefined (see calculateFillDrawingCoordinates).
@@ -51,9 +54,8 @@ class Fill final : public PatternItem {
   private:
     Coordinate startingCoordinate_;
     FillDimensions dimensions_;
+    ItemMotion motion_;
     FillType fillType_;
-    std::optional<double> velocity_;
-    std::optional<double> acceleration_;
     bool surfaceSensing_;
 };
 

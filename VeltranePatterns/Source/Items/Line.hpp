@@ -1,6 +1,7 @@
 #pragma once
 // A straight item between two coordinates.
 
+#include "VeltranePatterns/Source/Items/ItemMotion.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 
 namespace VeltranePatterns {
@@ -19,8 +20,8 @@ class Line final : public PatternItem {
     PatternItemKind kind() const override { return itemKind; }
     Coordinate startingCoordinate() const override { return startingPoint_; }
     std::optional<Coordinate> endingCoordinate() const override { return endingPoint_; }
-    std::optional<double> velocity() const override { return velocity_; }
-    std::optional<double> acceleration() const override { return acceleration_; }
+    std::optional<double> velocity() const override { return motion_.velocity(); }
+    std::optional<double> acceleration() const override { return motion_.acceleration(); }
     bool surfaceSensing() const override { return surfaceSensing_; }
     // The distance in x and y between the two points; z, the feature width and
     // the scale factor do not enter.
@@ -32,8 +33,7 @@ class Line final : public PatternItem {
   private:
     Coordinate startingPoint_;
     Coordinate endingPoint_;
-    std::optional<double> velocity_;
-    std::optional<double> acceleration_;
+    ItemMotion motion_;
     bool surfaceSensing_;
 };
 

@@ -2,8 +2,10 @@
 // The one interface through which the printing engine, the optimiser, the
 // drawing and the file writer handle every element of a pattern. Items never
 // change after construction: reversed() and scaledBy() build new items (or
-// hand back the same one where nothing would change). Items are held as
-// std::shared_ptr<const T>; make them with std::make_shared.
+// hand back the same one where nothing would change: the kinds that do so
+// find their own shared pointer). Items are held as std::shared_ptr<const T>;
+// make them with std::make_shared. A large pattern holds hundreds of thousands
+// of them, so they keep their members small.
 
 #include <memory>
 #include <optional>
@@ -24,7 +26,7 @@ std::string_view patternItemKindName(PatternItemKind kind);
 class PatternItem;
 using PatternItemPtr = std::shared_ptr<const PatternItem>;
 
-class PatternItem : public std::enable_shared_from_this<PatternItem> {
+class PatternItem {
   public:
     virtual ~PatternItem() = default;
 
@@ -54,10 +56,6 @@ class PatternItem : public std::enable_shared_from_this<PatternItem> {
     PatternItem() = default;
     PatternItem(const PatternItem&) = default;
     PatternItem& operator=(const PatternItem&) = default;
-
-    // This object as a shared pointer when it is owned by one; callers fall back
-    // to a copy for an item that lives outside a shared pointer.
-    PatternItemPtr sharedSelf() const { return weak_from_this().lock(); }
 };
 
 // Downcast for code that has switched on kind(); nullptr when the kind differs.

@@ -5,7 +5,8 @@ namespace VeltranePatterns {
 PatternPause::PatternPause(double duration) : duration_(duration) {}
 
 PatternItemPtr PatternPause::reversed() const {
-    if (PatternItemPtr self = sharedSelf()) {
+    // Items live in shared pointers; a copy serves one that lives elsewhere.
+    if (PatternItemPtr self = weak_from_this().lock()) {
         return self;
     }
     return std::make_shared<const PatternPause>(duration_);

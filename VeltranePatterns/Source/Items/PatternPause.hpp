@@ -6,7 +6,7 @@
 
 namespace VeltranePatterns {
 
-class PatternPause final : public PatternItem {
+class PatternPause final : public PatternItem, public std::enable_shared_from_this<PatternPause> {
   public:
     static constexpr PatternItemKind itemKind = PatternItemKind::pause;
     static constexpr Coordinate pauseCoordinate{0.0, 0.0, 100000.0};

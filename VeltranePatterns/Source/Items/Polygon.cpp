@@ -7,8 +7,7 @@ namespace VeltranePatterns {
 
 Polygon::Polygon(std::vector<Coordinate> points, std::optional<double> velocity,
                  std::optional<double> acceleration, bool surfaceSensing)
-    : points_(std::move(points)), velocity_(velocity), acceleration_(acceleration),
-      surfaceSensing_(surfaceSensing) {}
+    : points_(std::move(points)), motion_(velocity, acceleration), surfaceSensing_(surfaceSensing) {}
 
 Coordinate Polygon::startingCoordinate() const {
     return points_.empty() ? Coordinate::zero : points_.front();
@@ -24,7 +23,8 @@ Limits Polygon::limits() const {
 }
 
 PatternItemPtr Polygon::reversed() const {
-    if (PatternItemPtr self = sharedSelf()) {
+    // Items live in shared pointers; a copy serves one that lives elsewhere.
+    if (PatternItemPtr self = weak_from_this().lock()) {
         return self;
     }
     return std::make_shared<const Polygon>(*this);
@@ -36,7 +36,7 @@ PatternItemPtr Polygon::scaledBy(double factor) const {
     for (const Coordinate& p : points_) {
         scaled.push_back(p * factor);
     }
-    return std::make_shared<const Polygon>(std::move(scaled), velocity_, acceleration_, surfaceSensing_);
+    return std::make_shared<const Polygon>(std::move(scaled), velocity(), acceleration(), surfaceSensing_);
 }
 
 } // namespace VeltranePatterns

@@ -5,11 +5,12 @@
 
 #include <vector>
 
+#include "VeltranePatterns/Source/Items/ItemMotion.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 
 namespace VeltranePatterns {
 
-class Polygon final : public PatternItem {
+class Polygon final : public PatternItem, public std::enable_shared_from_this<Polygon> {
   public:
     static constexpr PatternItemKind itemKind = PatternItemKind::polygon;
 
@@ -23,8 +24,8 @@ class Polygon final : public PatternItem {
     Coordinate startingCoordinate() const override;
     // Always absent: a chain of items never continues from a polygon.
     std::optional<Coordinate> endingCoordinate() const override { return std::nullopt; }
-    std::optional<double> velocity() const override { return velocity_; }
-    std::optional<double> acceleration() const override { return acceleration_; }
+    std::optional<double> velocity() const override { return motion_.velocity(); }
+    std::optional<double> acceleration() const override { return motion_.acceleration(); }
     bool surfaceSensing() const override { return surfaceSensing_; }
     // From the first point to the start of the tool path, then along it; 0 without a path.
     double itemLengthForFeatureWidth(double featureWidth, double scaleFactor) const override;
@@ -35,8 +36,7 @@ class Polygon final : public PatternItem {
 
   private:
     std::vector<Coordinate> points_;
-    std::optional<double> velocity_;
-    std::optional<double> acceleration_;
+    ItemMotion motion_;
     bool surfaceSensing_;
 };
 

@@ -61,19 +61,22 @@ std::vector<PatternItemPtr> polygonsOfParts(const std::vector<std::vector<Coordi
     return items;
 }
 
-std::vector<std::vector<Coordinate>> convexPartsOfOutline(const std::vector<Coordinate>& outline) {
-    std::vector<std::vector<Coordinate>> parts = splitPolygonIntoConvexParts(outline);
+RegionPieces convexPartsOfOutline(const std::vector<Coordinate>& outline) {
+    // The split is checked against the outline's area, which says nothing
+    // when it is 0 or no finite number: the region's pieces serve those.
     const double area = signedArea(outline);
-    // An outline without area, or with coordinates that are not finite numbers,
-    // has nothing to tile.
-    if (area == 0.0 || !std::isfinite(area) || partsTileOutline(parts, area)) {
-        return parts;
+    if (area != 0.0 && std::isfinite(area)) {
+        std::vector<std::vector<Coordinate>> parts = splitPolygonIntoConvexParts(outline);
+        if (partsTileOutline(parts, area)) {
+            return {std::move(parts), false};
+        }
     }
-    return convexPiecesOfRegion(outline);
+    return regionPieces(outline);
 }
 
-std::vector<PatternItemPtr> convexPolygonsForOutline(const std::vector<Coordinate>& outline) {
-    return polygonsOfParts(convexPartsOfOutline(outline));
+FilledRegion convexPolygonsForOutline(const std::vector<Coordinate>& outline) {
+    RegionPieces parts = convexPartsOfOutline(outline);
+    return {polygonsOfParts(parts.pieces), parts.refused};
 }
 
 } // namespace VeltranePatterns

@@ -8,19 +8,17 @@ namespace VeltranePatterns {
 
 namespace {
 
-using ClipperLib::IntPoint;
-
 // Products of two coordinate differences, and of those with a third, exactly.
 __extension__ using CrossingInteger = __int128;
 
-int crossingSign(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
-    const CrossingInteger cross = static_cast<CrossingInteger>(b.X - a.X) * (c.Y - a.Y) -
-                                  static_cast<CrossingInteger>(b.Y - a.Y) * (c.X - a.X);
+int crossingSign(const GridPoint& a, const GridPoint& b, const GridPoint& c) {
+    const CrossingInteger cross = static_cast<CrossingInteger>(b.x - a.x) * (c.y - a.y) -
+                                  static_cast<CrossingInteger>(b.y - a.y) * (c.x - a.x);
     return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
 }
 
 // numerator / denominator rounded to the nearest integer.
-ClipperLib::cInt roundedQuotient(CrossingInteger numerator, CrossingInteger denominator) {
+GridInteger roundedQuotient(CrossingInteger numerator, CrossingInteger denominator) {
     if (denominator < 0) {
         numerator = -numerator;
         denominator = -denominator;
@@ -30,24 +28,24 @@ ClipperLib::cInt roundedQuotient(CrossingInteger numerator, CrossingInteger deno
     if (2 * (remainder < 0 ? -remainder : remainder) >= denominator) {
         quotient += numerator < 0 ? -1 : 1;
     }
-    return static_cast<ClipperLib::cInt>(quotient);
+    return static_cast<GridInteger>(quotient);
 }
 
 // The place, on the grid, where the two segments cross inside both; none
 // where they only touch or run along each other.
-bool crossingOf(const GridSegment& s, const GridSegment& t, IntPoint& at) {
+bool crossingOf(const GridSegment& s, const GridSegment& t, GridPoint& at) {
     if (crossingSign(s.first, s.second, t.first) * crossingSign(s.first, s.second, t.second) >= 0 ||
         crossingSign(t.first, t.second, s.first) * crossingSign(t.first, t.second, s.second) >= 0) {
         return false;
     }
-    const ClipperLib::cInt sx = s.second.X - s.first.X, sy = s.second.Y - s.first.Y;
-    const ClipperLib::cInt tx = t.second.X - t.first.X, ty = t.second.Y - t.first.Y;
+    const GridInteger sx = s.second.x - s.first.x, sy = s.second.y - s.first.y;
+    const GridInteger tx = t.second.x - t.first.x, ty = t.second.y - t.first.y;
     const CrossingInteger denominator =
         static_cast<CrossingInteger>(sx) * ty - static_cast<CrossingInteger>(sy) * tx;
-    const CrossingInteger numerator = static_cast<CrossingInteger>(t.first.X - s.first.X) * ty -
-                                      static_cast<CrossingInteger>(t.first.Y - s.first.Y) * tx;
-    at.X = s.first.X + roundedQuotient(numerator * sx, denominator);
-    at.Y = s.first.Y + roundedQuotient(numerator * sy, denominator);
+    const CrossingInteger numerator = static_cast<CrossingInteger>(t.first.x - s.first.x) * ty -
+                                      static_cast<CrossingInteger>(t.first.y - s.first.y) * tx;
+    at.x = s.first.x + roundedQuotient(numerator * sx, denominator);
+    at.y = s.first.y + roundedQuotient(numerator * sy, denominator);
     return true;
 }
 
@@ -57,26 +55,26 @@ std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segmen
     if (segments.empty()) {
         return segments;
     }
-    ClipperLib::cInt minX = segments.front().first.X, maxX = minX;
-    ClipperLib::cInt minY = segments.front().first.Y, maxY = minY;
+    GridInteger minX = segments.front().first.x, maxX = minX;
+    GridInteger minY = segments.front().first.y, maxY = minY;
     for (const GridSegment& s : segments) {
-        for (const IntPoint& p : {s.first, s.second}) {
-            minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
-            minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+        for (const GridPoint& p : {s.first, s.second}) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
     }
     // About one segment a cell.
-    const auto side = static_cast<ClipperLib::cInt>(
+    const auto side = static_cast<GridInteger>(
         std::clamp(std::sqrt(static_cast<double>(segments.size())), 1.0, 1024.0));
-    const ClipperLib::cInt cellWidth = (maxX - minX) / side + 1;
-    const ClipperLib::cInt cellHeight = (maxY - minY) / side + 1;
+    const GridInteger cellWidth = (maxX - minX) / side + 1;
+    const GridInteger cellHeight = (maxY - minY) / side + 1;
     const auto forEachCell = [&](const GridSegment& s, auto visit) {
-        const ClipperLib::cInt c0 = (std::min(s.first.X, s.second.X) - minX) / cellWidth;
-        const ClipperLib::cInt c1 = (std::max(s.first.X, s.second.X) - minX) / cellWidth;
-        const ClipperLib::cInt r0 = (std::min(s.first.Y, s.second.Y) - minY) / cellHeight;
-        const ClipperLib::cInt r1 = (std::max(s.first.Y, s.second.Y) - minY) / cellHeight;
-        for (ClipperLib::cInt r = r0; r <= r1; ++r) {
-            for (ClipperLib::cInt c = c0; c <= c1; ++c) {
+        const GridInteger c0 = (std::min(s.first.x, s.second.x) - minX) / cellWidth;
+        const GridInteger c1 = (std::max(s.first.x, s.second.x) - minX) / cellWidth;
+        const GridInteger r0 = (std::min(s.first.y, s.second.y) - minY) / cellHeight;
+        const GridInteger r1 = (std::max(s.first.y, s.second.y) - minY) / cellHeight;
+        for (GridInteger r = r0; r <= r1; ++r) {
+            for (GridInteger c = c0; c <= c1; ++c) {
                 visit(static_cast<std::size_t>(r * side + c));
             }
         }
@@ -95,11 +93,11 @@ std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segmen
     }
     // The crossings on each segment; a pair met in several cells adds its
     // crossing more than once, which the sorting below folds.
-    std::vector<std::vector<IntPoint>> crossings(segments.size());
+    std::vector<std::vector<GridPoint>> crossings(segments.size());
     for (std::size_t cell = 0; cell + 1 < cellStart.size(); ++cell) {
         for (std::size_t a = cellStart[cell]; a < cellStart[cell + 1]; ++a) {
             for (std::size_t b = a + 1; b < cellStart[cell + 1]; ++b) {
-                IntPoint at;
+                GridPoint at;
                 if (crossingOf(segments[entries[a]], segments[entries[b]], at)) {
                     crossings[entries[a]].push_back(at);
                     crossings[entries[b]].push_back(at);
@@ -110,18 +108,18 @@ std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segmen
     std::vector<GridSegment> split;
     split.reserve(segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        const IntPoint from = segments[i].first;
-        const IntPoint to = segments[i].second;
-        std::vector<IntPoint>& places = crossings[i];
+        const GridPoint from = segments[i].first;
+        const GridPoint to = segments[i].second;
+        std::vector<GridPoint>& places = crossings[i];
         // Along the segment, by the distance from its start.
-        const auto along = [&](const IntPoint& p) {
-            return static_cast<CrossingInteger>(p.X - from.X) * (to.X - from.X) +
-                   static_cast<CrossingInteger>(p.Y - from.Y) * (to.Y - from.Y);
+        const auto along = [&](const GridPoint& p) {
+            return static_cast<CrossingInteger>(p.x - from.x) * (to.x - from.x) +
+                   static_cast<CrossingInteger>(p.y - from.y) * (to.y - from.y);
         };
         std::sort(places.begin(), places.end(),
-                  [&](const IntPoint& a, const IntPoint& b) { return along(a) < along(b); });
-        IntPoint last = from;
-        for (const IntPoint& p : places) {
+                  [&](const GridPoint& a, const GridPoint& b) { return along(a) < along(b); });
+        GridPoint last = from;
+        for (const GridPoint& p : places) {
             if (!(p == last) && !(p == to)) {
                 split.emplace_back(last, p);
                 last = p;

@@ -13,31 +13,29 @@ namespace VeltranePatterns {
 
 namespace {
 
-using ClipperLib::IntPoint;
-
 // Sweep order: by y, then by x, so that a horizontal edge counts as rising
 // slightly to the right and every edge has a lower and an upper end.
-bool sweepsBefore(const IntPoint& a, const IntPoint& b) {
-    return a.Y < b.Y || (a.Y == b.Y && a.X < b.X);
+bool sweepsBefore(const GridPoint& a, const GridPoint& b) {
+    return a.y < b.y || (a.y == b.y && a.x < b.x);
 }
 
-bool samePoint(const IntPoint& a, const IntPoint& b) {
-    return a.X == b.X && a.Y == b.Y;
+bool samePoint(const GridPoint& a, const GridPoint& b) {
+    return a.x == b.x && a.y == b.y;
 }
 
 // Products of two coordinate differences, exactly.
 __extension__ using WideInteger = __int128;
 
 // The sign of (b - a) x (c - a), exact for coordinates below 2^62.
-int orientation(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
+int orientation(const GridPoint& a, const GridPoint& b, const GridPoint& c) {
     const WideInteger cross =
-        static_cast<WideInteger>(b.X - a.X) * (c.Y - a.Y) - static_cast<WideInteger>(b.Y - a.Y) * (c.X - a.X);
+        static_cast<WideInteger>(b.x - a.x) * (c.y - a.y) - static_cast<WideInteger>(b.y - a.y) * (c.x - a.x);
     return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
 }
 
 struct SweepEdge {
-    IntPoint lower;
-    IntPoint upper;
+    GridPoint lower;
+    GridPoint upper;
     // Whether the region lies just to the edge's right (greater x): an odd
     // number of edges lie on the sweep line up to and including this one.
     bool insideRight = false;
@@ -70,10 +68,10 @@ struct LeftToRight {
         // either order serves, as long as it is always the same.
         return side != 0 ? side > 0 : a < b;
     }
-    bool operator()(const SweepEdge* edge, const IntPoint& point) const {
+    bool operator()(const SweepEdge* edge, const GridPoint& point) const {
         return orientation(edge->lower, edge->upper, point) < 0;
     }
-    bool operator()(const IntPoint& point, const SweepEdge* edge) const {
+    bool operator()(const GridPoint& point, const SweepEdge* edge) const {
         return orientation(edge->lower, edge->upper, point) > 0;
     }
 };
@@ -99,18 +97,18 @@ struct OpenPiece {
     std::vector<PiecePoint> right;
 };
 
-PiecePoint pointOf(const IntPoint& p) {
-    return {static_cast<double>(p.X), static_cast<double>(p.Y)};
+PiecePoint pointOf(const GridPoint& p) {
+    return {static_cast<double>(p.x), static_cast<double>(p.y)};
 }
 
 // The point of a (not horizontal) edge at the height y.
 PiecePoint pointAt(const SweepEdge& edge, double y) {
-    const double dy = static_cast<double>(edge.upper.Y - edge.lower.Y);
+    const double dy = static_cast<double>(edge.upper.y - edge.lower.y);
     if (dy == 0.0) {
         return pointOf(edge.lower);
     }
-    const double t = (y - static_cast<double>(edge.lower.Y)) / dy;
-    return {static_cast<double>(edge.lower.X) + t * static_cast<double>(edge.upper.X - edge.lower.X), y};
+    const double t = (y - static_cast<double>(edge.lower.y)) / dy;
+    return {static_cast<double>(edge.lower.x) + t * static_cast<double>(edge.upper.x - edge.lower.x), y};
 }
 
 enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
@@ -152,7 +150,7 @@ class PieceSweep {
 
     SweepOutcome run() {
         std::size_t nextStarting = 0;
-        for (const IntPoint& at : events_) {
+        for (const GridPoint& at : events_) {
             // Every edge on the sweep line through this place leaves it here:
             // those that pass through go on as new edges starting here.
             const auto [first, last] = status_.equal_range(at);
@@ -217,7 +215,7 @@ class PieceSweep {
 
     // The edge's part from its lower end up to the place, run with the
     // region on its left, adds to twice the region's area.
-    void addEdgeArea(const SweepEdge& edge, const IntPoint& to) {
+    void addEdgeArea(const SweepEdge& edge, const GridPoint& to) {
         const PiecePoint a = pointOf(edge.lower);
         const PiecePoint b = pointOf(to);
         const double twice = (a.x - origin_.x) * (b.y - origin_.y) - (b.x - origin_.x) * (a.y - origin_.y);
@@ -230,7 +228,7 @@ class PieceSweep {
         return edge == neighbour ? pointAt(*edge, at.y) : at;
     }
 
-    bool piecesAt(const IntPoint& place, SweepEdge* left, SweepEdge* right) {
+    bool piecesAt(const GridPoint& place, SweepEdge* left, SweepEdge* right) {
         const PiecePoint at = pointOf(place);
         if (below_.size() == 1 && above_.size() == 1 && samePoint(below_.front()->upper, place)) {
             return passAt(*below_.front(), *above_.front(), left, right, at);
@@ -268,7 +266,7 @@ class PieceSweep {
     // across there where it would not.
     bool passAt(const SweepEdge& ending, SweepEdge& starting, SweepEdge* left, SweepEdge* right,
                 const PiecePoint& at) {
-        const IntPoint place = starting.lower;
+        const GridPoint place = starting.lower;
         const int turn = orientation(ending.lower, place, starting.upper);
         if (ending.insideRight) {
             if (right == nullptr) {
@@ -338,7 +336,7 @@ class PieceSweep {
     // Edges keep their places while edges that go on through a place are added.
     std::deque<SweepEdge> edges_;
     std::vector<SweepEdge*> starting_;
-    std::vector<IntPoint> events_;
+    std::vector<GridPoint> events_;
     PiecePoint origin_{0.0, 0.0};
     std::vector<SweepEdge*> below_;
     std::vector<SweepEdge*> above_;
@@ -377,8 +375,8 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     // The outline's edges on a grid of the given scale.
     const auto edgesOnGrid = [&outline](double scale) {
         const auto onGrid = [scale](const Coordinate& p) {
-            return IntPoint(static_cast<ClipperLib::cInt>(std::llround(p.x * scale)),
-                            static_cast<ClipperLib::cInt>(std::llround(p.y * scale)));
+            return GridPoint{static_cast<GridInteger>(std::llround(p.x * scale)),
+                             static_cast<GridInteger>(std::llround(p.y * scale))};
         };
         std::vector<GridSegment> segments;
         segments.reserve(outline.size());

@@ -4,8 +4,8 @@
 // pieces by a sweep. The sweep takes the outline's own edges as long as no two
 // of them cross; edges that touch, meet at a vertex another edge passes
 // through, or run along each other (cut-in lines) are fine. An outline whose
-// edges cross is first resolved by the polygon clipper into loops that do not
-// cross, and those are swept. This serves any outline: one that crosses
+// edges cross is first split where they cross (EdgeCrossings), so that no
+// two edges cross, and that is swept. This serves any outline: one that crosses
 // itself, winds round more than once, or runs along itself included.
 
 #include <cstddef>
@@ -22,7 +22,7 @@ struct EvenOddPieces {
     std::vector<std::vector<Coordinate>> pieces;
     // The region's area, positive; 0 for a region without area.
     double area = 0.0;
-    // Whether the outline's own edges cross (it was resolved by the clipper).
+    // Whether the outline's own edges cross (they were split where they do).
     bool crossesItself = false;
     // False when the sweep met edges it could not resolve, or the pieces'
     // areas do not add up to the region's: such a region is refused (no
@@ -31,7 +31,7 @@ struct EvenOddPieces {
 };
 
 // Cost about n log n in the outline's vertices for an outline whose edges do
-// not cross; one that crosses itself costs what the clipper's resolution does.
+// not cross; one that crosses itself costs about that plus its crossings.
 // The outline's coordinates must be finite.
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
                             bool counterClockwise);

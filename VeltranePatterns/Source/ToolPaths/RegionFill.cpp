@@ -291,8 +291,13 @@ std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate
 } // namespace
 
 std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coordinate>& outline) {
-    bool refused = false;
-    return piecesOfRegion(outline, refused);
+    return regionPieces(outline).pieces;
+}
+
+RegionPieces regionPieces(const std::vector<Coordinate>& outline) {
+    RegionPieces region;
+    region.pieces = piecesOfRegion(outline, region.refused);
+    return region;
 }
 
 FilledRegion fillRegion(const std::vector<Coordinate>& outline) {

@@ -24,6 +24,17 @@ inline constexpr std::size_t maximumRegionPieceVertices = 512;
 // finite, and none for a region the sweep refuses (see fillRegion).
 std::vector<std::vector<Coordinate>> convexPiecesOfRegion(const std::vector<Coordinate>& outline);
 
+struct RegionPieces {
+    std::vector<std::vector<Coordinate>> pieces;
+    // Set when the outline has places enough for an area but gives no
+    // pieces: a coordinate or an area that is no finite number, or a region
+    // the sweep could not tile.
+    bool refused = false;
+};
+
+// The pieces of convexPiecesOfRegion, with whether the region was refused.
+RegionPieces regionPieces(const std::vector<Coordinate>& outline);
+
 struct FilledRegion {
     // One Polygon per piece, each without its collinear points.
     std::vector<PatternItemPtr> polygons;

@@ -156,44 +156,50 @@ Coordinate secondPoint(const ItemChildren& c) {
     return {c[fieldX2], c[fieldY2], c.valueOr(fieldZ2, 0.0)};
 }
 
-std::vector<PatternItemPtr> readPoint(const ItemChildren& c) {
-    return {std::make_shared<const Point>(
-        firstPoint(c), Zovudidova::milliseconds(c.valueOr(fieldDuration, 0.0)), c.surfaceSensing)};
+ReadPatternItems oneItem(PatternItemPtr item) {
+    ReadPatternItems read;
+    read.items.push_back(std::move(item));
+    return read;
 }
 
-std::vector<PatternItemPtr> readLine(const ItemChildren& c) {
-    return {std::make_shared<const Line>(firstPoint(c), secondPoint(c), c.optional(fieldVelocity),
-                                         c.optional(fieldAcceleration), c.surfaceSensing)};
+ReadPatternItems readPoint(const ItemChildren& c) {
+    return oneItem(std::make_shared<const Point>(
+        firstPoint(c), Zovudidova::milliseconds(c.valueOr(fieldDuration, 0.0)), c.surfaceSensing));
 }
 
-std::vector<PatternItemPtr> readFill(const ItemChildren& c, Fill::FillType fillType) {
+ReadPatternItems readLine(const ItemChildren& c) {
+    return oneItem(std::make_shared<const Line>(firstPoint(c), secondPoint(c), c.optional(fieldVelocity),
+                                                c.optional(fieldAcceleration), c.surfaceSensing));
+}
+
+ReadPatternItems readFill(const ItemChildren& c, Fill::FillType fillType) {
     const Coordinate start = firstPoint(c);
     const Coordinate end = secondPoint(c);
-    return {std::make_shared<const Fill>(
+    return oneItem(std::make_shared<const Fill>(
         start, FillDimensions{end.x - start.x, end.y - start.y, end.z - start.z}, fillType,
-        c.optional(fieldVelocity), c.optional(fieldAcceleration), c.surfaceSensing)};
+        c.optional(fieldVelocity), c.optional(fieldAcceleration), c.surfaceSensing));
 }
 
-std::vector<PatternItemPtr> readHorizontalFill(const ItemChildren& c) {
+ReadPatternItems readHorizontalFill(const ItemChildren& c) {
     return readFill(c, Fill::FillType::horizontal);
 }
 
-std::vector<PatternItemPtr> readVerticalFill(const ItemChildren& c) {
+ReadPatternItems readVerticalFill(const ItemChildren& c) {
     return readFill(c, Fill::FillType::vertical);
 }
 
-std::vector<PatternItemPtr> readArc(const ItemChildren& c) {
-    return {std::make_shared<const Arc>(firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
-                                        Zovudidova::degrees(c[fieldEndAngle]), c[fieldRadius], c.direction,
-                                        c.optional(fieldVelocity), c.optional(fieldAcceleration),
-                                        c.surfaceSensing)};
+ReadPatternItems readArc(const ItemChildren& c) {
+    return oneItem(std::make_shared<const Arc>(firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
+                                               Zovudidova::degrees(c[fieldEndAngle]), c[fieldRadius],
+                                               c.direction, c.optional(fieldVelocity),
+                                               c.optional(fieldAcceleration), c.surfaceSensing));
 }
 
-std::vector<PatternItemPtr> readArcFill(const ItemChildren& c) {
-    return {std::make_shared<const ArcFill>(
+ReadPatternItems readArcFill(const ItemChildren& c) {
+    return oneItem(std::make_shared<const ArcFill>(
         c[fieldInsideRadius], c[fieldRadius], firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
         Zovudidova::degrees(c[fieldEndAngle]), c.direction, c.optional(fieldVelocity),
-        c.optional(fieldAcceleration), c.surfaceSensing)};
+        c.optional(fieldAcceleration), c.surfaceSensing));
 }
 
 using OutlineParts = std::vector<std::vector<Coordinate>>;
@@ -203,10 +209,15 @@ using OutlineParts = std::vector<std::vector<Coordinate>>;
 // and has no area. An outline without any part (fewer than three vertices, or
 // all on one line, as imports make and the writer writes) is kept as it is:
 // it prints nothing.
-OutlineParts partsOfOutlineOnce(const std::vector<Coordinate>& outline) {
+OutlineParts partsOfOutlineOnce(const std::vector<Coordinate>& outline, bool& refused) {
     OutlineParts parts;
     if (outline.size() >= 3) {
-        for (const std::vector<Coordinate>& part : convexPartsOfOutline(outline)) {
+        RegionPieces convex = convexPartsOfOutline(outline);
+        if (convex.refused) {
+            refused = true;
+            return parts;
+        }
+        for (const std::vector<Coordinate>& part : convex.pieces) {
             std::vector<Coordinate> thinned = removeCollinearPolygonPoints(part);
             if (thinned.size() >= 3) {
                 parts.push_back(std::move(thinned));
@@ -225,34 +236,51 @@ OutlineParts partsOfOutlineOnce(const std::vector<Coordinate>& outline) {
 // neighbour is gone): such a part is read again until it stands, so that a
 // pattern once written reads back unchanged. Every round that changes a part
 // leaves it fewer vertices; the bound only guards against an outline that the
-// split keeps reshaping.
-void appendStablePartsOfOutline(const std::vector<Coordinate>& outline, OutlineParts& stable,
-                                int roundsLeft) {
-    OutlineParts parts = partsOfOutlineOnce(outline);
+// split keeps reshaping. An outline whose parts are refused in any round sets
+// refused, and the parts gathered are then not to be used.
+void appendStablePartsOfOutline(const std::vector<Coordinate>& outline, OutlineParts& stable, int roundsLeft,
+                                bool& refused) {
+    OutlineParts parts = partsOfOutlineOnce(outline, refused);
+    if (refused) {
+        return;
+    }
     if ((parts.size() == 1 && parts.front() == outline) || roundsLeft == 0) {
         std::move(parts.begin(), parts.end(), std::back_inserter(stable));
         return;
     }
     for (const std::vector<Coordinate>& part : parts) {
-        appendStablePartsOfOutline(part, stable, roundsLeft - 1);
+        appendStablePartsOfOutline(part, stable, roundsLeft - 1, refused);
+        if (refused) {
+            return;
+        }
     }
 }
 
-std::vector<PatternItemPtr> readPolygon(const ItemChildren& c) {
+ReadPatternItems readPolygon(const ItemChildren& c) {
     constexpr int readingRounds = 32;
     OutlineParts parts;
-    appendStablePartsOfOutline(c.vertices, parts, readingRounds);
-    std::vector<PatternItemPtr> polygons;
+    bool refused = false;
+    appendStablePartsOfOutline(c.vertices, parts, readingRounds, refused);
+    if (refused) {
+        // Never a part of the outline: it is left out whole, like any item
+        // that cannot be read.
+        ReadPatternItems leftOut;
+        leftOut.problem =
+            std::string(Names::polygon) + ": its outline could not be cut into pieces that fill it exactly";
+        return leftOut;
+    }
+    ReadPatternItems read;
+    std::vector<PatternItemPtr>& polygons = read.items;
     polygons.reserve(parts.size());
     for (std::vector<Coordinate>& part : parts) {
         polygons.push_back(std::make_shared<const Polygon>(std::move(part), c.optional(fieldVelocity),
                                                            c.optional(fieldAcceleration), c.surfaceSensing));
     }
-    return polygons;
+    return read;
 }
 
-std::vector<PatternItemPtr> readPause(const ItemChildren& c) {
-    return {std::make_shared<const PatternPause>(c.valueOr(fieldDuration, 0.0))};
+ReadPatternItems readPause(const ItemChildren& c) {
+    return oneItem(std::make_shared<const PatternPause>(c.valueOr(fieldDuration, 0.0)));
 }
 
 // An item element: its name, the numbers it needs and those it may have, and
@@ -261,7 +289,7 @@ struct ItemElementKind {
     const char* name;
     NumberFields required;
     NumberFields optional;
-    std::vector<PatternItemPtr> (*make)(const ItemChildren&);
+    ReadPatternItems (*make)(const ItemChildren&);
 };
 
 constexpr NumberFields itemMotionFields = numberFieldSet({fieldVelocity, fieldAcceleration});
@@ -339,7 +367,9 @@ ReadPatternItems readPatternItemElement(std::string_view name, const xmlNode* el
     if (std::optional<std::string> problem = problemOfChildren(*kind, children)) {
         return {{}, std::move(children.solution), std::move(problem)};
     }
-    return {kind->make(children), std::move(children.solution), std::nullopt};
+    ReadPatternItems read = kind->make(children);
+    read.solution = std::move(children.solution);
+    return read;
 }
 
 } // namespace VeltranePatterns

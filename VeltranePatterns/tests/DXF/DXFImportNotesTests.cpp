@@ -349,3 +349,23 @@ TEST(DXFImportNotes, AHatchedAreaThatCannotBeFilledIsTold) {
               (std::vector<std::string>{"1 hatched area was not imported: its outline could not be cut into pieces "
                                         "that fill it exactly"}));
 }
+
+TEST(DXFImportNotes, ASolidThatGivesNoPieceIsTold) {
+    // Corners in the order SOLID gives them: 1, 2, then 4 and 3 round the outline.
+    const auto solid = [](const std::string& far) {
+        return Groups{{0, "SOLID"}, {8, "L"},      {10, "0"}, {20, "0"}, {11, far}, {21, "0"},
+                      {12, "0"},    {22, far},     {13, far}, {23, far}};
+    };
+    // A square gives its piece and no note.
+    auto import = importGroups(join({oneLine, solid("2")}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 2u);
+    EXPECT_TRUE(import.result.notes.empty());
+    // Corners on one line enclose nothing; corners 1e200 apart enclose an area
+    // beyond the numbers the fill computes with: neither gives a piece.
+    const Groups onALine{{0, "SOLID"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+                         {12, "2"},    {22, "0"}, {13, "3"}, {23, "0"}};
+    import = importGroups(join({oneLine, onALine, solid("1e200")}));
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+    EXPECT_EQ(import.result.notes, (std::vector<std::string>{"2 solids were not imported: their outlines give no "
+                                                             "pieces that fill them exactly"}));
+}

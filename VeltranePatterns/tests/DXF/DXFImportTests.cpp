@@ -105,8 +105,6 @@ TEST(DXFImport, EntityConversionCases) {
         {"zero chord with a bulge gives no item for that segment",
          {{0, "LWPOLYLINE"}, {10, "1"}, {20, "1"}, {42, "1"}, {10, "1"}, {20, "1"}, {10, "3"}, {20, "1"}},
          {{"No Layer", {"Line (1, -1, 0) (3, -1, 0)"}}}},
-        {"two-point solid: its layer without items", {{0, "SOLID"}, {8, "S"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}},
-         {{"S", {}}}},
         {"layers in order of first use",
          {{0, "POINT"}, {8, "B"}, {10, "1"}, {20, "0"}, {0, "POINT"}, {8, "A"}, {10, "2"}, {20, "0"}, {0, "POINT"},
           {8, "B"}, {10, "3"}, {20, "0"}},
@@ -132,6 +130,14 @@ TEST(DXFImport, EntityConversionCases) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
         EXPECT_EQ(describeLayers(state), c.expected) << c.name;
     }
+    // A solid of two corners encloses nothing: its layer is left without
+    // items, and that is said.
+    testing::internal::CaptureStdout();
+    const auto solid =
+        importText(entitiesSection({{0, "SOLID"}, {8, "S"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "1 solid was not imported: its outline gives no piece that fills it exactly\n");
+    EXPECT_EQ(describeLayers(solid), (LayerTexts{{"S", {}}}));
 }
 
 TEST(DXFImport, BoundsAreTakenAfterMirroringAndLeaveOutEllipses) {

@@ -109,3 +109,32 @@ TEST(Arc, NegativeOrSwappedRadiiKeepTheCircleInTheLimitsAndALengthAlongIt) {
     EXPECT_EQ(ArcFill(10, 2, {100, 50, 5}, degrees(0), degrees(90), RotationalDirection::clockwise).limits(),
               (Limits{90, 110, 40, 60, 5, 5}));
 }
+
+// Items keep their members packed: each angle keeps the unit it was given in,
+// and a velocity without an acceleration (or the other way round) stays so
+// through reversal, scaling and copying.
+TEST(ArcFill, AnglesKeepTheirUnitsAndMotionKeepsWhatItHas) {
+    using Zovudidova::AngleUnit;
+    const ArcFill fill(2, 10, {0, 0, 0}, radians(0.5), degrees(90), RotationalDirection::clockwise, 4.0,
+                       std::nullopt);
+    const ArcFill copy = fill;
+    const std::pair<std::shared_ptr<const ArcFill>, bool> items[] = {
+        {patternItemAs<ArcFill>(fill.reversed()), true},
+        {patternItemAs<ArcFill>(fill.scaledBy(2)), false},
+        {std::make_shared<const ArcFill>(copy), false}};
+    for (const auto& [item, reversed] : items) {
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->startAngle().unit(), reversed ? AngleUnit::degrees : AngleUnit::radians);
+        EXPECT_EQ(item->endAngle().unit(), reversed ? AngleUnit::radians : AngleUnit::degrees);
+        EXPECT_EQ(item->startAngle().value(item->startAngle().unit()), reversed ? 90.0 : 0.5);
+        EXPECT_EQ(item->velocity(), 4.0);
+        EXPECT_FALSE(item->acceleration());
+    }
+    const Arc arc({0, 0, 0}, degrees(10), radians(1), 5, RotationalDirection::counterClockwise, std::nullopt,
+                  3.0);
+    const auto reversedArc = patternItemAs<Arc>(arc.reversed());
+    EXPECT_EQ(reversedArc->startAngle().unit(), AngleUnit::radians);
+    EXPECT_EQ(reversedArc->endAngle().value(AngleUnit::degrees), 10.0);
+    EXPECT_FALSE(reversedArc->velocity());
+    EXPECT_EQ(reversedArc->acceleration(), 3.0);
+}

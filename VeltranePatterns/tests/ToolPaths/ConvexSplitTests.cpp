@@ -157,10 +157,43 @@ TEST(ConvexSplit, PartsOfASimpleOutlineTileIt) {
     for (std::size_t i = 0; i < outlines.size(); ++i) {
         const double area = shoelaceArea(outlines[i]);
         double covered = 0;
-        for (const Outline& part : convexPartsOfOutline(outlines[i])) {
+        for (const Outline& part : convexPartsOfOutline(outlines[i]).pieces) {
             EXPECT_TRUE(convexWithOrientation(part, area > 0 ? 1 : -1)) << "outline " << i;
             covered += std::fabs(shoelaceArea(part));
         }
         EXPECT_NEAR(covered, std::fabs(area), 1e-9 * std::fabs(area)) << "outline " << i;
     }
+}
+
+// An outline whose signed area is exactly 0 can still enclose an area: a bow
+// tie's two loops cancel. Its parts are the two loops' pieces, never a split
+// that is not checked; an outline that only runs out and back encloses nothing.
+TEST(ConvexPartsOfOutline, ABowTieWhoseLoopsCancelGivesBothLoops) {
+    const std::vector<Outline> bowTies{{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}},
+                                       {{0, 2, 0}, {2, 0, 0}, {2, 2, 0}, {0, 0, 0}}};
+    for (const Outline& bowTie : bowTies) {
+        ASSERT_EQ(shoelaceArea(bowTie), 0.0);
+        const RegionPieces parts = convexPartsOfOutline(bowTie);
+        EXPECT_FALSE(parts.refused);
+        double covered = 0.0;
+        for (const Outline& part : parts.pieces) {
+            const double area = shoelaceArea(part);
+            EXPECT_TRUE(convexWithOrientation(part, area > 0 ? 1 : -1));
+            covered += std::fabs(area);
+            // Every piece lies in one loop, on one side of x = 1, where the
+            // edges cross.
+            double sumX = 0.0;
+            for (const Coordinate& p : part) {
+                sumX += p.x;
+            }
+            const double centreX = sumX / static_cast<double>(part.size());
+            for (const Coordinate& p : part) {
+                EXPECT_TRUE(centreX < 1.0 ? p.x <= 1.0 : p.x >= 1.0);
+            }
+        }
+        EXPECT_NEAR(covered, 2.0, 1e-12);
+    }
+    const RegionPieces outAndBack = convexPartsOfOutline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}});
+    EXPECT_TRUE(outAndBack.pieces.empty());
+    EXPECT_FALSE(outAndBack.refused);
 }

@@ -336,3 +336,22 @@ TEST(PatternXMLReader, PolygonPartsCoverTheOutlineAndNothingElse) {
     // The square, less the slot (20 by 700) and its pointed floor (20 by 10, halved).
     EXPECT_DOUBLE_EQ(covered, 1000.0 * 1000 - 20 * 700 - 20 * 10 / 2);
 }
+
+// A polygon whose outline the fill refuses (an L whose area, 1e200 on a side,
+// is beyond the numbers the fill computes with) is left out whole and told,
+// like any item that cannot be read; the items beside it are read.
+TEST(PatternXMLReader, APolygonTheFillRefusesIsLeftOutAndTold) {
+    std::string vertices;
+    for (const auto& [x, y] : std::vector<std::pair<const char*, const char*>>{
+             {"0", "0"}, {"2e200", "0"}, {"2e200", "1e200"}, {"1e200", "1e200"}, {"1e200", "2e200"}, {"0", "2e200"}}) {
+        vertices += std::string("<vertex><x>") + x + "</x><y>" + y + "</y></vertex>";
+    }
+    const ImportedPattern read = readPatternXMLData("<?xml version=\"1.0\"?>\n<pattern>\n<polygon>" + vertices +
+                                                    "</polygon>\n<point><x>4</x><y>1</y></point>\n</pattern>");
+    ASSERT_TRUE(read.pattern);
+    EXPECT_EQ(kindsOf(read.pattern->solutionLayers()[0]), (std::vector<PatternItemKind>{PatternItemKind::point}));
+    EXPECT_EQ(read.notes, (std::vector<std::string>{
+                              "1 item could not be read and was left out:",
+                              "polygon: its outline could not be cut into pieces that fill it exactly (line 3)",
+                          }));
+}

@@ -112,7 +112,7 @@ DXFEntityItems patternItemsForEntity(const DXFEntity& mirroredEntity) {
                 return connectedLines(e.points, e.options.contains(DXFPolylineOptions::closedPolyline));
             },
             [](const DXFEntity::Solid& e) -> Items {
-                return e.points.size() < 2 ? Items{} : convexPolygonsForOutline(e.points);
+                return e.points.size() < 2 ? Items{} : convexPolygonsForOutline(e.points).polygons;
             },
             [](const DXFEntity::Spline&) -> Items { return {}; },
         },

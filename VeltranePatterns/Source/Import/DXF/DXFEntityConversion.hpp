@@ -1,7 +1,8 @@
 #pragma once
 // The pattern items of one mirrored DXF entity: lines, arcs (bulge arcs of
 // light-weight polylines included), points and convex polygons. Ellipses and
-// splines cannot be printed and give nothing; the import counts them.
+// splines cannot be printed and give nothing; the import counts them, and
+// solids whose outlines give no piece that can be printed.
 
 #include <string>
 #include <vector>

@@ -86,6 +86,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
             state.noteSplinesNotImported(1);
         }
         auto [layerName, items] = patternItemsForEntity(mirrored);
+        if (items.empty() && mirrored.getIf<DXFEntity::Solid>() != nullptr) {
+            state.noteSolidNotFilled();
+        }
         state.file(layerName, std::move(items));
         // An ellipse's box is its centre alone, which need not lie on anything
         // printed: the limits must not reach out to it.

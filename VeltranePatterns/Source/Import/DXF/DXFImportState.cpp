@@ -79,6 +79,12 @@ std::vector<std::string> DXFImportState::summaryLines() const {
                         " hatched areas were not imported: their outlines could not be cut into pieces that fill "
                         "them exactly");
     }
+    if (solidsNotFilled_ == 1) {
+        lines.push_back("1 solid was not imported: its outline gives no piece that fills it exactly");
+    } else if (solidsNotFilled_ > 1) {
+        lines.push_back(std::to_string(solidsNotFilled_) +
+                        " solids were not imported: their outlines give no pieces that fill them exactly");
+    }
     return lines;
 }
 

@@ -39,6 +39,8 @@ public:
     void noteNotImported(std::size_t count, std::string one, std::string many);
     // Notes a hatched area whose outline could not be cut into pieces that fill it.
     void noteHatchAreaNotFilled() { ++hatchAreasNotFilled_; }
+    // Notes a solid whose outline gave no piece that can be printed.
+    void noteSolidNotFilled() { ++solidsNotFilled_; }
     // One line per kind of entity that gave no item, with its count
     // ("56 ellipses were not imported"); none when every entity was imported.
     std::vector<std::string> summaryLines() const;
@@ -75,6 +77,7 @@ private:
     std::size_t ellipsesNotImported_ = 0;
     std::size_t splinesNotImported_ = 0;
     std::size_t hatchAreasNotFilled_ = 0;
+    std::size_t solidsNotFilled_ = 0;
     std::vector<LeftOut> otherKindsNotImported_;
 };
 

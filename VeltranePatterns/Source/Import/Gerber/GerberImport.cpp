@@ -66,6 +66,14 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
                 : std::to_string(refused) + " regions (G36 to G37) were not printed: their outlines could "
                                             "not be cut into pieces that fill them exactly");
     }
+    if (const std::size_t outlines = builder.unprintedMacroOutlines(); outlines > 0) {
+        say(outlines == 1
+                ? std::string(
+                      "1 outline of a macro flash was not printed: it gives no piece that fills it exactly")
+                : std::to_string(outlines) +
+                      " outlines of macro flashes were not printed: they give no pieces "
+                      "that fill them exactly");
+    }
     if (!parser->sawEndCode()) {
         say("The photoplot has no end code (M02*): it may have been cut short, and whatever followed the cut is "
             "missing");

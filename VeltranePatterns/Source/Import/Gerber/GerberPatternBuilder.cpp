@@ -85,7 +85,8 @@ PatternItemPtr regularPolygon(const Coordinate& location, const GerberApertureTe
     return std::make_shared<const Polygon>(std::move(points));
 }
 
-void appendFlashItems(const GerberDrawingCommand::Flash& flash, std::vector<PatternItemPtr>& items) {
+void appendFlashItems(const GerberDrawingCommand::Flash& flash, std::vector<PatternItemPtr>& items,
+                      GerberUnprintedShapes* unprinted) {
     const Coordinate& location = flash.location;
     const GerberApertureTemplate& aperture = flash.apertureTemplate;
     if (const auto* circle = aperture.asCircle()) {
@@ -110,7 +111,11 @@ void appendFlashItems(const GerberDrawingCommand::Flash& flash, std::vector<Patt
             for (const Coordinate& p : outline) {
                 placed.push_back({location.x + p.x, location.y - p.y, location.z});
             }
-            for (PatternItemPtr& part : convexPolygonsForOutline(placed)) {
+            FilledRegion parts = convexPolygonsForOutline(placed);
+            if (parts.polygons.empty() && unprinted != nullptr) {
+                ++unprinted->macroOutlines;
+            }
+            for (PatternItemPtr& part : parts.polygons) {
                 items.push_back(std::move(part));
             }
         }
@@ -143,7 +148,7 @@ void widen(Limits& limits, const Limits& other) {
 } // namespace
 
 void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command, std::vector<PatternItemPtr>& items,
-                                         std::size_t* refusedRegions) {
+                                         GerberUnprintedShapes* unprinted) {
     if (const auto* line = command.asLine()) {
         items.push_back(std::make_shared<const Line>(line->from, line->to));
     } else if (const auto* arc = command.asArc()) {
@@ -153,11 +158,11 @@ void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command, st
         for (PatternItemPtr& part : filled.polygons) {
             items.push_back(std::move(part));
         }
-        if (filled.refused && refusedRegions != nullptr) {
-            ++*refusedRegions;
+        if (filled.refused && unprinted != nullptr) {
+            ++unprinted->refusedRegions;
         }
     } else {
-        appendFlashItems(*command.asFlash(), items);
+        appendFlashItems(*command.asFlash(), items, unprinted);
     }
 }
 
@@ -173,7 +178,7 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
         widen(*limits_, box);
     };
     const std::size_t first = items_.size();
-    appendPatternItemsFromGerberCommand(command, items_, &refusedRegions_);
+    appendPatternItemsFromGerberCommand(command, items_, &unprinted_);
     if (command.asArc() != nullptr) {
         include(command.limits());
         return;

@@ -15,6 +15,15 @@
 
 namespace VeltranePatterns {
 
+// The shapes of the commands that gave no item, for the import's notes.
+struct GerberUnprintedShapes {
+    // Regions whose outlines enclose an area that could not be filled.
+    std::size_t refusedRegions = 0;
+    // Outlines of macro flashes (outline and polygon primitives) that gave no
+    // piece that can be printed, one per flash.
+    std::size_t macroOutlines = 0;
+};
+
 class GerberPatternBuilder {
   public:
     // A unit declaration; the last one wins. Numbers are never converted.
@@ -36,13 +45,15 @@ class GerberPatternBuilder {
     Limits limits() const { return limits_.value_or(Limits{}); }
     // The regions whose outlines enclose an area that could not be filled:
     // they gave no item.
-    std::size_t refusedRegions() const { return refusedRegions_; }
+    std::size_t refusedRegions() const { return unprinted_.refusedRegions; }
+    // The outlines of macro flashes that gave no item, one per flash.
+    std::size_t unprintedMacroOutlines() const { return unprinted_.macroOutlines; }
 
   private:
     Zovudidova::DistanceUnit lengthUnit_ = Zovudidova::DistanceUnit::millimeters;
     std::vector<PatternItemPtr> items_;
     std::optional<Limits> limits_;
-    std::size_t refusedRegions_ = 0;
+    GerberUnprintedShapes unprinted_;
 };
 
 // Appends the items a mirrored command becomes: a line for a line and an arc
@@ -52,8 +63,9 @@ class GerberPatternBuilder {
 // one of no size or of a vertex count that cannot be printed), and for a macro
 // a disc fill per circle and convex polygons per outline; convex polygons for
 // a region. Holes other than a circle's are not printed. A region that could
-// not be filled gives no item and is counted in refusedRegions, when given.
+// not be filled, and a macro's outline that gives no piece, give no item and
+// are counted in unprinted, when given.
 void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command, std::vector<PatternItemPtr>& items,
-                                         std::size_t* refusedRegions = nullptr);
+                                         GerberUnprintedShapes* unprinted = nullptr);
 
 } // namespace VeltranePatterns
