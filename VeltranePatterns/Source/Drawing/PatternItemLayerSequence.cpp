@@ -75,7 +75,7 @@ void SegmentDrawingContext::beginLayer(QPointF position, const QRectF& bounds) {
     layerDrewOther_ = false;
 }
 
-const StrokedSegment* SegmentDrawingContext::onlySegmentOfLayer() const {
+const QLineF* SegmentDrawingContext::onlySegmentOfLayer() const {
     return layerSegments_ == 1 && !layerDrewOther_ ? &layerSegment_ : nullptr;
 }
 
@@ -186,19 +186,15 @@ void SegmentDrawingContext::strokePath() {
 // The segment is placed at the layer's position by hand, which gives the
 // coordinates the layer's translation would; the layer's clip is set only
 // when it takes something off the stroke, in the device pixels it keeps.
-void SegmentDrawingContext::strokePendingSegment() {
-    const QLineF line(segment_[0].x + position_.x(), segment_[0].y + position_.y(), segment_[1].x + position_.x(),
-                      segment_[1].y + position_.y());
+std::optional<StrokedSegment> SegmentDrawingContext::placedSegment(const QLineF& segment, const QPen& pen) const {
+    const QLineF line(segment.x1() + position_.x(), segment.y1() + position_.y(), segment.x2() + position_.x(),
+                      segment.y2() + position_.y());
     const QRectF clipArea = bounds_.translated(position_);
     if (!devicePixels_ || !plain(line.x1()) || !plain(line.y1()) || !plain(line.x2()) || !plain(line.y2()) ||
         !plain(clipArea.left()) || !plain(clipArea.top()) || !plain(clipArea.right()) || !plain(clipArea.bottom())) {
-        spill();
-        placeAtLayer();
-        PainterDrawingContext::strokePath();
-        return;
+        return std::nullopt;
     }
-    pending_ = 0;
-    const double reach = strokeReach(pen());
+    const double reach = strokeReach(pen);
     const double slack = reach + coverageSlack(reach);
     const QRect clip = clipPixelsOf(clipArea);
     const QRect touched(QPoint(static_cast<int>(std::floor(std::min(line.x1(), line.x2()) - slack)),
@@ -206,9 +202,22 @@ void SegmentDrawingContext::strokePendingSegment() {
                         QPoint(static_cast<int>(std::ceil(std::max(line.x1(), line.x2()) + slack)) - 1,
                                static_cast<int>(std::ceil(std::max(line.y1(), line.y2()) + slack)) - 1));
     const bool clipTakesNothing = clip.contains(touched);
-    layerSegment_ = {line, clipTakesNothing ? std::nullopt : std::optional<QRect>(clip), touched};
+    return StrokedSegment{line, clipTakesNothing ? std::nullopt : std::optional<QRect>(clip), touched};
+}
+
+void SegmentDrawingContext::strokePendingSegment() {
+    const QLineF segment(segment_[0].x, segment_[0].y, segment_[1].x, segment_[1].y);
+    const std::optional<StrokedSegment> placed = placedSegment(segment, pen());
+    if (!placed) {
+        spill();
+        placeAtLayer();
+        PainterDrawingContext::strokePath();
+        return;
+    }
+    pending_ = 0;
+    layerSegment_ = segment;
     ++layerSegments_;
-    strokeSegment(layerSegment_, pen());
+    strokeSegment(*placed, pen());
 }
 
 void SegmentDrawingContext::strokeSegment(const StrokedSegment& segment, const QPen& pen) {
@@ -258,9 +267,14 @@ PatternItemLayerSequence::~PatternItemLayerSequence() {
 void PatternItemLayerSequence::paint(PatternItemLayer& layer, std::size_t position) {
     const DisplayState state = layer.state();
     if (segments_ != nullptr) {
-        if (const StrokedSegment* known = segments_->segment(position, state)) {
-            context_.strokeSegment(*known, segments_->pen(state));
-            return;
+        if (const QLineF* known = segments_->segment(position, state)) {
+            // Placed where the layer lies now: it may have moved since.
+            context_.beginLayer(layer.pos(), layer.bounds());
+            const QPen& pen = segments_->pen(state);
+            if (const std::optional<StrokedSegment> placed = context_.placedSegment(*known, pen)) {
+                context_.strokeSegment(*placed, pen);
+                return;
+            }
         }
     }
     if (state == DisplayState::selected) {
