@@ -31,6 +31,9 @@ public:
     // width and cap it was drawn with.
     const QLineF* segment(std::size_t position, DisplayState state) const;
     const QPen& pen(DisplayState state) const { return pens_[index(state)]; }
+    // The width and cap of that pen, without asking the pen.
+    double penWidth(DisplayState state) const { return penWidths_[index(state)]; }
+    Qt::PenCapStyle penCap(DisplayState state) const { return penCaps_[index(state)]; }
 
     // What the layer at the position drew: one segment (its own coordinates)
     // with the pen, or something else (nullptr).

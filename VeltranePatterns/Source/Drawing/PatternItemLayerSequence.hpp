@@ -51,10 +51,11 @@ public:
     // was all it drew.
     const QLineF* onlySegmentOfLayer() const;
     // The segment (the layer's own coordinates) of the layer begun last, as
-    // it is stroked with the pen: on the device, with the pixels the layer's
-    // clip keeps. Nothing when it cannot be stroked by hand (the painter's
-    // coordinates are not the device's, or the numbers are too large).
-    std::optional<StrokedSegment> placedSegment(const QLineF& segment, const QPen& pen) const;
+    // it is stroked with a pen of the width and cap: on the device, with the
+    // pixels the layer's clip keeps. Nothing when it cannot be stroked by
+    // hand (the painter's coordinates are not the device's, or the numbers
+    // are too large).
+    std::optional<StrokedSegment> placedSegment(const QLineF& segment, double penWidth, Qt::PenCapStyle penCap) const;
     // Strokes a segment found before with the pen, without a transform.
     void strokeSegment(const StrokedSegment& segment, const QPen& pen);
 
