@@ -413,7 +413,7 @@ void PatternPreview::paintEveryLayer() {
         constexpr std::size_t fetchedAhead = 16;
         for (std::size_t k = 0; k < list.size(); ++k) {
             if (k + fetchedAhead < list.size()) {
-                list[k + fetchedAhead]->prefetchState();
+                list[k + fetchedAhead]->prefetchForPainting();
             }
             sequence.paint(*list[k], position++);
         }
