@@ -74,15 +74,19 @@ std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vecto
     }
 
     const std::vector<PatternItemPtr> list = serpentine(std::move(rowItems));
+    EndpointIndex index(list.size());
     std::vector<Coordinate> starts;
     std::vector<std::optional<Coordinate>> ends;
     starts.reserve(list.size());
     ends.reserve(list.size());
-    for (const PatternItemPtr& item : list) {
-        starts.push_back(item->startingCoordinate());
-        ends.push_back(item->endingCoordinate());
+    for (std::size_t p = 0; p < list.size(); ++p) {
+        starts.push_back(list[p]->startingCoordinate());
+        ends.push_back(list[p]->endingCoordinate());
+        index.addEndpoint(starts[p], p);
+        if (ends[p]) {
+            index.addEndpoint(*ends[p], p);
+        }
     }
-    EndpointIndex index(starts, ends);
 
     std::vector<PatternItemPtr> result;
     result.reserve(items.size());
