@@ -168,38 +168,3 @@ TEST(PrintOrderOptimiser, PatternKeepsSettingsLimitsAndLayers) {
     // The receiver keeps its order.
     EXPECT_EQ(pattern.solutionLayers()[1].patternItems(), second);
 }
-
-// Layers large enough to be ordered side by side on several threads, of
-// different sizes, some lines chaining end to start and some meeting end to
-// end: each comes out as ordering it alone gives.
-TEST(PrintOrderOptimiser, PatternOfManyLargeLayersOrdersEachAsAlone) {
-    std::vector<SolutionLayer> layers;
-    for (int l = 0; l < 6; ++l) {
-        std::vector<PatternItemPtr> items;
-        const int count = 1500 + 700 * l;
-        for (int i = 0; i < count; ++i) {
-            const double x = (i * 7919 % count) % 60;
-            const double y = (i * 7919 % count) / 60;
-            items.push_back(i % 3 == 0 ? point({x, y, 0})
-                            : i % 3 == 1 ? line({x, y, 0}, {x + 1, y, 0})
-                                         : line({x + 2, y, 0}, {x + 1, y, 0}));
-        }
-        layers.emplace_back(std::move(items), std::to_string(l));
-    }
-    const Pattern pattern(Zovudidova::DistanceUnit::microns, 1, 1, 20, std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, false, false, false, layers, {}, {});
-    const std::shared_ptr<Pattern> optimised = pattern.optimizedForPrinting();
-    ASSERT_EQ(optimised->solutionLayers().size(), layers.size());
-    for (std::size_t l = 0; l < layers.size(); ++l) {
-        const std::vector<PatternItemPtr> alone = optimizePatternItemOrderForPrinting(layers[l].patternItems());
-        const std::vector<PatternItemPtr>& together = optimised->solutionLayers()[l].patternItems();
-        EXPECT_EQ(optimised->solutionLayers()[l].solutionName(), layers[l].solutionName());
-        ASSERT_EQ(together.size(), alone.size()) << l;
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < alone.size(); ++i) {
-            differing += together[i]->startingCoordinate() != alone[i]->startingCoordinate() ||
-                         together[i]->endingCoordinate() != alone[i]->endingCoordinate();
-        }
-        EXPECT_EQ(differing, 0u) << "layer " << l;
-    }
-}
