@@ -1,6 +1,7 @@
 // The preview with 100,000 items in a 2000 × 2000 view: reading the pattern
 // file and rebuilding the item layers, a full repaint from the item cache,
-// three full redraws of the item cache (warm, cold and after a re-layout),
+// four full redraws of the item cache (warm, cold, after a move of the
+// origin and after a change of scale),
 // each beside plain QPainter drawing of the same lines, and one
 // print-progress step.
 
@@ -221,6 +222,26 @@ void relayoutAndRedrawBesideFloor(benchmark::State& state) {
 }
 BENCHMARK(relayoutAndRedrawBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// Ours: every layer laid out again at another scale (as after the window was
+// resized) and the view painted: what each item draws is found out afresh.
+// The view's extent alternates between two sizes a hair apart; the floor
+// draws the lines where they lie at one of them.
+void rescaleAndRedrawBesideFloor(benchmark::State& state) {
+    PaintedPreview painted;
+    const QPointF upperRight = painted.preview->upperRight();
+    bool rescaled = false;
+    besideFloor(
+        state, [] {},
+        [&] {
+            rescaled = !rescaled;
+            painted.preview->setUpperRight({upperRight.x() * (rescaled ? 1.001 : 1.0), upperRight.y()});
+            painted.preview->layoutItemLayers();
+            painted.preview->render(&painted.target);
+        },
+        [&] { paintFloor(painted.floorImage, painted.plain); });
+}
+BENCHMARK(rescaleAndRedrawBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
+
 void progressStep(benchmark::State& state) {
     application();
     auto preview = previewOf(VeltranePatterns::patternFromXMLFile(patternFile()));
@@ -236,3 +257,4 @@ void progressStep(benchmark::State& state) {
 BENCHMARK(progressStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
+

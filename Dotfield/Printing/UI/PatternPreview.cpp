@@ -144,6 +144,7 @@ void PatternPreview::rebuildPatternItemLayers() {
     patternItemLayers_.clear();
     drawableItemsBefore_.clear();
     layerNames_.clear();
+    layerSegmentsValid_ = false;
     invalidateLayerIndex();
     if (!pattern_) {
         return;
@@ -194,6 +195,11 @@ void PatternPreview::layoutItemLayers() {
     const LayerLayout layout{scale, offset.x(), offset.y(), fwu};
     if (laidOutWith_ == layout) {
         return;
+    }
+    // What the layers draw in their own coordinates depends on the scale and
+    // the feature width only; a move of the origin keeps it.
+    if (!laidOutWith_ || laidOutWith_->scale != scale || laidOutWith_->featureWidthInUnits != fwu) {
+        layerSegmentsValid_ = false;
     }
     for (const auto& list : patternItemLayers_) {
         for (const auto& layer : list) {
@@ -346,7 +352,10 @@ void PatternPreview::ensureLayerIndex() {
         }
     }
     layerPixels_ = pixels.within(itemCache_.size());
-    layerSegments_.reset(layersInDrawingOrder_.size());
+    if (!layerSegmentsValid_) {
+        layerSegments_.reset(layersInDrawingOrder_.size());
+        layerSegmentsValid_ = true;
+    }
     layerIndexSize_ = itemCache_.size();
     layerIndexValid_ = true;
     // The grid is needed only to redraw around a few layers: made then.
@@ -404,7 +413,7 @@ void PatternPreview::paintEveryLayer() {
         constexpr std::size_t fetchedAhead = 16;
         for (std::size_t k = 0; k < list.size(); ++k) {
             if (k + fetchedAhead < list.size()) {
-                list[k + fetchedAhead]->prefetchState();
+                list[k + fetchedAhead]->prefetchForPainting();
             }
             sequence.paint(*list[k], position++);
         }

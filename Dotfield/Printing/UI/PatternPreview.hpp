@@ -180,8 +180,11 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // the cache until the layers are rebuilt or laid out again.
     std::vector<PatternItemLayer*> layersInDrawingOrder_;
     PreviewLayerIndex layerIndex_;
-    // What the last full paint found each layer draws, kept with the index.
+    // What the full paints found each layer draws, in its own coordinates:
+    // kept while the layers only move, forgotten when they are rebuilt or
+    // change their scale or feature width.
     VeltranePatterns::PatternItemLayerSegments layerSegments_;
+    bool layerSegmentsValid_ = false;
     bool layerIndexValid_ = false;
     bool layerGridValid_ = false;
     QSize layerIndexSize_;

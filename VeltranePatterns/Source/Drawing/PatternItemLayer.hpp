@@ -36,10 +36,15 @@ class PatternItemLayer final : public DisplayLayer {
     void setFeatureWidth(double featureWidth) { featureWidth_ = featureWidth; }
     DisplayState state() const { return state_; }
     void setState(DisplayState state) { state_ = state; }
-    // Asks for the display state to be fetched ahead of its use: a redraw
-    // reads it from every layer in turn, and the layers lie scattered in
-    // memory, so each read would otherwise wait for its own cache miss.
-    void prefetchState() const { __builtin_prefetch(&state_); }
+    // Asks for what a redraw reads of the layer (its display state, position
+    // and bounds) to be fetched ahead of its use: a redraw reads them from
+    // every layer in turn, and the layers lie scattered in memory, so each
+    // read would otherwise wait for its own cache misses.
+    void prefetchForPainting() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&state_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&bounds_) + sizeof(bounds_) - 1);
+    }
     const DrawablePatternItemPtr& patternItem() const { return patternItem_; }
     // Also resizes the bounds to match the new item.
     void setPatternItem(DrawablePatternItemPtr patternItem);

@@ -14,7 +14,7 @@ void PatternItemLayerSegments::reset(std::size_t layerCount) {
     penWidths_.fill(-1.0);
 }
 
-const StrokedSegment* PatternItemLayerSegments::segment(std::size_t position, DisplayState state) const {
+const QLineF* PatternItemLayerSegments::segment(std::size_t position, DisplayState state) const {
     if (position >= entries_.size()) {
         return nullptr;
     }
@@ -26,7 +26,7 @@ const StrokedSegment* PatternItemLayerSegments::segment(std::size_t position, Di
     return &entry.segment;
 }
 
-void PatternItemLayerSegments::remember(std::size_t position, DisplayState state, const StrokedSegment* segment,
+void PatternItemLayerSegments::remember(std::size_t position, DisplayState state, const QLineF* segment,
                                         const QPen& pen) {
     if (position >= entries_.size()) {
         return;

@@ -1,52 +1,48 @@
 #pragma once
-// What painting a view's layers found out about each of them, kept while the
-// layers stay where they are, so that painting them all again goes straight
-// to the painter: for a layer drawn as one straight segment (a line or a
-// point), where the segment lies on the device and the pixels the layer's
-// clip keeps, or that the clip takes nothing off it; and the pen each display
-// state strokes with. Positions are the layers' places in drawing order.
+// What painting a view's layers found out about each of them, so that
+// painting them all again goes straight to the painter: for a layer drawn as
+// one straight segment (a line or a point), the segment in the layer's own
+// coordinates; and the pen each display state strokes with. Positions are the
+// layers' places in drawing order.
+//
+// A layer's own coordinates do not depend on where it lies, so what is kept
+// stays right while the layers only move: it needs a reset when they change
+// their items, scale factor or feature width, or their order.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include <QLineF>
 #include <QPen>
-#include <QRect>
 
 #include "VeltranePatterns/Source/Drawing/DisplayState.hpp"
 
 namespace VeltranePatterns {
-
-// A segment as a layer strokes it, in device coordinates, with the device
-// pixels its clip keeps (or none when the clip would take nothing off it)
-// and the pixels its stroke may touch.
-struct StrokedSegment {
-    QLineF line;
-    std::optional<QRect> clip;
-    QRect touched;
-};
 
 class PatternItemLayerSegments {
 public:
     // Forgets everything; the view now has this many layers.
     void reset(std::size_t layerCount);
 
-    // The segment of the layer at the position, when it is known to draw as
-    // one and its state's pen is known and of the width and cap it was drawn with.
-    const StrokedSegment* segment(std::size_t position, DisplayState state) const;
+    // The segment of the layer at the position, in its own coordinates, when
+    // it is known to draw as one and its state's pen is known and of the
+    // width and cap it was drawn with.
+    const QLineF* segment(std::size_t position, DisplayState state) const;
     const QPen& pen(DisplayState state) const { return pens_[index(state)]; }
+    // The width and cap of that pen, without asking the pen.
+    double penWidth(DisplayState state) const { return penWidths_[index(state)]; }
+    Qt::PenCapStyle penCap(DisplayState state) const { return penCaps_[index(state)]; }
 
-    // What the layer at the position drew: one segment with the pen, or
-    // something else (nullptr).
-    void remember(std::size_t position, DisplayState state, const StrokedSegment* segment, const QPen& pen);
+    // What the layer at the position drew: one segment (its own coordinates)
+    // with the pen, or something else (nullptr).
+    void remember(std::size_t position, DisplayState state, const QLineF* segment, const QPen& pen);
 
 private:
     enum class Kind : std::uint8_t { unknown, segment, other };
     struct Entry {
-        StrokedSegment segment;
+        QLineF segment;
         double width = 0.0;
         Qt::PenCapStyle cap = Qt::FlatCap;
         Kind kind = Kind::unknown;

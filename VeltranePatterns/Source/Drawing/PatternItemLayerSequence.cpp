@@ -38,15 +38,16 @@ QRect clipPixelsOf(const QRectF& rect) {
     return {left, top, qRound(rect.right()) - left, qRound(rect.bottom()) - top};
 }
 
-// How far a stroke of the pen reaches from the segment's end points, on either axis.
-double strokeReach(const QPen& pen) {
+// How far a stroke of a pen of the width and cap reaches from the segment's
+// end points, on either axis.
+double strokeReach(double width, Qt::PenCapStyle cap) {
     // A pen of a pixel or less is drawn as a thin line, which may cover the
     // pixels next to its ends and sides whatever its exact width.
-    if (pen.widthF() <= 1.0) {
+    if (width <= 1.0) {
         return 2.0;
     }
-    const double half = pen.widthF() * 0.5;
-    return pen.capStyle() == Qt::SquareCap ? half * std::numbers::sqrt2 : half;
+    const double half = width * 0.5;
+    return cap == Qt::SquareCap ? half * std::numbers::sqrt2 : half;
 }
 
 } // namespace
@@ -75,7 +76,7 @@ void SegmentDrawingContext::beginLayer(QPointF position, const QRectF& bounds) {
     layerDrewOther_ = false;
 }
 
-const StrokedSegment* SegmentDrawingContext::onlySegmentOfLayer() const {
+const QLineF* SegmentDrawingContext::onlySegmentOfLayer() const {
     return layerSegments_ == 1 && !layerDrewOther_ ? &layerSegment_ : nullptr;
 }
 
@@ -186,19 +187,16 @@ void SegmentDrawingContext::strokePath() {
 // The segment is placed at the layer's position by hand, which gives the
 // coordinates the layer's translation would; the layer's clip is set only
 // when it takes something off the stroke, in the device pixels it keeps.
-void SegmentDrawingContext::strokePendingSegment() {
-    const QLineF line(segment_[0].x + position_.x(), segment_[0].y + position_.y(), segment_[1].x + position_.x(),
-                      segment_[1].y + position_.y());
+std::optional<StrokedSegment> SegmentDrawingContext::placedSegment(const QLineF& segment, double penWidth,
+                                                                   Qt::PenCapStyle penCap) const {
+    const QLineF line(segment.x1() + position_.x(), segment.y1() + position_.y(), segment.x2() + position_.x(),
+                      segment.y2() + position_.y());
     const QRectF clipArea = bounds_.translated(position_);
     if (!devicePixels_ || !plain(line.x1()) || !plain(line.y1()) || !plain(line.x2()) || !plain(line.y2()) ||
         !plain(clipArea.left()) || !plain(clipArea.top()) || !plain(clipArea.right()) || !plain(clipArea.bottom())) {
-        spill();
-        placeAtLayer();
-        PainterDrawingContext::strokePath();
-        return;
+        return std::nullopt;
     }
-    pending_ = 0;
-    const double reach = strokeReach(pen());
+    const double reach = strokeReach(penWidth, penCap);
     const double slack = reach + coverageSlack(reach);
     const QRect clip = clipPixelsOf(clipArea);
     const QRect touched(QPoint(static_cast<int>(std::floor(std::min(line.x1(), line.x2()) - slack)),
@@ -206,9 +204,22 @@ void SegmentDrawingContext::strokePendingSegment() {
                         QPoint(static_cast<int>(std::ceil(std::max(line.x1(), line.x2()) + slack)) - 1,
                                static_cast<int>(std::ceil(std::max(line.y1(), line.y2()) + slack)) - 1));
     const bool clipTakesNothing = clip.contains(touched);
-    layerSegment_ = {line, clipTakesNothing ? std::nullopt : std::optional<QRect>(clip), touched};
+    return StrokedSegment{line, clipTakesNothing ? std::nullopt : std::optional<QRect>(clip), touched};
+}
+
+void SegmentDrawingContext::strokePendingSegment() {
+    const QLineF segment(segment_[0].x, segment_[0].y, segment_[1].x, segment_[1].y);
+    const std::optional<StrokedSegment> placed = placedSegment(segment, pen().widthF(), pen().capStyle());
+    if (!placed) {
+        spill();
+        placeAtLayer();
+        PainterDrawingContext::strokePath();
+        return;
+    }
+    pending_ = 0;
+    layerSegment_ = segment;
     ++layerSegments_;
-    strokeSegment(layerSegment_, pen());
+    strokeSegment(*placed, pen());
 }
 
 void SegmentDrawingContext::strokeSegment(const StrokedSegment& segment, const QPen& pen) {
@@ -258,9 +269,14 @@ PatternItemLayerSequence::~PatternItemLayerSequence() {
 void PatternItemLayerSequence::paint(PatternItemLayer& layer, std::size_t position) {
     const DisplayState state = layer.state();
     if (segments_ != nullptr) {
-        if (const StrokedSegment* known = segments_->segment(position, state)) {
-            context_.strokeSegment(*known, segments_->pen(state));
-            return;
+        if (const QLineF* known = segments_->segment(position, state)) {
+            // Placed where the layer lies now: it may have moved since.
+            context_.beginLayer(layer.pos(), layer.bounds());
+            if (const std::optional<StrokedSegment> placed =
+                    context_.placedSegment(*known, segments_->penWidth(state), segments_->penCap(state))) {
+                context_.strokeSegment(*placed, segments_->pen(state));
+                return;
+            }
         }
     }
     if (state == DisplayState::selected) {

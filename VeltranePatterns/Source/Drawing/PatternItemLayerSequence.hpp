@@ -8,6 +8,9 @@
 // whenever the layer's clip would not take a single pixel off it. Any other
 // drawing gets the transform and clip the layer's own paint() gives it.
 
+#include <optional>
+
+#include <QLineF>
 #include <QPainter>
 #include <QPointF>
 #include <QRect>
@@ -19,6 +22,15 @@
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSegments.hpp"
 
 namespace VeltranePatterns {
+
+// A segment as a layer strokes it, in device coordinates, with the device
+// pixels its clip keeps (or none when the clip would take nothing off it)
+// and the pixels its stroke may touch.
+struct StrokedSegment {
+    QLineF line;
+    std::optional<QRect> clip;
+    QRect touched;
+};
 
 // A painter context that keeps a path of one segment aside and strokes it
 // with drawLine; any other drawing goes through the painter context as it
@@ -35,8 +47,15 @@ public:
     void beginLayer(QPointF position, const QRectF& bounds);
     // The painter's transform and clip were changed behind the context's back.
     void forgetPainterPlacement();
-    // The segment the layer begun last drew, when that was all it drew.
-    const StrokedSegment* onlySegmentOfLayer() const;
+    // The segment the layer begun last drew (its own coordinates), when that
+    // was all it drew.
+    const QLineF* onlySegmentOfLayer() const;
+    // The segment (the layer's own coordinates) of the layer begun last, as
+    // it is stroked with a pen of the width and cap: on the device, with the
+    // pixels the layer's clip keeps. Nothing when it cannot be stroked by
+    // hand (the painter's coordinates are not the device's, or the numbers
+    // are too large).
+    std::optional<StrokedSegment> placedSegment(const QLineF& segment, double penWidth, Qt::PenCapStyle penCap) const;
     // Strokes a segment found before with the pen, without a transform.
     void strokeSegment(const StrokedSegment& segment, const QPen& pen);
 
@@ -70,7 +89,7 @@ private:
     QRectF bounds_;
     bool placedAtLayer_ = false;
     // What the layer begun last drew: segments, and whether anything else.
-    StrokedSegment layerSegment_;
+    QLineF layerSegment_;
     int layerSegments_ = 0;
     bool layerDrewOther_ = false;
     Transform transform_ = Transform::unknown;
@@ -89,8 +108,9 @@ public:
     PatternItemLayerSequence& operator=(const PatternItemLayerSequence&) = delete;
 
     // Also remembers what the layers drew in the segments, and paints the
-    // layers it knows from there; the segments must belong to the same
-    // layers in the same places and outlive the sequence.
+    // layers it knows from there, wherever they lie now; the segments must
+    // belong to the same layers at the same positions in drawing order, with
+    // the scale factors and feature widths they had, and outlive the sequence.
     PatternItemLayerSequence(QPainter& painter, PatternItemLayerSegments& segments);
 
     // Paints the layer at its position, clipped to its bounds; position is

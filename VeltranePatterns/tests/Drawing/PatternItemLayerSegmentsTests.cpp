@@ -15,11 +15,11 @@ TEST(PatternItemLayerSegments, GivesASegmentBackForItsPenUntilTheNextReset) {
     PatternItemLayerSegments segments;
     segments.reset(3);
     const QPen pen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const StrokedSegment segment{QLineF(1, 2, 3, 4), std::nullopt, QRect(0, 0, 6, 7)};
+    const QLineF segment(1, 2, 3, 4);
     segments.remember(0, DisplayState::normal, &segment, pen);
     segments.remember(1, DisplayState::normal, nullptr, pen);
     ASSERT_NE(segments.segment(0, DisplayState::normal), nullptr);
-    EXPECT_EQ(segments.segment(0, DisplayState::normal)->line, segment.line);
+    EXPECT_EQ(*segments.segment(0, DisplayState::normal), segment);
     EXPECT_EQ(segments.pen(DisplayState::normal), pen);
     EXPECT_EQ(segments.segment(1, DisplayState::normal), nullptr);  // drew something else
     EXPECT_EQ(segments.segment(2, DisplayState::normal), nullptr);  // never painted

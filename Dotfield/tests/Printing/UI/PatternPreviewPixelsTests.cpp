@@ -225,3 +225,51 @@ TEST(PatternPreviewPixels, ItemsInPartOfTheViewPaintAsInANewView) {
         }
     }
 }
+
+// The origin moves between paints, by amounts that fall between pixels, also
+// so far that items leave the view in part, and the feature width changes
+// after a move: the view shows what a new view laid out there shows, and so
+// do progress steps painted after the moves.
+TEST(PatternPreviewPixels, ItemsMovedWithTheOriginPaintAsInANewView) {
+    struct Move {
+        Coordinate origin;
+        double featureWidth;
+    };
+    const std::vector<std::vector<Move>> cases = {
+        {{{37.3, -12.9, 0}, 50.0}},
+        {{{37.3, -12.9, 0}, 50.0}, {{0.0, 0.0, 0}, 50.0}},
+        {{{1500.25, 2200.7, 0}, 50.0}, {{-900.4, 10.1, 0}, 50.0}},
+        {{{37.3, -12.9, 0}, 50.0}, {{37.3, -12.9, 0}, 80.0}, {{-20.6, 5.2, 0}, 80.0}},
+    };
+    const auto shown = [](QSize size, const Move& move, int printingItem) {
+        auto preview = std::make_unique<PatternPreview>();
+        preview->resize(size);
+        showExtent(*preview, 4400.0);
+        preview->setOrigin(move.origin);
+        preview->setFeatureWidth(move.featureWidth);
+        preview->setPattern(mixedPattern());
+        preview->rebuildPatternItemLayers();
+        preview->simulatePrintingUpToLayer(1, printingItem);
+        return preview;
+    };
+    for (const QSize size : {QSize(89, 89), QSize(610, 600)}) {
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            const auto preview = shown(size, {{0.0, 0.0, 0}, 50.0}, 40);
+            rendered(*preview);
+            for (const Move& move : cases[c]) {
+                preview->setOrigin(move.origin);
+                preview->setFeatureWidth(move.featureWidth);
+                preview->updateDisplay();
+                rendered(*preview);
+            }
+            const Move& last = cases[c].back();
+            EXPECT_EQ(differingPixels(rendered(*preview), rendered(*shown(size, last, 40))), 0)
+                << "case " << c << ", " << size.width() << " x " << size.height();
+            for (int item = 41; item <= 44; ++item) {
+                preview->setCurrentlyPrintingItemInLayer(item);
+            }
+            EXPECT_EQ(differingPixels(rendered(*preview), rendered(*shown(size, last, 44))), 0)
+                << "case " << c << ", " << size.width() << " x " << size.height() << ", after progress steps";
+        }
+    }
+}
