@@ -7,7 +7,10 @@
 // instrument's links can cost (each adapter's 1 ms latency timer wakes the
 // driver's event thread), and reports what that costs as the floor; the
 // difference is what the program adds above its links. The busiest threads
-// of the program are reported too.
+// of the program are reported too. Each simulated model is measured on its
+// own (their instruments poll differently). DOTFIELD_IDLE_PROGRAM, when set,
+// names another build of the program to measure, so two builds can be
+// compared turn about in one session.
 
 #include <signal.h>
 #include <spawn.h>
@@ -80,7 +83,7 @@ std::map<std::string, double> threadSeconds(pid_t pid) {
 
 class RunningProgram {
   public:
-    explicit RunningProgram(const fs::path& home) {
+    RunningProgram(const fs::path& home, const std::string& model) {
         std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen", "HOME=" + home.string(),
                                              "XDG_CONFIG_HOME=" + (home / ".config").string(),
                                              "XDG_DATA_HOME=" + (home / ".local/share").string(),
@@ -97,7 +100,10 @@ class RunningProgram {
         }
         envp.push_back(nullptr);
         std::string program = DOTFIELD_PROGRAM;
-        std::string option = "--simulated-instrument";
+        if (const char* other = std::getenv("DOTFIELD_IDLE_PROGRAM"); other != nullptr && *other != '\0') {
+            program = other;
+        }
+        std::string option = "--simulated-instrument=" + model;
         char* argv[] = {program.data(), option.data(), nullptr};
         if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
             pid_ = -1;
@@ -131,14 +137,14 @@ double total(const std::map<std::string, double>& seconds) {
     return sum;
 }
 
-void BM_IdleApplicationBesideMillisecondWaker(benchmark::State& state) {
+void BM_IdleApplicationBesideMillisecondWaker(benchmark::State& state, const std::string& model) {
     const fs::path home = fs::temp_directory_path() / ("dotfield-idle-bench-" + std::to_string(::getpid()));
     fs::create_directories(home);
     double applicationSeconds = 0, wall = 0;
     std::map<std::string, double> perThread;
     LinkBenchmarks::ProcessCost floor;
     for (auto _ : state) {
-        RunningProgram program(home);
+        RunningProgram program(home, model);
         std::this_thread::sleep_for(comingUp);
         if (!program.running()) {
             state.SkipWithError("the program did not keep running");
@@ -173,6 +179,17 @@ void BM_IdleApplicationBesideMillisecondWaker(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_IdleApplicationBesideMillisecondWaker)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleApplicationBesideMillisecondWaker, IIb, std::string("IIb"))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleApplicationBesideMillisecondWaker, Desktop, std::string("Desktop"))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleApplicationBesideMillisecondWaker, Proto, std::string("Proto"))
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace

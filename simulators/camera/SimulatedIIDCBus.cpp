@@ -74,24 +74,28 @@ std::size_t SimulatedIIDCBus::openCameraListCount() const {
 
 std::vector<RecordedIIDCCall> SimulatedIIDCBus::calls() const {
     std::lock_guard lock(mutex_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 std::size_t SimulatedIIDCBus::callCount(const std::string& function) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(
-        std::count_if(calls_.begin(), calls_.end(),
-                      [&](const RecordedIIDCCall& call) { return call.function == function; }));
+    const auto found = callCounts_.find(function);
+    return found == callCounts_.end() ? 0 : found->second;
 }
 
 void SimulatedIIDCBus::clearCalls() {
     std::lock_guard lock(mutex_);
     calls_.clear();
+    callCounts_.clear();
 }
 
 void SimulatedIIDCBus::record(std::string function, std::vector<std::int64_t> arguments) {
     std::lock_guard lock(mutex_);
+    ++callCounts_[function];
     calls_.push_back({std::move(function), std::move(arguments)});
+    if (calls_.size() > callsKept) {
+        calls_.pop_front();
+    }
 }
 
 std::shared_ptr<SimulatedIIDCCamera> SimulatedIIDCBus::cameraOf(dc1394camera_t* handle) const {

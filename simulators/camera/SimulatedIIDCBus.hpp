@@ -2,9 +2,12 @@
 // A FireWire bus of simulated IIDC cameras behind the camera code's libdc1394
 // seam. Install it with Dotfield::setIIDCBackend(bus); plug cameras in with
 // plugIn. It counts the library contexts and camera handles it hands out,
-// records every call with its arguments, and can be told to fail dc1394_new.
+// records every call with its arguments (the most recent ones: a camera that
+// streams for hours makes two calls a frame), counts every call by name, and
+// can be told to fail dc1394_new.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,7 +48,11 @@ class SimulatedIIDCBus final : public Dotfield::IIDCBackend {
     std::size_t openContextCount() const;
     std::size_t openHandleCount() const;
     std::size_t openCameraListCount() const;
+    // The most recent calls (at most callsKept), oldest first.
+    static constexpr std::size_t callsKept = 100000;
     std::vector<RecordedIIDCCall> calls() const;
+    // Calls of the function since the bus was made or the calls cleared,
+    // also those no longer kept.
     std::size_t callCount(const std::string& function) const;
     void clearCalls();
 
@@ -133,7 +140,8 @@ class SimulatedIIDCBus final : public Dotfield::IIDCBackend {
     std::map<const dc1394camera_list_t*, std::unique_ptr<CameraList>> lists_;
     std::size_t contextsCreated_ = 0;
     bool newContextFails_ = false;
-    std::vector<RecordedIIDCCall> calls_;
+    std::deque<RecordedIIDCCall> calls_;
+    std::map<std::string, std::size_t, std::less<>> callCounts_;
 };
 
 } // namespace Simulators

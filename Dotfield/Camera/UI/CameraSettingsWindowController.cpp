@@ -48,7 +48,10 @@ CameraSettingsWindowController::~CameraSettingsWindowController() {
 void CameraSettingsWindowController::setCamera(std::shared_ptr<IIDCCamera> camera,
                                                std::shared_ptr<LowPassFilter> denoiseFilter) {
     {
-        std::lock_guard lock(mutex_);
+        std::scoped_lock lock(sentMutex_, mutex_);
+        if (camera_ != camera) {
+            sentToCamera_.clear();
+        }
         camera_ = std::move(camera);
         denoiseFilter_ = std::move(denoiseFilter);
     }
@@ -161,7 +164,7 @@ void CameraSettingsWindowController::setWhiteBalanceBlue(std::uint32_t value) {
         auto pair = c.whiteBalance();
         pair.blue = value;
         c.setWhiteBalance(pair);
-    });
+    }, Apply::afterReading);
 }
 
 std::uint32_t CameraSettingsWindowController::whiteBalanceRed() const {
@@ -173,7 +176,7 @@ void CameraSettingsWindowController::setWhiteBalanceRed(std::uint32_t value) {
         auto pair = c.whiteBalance();
         pair.red = value;
         c.setWhiteBalance(pair);
-    });
+    }, Apply::afterReading);
 }
 
 // Features kept here: stored, then sent to the camera (any thread).
@@ -290,10 +293,28 @@ std::uint32_t CameraSettingsWindowController::exposureMax() const {
 }
 
 void CameraSettingsWindowController::changeFeature(const char* key, std::uint32_t value,
-                                                   const std::function<void(IIDCCamera&)>& apply) {
+                                                   const std::function<void(IIDCCamera&)>& apply, Apply how) {
     userDefaults_->setInteger(value, key);
-    if (const auto current = camera()) {
-        apply(*current);
+    if (how == Apply::afterReading) {
+        // Not under the lock: the read waits for the camera queue, whose
+        // frame may be adjusting the exposure through here.
+        {
+            std::lock_guard lock(sentMutex_);
+            sentToCamera_.erase(std::string(key));
+        }
+        if (const auto current = camera()) {
+            apply(*current);
+        }
+    } else {
+        std::lock_guard lock(sentMutex_);
+        if (const auto current = camera()) {
+            const auto sent = sentToCamera_.find(std::string_view(key));
+            if (sent != sentToCamera_.end() && sent->second == value) {
+                return; // the camera has it already
+            }
+            apply(*current);
+            sentToCamera_.insert_or_assign(key, value);
+        }
     }
     announceChange();
 }

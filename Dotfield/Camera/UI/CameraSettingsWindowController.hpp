@@ -19,8 +19,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include <QObject>
 
@@ -124,9 +126,15 @@ class CameraSettingsWindowController final : public QObject, public ExposureCont
   private:
     // Emits settingsChanged on the main thread (queued from other threads).
     void announceChange();
+    // How a feature's value reaches the camera: only queued on the camera
+    // queue, or after reading the camera (which waits for that queue).
+    enum class Apply { queued, afterReading };
     // Stores the value under the key, applies it to the camera if there is
-    // one, and announces the change.
-    void changeFeature(const char* key, std::uint32_t value, const std::function<void(IIDCCamera&)>& apply);
+    // one, and announces the change. A queued value this camera was last
+    // sent under the key is not sent again (the automatic exposure writes its
+    // three values on every pass, mostly unchanged).
+    void changeFeature(const char* key, std::uint32_t value, const std::function<void(IIDCCamera&)>& apply,
+                       Apply how = Apply::queued);
     // The camera's answer, or 0 without a camera.
     template <typename Read> std::uint32_t readCamera(Read read) const {
         const auto current = camera();
@@ -137,6 +145,11 @@ class CameraSettingsWindowController final : public QObject, public ExposureCont
     mutable std::mutex mutex_;
     std::shared_ptr<IIDCCamera> camera_;
     std::shared_ptr<LowPassFilter> denoiseFilter_;
+    // The queued values the camera in use was last sent, by key; emptied
+    // when the camera changes. Held while such a value is queued, so the
+    // camera gets the values in the order they are recorded.
+    std::mutex sentMutex_;
+    std::map<std::string, std::uint32_t, std::less<>> sentToCamera_;
     std::atomic<bool> areAutomaticCameraSettingsShown_{true};
     std::atomic<double> targetLuminance_{0.5};
     std::atomic<std::uint32_t> gain_{0};

@@ -67,9 +67,16 @@ std::shared_ptr<IIDCFrameTarget> RenderView::target() const {
 }
 
 void RenderView::show(IIDCFrame frame) {
+    // A frame whose pixels are the ones on screen (a filter at full strength
+    // hands the same buffer on) needs no repaint; nor does a hidden view,
+    // which is painted with the newest frame when it is shown again.
+    const bool samePicture = shown_ && shown_->bytes == frame.bytes && shown_->width == frame.width &&
+                             shown_->height == frame.height;
     shown_ = std::move(frame);
     ++framesShown_;
-    update();
+    if (!samePicture && isVisible()) {
+        update();
+    }
     emit frameShown();
 }
 

@@ -273,4 +273,25 @@ TEST_F(SimulatedCameraTest, VgaCameraSendsYUV411At30FramesASecond) {
     EXPECT_EQ(bus.videoSetMode(handle, DC1394_VIDEO_MODE_FORMAT7_0), DC1394_INVALID_ARGUMENT_VALUE);
 }
 
+// A camera that streams for hours must not fill the memory with its call log:
+// the most recent calls are kept, the counts stay exact.
+TEST_F(SimulatedCameraTest, CallLogKeepsTheMostRecentCallsAndCountsThemAll) {
+    open();
+    capture(2);
+    const std::size_t before = bus.callCount("dc1394_capture_dequeue");
+    EXPECT_EQ(before, 0U);
+    for (std::size_t i = 0; i < SimulatedIIDCBus::callsKept; ++i) {
+        dequeue();
+    }
+    const auto calls = bus.calls();
+    EXPECT_EQ(calls.size(), SimulatedIIDCBus::callsKept);
+    EXPECT_EQ(calls.front().function, "dc1394_capture_dequeue") << "the oldest calls went first";
+    EXPECT_EQ(calls.back().function, "dc1394_capture_dequeue");
+    EXPECT_EQ(bus.callCount("dc1394_capture_dequeue"), SimulatedIIDCBus::callsKept);
+    EXPECT_EQ(bus.callCount("dc1394_capture_setup"), 1U) << "counted though no longer kept";
+    bus.clearCalls();
+    EXPECT_TRUE(bus.calls().empty());
+    EXPECT_EQ(bus.callCount("dc1394_capture_setup"), 0U);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "Dotfield/Camera/Frames/YUVConversion.hpp"
@@ -97,6 +98,42 @@ TEST(YUVConversion, AWholeFrameMatchesItsPairsConvertedOneByOne) {
     std::array<std::uint8_t, 4> lone{};
     convertYUV422ToRGB32(yuv.data() + pairs * 4, lone.data(), 1);
     EXPECT_TRUE(std::equal(lone.begin(), lone.end(), frame.end() - 4));
+}
+
+// Random frames of both codings the camera delivers, of odd sizes too: the
+// whole frame (eight pixels at a time where the processor can) is byte for
+// byte what its pairs give one by one.
+TEST(YUVConversion, RandomFramesOfEitherCodingMatchTheirPairsConvertedOneByOne) {
+    std::mt19937 random(1212);
+    const auto randomBytes = [&random](std::size_t count) {
+        std::vector<std::uint8_t> bytes(count);
+        for (auto& byte : bytes) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        return bytes;
+    };
+    for (const std::size_t pixels : {std::size_t{1}, std::size_t{7}, std::size_t{9}, std::size_t{33},
+                                     std::size_t{641 * 3}, std::size_t{1287 * 5}, std::size_t{640 * 480}}) {
+        auto yuv = randomBytes(pixels * 2);
+        if (pixels % 4 == 0) {
+            // 4:1:1 comes as whole groups of four pixels, expanded first.
+            const auto yuv411 = randomBytes(Dotfield::yuv411Bytes(pixels));
+            ASSERT_TRUE(expandYUV411ToYUV422(yuv411.data(), yuv411.size(), yuv.data(), yuv.size(), pixels));
+        }
+        std::vector<std::uint8_t> frame(pixels * 4);
+        convertYUV422ToRGB32(yuv.data(), frame.data(), pixels);
+        for (std::size_t pair = 0; pair < pixels / 2; ++pair) {
+            const std::uint8_t* in = yuv.data() + pair * 4;
+            const auto alone = convertPairBytes(in[0], in[1], in[2], in[3]);
+            ASSERT_TRUE(std::equal(alone.begin(), alone.end(), frame.begin() + static_cast<std::ptrdiff_t>(pair * 8)))
+                << pixels << " pixels, pair " << pair;
+        }
+        if (pixels % 2 != 0) {
+            std::array<std::uint8_t, 4> lone{};
+            convertYUV422ToRGB32(yuv.data() + (pixels - 1) * 2, lone.data(), 1);
+            EXPECT_TRUE(std::equal(lone.begin(), lone.end(), frame.end() - 4)) << pixels << " pixels";
+        }
+    }
 }
 
 TEST(YUVConversion, TheSimulatedTestCardSurvivesTheRoundTrip) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Dotfield/Camera/Stages/AverageLuminanceExtractor.hpp"
@@ -130,6 +131,37 @@ TEST(FrameStages, AverageLuminanceWeighsTheChannelsAndPassesTheFrameOn) {
     EXPECT_NEAR(measured[0], 128.0 / 255.0, 0.002);
     EXPECT_NEAR(measured[1], (0.2125 + 0.7154 + 0.0721) / 4.0, 1e-9);
     EXPECT_EQ(target->count(), 2U);
+}
+
+// The measurement sums the channels eight pixels at a time where the
+// processor can: over random frames of odd widths, and sizes on both sides of
+// the scalar loop's 65536-pixel runs, the result is exactly the plain sums'.
+TEST(FrameStages, AverageLuminanceOfRandomFramesIsExactlyThatOfThePlainSums) {
+    std::mt19937 random(20261212);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes{
+        {1, 1}, {3, 1}, {7, 3}, {9, 5}, {641, 479}, {1287, 963}, {257, 255}, {256, 256}, {65537, 1}};
+    for (const auto& [width, height] : sizes) {
+        std::vector<std::uint32_t> pixels(std::size_t{width} * height);
+        for (auto& pixel : pixels) {
+            pixel = random();
+        }
+        std::uint64_t red = 0;
+        std::uint64_t green = 0;
+        std::uint64_t blue = 0;
+        for (const std::uint32_t pixel : pixels) {
+            red += pixel >> 16 & 0xFFU;
+            green += pixel >> 8 & 0xFFU;
+            blue += pixel & 0xFFU;
+        }
+        const double expected =
+            (0.2125 * static_cast<double>(red) + 0.7154 * static_cast<double>(green) +
+             0.0721 * static_cast<double>(blue)) /
+            (255.0 * static_cast<double>(pixels.size()));
+        EXPECT_EQ(Dotfield::averageLuminance(frameOf(width, height, pixels)), expected)
+            << width << " x " << height;
+    }
+    // All white: the largest sums.
+    EXPECT_DOUBLE_EQ(Dotfield::averageLuminance(uniformFrame(1288, 964, 255)), 0.2125 + 0.7154 + 0.0721);
 }
 
 } // namespace
