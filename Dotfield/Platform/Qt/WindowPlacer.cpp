@@ -122,13 +122,13 @@ bool WindowPlacer::rearrangeable(const QWidget& window) const {
            placedAt.toPoint() == expectedFrame(window, *mainWindow_).topLeft();
 }
 
-std::pair<qsizetype, int> WindowPlacer::turnOf(const QWidget& window) const {
+std::tuple<qsizetype, QString, int> WindowPlacer::turnOf(const QWidget& window) const {
     QString kind = window.objectName();
     if (kind.isEmpty()) {
         kind = QString::fromLatin1(window.metaObject()->className());
     }
     const qsizetype index = order_.indexOf(kind);
-    return {index < 0 ? order_.size() : index, window.property(shownAfterProperty).toInt()};
+    return {index < 0 ? order_.size() : index, window.windowTitle(), window.property(shownAfterProperty).toInt()};
 }
 
 void WindowPlacer::arrange() {

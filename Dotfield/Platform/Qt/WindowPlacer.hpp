@@ -20,6 +20,7 @@
 // Dialogs, alerts, menus and floating panels are left where Qt and their
 // owners put them. Main thread.
 
+#include <tuple>
 #include <utility>
 
 #include <QList>
@@ -50,9 +51,10 @@ class WindowPlacer final : public QObject {
     void arrange();
     // Placed, shown, still where the rule put it and untouched by the operator.
     bool rearrangeable(const QWidget& window) const;
-    // Where the window comes in the order: its kind's place, then when it
-    // was first shown.
-    std::pair<qsizetype, int> turnOf(const QWidget& window) const;
+    // Where the window comes in the order: its kind's place, then its title
+    // (documents opened together show in whatever order their reading ends),
+    // then when it was first shown.
+    std::tuple<qsizetype, QString, int> turnOf(const QWidget& window) const;
 
     QPointer<QWidget> mainWindow_;
     QStringList order_;

@@ -152,5 +152,37 @@ TEST_F(WindowPlacerOrder, AWindowTheOperatorWorkedInKeepsItsPlaceAndTheLaterOnes
     EXPECT_TRUE(screen.contains(camera->frameGeometry()));
 }
 
+// Documents opened together show in whatever order their reading ends:
+// windows of one kind take their turns by title, so each lands in the same
+// place whichever shows first.
+TEST_F(WindowPlacerOrder, WindowsOfOneKindTakeTheirTurnsByTitle) {
+    std::map<QString, QRect> expected;
+    for (const bool alphaFirst : {true, false}) {
+        const auto main = makeWindow("Main", {300, 200});
+        main->move(screen.topLeft());
+        const WindowPlacer placer(*main, placementOrder());
+        main->show();
+        std::map<QString, std::unique_ptr<QWidget>> documents;
+        for (const char* title : alphaFirst ? std::array{"alpha.pattern", "beta.dxf"}
+                                            : std::array{"beta.dxf", "alpha.pattern"}) {
+            auto window = makeWindow("Document", {220, 170});
+            window->setWindowTitle(QString::fromLatin1(title));
+            window->show();
+            documents[QString::fromLatin1(title)] = std::move(window);
+        }
+        QApplication::processEvents();
+        std::map<QString, QRect> frames;
+        for (const auto& [title, window] : documents) {
+            frames[title] = window->frameGeometry();
+        }
+        EXPECT_FALSE(frames.at("alpha.pattern").intersects(frames.at("beta.dxf")));
+        if (expected.empty()) {
+            expected = frames;
+        } else {
+            EXPECT_EQ(frames, expected) << "the second document to show took the first one's place";
+        }
+    }
+}
+
 } // namespace
 } // namespace Dotfield
