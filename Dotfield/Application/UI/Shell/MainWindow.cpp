@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QStatusBar>
@@ -9,6 +10,10 @@
 namespace Dotfield {
 
 namespace {
+
+// The electronics, the positioner, the relay and the humidity sensor; the
+// dispenser and the camera below them.
+constexpr std::size_t fieldsInFirstRow = 4;
 
 struct StatusField {
     const char* objectName;
@@ -35,20 +40,37 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
     setCentralWidget(centre);
     resize(1180, 480);
 
+    // The fields stand in two rows: in one they would make the window wider
+    // than the controls need and leave no room beside it for the windows
+    // the program opens.
+    auto* area = new QWidget(this);
+    area->setObjectName("deviceStatusArea");
+    auto* rows = new QVBoxLayout(area);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    std::array<QHBoxLayout*, 2> row{new QHBoxLayout, new QHBoxLayout};
+    for (QHBoxLayout* each : row) {
+        each->setContentsMargins(0, 0, 0, 0);
+        rows->addLayout(each);
+    }
     for (std::size_t i = 0; i < statusFields.size(); ++i) {
-        auto* field = new QLabel(statusFields[i].initialText, this);
+        auto* field = new QLabel(statusFields[i].initialText, area);
         field->setObjectName(statusFields[i].objectName);
         field->setFrameShape(QFrame::StyledPanel);
-        statusBar()->addWidget(field);
+        row[i < fieldsInFirstRow ? 0 : 1]->addWidget(field);
         statusFields_[i] = field;
     }
+    for (QHBoxLayout* each : row) {
+        each->addStretch(1);
+    }
     if (simulatedInstrument) {
-        auto* simulated = new QLabel("Simulated instrument", this);
+        auto* simulated = new QLabel("Simulated instrument", area);
         simulated->setObjectName("simulatedInstrumentStatus");
         simulated->setFrameShape(QFrame::StyledPanel);
         simulated->setStyleSheet("QLabel { background: #f2c14e; color: black; font-weight: bold; padding: 0 6px; }");
-        statusBar()->addPermanentWidget(simulated);
+        row[1]->addWidget(simulated);
     }
+    statusBar()->addWidget(area, 1);
 }
 
 void MainWindow::showDeviceStatus(ShellDevice device, const QString& text) {
@@ -57,6 +79,7 @@ void MainWindow::showDeviceStatus(ShellDevice device, const QString& text) {
     statusFields_[index]->setMinimumWidth(statusFields_[index]->sizeHint().width());
     // The fields never squeeze over one another: the window widens to hold
     // them all rather than clipping a device's state.
+    statusFields_[index]->parentWidget()->layout()->activate();
     if (auto* fields = statusBar()->layout()) {
         fields->activate();
         const int needed = fields->minimumSize().width() + statusBar()->contentsMargins().left() +

@@ -1,6 +1,8 @@
 // The main window through its real widgets, offscreen, grabbed to a PNG.
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <QApplication>
 #include <QImage>
@@ -72,14 +74,26 @@ TEST(MainWindowTests, LongStatesNeverOverlapTheirNeighbours) {
     window.showDeviceStatus(ShellDevice::camera, "Camera: not connected");
     QApplication::processEvents();
 
-    const char* order[] = {"electronicsStatus", "positionerStatus", "relayStatus", "humiditySensorStatus",
-                           "dispenserStatus", "cameraStatus", "simulatedInstrumentStatus"};
-    int previousRight = -1;
-    for (const char* name : order) {
-        const auto* field = window.findChild<QLabel*>(name);
-        ASSERT_NE(field, nullptr) << name;
-        EXPECT_GE(field->width(), field->sizeHint().width()) << name << " is clipped";
-        EXPECT_GT(field->geometry().left(), previousRight) << name << " overlaps the field before it";
-        previousRight = field->geometry().right();
+    // Two rows, each in reading order: the launch's four devices, then the
+    // dispenser, the camera and the simulated instrument's mark.
+    const std::vector<std::vector<const char*>> rows{
+        {"electronicsStatus", "positionerStatus", "relayStatus", "humiditySensorStatus"},
+        {"dispenserStatus", "cameraStatus", "simulatedInstrumentStatus"}};
+    int previousBottom = -1;
+    for (const auto& row : rows) {
+        int previousRight = -1;
+        int rowBottom = -1;
+        for (const char* name : row) {
+            const auto* field = window.findChild<QLabel*>(name);
+            ASSERT_NE(field, nullptr) << name;
+            const QRect frame(field->mapTo(&window, QPoint(0, 0)), field->size());
+            EXPECT_GE(field->width(), field->sizeHint().width()) << name << " is clipped";
+            EXPECT_TRUE(window.rect().contains(frame)) << name << " lies outside the window";
+            EXPECT_GT(frame.left(), previousRight) << name << " overlaps the field before it";
+            EXPECT_GT(frame.top(), previousBottom) << name << " overlaps the row above";
+            previousRight = frame.right();
+            rowBottom = std::max(rowBottom, frame.bottom());
+        }
+        previousBottom = rowBottom;
     }
 }
