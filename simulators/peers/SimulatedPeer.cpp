@@ -117,25 +117,35 @@ void SimulatedPeer::reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseco
     }
 }
 
-void SimulatedPeer::sendDueReplies() {
+bool SimulatedPeer::sendTakenReplies(const std::function<std::vector<std::uint8_t>()>& take) {
     std::lock_guard sendLock(sendMutex_);
-    std::vector<std::uint8_t> due;
+    std::vector<std::uint8_t> bytes;
     SimulatedSerialPort* port = nullptr;
     {
         std::lock_guard lock(mutex_);
         port = port_;
         if (port == nullptr) {
-            return;
+            return false;
         }
+        bytes = take();
+    }
+    if (bytes.empty()) {
+        return false;
+    }
+    port->send(bytes);
+    return true;
+}
+
+void SimulatedPeer::sendDueReplies() {
+    sendTakenReplies([this] {
+        std::vector<std::uint8_t> due;
         const auto now = Clock::now();
         while (!holding_ && !replies_.empty() && !replies_.front().held && replies_.front().due <= now) {
             due.insert(due.end(), replies_.front().bytes.begin(), replies_.front().bytes.end());
             replies_.pop_front();
         }
-    }
-    if (!due.empty()) {
-        port->send(due);
-    }
+        return due;
+    });
 }
 
 void SimulatedPeer::runDelivery() {
@@ -193,20 +203,14 @@ void SimulatedPeer::releaseHeldReplies() {
 }
 
 bool SimulatedPeer::releaseNextReply() {
-    std::lock_guard sendLock(sendMutex_);
-    std::vector<std::uint8_t> next;
-    SimulatedSerialPort* port = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        port = port_;
-        if (port == nullptr || replies_.empty()) {
-            return false;
+    return sendTakenReplies([this] {
+        std::vector<std::uint8_t> next;
+        if (!replies_.empty()) {
+            next = std::move(replies_.front().bytes);
+            replies_.pop_front();
         }
-        next = std::move(replies_.front().bytes);
-        replies_.pop_front();
-    }
-    port->send(next);
-    return true;
+        return next;
+    });
 }
 
 void SimulatedPeer::goSilent() {

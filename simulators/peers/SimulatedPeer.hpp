@@ -125,6 +125,10 @@ class SimulatedPeer : public AdapterPeer {
     bool understands(const SerialLineSettings& line) const;
     // Sends every reply due by now, in order.
     void sendDueReplies();
+    // With the send lock held: takes bytes off the queue with the state lock
+    // held, then sends them to the port; false when there was no port or
+    // nothing was taken.
+    bool sendTakenReplies(const std::function<std::vector<std::uint8_t>()>& take);
     void runDelivery();
 
     SerialLineSettings expectedLine_;

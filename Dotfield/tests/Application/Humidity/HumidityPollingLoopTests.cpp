@@ -23,6 +23,21 @@ class NoPause final : public Sleeper {
     void sleep(Clock::Duration) override { std::this_thread::yield(); }
 };
 
+// A loop on the simulated sensor that counts its readings and failures.
+struct CountingLoop {
+    CountingLoop(const UserDefaults& settings, std::shared_ptr<Sleeper> sleeper)
+        : loop(std::make_shared<HumidityPollingLoop>(
+              HumiditySensor::connectToHumiditySensor(), settings,
+              HumidityPollingLoop::Handlers{.reading = [this](const HumidityReading&) { ++readings; },
+                                            .failure = [this](std::exception_ptr) { ++failures; },
+                                            .recovered = {}},
+              std::move(sleeper))) {}
+
+    std::atomic<int> readings{0};
+    std::atomic<int> failures{0};
+    std::shared_ptr<HumidityPollingLoop> loop;
+};
+
 } // namespace
 
 using HumidityPollingLoopTests = ShellFixture;
@@ -33,14 +48,8 @@ TEST_F(HumidityPollingLoopTests, SwitchesTheRelayAtTheBandsEdgesOnlyAndOpensItWh
     settings.setDouble(50.0, "maxHumidity");
     auto relay = std::make_shared<Relay>();
     relay->setSerialPort(openSerialPort("FT232R USB UART", 9600, false));
-    std::atomic<int> readings{0};
-    std::atomic<int> failures{0};
-    auto loop = std::make_shared<HumidityPollingLoop>(
-        HumiditySensor::connectToHumiditySensor(), settings,
-        HumidityPollingLoop::Handlers{.reading = [&](const HumidityReading&) { ++readings; },
-                                      .failure = [&](std::exception_ptr) { ++failures; },
-                                      .recovered = {}},
-        std::make_shared<NoPause>());
+    CountingLoop counting(settings, std::make_shared<NoPause>());
+    auto& [readings, failures, loop] = counting;
     loop->setRelay(relay);
     const auto readingsAt = [&](double humidity, int count) {
         humiditySensor->setReading(21.0, humidity);
@@ -98,14 +107,8 @@ TEST_F(HumidityPollingLoopTests, ASensorExchangedUnderARunningLoopIsNotAFailure)
     };
     const UserDefaults settings{UserDefaults::CustomDictionary{}};
     const auto pause = std::make_shared<CountingPause>();
-    std::atomic<int> readings{0};
-    std::atomic<int> failures{0};
-    auto loop = std::make_shared<HumidityPollingLoop>(
-        HumiditySensor::connectToHumiditySensor(), settings,
-        HumidityPollingLoop::Handlers{.reading = [&](const HumidityReading&) { ++readings; },
-                                      .failure = [&](std::exception_ptr) { ++failures; },
-                                      .recovered = {}},
-        pause);
+    CountingLoop counting(settings, pause);
+    auto& [readings, failures, loop] = counting;
     const auto waitUntil = [](const std::atomic<int>& counter, int target) {
         while (counter.load() < target) {
             std::this_thread::yield();
