@@ -27,7 +27,7 @@
 #include "Dotfield/Robotics/Robot.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLReader.hpp"
 #include "bench/Patterns/GeneratedPattern.hpp"
-#include "bench/Preview/ProcessProcessorTime.hpp"
+#include "bench/ProcessorSeconds.hpp"
 
 namespace {
 
@@ -95,7 +95,7 @@ void openingBesideReading(benchmark::State& state) {
             malloc_trim(0);
             const double before = heapMegabytes();
             std::shared_ptr<VeltranePatterns::Pattern> pattern;
-            reading += PreviewBenchmarks::processSecondsOf(
+            reading += BenchmarkClocks::processSecondsOf(
                 [&] { pattern = VeltranePatterns::patternFromXMLFile(file); });
             patternHeap += heapMegabytes() - before;
         }

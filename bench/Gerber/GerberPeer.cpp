@@ -4,7 +4,7 @@
 
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "bench/Gerber/PeakMemory.hpp"
-#include "bench/Patterns/ThreadProcessorTime.hpp"
+#include "bench/ProcessorSeconds.hpp"
 
 #ifdef DOTFIELD_GERBER_PEER
 #include <gerbv.h>
@@ -52,9 +52,9 @@ void importBesidePeer(benchmark::State& state, const std::filesystem::path& path
     double import = 0.0;
     double peer = 0.0;
     for (auto _ : state) {
-        import += PatternBenchmarks::threadSecondsOf(importFile);
+        import += BenchmarkClocks::threadSecondsOf(importFile);
         if (peerAvailable()) {
-            peer += PatternBenchmarks::threadSecondsOf(readFile);
+            peer += BenchmarkClocks::threadSecondsOf(readFile);
         }
     }
     const auto n = static_cast<double>(state.iterations());

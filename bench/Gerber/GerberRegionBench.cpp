@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
-#include "bench/Patterns/ThreadProcessorTime.hpp"
+#include "bench/ProcessorSeconds.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberParser.hpp"
 #include "bench/Gerber/GerberPeer.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
@@ -180,9 +180,9 @@ void BM_GerberCopperPourImportBesideFloors(benchmark::State& state) {
     });
     double import = 0, parse = 0, fill = 0;
     for (auto _ : state) {
-        import += PatternBenchmarks::threadSecondsOf([] { benchmark::DoNotOptimize(patternFromGerberFile(regions().pour).get()); });
-        parse += PatternBenchmarks::threadSecondsOf([] { parsePour([](const GerberDrawingCommand& command) { benchmark::DoNotOptimize(&command); }); });
-        fill += PatternBenchmarks::threadSecondsOf([&outline] { benchmark::DoNotOptimize(regionFillPolygons(outline).size()); });
+        import += BenchmarkClocks::threadSecondsOf([] { benchmark::DoNotOptimize(patternFromGerberFile(regions().pour).get()); });
+        parse += BenchmarkClocks::threadSecondsOf([] { parsePour([](const GerberDrawingCommand& command) { benchmark::DoNotOptimize(&command); }); });
+        fill += BenchmarkClocks::threadSecondsOf([&outline] { benchmark::DoNotOptimize(regionFillPolygons(outline).size()); });
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["importMs"] = 1000.0 * import / n;

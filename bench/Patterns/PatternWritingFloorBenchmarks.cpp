@@ -30,14 +30,14 @@
 #include <benchmark/benchmark.h>
 
 #include "GeneratedPattern.hpp"
-#include "ThreadProcessorTime.hpp"
+#include "bench/ProcessorSeconds.hpp"
 #include "VeltranePatterns/Source/XML/XMLElementWriter.hpp"
 #include "VeltranePatterns/Source/XML/XMLOutputBuffer.hpp"
 #include "Zovudidova/FormattedDouble.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 using PatternBenchmarks::generatedPattern;
-using PatternBenchmarks::threadSecondsOf;
+using BenchmarkClocks::threadSecondsOf;
 using VeltranePatterns::XMLElementWriter;
 using VeltranePatterns::XMLOutputBuffer;
 

@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
-#include "bench/Patterns/ThreadProcessorTime.hpp"
+#include "bench/ProcessorSeconds.hpp"
 
 using namespace VeltranePatterns;
 
@@ -51,12 +51,12 @@ template <typename Outline> void regionFill(benchmark::State& state, Outline mak
     double floor = 0.0;
     std::size_t pieces = 0;
     for (auto _ : state) {
-        fill += PatternBenchmarks::threadSecondsOf([&] {
+        fill += BenchmarkClocks::threadSecondsOf([&] {
             const auto filled = convexPiecesOfRegion(outline);
             pieces = filled.size();
             benchmark::DoNotOptimize(filled.data());
         });
-        floor += PatternBenchmarks::threadSecondsOf([&] {
+        floor += BenchmarkClocks::threadSecondsOf([&] {
             std::vector<Coordinate> sorted = outline;
             std::sort(sorted.begin(), sorted.end(), [](const Coordinate& a, const Coordinate& b) {
                 return a.y < b.y || (a.y == b.y && a.x < b.x);

@@ -21,7 +21,7 @@
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLReader.hpp"
-#include "bench/Preview/ProcessProcessorTime.hpp"
+#include "bench/ProcessorSeconds.hpp"
 
 namespace {
 
@@ -140,8 +140,8 @@ void besideFloor(benchmark::State& state, Prepare&& prepare, Ours&& ours, Floor&
     double floorSeconds = 0;
     for (auto _ : state) {
         prepare();
-        oursSeconds += PreviewBenchmarks::processSecondsOf(ours);
-        floorSeconds += PreviewBenchmarks::processSecondsOf(floor);
+        oursSeconds += BenchmarkClocks::processSecondsOf(ours);
+        floorSeconds += BenchmarkClocks::processSecondsOf(floor);
         benchmark::ClobberMemory();
     }
     const auto n = static_cast<double>(state.iterations());
