@@ -155,14 +155,18 @@ QWidget* SurfaceCantCalibrationWindowController::makeWindow() {
                                         },
                                         bottom);
     distanceInYField_->setObjectName("distanceToCalibrateInY");
+    // Either direction is a line to measure along; only no length at all is not.
+    for (NumberField* field : {distanceInXField_, distanceInYField_}) {
+        field->setLimits({.unit = QStringLiteral("µm")});
+    }
     manualControlsButton_ = makeButton("Manual calibration…", "showOrHideManualControls", bottom);
     connect(manualControlsButton_, &QPushButton::clicked, this,
             &SurfaceCantCalibrationWindowController::showOrHideManualControls);
     controls->addWidget(calibrateButton_);
     controls->addSpacing(12);
-    controls->addWidget(new QLabel("Distance in X (µm)", bottom));
+    controls->addWidget(new QLabel("Distance in X", bottom));
     controls->addWidget(distanceInXField_);
-    controls->addWidget(new QLabel("Distance in Y (µm)", bottom));
+    controls->addWidget(new QLabel("Distance in Y", bottom));
     controls->addWidget(distanceInYField_);
     controls->addStretch(1);
     controls->addWidget(manualControlsButton_);

@@ -423,6 +423,9 @@ TEST_F(SurfaceCantWindow, DistancesTypedBeforeCalibrateSetTheGraphsWithFewTicks)
         EXPECT_EQ(controller->distanceToCalibrateInYField()->text().toStdString(), "10000.0");
     }
     EXPECT_FALSE(store->doubleForKey(distanceToCalibrateInYKey).has_value());
+    for (NumberField* field : {controller->distanceToCalibrateInXField(), controller->distanceToCalibrateInYField()}) {
+        EXPECT_EQ(unitShownInField(*field), "µm");
+    }
 
     type(controller->distanceToCalibrateInYField(), "1000", true);
     // Still being edited when Calibrate is pressed: the run takes it.
