@@ -4,8 +4,9 @@
 // change after construction: reversed() and scaledBy() build new items (or
 // hand back the same one where nothing would change: the kinds that do so
 // find their own shared pointer). Items are held as std::shared_ptr<const T>;
-// make them with std::make_shared. A large pattern holds hundreds of thousands
-// of them, so they keep their members small.
+// make them with std::make_shared, or with PatternItemBlocks where a reader
+// makes very many. A large pattern holds hundreds of thousands of them, so
+// they keep their members small.
 
 #include <memory>
 #include <optional>

@@ -126,14 +126,22 @@ class PieceSweep {
                bool counterClockwise)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
           counterClockwise_(counterClockwise) {
-        for (const auto& [from, to] : segments) {
+        events_.reserve(segments.size());
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const auto& [from, to] = segments[i];
             if (samePoint(from, to)) {
                 continue;
             }
             const bool upward = sweepsBefore(from, to);
             edges_.push_back({upward ? from : to, upward ? to : from, false, 0});
             events_.push_back(from);
-            events_.push_back(to);
+            // Where the next segment starts at this one's end, as along a
+            // closed outline, that segment gives the place: the sort then has
+            // each vertex once instead of twice.
+            const GridSegment& next = segments[(i + 1) % segments.size()];
+            if (!samePoint(next.first, to) || samePoint(next.first, next.second)) {
+                events_.push_back(to);
+            }
         }
         if (!events_.empty()) {
             origin_ = pointOf(events_.front());
@@ -144,7 +152,9 @@ class PieceSweep {
         }
         std::sort(starting_.begin(), starting_.end(),
                   [](const SweepEdge* a, const SweepEdge* b) { return sweepsBefore(a->lower, b->lower); });
-        std::sort(events_.begin(), events_.end(), sweepsBefore);
+        // A lambda rather than the function itself, so that the sort can inline it.
+        std::sort(events_.begin(), events_.end(),
+                  [](const GridPoint& a, const GridPoint& b) { return sweepsBefore(a, b); });
         events_.erase(std::unique(events_.begin(), events_.end(), samePoint), events_.end());
     }
 

@@ -23,56 +23,60 @@ constexpr double gerberPi = 3.141592653589793;
 
 // A rectangle of the given size centred on the location, its passes along the
 // longer side; a square is filled vertically.
-PatternItemPtr centredRectangleFill(const Coordinate& location, double width, double height) {
+PatternItemPtr centredRectangleFill(GerberItemBlocks& blocks, const Coordinate& location, double width,
+                                    double height) {
     const Coordinate corner{location.x - width * 0.5, location.y - height * 0.5, location.z};
     const auto fillType = width > height ? Fill::FillType::horizontal : Fill::FillType::vertical;
-    return std::make_shared<const Fill>(corner, FillDimensions{width, height, 0.0}, fillType);
+    return blocks.make<Fill>(corner, FillDimensions{width, height, 0.0}, fillType);
 }
 
 // The part of a disc between the two angles in degrees, clockwise items
 // running toward increasing angles.
-PatternItemPtr discSector(const Coordinate& center, double insideRadius, double outsideRadius,
-                          double fromDegrees, double toDegrees) {
-    return std::make_shared<const ArcFill>(insideRadius, outsideRadius, center,
-                                           Zovudidova::degrees(fromDegrees), Zovudidova::degrees(toDegrees),
-                                           RotationalDirection::clockwise);
+PatternItemPtr discSector(GerberItemBlocks& blocks, const Coordinate& center, double insideRadius,
+                          double outsideRadius, double fromDegrees, double toDegrees) {
+    return blocks.make<ArcFill>(insideRadius, outsideRadius, center, Zovudidova::degrees(fromDegrees),
+                                Zovudidova::degrees(toDegrees), RotationalDirection::clockwise);
 }
 
 // An obround: the rectangle between the centres of its round ends and a half
 // disc on each of those ends; a round one is a disc, and one without width or
 // height the line it shrinks to.
-void appendObround(const Coordinate& location, double width, double height,
+void appendObround(GerberItemBlocks& blocks, const Coordinate& location, double width, double height,
                    std::vector<PatternItemPtr>& items) {
     const double radius = std::min(width, height) * 0.5;
     if (!(radius > 0.0)) {
-        items.push_back(centredRectangleFill(location, width, height));
+        items.push_back(centredRectangleFill(blocks, location, width, height));
         return;
     }
     if (width == height) {
-        items.push_back(discSector(location, 0.0, radius, 0.0, 360.0));
+        items.push_back(discSector(blocks, location, 0.0, radius, 0.0, 360.0));
         return;
     }
     if (width > height) {
         const double half = (width - height) * 0.5;
-        items.push_back(discSector({location.x - half, location.y, location.z}, 0.0, radius, 90.0, 270.0));
-        items.push_back(centredRectangleFill(location, width - height, height));
-        items.push_back(discSector({location.x + half, location.y, location.z}, 0.0, radius, 270.0, 450.0));
+        items.push_back(
+            discSector(blocks, {location.x - half, location.y, location.z}, 0.0, radius, 90.0, 270.0));
+        items.push_back(centredRectangleFill(blocks, location, width - height, height));
+        items.push_back(
+            discSector(blocks, {location.x + half, location.y, location.z}, 0.0, radius, 270.0, 450.0));
         return;
     }
     const double half = (height - width) * 0.5;
-    items.push_back(discSector({location.x, location.y - half, location.z}, 0.0, radius, 180.0, 360.0));
-    items.push_back(centredRectangleFill(location, width, height - width));
-    items.push_back(discSector({location.x, location.y + half, location.z}, 0.0, radius, 0.0, 180.0));
+    items.push_back(
+        discSector(blocks, {location.x, location.y - half, location.z}, 0.0, radius, 180.0, 360.0));
+    items.push_back(centredRectangleFill(blocks, location, width, height - width));
+    items.push_back(discSector(blocks, {location.x, location.y + half, location.z}, 0.0, radius, 0.0, 180.0));
 }
 
 // A regular polygon about the location of the mirrored flash: its vertices at
 // the rotation and the equal steps after it in the file's axes, mirrored like
 // the flash. A polygon of no size, or of a vertex count that cannot be printed
 // (which the parser notes), is a point.
-PatternItemPtr regularPolygon(const Coordinate& location, const GerberApertureTemplate::Polygon& polygon) {
+PatternItemPtr regularPolygon(GerberItemBlocks& blocks, const Coordinate& location,
+                              const GerberApertureTemplate::Polygon& polygon) {
     const double radius = polygon.outerDiameter * 0.5;
     if (!polygon.hasPrintableVertexCount() || !(radius > 0.0)) {
-        return std::make_shared<const Point>(location, Zovudidova::milliseconds(0.0));
+        return blocks.make<Point>(location, Zovudidova::milliseconds(0.0));
     }
     const auto count = static_cast<std::size_t>(polygon.numberOfVertices);
     std::vector<Coordinate> points(count);
@@ -82,27 +86,28 @@ PatternItemPtr regularPolygon(const Coordinate& location, const GerberApertureTe
         points[k] = {location.x + radius * std::cos(angle), location.y - radius * std::sin(angle),
                      location.z};
     }
-    return std::make_shared<const Polygon>(std::move(points));
+    return blocks.make<Polygon>(std::move(points));
 }
 
-void appendFlashItems(const GerberDrawingCommand::Flash& flash, std::vector<PatternItemPtr>& items,
-                      GerberUnprintedShapes* unprinted) {
+void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flash& flash,
+                      std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted) {
     const Coordinate& location = flash.location;
     const GerberApertureTemplate& aperture = flash.apertureTemplate;
     if (const auto* circle = aperture.asCircle()) {
         const double insideRadius = circle->holeDiameter ? *circle->holeDiameter * 0.5 : 0.0;
-        items.push_back(discSector(location, insideRadius, circle->diameter * 0.5, 0.0, 360.0));
+        items.push_back(discSector(blocks, location, insideRadius, circle->diameter * 0.5, 0.0, 360.0));
     } else if (const auto* rectangle = aperture.asRectangle()) {
-        items.push_back(centredRectangleFill(location, rectangle->width, rectangle->height));
+        items.push_back(centredRectangleFill(blocks, location, rectangle->width, rectangle->height));
     } else if (const auto* obround = aperture.asObround()) {
-        appendObround(location, obround->width, obround->height, items);
+        appendObround(blocks, location, obround->width, obround->height, items);
     } else if (const auto* polygon = aperture.asPolygon()) {
-        items.push_back(regularPolygon(location, *polygon));
+        items.push_back(regularPolygon(blocks, location, *polygon));
     } else if (const auto* macro = aperture.asMacro()) {
         // The macro's shapes lie about the flash point; the command is already
         // mirrored, so they are mirrored here too.
         for (const auto& shape : macro->discs) {
-            items.push_back(discSector({location.x + shape.center.x, location.y - shape.center.y, location.z},
+            items.push_back(discSector(blocks,
+                                       {location.x + shape.center.x, location.y - shape.center.y, location.z},
                                        0.0, shape.diameter * 0.5, 0.0, 360.0));
         }
         std::vector<Coordinate> placed;
@@ -125,11 +130,11 @@ void appendFlashItems(const GerberDrawingCommand::Flash& flash, std::vector<Patt
 // The arc item of a mirrored arc: clockwise items run toward increasing angles
 // in the pattern's axes, as the items of other imports do, so a stroke that
 // turns counter-clockwise in these axes becomes a clockwise item.
-PatternItemPtr itemFromArc(const GerberDrawingCommand::Arc& arc) {
+PatternItemPtr itemFromArc(GerberItemBlocks& blocks, const GerberDrawingCommand::Arc& arc) {
     const double radius = std::hypot(arc.from.x - arc.center.x, arc.from.y - arc.center.y);
     const double start = std::atan2(arc.from.y - arc.center.y, arc.from.x - arc.center.x);
     const double sweep = GerberDrawingCommand::sweep(arc);
-    return std::make_shared<const Arc>(
+    return blocks.make<Arc>(
         arc.center, Zovudidova::radians(start), Zovudidova::radians(start + sweep), radius,
         sweep >= 0.0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
 }
@@ -147,12 +152,13 @@ void widen(Limits& limits, const Limits& other) {
 
 } // namespace
 
-void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command, std::vector<PatternItemPtr>& items,
+void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberDrawingCommand& command,
+                                         std::vector<PatternItemPtr>& items,
                                          GerberUnprintedShapes* unprinted) {
     if (const auto* line = command.asLine()) {
-        items.push_back(std::make_shared<const Line>(line->from, line->to));
+        items.push_back(blocks.make<Line>(line->from, line->to));
     } else if (const auto* arc = command.asArc()) {
-        items.push_back(itemFromArc(*arc));
+        items.push_back(itemFromArc(blocks, *arc));
     } else if (const auto* region = command.asRegion()) {
         FilledRegion filled = fillRegion(region->outline);
         for (PatternItemPtr& part : filled.polygons) {
@@ -162,7 +168,7 @@ void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command, st
             ++unprinted->refusedRegions;
         }
     } else {
-        appendFlashItems(*command.asFlash(), items, unprinted);
+        appendFlashItems(blocks, *command.asFlash(), items, unprinted);
     }
 }
 
@@ -178,7 +184,7 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
         widen(*limits_, box);
     };
     const std::size_t first = items_.size();
-    appendPatternItemsFromGerberCommand(command, items_, &unprinted_);
+    appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_);
     if (command.asArc() != nullptr) {
         include(command.limits());
         return;

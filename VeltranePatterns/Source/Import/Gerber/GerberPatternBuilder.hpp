@@ -10,7 +10,14 @@
 
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberDrawingCommand.hpp"
+#include "VeltranePatterns/Source/Items/Arc.hpp"
+#include "VeltranePatterns/Source/Items/ArcFill.hpp"
+#include "VeltranePatterns/Source/Items/Fill.hpp"
+#include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
+#include "VeltranePatterns/Source/Items/PatternItemBlocks.hpp"
+#include "VeltranePatterns/Source/Items/Point.hpp"
+#include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "Zovudidova/Units.hpp"
 
 namespace VeltranePatterns {
@@ -23,6 +30,10 @@ struct GerberUnprintedShapes {
     // piece that can be printed, one per flash.
     std::size_t macroOutlines = 0;
 };
+
+// The kinds of item a command's stroke or flash becomes, made in blocks: a
+// photoplot may give hundreds of thousands of them.
+using GerberItemBlocks = PatternItemBlocks<Line, Arc, ArcFill, Fill, Point, Polygon>;
 
 class GerberPatternBuilder {
   public:
@@ -51,6 +62,7 @@ class GerberPatternBuilder {
 
   private:
     Zovudidova::DistanceUnit lengthUnit_ = Zovudidova::DistanceUnit::millimeters;
+    GerberItemBlocks blocks_;
     std::vector<PatternItemPtr> items_;
     std::optional<Limits> limits_;
     GerberUnprintedShapes unprinted_;
@@ -64,8 +76,10 @@ class GerberPatternBuilder {
 // a disc fill per circle and convex polygons per outline; convex polygons for
 // a region. Holes other than a circle's are not printed. A region that could
 // not be filled, and a macro's outline that gives no piece, give no item and
-// are counted in unprinted, when given.
-void appendPatternItemsFromGerberCommand(const GerberDrawingCommand& command, std::vector<PatternItemPtr>& items,
+// are counted in unprinted, when given. Items of the kinds of GerberItemBlocks
+// are made in the blocks given.
+void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberDrawingCommand& command,
+                                         std::vector<PatternItemPtr>& items,
                                          GerberUnprintedShapes* unprinted = nullptr);
 
 } // namespace VeltranePatterns
