@@ -13,6 +13,8 @@ using Leaves = XMLElementWriter::LeafLines;
 
 // Each kind's lines are written inline, into the leaf lines' cursor, so that
 // it stays in a register and the names are known where the lines are written.
+// Beside each writer stands the most lines it writes, for which room is made
+// before it starts.
 
 [[gnu::always_inline]] inline void addCoordinate(Leaves& leaves, const Coordinate& c, std::string_view x,
                                                  std::string_view y, std::string_view z) {
