@@ -8,6 +8,7 @@
 // level, each element on a line of its own, a leaf's text between its tags on
 // that line, an element that got neither text nor children closed as "<name/>".
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -61,12 +62,56 @@ class XMLElementWriter {
     // many times over (a layer's name, once per item): made safe and escaped
     // once, then copied by addEscapedProperty.
     static std::string escapedText(std::string_view value);
-    // A child element holding text as escapedText gives it. Inline (see
-    // below), as a pattern has such a line per item.
+    // A child element holding text as escapedText gives it.
     void addEscapedProperty(std::string_view name, std::string_view escaped);
-    // The number in the shared number text ("1500.0", "1e-06"). Inline (see
-    // below): nearly all of a pattern is such lines.
+    // The number in the shared number text ("1500.0", "1e-06").
     void addProperty(std::string_view name, double value);
+
+    // Leaf lines (elements holding only text, each on a line of its own), one
+    // after another at one depth, written through a cursor of their own with
+    // room made for all of them at once. The text is written through char
+    // pointers, which may alias anything, so a line written through the
+    // writer makes the compiler read the writer's state afresh after each
+    // byte it stores; a cursor that lives in the caller's frame stays in a
+    // register. Had only inside addLeaves and addElementOfLeaves, whose
+    // callers write nearly all of a pattern through it.
+    class LeafLines {
+      public:
+        // Element names take at most this many bytes.
+        static constexpr std::size_t longestName = 32;
+
+        // As the writer's own (above).
+        void addProperty(std::string_view name, double value);
+        void addEscapedProperty(std::string_view name, std::string_view escaped);
+        // An element with empty text.
+        void addFlag(std::string_view name) { addEscapedProperty(name, {}); }
+
+      private:
+        friend class XMLElementWriter;
+        LeafLines(char* to, const char* limit, std::size_t depth) : to_(to), limit_(limit), depth_(depth) {}
+        // The most a line takes at the depth, but text longer than a number.
+        static std::size_t lineRoom(std::size_t depth) {
+            return indentRoom(depth) + 2 * longestName + Zovudidova::formattedDoubleCapacity + 6;
+        }
+        char* startLeaf(std::string_view name);
+        void endLeaf(char* textEnd, std::string_view name);
+
+        char* to_;
+        // The end of the room made for the lines, which they are checked
+        // against in debug builds.
+        [[maybe_unused]] const char* limit_;
+        std::size_t depth_;
+    };
+
+    // Children of the innermost open element that are all leaves: at most
+    // `lines` of them, whose texts take at most `textBytes` in all besides
+    // numbers; write(LeafLines&) writes them.
+    template <typename Write> void addLeaves(std::size_t lines, std::size_t textBytes, Write&& write);
+    // A child element of the innermost open element, holding only leaves, as
+    // addLeaves writes them; write must write at least one (an element without
+    // children is written as "<name/>" by startElement and endElement).
+    template <typename Write>
+    void addElementOfLeaves(std::string_view name, std::size_t lines, std::size_t textBytes, Write&& write);
 
     // Closes every open element and writes out what is buffered; gives the
     // document's bytes when writing into memory, else the empty text.
@@ -86,11 +131,15 @@ class XMLElementWriter {
     // The tail with room for the given number of bytes after the end of the
     // parent's start tag, which a new child element closes if still open.
     char* tailForChild(std::size_t size);
-    // Starts a leaf line, "<name>" at its indent, with room for text of at most
-    // textRoom bytes after it; returns where the text goes.
-    char* startLeaf(std::string_view name, std::size_t textRoom);
-    // Ends the leaf line whose text ends at the given place with "</name>".
-    void endLeaf(char* textEnd, std::string_view name);
+    // "<name" at the depth's indent; "</name>" and the line's end.
+    static char* putTagStart(char* to, std::size_t depth, std::string_view name);
+    static char* putEndTag(char* to, std::string_view name);
+    // The room a run of leaf lines at the depth takes at most.
+    static std::size_t leavesRoom(std::size_t depth, std::size_t lines, std::size_t textBytes) {
+        return lines * LeafLines::lineRoom(depth) + textBytes;
+    }
+    // Takes the bytes written up to the end given, which ends a child line.
+    void endChildAt(char* end);
     void flushIfFull();
     void flush();
 
@@ -129,26 +178,20 @@ class XMLElementWriter {
     return to;
 }
 
-[[gnu::always_inline]] inline char* XMLElementWriter::startLeaf(std::string_view name, std::size_t textRoom) {
-    // The indent, "<name>", the text and "</name>\n".
-    char* to = tailForChild(indentRoom(open_.size()) + 2 * name.size() + textRoom + 6);
-    to = putIndent(to, open_.size());
+[[gnu::always_inline]] inline char* XMLElementWriter::putTagStart(char* to, std::size_t depth,
+                                                                  std::string_view name) {
+    to = putIndent(to, depth);
     *to++ = '<';
-    to = putText(to, name);
-    *to++ = '>';
-    return to;
+    return putText(to, name);
 }
 
-[[gnu::always_inline]] inline void XMLElementWriter::endLeaf(char* textEnd, std::string_view name) {
-    char* to = textEnd;
+[[gnu::always_inline]] inline char* XMLElementWriter::putEndTag(char* to, std::string_view name) {
     *to++ = '<';
     *to++ = '/';
     to = putText(to, name);
     *to++ = '>';
     *to++ = '\n';
-    out_.advanceTo(to);
-    endTagOnSameLine_ = false;
-    flushIfFull();
+    return to;
 }
 
 inline void XMLElementWriter::flushIfFull() {
@@ -159,9 +202,7 @@ inline void XMLElementWriter::flushIfFull() {
 
 [[gnu::always_inline]] inline void XMLElementWriter::startElement(std::string_view name) {
     char* to = tailForChild(indentRoom(open_.size()) + 1 + name.size());
-    to = putIndent(to, open_.size());
-    *to++ = '<';
-    out_.advanceTo(putText(to, name));
+    out_.advanceTo(putTagStart(to, open_.size(), name));
     open_.push_back(name);
     startTagOpen_ = true;
     flushIfFull();
@@ -184,24 +225,80 @@ inline void XMLElementWriter::flushIfFull() {
         } else {
             to = putIndent(to, open_.size());
         }
-        *to++ = '<';
-        *to++ = '/';
-        to = putText(to, name);
-        *to++ = '>';
-        *to++ = '\n';
+        to = putEndTag(to, name);
     }
     out_.advanceTo(to);
     flushIfFull();
 }
 
-[[gnu::always_inline]] inline void XMLElementWriter::addEscapedProperty(std::string_view name,
-                                                                        std::string_view escaped) {
-    endLeaf(putText(startLeaf(name, escaped.size()), escaped), name);
+[[gnu::always_inline]] inline char* XMLElementWriter::LeafLines::startLeaf(std::string_view name) {
+    assert(name.size() <= longestName);
+    char* to = putTagStart(to_, depth_, name);
+    *to++ = '>';
+    return to;
 }
 
-[[gnu::always_inline]] inline void XMLElementWriter::addProperty(std::string_view name, double value) {
+[[gnu::always_inline]] inline void XMLElementWriter::LeafLines::endLeaf(char* textEnd,
+                                                                        std::string_view name) {
+    to_ = putEndTag(textEnd, name);
+    assert(to_ <= limit_);
+}
+
+[[gnu::always_inline]] inline void XMLElementWriter::LeafLines::addProperty(std::string_view name,
+                                                                            double value) {
     // Number text is digits, signs, points and letters: nothing to escape.
-    endLeaf(Zovudidova::formatDouble(value, startLeaf(name, Zovudidova::formattedDoubleCapacity)), name);
+    endLeaf(Zovudidova::formatDouble(value, startLeaf(name)), name);
+}
+
+[[gnu::always_inline]] inline void XMLElementWriter::LeafLines::addEscapedProperty(std::string_view name,
+                                                                                   std::string_view escaped) {
+    endLeaf(putText(startLeaf(name), escaped), name);
+}
+
+inline void XMLElementWriter::endChildAt(char* end) {
+    out_.advanceTo(end);
+    endTagOnSameLine_ = false;
+    flushIfFull();
+}
+
+template <typename Write>
+[[gnu::always_inline]] inline void XMLElementWriter::addLeaves(std::size_t lines, std::size_t textBytes,
+                                                               Write&& write) {
+    const std::size_t depth = open_.size();
+    const std::size_t room = leavesRoom(depth, lines, textBytes);
+    char* const to = tailForChild(room);
+    LeafLines leaves(to, to + room, depth);
+    write(leaves);
+    endChildAt(leaves.to_);
+}
+
+template <typename Write>
+[[gnu::always_inline]] inline void
+XMLElementWriter::addElementOfLeaves(std::string_view name, std::size_t lines, std::size_t textBytes,
+                                     Write&& write) {
+    // "<name>\n" and "</name>\n" at the element's indent, the leaves between.
+    const std::size_t depth = open_.size();
+    const std::size_t room =
+        2 * (indentRoom(depth) + name.size()) + 5 + leavesRoom(depth + 1, lines, textBytes);
+    char* to = tailForChild(room);
+    const char* const limit = to + room;
+    to = putTagStart(to, depth, name);
+    *to++ = '>';
+    *to++ = '\n';
+    LeafLines leaves(to, limit, depth + 1);
+    write(leaves);
+    assert(leaves.to_ != to);
+    to = putEndTag(putIndent(leaves.to_, depth), name);
+    assert(to <= limit);
+    endChildAt(to);
+}
+
+inline void XMLElementWriter::addEscapedProperty(std::string_view name, std::string_view escaped) {
+    addLeaves(1, escaped.size(), [&](LeafLines& leaves) { leaves.addEscapedProperty(name, escaped); });
+}
+
+inline void XMLElementWriter::addProperty(std::string_view name, double value) {
+    addLeaves(1, 0, [&](LeafLines& leaves) { leaves.addProperty(name, value); });
 }
 
 } // namespace VeltranePatterns
