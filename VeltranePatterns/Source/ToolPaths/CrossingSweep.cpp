@@ -43,7 +43,7 @@ struct SweepsBefore {
     bool operator()(const SweepPlace& a, const SweepPlace& b) const { return compareSweepPlaces(a, b) < 0; }
 };
 
-bool sweepsBefore(const GridPoint& a, const GridPoint& b) {
+bool meetsBefore(const GridPoint& a, const GridPoint& b) {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
@@ -106,7 +106,7 @@ class CrossingSearch {
             if (first == last) {
                 continue;
             }
-            if (sweepsBefore(last, first)) {
+            if (meetsBefore(last, first)) {
                 std::swap(first, last);
             }
             edges_.push_back({first, last, last.x - first.x, last.y - first.y, i});
@@ -114,9 +114,9 @@ class CrossingSearch {
         }
         // Edges that start at one place come together.
         std::sort(edges_.begin(), edges_.end(),
-                  [](const SweptEdge& a, const SweptEdge& b) { return sweepsBefore(a.first, b.first); });
+                  [](const SweptEdge& a, const SweptEdge& b) { return meetsBefore(a.first, b.first); });
         std::sort(lasts_.begin(), lasts_.end(),
-                  [](const GridPoint& a, const GridPoint& b) { return sweepsBefore(a, b); });
+                  [](const GridPoint& a, const GridPoint& b) { return meetsBefore(a, b); });
     }
 
     CrossingSearch(const CrossingSearch&) = delete;

@@ -22,7 +22,7 @@ Unsigned256 fullProduct(GridWideUnsigned a, GridWideUnsigned b) {
     return {p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64), (p00 & mask) | (middle << 64)};
 }
 
-GridWideUnsigned magnitude(GridWideInteger v) {
+GridWideUnsigned unsignedMagnitude(GridWideInteger v) {
     return v < 0 ? GridWideUnsigned{0} - static_cast<GridWideUnsigned>(v) : static_cast<GridWideUnsigned>(v);
 }
 
@@ -38,8 +38,8 @@ int productDifferenceSign(GridWideInteger a, GridWideInteger b, GridWideInteger 
     if (first != second || first == 0) {
         return first > second ? 1 : (first < second ? -1 : 0);
     }
-    const Unsigned256 p = fullProduct(magnitude(a), magnitude(b));
-    const Unsigned256 q = fullProduct(magnitude(c), magnitude(d));
+    const Unsigned256 p = fullProduct(unsignedMagnitude(a), unsignedMagnitude(b));
+    const Unsigned256 q = fullProduct(unsignedMagnitude(c), unsignedMagnitude(d));
     const int larger =
         p.high != q.high ? (p.high > q.high ? 1 : -1) : (p.low != q.low ? (p.low > q.low ? 1 : -1) : 0);
     return first * larger;

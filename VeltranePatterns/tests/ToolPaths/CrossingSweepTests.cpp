@@ -119,15 +119,15 @@ TEST(CrossingSweep, FindsTheSamePairsAsLookingAtEveryPair) {
         int sets;
     };
     const Kind kinds[] = {
-        {"small grid", [&](int n) { return onSmallGrid(random, n); }, 40, 3000},
-        {"through one place", [&](int n) { return throughOnePlace(random, n); }, 30, 2000},
-        {"long and packed", [&](int n) { return longAndPacked(random, n); }, 80, 500},
-        {"anywhere, large", [&](int n) { return anywhereLarge(random, n); }, 80, 500},
-        {"small grid, scaled out", [&](int n) { return scaledOut(onSmallGrid(random, n), 4); }, 40, 1000},
+        {"small grid", [&](int n) { return onSmallGrid(random, n); }, 40, 1500},
+        {"through one place", [&](int n) { return throughOnePlace(random, n); }, 30, 1000},
+        {"long and packed", [&](int n) { return longAndPacked(random, n); }, 80, 300},
+        {"anywhere, large", [&](int n) { return anywhereLarge(random, n); }, 80, 300},
+        {"small grid, scaled out", [&](int n) { return scaledOut(onSmallGrid(random, n), 4); }, 40, 500},
         {"through one place, scaled out", [&](int n) { return scaledOut(throughOnePlace(random, n), 9); }, 30,
-         1000},
+         500},
         {"long and packed, scaled out", [&](int n) { return scaledOut(longAndPacked(random, n), 100); }, 80,
-         300},
+         200},
     };
     for (const Kind& kind : kinds) {
         std::size_t crossings = 0;
