@@ -287,7 +287,7 @@ void MovieOutput::newFrame(const IIDCFrame& frame) {
             return;
         }
     }
-    queue_.push_back(frame);
+    queue_.push_back(frame.withPixels());
     changed_.notify_all();
 }
 

@@ -202,6 +202,29 @@ struct LuminanceLog {
     }
 };
 
+TEST_F(CameraWindowTest, AHiddenWindowConvertsNoFramesForItsViewAndShownAgainShowsThem) {
+    auto simulated = plugIn();
+    openWindow();
+    showFrames(*simulated, 1);
+    // The custom pane: no frame is measured for the exposure either.
+    window->cameraSettingsWindowController().setAreAutomaticCameraSettingsShown(false);
+    const auto passing = std::make_shared<RecordingTarget>(RecordingTarget::Pixels::untouched);
+    window->denoiseFilter()->addTarget(passing);
+
+    window->hide();
+    const std::size_t shown = window->videoView()->framesShown();
+    ASSERT_EQ(simulated->emitFrames(1), 1U);
+    ASSERT_TRUE(pumpUntil([&] { return passing->count() == 1 && simulated->buffersHeldByHost() == 0; }));
+    EXPECT_FALSE(passing->frames()[0].pixels()) << "nothing used the hidden frame's pixels";
+    EXPECT_EQ(window->videoView()->framesShown(), shown);
+
+    window->show();
+    showFrames(*simulated, 1);
+    ASSERT_TRUE(pumpUntil([&] { return passing->count() == 2; }));
+    EXPECT_TRUE(passing->frames().back().pixels());
+    EXPECT_EQ(window->videoView()->shownFrame()->bytes, passing->frames().back().pixels());
+}
+
 TEST_F(CameraWindowTest, AutomaticExposureBringsTheImageToTheTargetAndTheCustomPaneFreezesIt) {
     auto simulated = plugIn();
     simulated->setNoise(0, 1);
