@@ -51,19 +51,25 @@ void IIDCCamera::updateFrameTime() {
     noteUpdate(now);
 }
 
-// On the image-processing queue: converts width x height pixels of YUV 4:2:2
-// into one frame of 32-bit pixels shared by every target.
+// On the image-processing queue: hands one frame of width x height pixels to
+// every target. Its 32-bit pixels are converted from the YUV 4:2:2 bytes, once
+// for all targets, only when a target asks for them during the hand-over (the
+// YUV bytes are the camera's only until then).
 void IIDCCamera::deliverFrame(const std::uint8_t* yuv422, std::uint32_t width, std::uint32_t height) {
     const std::size_t pixels = std::size_t{width} * height;
-    auto pixelBytes = pixelBuffers_.take(pixels * 4);
-    convertYUV422ToRGB32(yuv422, pixelBytes->data(), pixels);
+    auto source = std::make_shared<FramePixelSource>([this, yuv422, pixels]() -> FramePixelSource::Pixels {
+        auto pixelBytes = pixelBuffers_.take(pixels * 4);
+        convertYUV422ToRGB32(yuv422, pixelBytes->data(), pixels);
+        return pixelBytes;
+    });
     updateFrameTime();
     IIDCFrame frame;
     frame.width = width;
     frame.height = height;
-    frame.bytes = std::move(pixelBytes);
+    frame.source = source;
     frame.time = FrameTime{currentFrameTimeValue_.load(), frameTimescale};
     updateTargets(frame);
+    source->expire();
 }
 
 } // namespace Dotfield

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Dotfield/Camera/Capture/FramePixelSource.hpp"
 #include "Dotfield/Camera/Capture/FrameTime.hpp"
 
 namespace Dotfield {
@@ -17,9 +18,30 @@ struct IIDCFrame {
     // One 32-bit word 0xffRRGGBB a pixel in the machine's byte order, rows
     // without padding: what a window's surface holds (QImage::Format_RGB32)
     // and AV_PIX_FMT_RGB32 reads, so the view paints it by copying rows.
-    // Never changed once delivered; targets may keep it.
+    // Never changed once delivered; targets may keep it. None while the
+    // pixels are still to be made from the source.
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;
     FrameTime time;
+    // Where the pixels come from when they are made on demand (the camera's
+    // frames); none when bytes holds them.
+    std::shared_ptr<FramePixelSource> source = nullptr;
+
+    // The pixels: bytes, or those of the source, made by the first target
+    // that asks while the frame is handed on. A target that uses the pixels
+    // asks for them in newFrame(); one that passes frames on does not.
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels() const {
+        if (bytes || !source) {
+            return bytes;
+        }
+        return source->pixels();
+    }
+    // The frame with its pixels in bytes, to keep beyond the hand-over.
+    IIDCFrame withPixels() const {
+        IIDCFrame kept = *this;
+        kept.bytes = pixels();
+        kept.source.reset();
+        return kept;
+    }
 };
 
 // A consumer of frames; called on the shared image-processing queue, one

@@ -270,6 +270,8 @@ void MovieOutput::startRecording() {
 }
 
 void MovieOutput::newFrame(const IIDCFrame& frame) {
+    // The writer reads the pixels later: they are made now, outside the lock.
+    IIDCFrame kept = frame.withPixels();
     std::unique_lock lock(mutex_);
     if (!accepting_) {
         return;
@@ -287,7 +289,7 @@ void MovieOutput::newFrame(const IIDCFrame& frame) {
             return;
         }
     }
-    queue_.push_back(frame);
+    queue_.push_back(std::move(kept));
     changed_.notify_all();
 }
 

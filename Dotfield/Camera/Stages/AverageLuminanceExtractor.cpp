@@ -80,18 +80,19 @@ __attribute__((target("avx2"))) void sumChannelsAVX2(const std::uint8_t* bytes, 
 
 double averageLuminance(const IIDCFrame& frame) {
     const std::size_t pixels = std::size_t{frame.width} * frame.height;
-    if (pixels == 0 || !frame.bytes || frame.bytes->size() < pixels * 4) {
+    const auto bytes = pixels == 0 ? nullptr : frame.pixels();
+    if (!bytes || bytes->size() < pixels * 4) {
         return 0.0;
     }
     ChannelSums sums;
 #if defined(__x86_64__)
     if (processorHasAVX2()) {
-        sumChannelsAVX2(frame.bytes->data(), pixels, sums);
+        sumChannelsAVX2(bytes->data(), pixels, sums);
     } else {
-        sumChannels(frame.bytes->data(), pixels, sums);
+        sumChannels(bytes->data(), pixels, sums);
     }
 #else
-    sumChannels(frame.bytes->data(), pixels, sums);
+    sumChannels(bytes->data(), pixels, sums);
 #endif
     // Weighted once, at the end.
     const double sum = 0.2125 * static_cast<double>(sums.red) + 0.7154 * static_cast<double>(sums.green) +

@@ -48,27 +48,35 @@ void LowPassFilter::setStrength(double strength) {
 }
 
 void LowPassFilter::newFrame(const IIDCFrame& frame) {
-    const bool sameSize = previous_.bytes && frame.bytes && previous_.width == frame.width &&
-                          previous_.height == frame.height &&
-                          previous_.bytes->size() == frame.bytes->size();
     const auto weight = static_cast<std::uint32_t>(std::lround(strength_.load() * one));
-    // Without a previous output of this size, or at strength 0, the blend
-    // gives the input byte for byte: the frame itself goes on.
-    if (!sameSize || weight == 0) {
+    // At strength 0 the blend gives the input byte for byte: the frame itself
+    // goes on, its pixels made only if a later target uses them.
+    if (weight == 0) {
         previous_ = frame;
         updateTargets(frame);
         return;
     }
+    // Blending, the output depends on every input: each frame's pixels are used.
+    const IIDCFrame input = frame.withPixels();
+    const auto before = previous_.pixels();
+    const bool sameSize = before && input.bytes && previous_.width == input.width &&
+                          previous_.height == input.height && before->size() == input.bytes->size();
+    // Without a previous output of this size the frame passes through.
+    if (!sameSize) {
+        previous_ = input;
+        updateTargets(input);
+        return;
+    }
     IIDCFrame filtered;
-    filtered.width = frame.width;
-    filtered.height = frame.height;
-    filtered.time = frame.time;
+    filtered.width = input.width;
+    filtered.height = input.height;
+    filtered.time = input.time;
     if (weight == one) {
         // At full strength the output holds the previous one.
-        filtered.bytes = previous_.bytes;
+        filtered.bytes = before;
     } else {
-        auto bytes = buffers_.take(frame.bytes->size());
-        blend(frame.bytes->data(), previous_.bytes->data(), bytes->data(), bytes->size(), weight);
+        auto bytes = buffers_.take(input.bytes->size());
+        blend(input.bytes->data(), before->data(), bytes->data(), bytes->size(), weight);
         filtered.bytes = std::move(bytes);
     }
     previous_ = filtered;

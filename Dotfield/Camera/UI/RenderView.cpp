@@ -13,11 +13,16 @@ class RenderView::Mailbox final : public IIDCFrameTarget, public std::enable_sha
   public:
     explicit Mailbox(RenderView* view) : view_(view) {}
 
-    // Image-processing queue.
+    // Image-processing queue. A hidden view takes no frames, so their
+    // pixels are not made for it; shown again, it paints the frame it took
+    // last until the next one comes.
     void newFrame(const IIDCFrame& frame) override {
+        if (!viewVisible_.load()) {
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
-            pending_ = frame;
+            pending_ = frame.withPixels();
         }
         if (repaintPosted_.exchange(true)) {
             return;
@@ -32,6 +37,7 @@ class RenderView::Mailbox final : public IIDCFrameTarget, public std::enable_sha
 
     // Main thread.
     void detach() { view_ = nullptr; }
+    void setViewVisible(bool visible) { viewVisible_.store(visible); }
 
   private:
     void hand() {
@@ -50,6 +56,8 @@ class RenderView::Mailbox final : public IIDCFrameTarget, public std::enable_sha
     std::mutex mutex_;
     std::optional<IIDCFrame> pending_;
     std::atomic<bool> repaintPosted_{false};
+    // Whether the view is visible (written on the main thread).
+    std::atomic<bool> viewVisible_{false};
 };
 
 RenderView::RenderView(QWidget* parent) : QWidget(parent), mailbox_(std::make_shared<Mailbox>(this)) {
@@ -66,10 +74,22 @@ std::shared_ptr<IIDCFrameTarget> RenderView::target() const {
     return mailbox_;
 }
 
+// Shown and hidden with its window, and by the window system as the window
+// is minimised and restored.
+void RenderView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    mailbox_->setViewVisible(true);
+}
+
+void RenderView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    mailbox_->setViewVisible(false);
+}
+
 void RenderView::show(IIDCFrame frame) {
     // A frame whose pixels are the ones on screen (a filter at full strength
-    // hands the same buffer on) needs no repaint; nor does a hidden view,
-    // which is painted with the newest frame when it is shown again.
+    // hands the same buffer on) needs no repaint; nor does a view hidden
+    // since the frame was posted.
     const bool samePicture = shown_ && shown_->bytes == frame.bytes && shown_->width == frame.width &&
                              shown_->height == frame.height;
     shown_ = std::move(frame);

@@ -4,7 +4,8 @@
 //
 // Frames arrive on the image-processing queue at the target(). The newest
 // replaces one that waits; one repaint at a time is posted to the main
-// queue, and only the main thread touches the widget.
+// queue, and only the main thread touches the widget. While the view is
+// hidden it takes no frames, so none is converted for it.
 
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ class RenderView final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     class Mailbox;

@@ -31,11 +31,16 @@ inline std::vector<std::uint8_t> pixelsOf(const std::vector<std::uint8_t>& yuv42
     return pixels;
 }
 
+// Keeps every frame: with its pixels, as a target that uses them, or as it
+// came, as one that only passes frames on.
 class RecordingTarget final : public Dotfield::IIDCFrameTarget {
   public:
+    enum class Pixels { used, untouched };
+    explicit RecordingTarget(Pixels pixels = Pixels::used) : pixels_(pixels) {}
+
     void newFrame(const Dotfield::IIDCFrame& frame) override {
         std::lock_guard lock(mutex_);
-        frames_.push_back(frame);
+        frames_.push_back(pixels_ == Pixels::used ? frame.withPixels() : frame);
     }
     std::vector<Dotfield::IIDCFrame> frames() const {
         std::lock_guard lock(mutex_);
@@ -47,6 +52,7 @@ class RecordingTarget final : public Dotfield::IIDCFrameTarget {
     }
 
   private:
+    const Pixels pixels_;
     mutable std::mutex mutex_;
     std::vector<Dotfield::IIDCFrame> frames_;
 };

@@ -19,11 +19,12 @@ void FrameSnapshot::newFrame(const IIDCFrame& frame) {
 }
 
 std::string savePNG(const IIDCFrame& frame, const std::filesystem::path& url) {
-    if (frame.bytes == nullptr || frame.width == 0 || frame.height == 0 ||
-        frame.bytes->size() < std::size_t{frame.width} * frame.height * 4) {
+    const auto bytes = frame.pixels();
+    if (bytes == nullptr || frame.width == 0 || frame.height == 0 ||
+        bytes->size() < std::size_t{frame.width} * frame.height * 4) {
         return "The frame holds no picture.";
     }
-    const QImage image(frame.bytes->data(), static_cast<int>(frame.width), static_cast<int>(frame.height),
+    const QImage image(bytes->data(), static_cast<int>(frame.width), static_cast<int>(frame.height),
                        static_cast<qsizetype>(frame.width) * 4, QImage::Format_ARGB32);
     QSaveFile file(QString::fromStdString(url.string()));
     if (!file.open(QIODevice::WriteOnly)) {

@@ -66,6 +66,28 @@ TEST_F(IIDCCameraCaptureTest, OfFiveWaitingFramesTheFirstProcessedHasTwoBehindIt
     }
 }
 
+TEST_F(IIDCCameraCaptureTest, PixelsAreConvertedOnlyWhenATargetUsesThemAndOnceForAllTargets) {
+    const auto passing = std::make_shared<RecordingTarget>(RecordingTarget::Pixels::untouched);
+    startCapturing();
+    camera->removeAllTargets();
+    camera->addTarget(passing);
+    ASSERT_EQ(simulated->emitFrames(1), 1U);
+    ASSERT_TRUE(eventually([&] { return passing->count() == 1 && simulated->buffersHeldByHost() == 0; }));
+    EXPECT_FALSE(passing->frames()[0].pixels()) << "no target used them: none were made, and none are later";
+
+    // The frame reaches the passing target first; the ones after it make the pixels.
+    const auto other = std::make_shared<RecordingTarget>();
+    camera->addTarget(target);
+    camera->addTarget(other);
+    deliverOneFrame();
+    ASSERT_TRUE(eventually([&] { return other->count() == 1; }));
+    const auto made = passing->frames().at(1).pixels();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made, target->frames()[0].bytes) << "one conversion for every target";
+    EXPECT_EQ(made, other->frames()[0].bytes);
+    EXPECT_EQ(*made, pixelsOf(*simulated->frameBytes(2)));
+}
+
 TEST_F(IIDCCameraCaptureTest, FrameSmallerThanTheFrameSizeGoesBackUndelivered) {
     startCapturing();
     camera->setFrameSize({644, 482});

@@ -30,6 +30,57 @@ IIDCFrame uniformFrame(std::uint32_t width, std::uint32_t height, std::uint8_t v
                    std::vector<std::uint32_t>(std::size_t{width} * height, 0xFF000000U | value * 0x010101U));
 }
 
+// Stages that hand a frame on as it is leave its pixels unmade; a luminance
+// reading makes them once however often it is read; a blending filter uses
+// every frame's.
+TEST(FrameStages, PixelsMadeOnDemandAreMadeOnlyForStagesThatUseThem) {
+    int made = 0;
+    const auto lazyFrame = [&made] {
+        IIDCFrame frame;
+        frame.width = 4;
+        frame.height = 2;
+        frame.source = std::make_shared<Dotfield::FramePixelSource>([&made] {
+            ++made;
+            return std::make_shared<const std::vector<std::uint8_t>>(4 * 2 * 4, std::uint8_t{128});
+        });
+        return frame;
+    };
+    auto filter = std::make_shared<Dotfield::LowPassFilter>();
+    auto crop = std::make_shared<Dotfield::Crop>();
+    auto luminance = std::make_shared<Dotfield::AverageLuminanceExtractor>();
+    auto passing = std::make_shared<RecordingTarget>(RecordingTarget::Pixels::untouched);
+    filter->addTarget(crop);
+    crop->addTarget(luminance);
+    luminance->addTarget(passing);
+    filter->setStrength(0.0);
+    crop->setCropSizeInPixels({640, 480});
+    bool measure = false;
+    double measured = -1.0;
+    luminance->setExtractedLuminanceCallback([&](const Dotfield::LuminanceReading& reading) {
+        if (measure) {
+            measured = reading.value();
+            measured = reading.value();
+        }
+    });
+
+    filter->newFrame(lazyFrame());
+    EXPECT_EQ(made, 0);
+    measure = true;
+    filter->newFrame(lazyFrame());
+    EXPECT_EQ(made, 1);
+    EXPECT_NEAR(measured, 128.0 / 255.0, 1e-9);
+
+    measure = false;
+    filter->setStrength(0.5);
+    filter->newFrame(lazyFrame());
+    filter->newFrame(lazyFrame());
+    EXPECT_EQ(made, 3);
+    const auto frames = passing->frames();
+    ASSERT_EQ(frames.size(), 4U);
+    ASSERT_TRUE(frames[3].bytes);
+    EXPECT_EQ((*frames[3].bytes)[0], 128) << "the blend of equal frames";
+}
+
 TEST(FrameStages, CropCutsTheCentreAndAnOverLargeSizeToTheFrame) {
     // Each pixel's first byte is its column, its second byte its row.
     constexpr std::uint32_t width = 644;

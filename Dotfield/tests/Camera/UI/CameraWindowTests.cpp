@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QImage>
 
@@ -201,6 +203,41 @@ struct LuminanceLog {
         return values->values;
     }
 };
+
+TEST_F(CameraWindowTest, AHiddenOrMinimisedWindowConvertsNoFramesForItsViewAndShownAgainShowsThem) {
+    struct Way {
+        const char* name;
+        std::function<void(QWidget&)> hide;
+        std::function<void(QWidget&)> show;
+    };
+    const Way ways[] = {{"hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }},
+                        {"minimised", [](QWidget& w) { w.showMinimized(); }, [](QWidget& w) { w.showNormal(); }}};
+    auto simulated = plugIn();
+    openWindow();
+    showFrames(*simulated, 1);
+    // The custom pane: no frame is measured for the exposure either.
+    window->cameraSettingsWindowController().setAreAutomaticCameraSettingsShown(false);
+    const auto passing = std::make_shared<RecordingTarget>(RecordingTarget::Pixels::untouched);
+    window->denoiseFilter()->addTarget(passing);
+
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.hide(*window);
+        const std::size_t shown = window->videoView()->framesShown();
+        const std::size_t passed = passing->count();
+        ASSERT_EQ(simulated->emitFrames(1), 1U);
+        ASSERT_TRUE(
+            pumpUntil([&] { return passing->count() == passed + 1 && simulated->buffersHeldByHost() == 0; }));
+        EXPECT_FALSE(passing->frames().back().pixels()) << "nothing used the frame's pixels";
+        EXPECT_EQ(window->videoView()->framesShown(), shown);
+
+        way.show(*window);
+        showFrames(*simulated, 1);
+        ASSERT_TRUE(pumpUntil([&] { return passing->count() == passed + 2; }));
+        EXPECT_TRUE(passing->frames().back().pixels());
+        EXPECT_EQ(window->videoView()->shownFrame()->bytes, passing->frames().back().pixels());
+    }
+}
 
 TEST_F(CameraWindowTest, AutomaticExposureBringsTheImageToTheTargetAndTheCustomPaneFreezesIt) {
     auto simulated = plugIn();
