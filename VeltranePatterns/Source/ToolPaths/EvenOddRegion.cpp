@@ -126,36 +126,52 @@ class PieceSweep {
                bool counterClockwise)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
           counterClockwise_(counterClockwise) {
-        events_.reserve(segments.size());
+        // Every edge's lower end is a place where it starts; its upper end is
+        // a place too, which is another's lower end unless both edges at a
+        // vertex end there. One sort by sweep order gives the places and the
+        // edges in the order they start.
+        struct Place {
+            GridPoint point;
+            std::size_t edge;
+        };
+        constexpr std::size_t noEdge = static_cast<std::size_t>(-1);
+        std::vector<Place> places;
+        places.reserve(segments.size() + segments.size() / 4);
+        bool originSet = false;
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const auto& [from, to] = segments[i];
             if (samePoint(from, to)) {
                 continue;
             }
+            if (!originSet) {
+                origin_ = pointOf(from);
+                originSet = true;
+            }
             const bool upward = sweepsBefore(from, to);
+            places.push_back({upward ? from : to, edges_.size()});
             edges_.push_back({upward ? from : to, upward ? to : from, false, 0});
-            events_.push_back(from);
-            // Where the next segment starts at this one's end, as along a
-            // closed outline, that segment gives the place: the sort then has
-            // each vertex once instead of twice.
-            const GridSegment& next = segments[(i + 1) % segments.size()];
-            if (!samePoint(next.first, to) || samePoint(next.first, next.second)) {
-                events_.push_back(to);
+            // The upper end needs a place of its own unless the segment next
+            // to it along the outline starts upward from there.
+            const GridSegment& beside = upward ? segments[(i + 1) % segments.size()]
+                                               : segments[(i + segments.size() - 1) % segments.size()];
+            const GridPoint& besideEnd = upward ? beside.first : beside.second;
+            const GridPoint& besideOther = upward ? beside.second : beside.first;
+            if (!samePoint(besideEnd, upward ? to : from) || !sweepsBefore(besideEnd, besideOther)) {
+                places.push_back({upward ? to : from, noEdge});
             }
         }
-        if (!events_.empty()) {
-            origin_ = pointOf(events_.front());
-        }
+        std::sort(places.begin(), places.end(),
+                  [](const Place& a, const Place& b) { return sweepsBefore(a.point, b.point); });
+        events_.reserve(places.size());
         starting_.reserve(edges_.size());
-        for (SweepEdge& edge : edges_) {
-            starting_.push_back(&edge);
+        for (const Place& place : places) {
+            if (events_.empty() || !samePoint(events_.back(), place.point)) {
+                events_.push_back(place.point);
+            }
+            if (place.edge != noEdge) {
+                starting_.push_back(&edges_[place.edge]);
+            }
         }
-        std::sort(starting_.begin(), starting_.end(),
-                  [](const SweepEdge* a, const SweepEdge* b) { return sweepsBefore(a->lower, b->lower); });
-        // A lambda rather than the function itself, so that the sort can inline it.
-        std::sort(events_.begin(), events_.end(),
-                  [](const GridPoint& a, const GridPoint& b) { return sweepsBefore(a, b); });
-        events_.erase(std::unique(events_.begin(), events_.end(), samePoint), events_.end());
     }
 
     SweepOutcome run() {
