@@ -113,6 +113,52 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
 
 enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 
+// Sorts records with a GridPoint named point by sweep order: by y, then by x.
+// Large runs are sorted by their digits, from the lowest up, eleven bits at a
+// time, skipping the digits all records share; that takes a few passes over
+// them instead of the many mispredicted branches of comparisons.
+template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
+    if (records.size() < 4096) {
+        std::sort(records.begin(), records.end(),
+                  [](const Record& a, const Record& b) { return sweepsBefore(a.point, b.point); });
+        return;
+    }
+    constexpr int digitBits = 11;
+    constexpr std::size_t buckets = std::size_t{1} << digitBits;
+    constexpr int digitsPerWord = (64 + digitBits - 1) / digitBits;
+    // Flipping the sign bit orders signed coordinates as unsigned ones.
+    const auto word = [](const Record& r, int which) {
+        const GridInteger value = which == 0 ? r.point.x : r.point.y;
+        return static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+    };
+    std::vector<Record> other(records.size());
+    std::vector<std::size_t> counts(buckets);
+    for (int pass = 0; pass < 2 * digitsPerWord; ++pass) {
+        const int which = pass / digitsPerWord;
+        const int shift = (pass % digitsPerWord) * digitBits;
+        const auto digit = [&](const Record& r) {
+            return static_cast<std::size_t>((word(r, which) >> shift) & (buckets - 1));
+        };
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Record& r : records) {
+            ++counts[digit(r)];
+        }
+        if (counts[digit(records.front())] == records.size()) {
+            continue; // every record has this digit
+        }
+        std::size_t start = 0;
+        for (std::size_t& count : counts) {
+            const std::size_t n = count;
+            count = start;
+            start += n;
+        }
+        for (const Record& r : records) {
+            other[counts[digit(r)]++] = r;
+        }
+        records.swap(other);
+    }
+}
+
 // Sweeps a set of closed loops upward. The region between two neighbouring
 // edges on the sweep line is inside when an odd number of edges lie to its
 // left, so the loops' directions and how they nest do not matter. At each
@@ -160,8 +206,7 @@ class PieceSweep {
                 places.push_back({upward ? to : from, noEdge});
             }
         }
-        std::sort(places.begin(), places.end(),
-                  [](const Place& a, const Place& b) { return sweepsBefore(a.point, b.point); });
+        sortInSweepOrder(places);
         events_.reserve(places.size());
         starting_.reserve(edges_.size());
         for (const Place& place : places) {
