@@ -169,9 +169,9 @@ template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
 class PieceSweep {
   public:
     PieceSweep(const std::vector<GridSegment>& segments, std::size_t mostVertices, double scale, double z,
-               bool counterClockwise)
+               bool counterClockwise, bool keepPieces)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
-          counterClockwise_(counterClockwise) {
+          counterClockwise_(counterClockwise), keepPieces_(keepPieces) {
         // Every edge's lower end is a place where it starts; its upper end is
         // a place too, which is another's lower end unless both edges at a
         // vertex end there. One sort by sweep order gives the places and the
@@ -275,9 +275,21 @@ class PieceSweep {
     double area() const { return std::fabs(edgeTwiceArea_) * 0.5 / (scale_ * scale_); }
 
   private:
-    std::size_t newPiece(std::vector<PiecePoint> left, std::vector<PiecePoint> right) {
-        open_.push_back({std::move(left), std::move(right)});
-        return open_.size() - 1;
+    // A piece starting from the cut across between the two points; it takes
+    // the place of one already emitted where there is one, so that its sides
+    // keep the room they had.
+    std::size_t newPiece(const PiecePoint& left, const PiecePoint& right) {
+        std::size_t index = open_.size();
+        if (emitted_.empty()) {
+            open_.emplace_back();
+        } else {
+            index = emitted_.back();
+            emitted_.pop_back();
+        }
+        OpenPiece& piece = open_[index];
+        piece.left.push_back(left);
+        piece.right.push_back(right);
+        return index;
     }
 
     bool full(const OpenPiece& piece) const {
@@ -316,7 +328,7 @@ class PieceSweep {
             OpenPiece& piece = open_[low->piece];
             piece.left.push_back(sideAt(low, left, at));
             piece.right.push_back(sideAt(high, right, at));
-            emit(piece);
+            emit(low->piece);
         }
         for (std::size_t i = 0; i <= above_.size(); ++i) {
             SweepEdge* low = i == 0 ? left : above_[i - 1];
@@ -327,7 +339,7 @@ class PieceSweep {
             if (high == nullptr) {
                 return false;
             }
-            low->piece = newPiece({sideAt(low, left, at)}, {sideAt(high, right, at)});
+            low->piece = newPiece(sideAt(low, left, at), sideAt(high, right, at));
         }
         return true;
     }
@@ -351,8 +363,8 @@ class PieceSweep {
             }
             const PiecePoint r = pointAt(*right, at.y);
             piece.right.push_back(r);
-            emit(piece);
-            starting.piece = newPiece({at}, {r});
+            emit(ending.piece);
+            starting.piece = newPiece(at, r);
             return true;
         }
         if (left == nullptr || !left->insideRight) {
@@ -365,33 +377,45 @@ class PieceSweep {
         }
         const PiecePoint l = pointAt(*left, at.y);
         piece.left.push_back(l);
-        emit(piece);
-        left->piece = newPiece({l}, {at});
+        emit(left->piece);
+        left->piece = newPiece(l, at);
         return true;
     }
 
     // The finished piece as an outline: up its right side and down its left,
-    // without repeated points; pieces without area are left out.
-    void emit(OpenPiece& piece) {
-        std::vector<PiecePoint> ring = std::move(piece.right);
-        ring.insert(ring.end(), piece.left.rbegin(), piece.left.rend());
+    // without repeated points; pieces without area are left out. Its area
+    // counts toward the pieces' total whether or not its outline is kept.
+    void emit(std::size_t index) {
+        OpenPiece& piece = open_[index];
+        ring_.assign(piece.right.begin(), piece.right.end());
+        ring_.insert(ring_.end(), piece.left.rbegin(), piece.left.rend());
         piece.right.clear();
         piece.left.clear();
-        std::vector<Coordinate> outline;
-        outline.reserve(ring.size());
+        emitted_.push_back(index);
+        std::size_t corners = 0;
         double twiceArea = 0.0;
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const PiecePoint& p = ring[i];
-            const PiecePoint& q = ring[(i + 1) % ring.size()];
+        for (std::size_t i = 0; i < ring_.size(); ++i) {
+            const PiecePoint& p = ring_[i];
+            const PiecePoint& q = ring_[(i + 1) % ring_.size()];
             twiceArea += (p.x - origin_.x) * (q.y - origin_.y) - (q.x - origin_.x) * (p.y - origin_.y);
+            corners += p.x != q.x || p.y != q.y ? 1 : 0;
+        }
+        if (corners < 3 || !(twiceArea > 0.0)) {
+            return;
+        }
+        pieceTwiceArea_ += twiceArea;
+        if (!keepPieces_) {
+            return;
+        }
+        std::vector<Coordinate> outline;
+        outline.reserve(corners);
+        for (std::size_t i = 0; i < ring_.size(); ++i) {
+            const PiecePoint& p = ring_[i];
+            const PiecePoint& q = ring_[(i + 1) % ring_.size()];
             if (p.x != q.x || p.y != q.y) {
                 outline.push_back({p.x / scale_, p.y / scale_, z_});
             }
         }
-        if (outline.size() < 3 || !(twiceArea > 0.0)) {
-            return;
-        }
-        pieceTwiceArea_ += twiceArea;
         if (!counterClockwise_) {
             std::reverse(outline.begin(), outline.end());
         }
@@ -412,6 +436,10 @@ class PieceSweep {
     std::vector<SweepEdge*> below_;
     std::vector<SweepEdge*> above_;
     std::vector<OpenPiece> open_;
+    // Pieces of open_ already emitted, whose places new pieces take.
+    std::vector<std::size_t> emitted_;
+    std::vector<PiecePoint> ring_;
+    bool keepPieces_;
     Status status_;
     std::vector<std::vector<Coordinate>> pieces_;
     double edgeTwiceArea_ = 0.0;
@@ -436,7 +464,7 @@ double gridScale(const std::vector<Coordinate>& outline, int bits) {
 } // namespace
 
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
-                            bool counterClockwise) {
+                            bool counterClockwise, PiecesWanted wanted) {
     EvenOddPieces result;
     if (outline.empty()) {
         result.tiled = true;
@@ -456,8 +484,8 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
         }
         return segments;
     };
-    const auto sweep = [&](const std::vector<GridSegment>& segments, double scale) {
-        PieceSweep pieceSweep(segments, mostVertices, scale, z, counterClockwise);
+    const auto sweep = [&](const std::vector<GridSegment>& segments, double scale, bool keepPieces) {
+        PieceSweep pieceSweep(segments, mostVertices, scale, z, counterClockwise, keepPieces);
         const SweepOutcome outcome = pieceSweep.run();
         if (outcome == SweepOutcome::tiled) {
             result.pieces = std::move(pieceSweep.pieces());
@@ -468,7 +496,7 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     };
     // The outline's own edges on the finest grid its coordinates allow.
     const double fineScale = gridScale(outline, 52);
-    if (sweep(edgesOnGrid(fineScale), fineScale) != SweepOutcome::crossing) {
+    if (sweep(edgesOnGrid(fineScale), fineScale, wanted == PiecesWanted::always) != SweepOutcome::crossing) {
         return result;
     }
     // Edges that cross: split where they do, on a grid coarse enough for the
@@ -479,7 +507,7 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     std::vector<GridSegment> segments = edgesOnGrid(scale);
     for (int round = 0; round < 8; ++round) {
         segments = splitAtCrossings(segments);
-        if (sweep(segments, scale) != SweepOutcome::crossing) {
+        if (sweep(segments, scale, true) != SweepOutcome::crossing) {
             break;
         }
     }

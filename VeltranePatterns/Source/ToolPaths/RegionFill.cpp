@@ -357,7 +357,8 @@ std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate
         refused = true; // a coordinate that is no finite number, or an area beyond them
         return {};
     }
-    EvenOddPieces region = evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0);
+    EvenOddPieces region =
+        evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0, PiecesWanted::whenCrossing);
     if (!region.tiled) {
         refused = true;
         return {};
@@ -383,7 +384,11 @@ std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate
         }
     }
     // An outline that crosses itself, or one the cutter cannot tile within
-    // its budget: the pieces of the swept region.
+    // its budget: the pieces of the swept region, swept again for them where
+    // the first sweep only found that it tiles the region.
+    if (!region.crossesItself) {
+        return std::move(evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0).pieces);
+    }
     return std::move(region.pieces);
 }
 
