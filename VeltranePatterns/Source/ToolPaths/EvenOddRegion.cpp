@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <optional>
 #include <set>
 
@@ -228,7 +229,9 @@ class PieceSweep {
             SweepEdge* left = first == status_.begin() ? nullptr : *std::prev(first);
             SweepEdge* right = last == status_.end() ? nullptr : *last;
             below_.assign(first, last);
-            status_.erase(first, last);
+            // The edges above go where those below were, in their order: a
+            // hint there spares the status the search.
+            const auto place = status_.erase(first, last);
             above_.clear();
             for (SweepEdge* edge : below_) {
                 addEdgeArea(*edge, at);
@@ -243,7 +246,7 @@ class PieceSweep {
             }
             std::sort(above_.begin(), above_.end(), LeftToRight{});
             for (SweepEdge* edge : above_) {
-                status_.insert(edge);
+                status_.emplace_hint(place, edge);
             }
             // Edges that cross are found when they first lie side by side.
             if (above_.empty() ? crossProperly(left, right)
@@ -422,7 +425,9 @@ class PieceSweep {
         pieces_.push_back(std::move(outline));
     }
 
-    using Status = std::set<SweepEdge*, LeftToRight>;
+    // The status's nodes come from a pool of the sweep's own: one is taken
+    // and given back at nearly every place.
+    using Status = std::pmr::set<SweepEdge*, LeftToRight>;
 
     std::size_t mostVertices_;
     double scale_;
@@ -440,7 +445,8 @@ class PieceSweep {
     std::vector<std::size_t> emitted_;
     std::vector<PiecePoint> ring_;
     bool keepPieces_;
-    Status status_;
+    std::pmr::unsynchronized_pool_resource statusNodes_;
+    Status status_{&statusNodes_};
     std::vector<std::vector<Coordinate>> pieces_;
     double edgeTwiceArea_ = 0.0;
     double pieceTwiceArea_ = 0.0;
