@@ -218,7 +218,8 @@ class PieceCutter {
             if (work_ > budget) {
                 return std::nullopt;
             }
-            const std::vector<std::size_t> chain = growFrom(start);
+            growFrom(start);
+            const std::vector<std::size_t>& chain = chain_;
             if (chain.size() < 3) {
                 start = next_[start];
                 if (++misses > remaining_) {
@@ -276,22 +277,24 @@ class PieceCutter {
 
     // The longest convex run from the start that holds no other vertex, grown
     // one fan triangle at a time; fewer than three vertices when none is.
-    std::vector<std::size_t> growFrom(std::size_t a) {
+    // The run is left in chain_, whose room serves every run.
+    void growFrom(std::size_t a) {
         ++work_;
-        std::vector<std::size_t> chain;
+        std::vector<std::size_t>& chain = chain_;
+        chain.clear();
         const std::size_t b = next_[a];
         const std::size_t c = next_[b];
         if (turn(a, b, c) <= 0.0) {
-            return chain;
+            return;
         }
-        chain = {a, b, c};
+        chain.assign({a, b, c});
         for (const std::size_t v : chain) {
             inPiece_[v] = 1;
         }
         if (holdsOtherVertex(a, b, c)) {
             release(chain);
             chain.clear();
-            return chain;
+            return;
         }
         while (chain.size() < maximumRegionPieceVertices) {
             const std::size_t e = chain.back();
@@ -311,7 +314,6 @@ class PieceCutter {
             chain.push_back(d);
         }
         release(chain);
-        return chain;
     }
 
     void release(const std::vector<std::size_t>& chain) {
@@ -328,6 +330,7 @@ class PieceCutter {
     std::vector<std::uint8_t> inPiece_;
     std::size_t remaining_;
     std::size_t work_ = 0;
+    std::vector<std::size_t> chain_;
 };
 
 } // namespace
