@@ -117,9 +117,11 @@ enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 // Sorts records with a GridPoint named point by sweep order: by y, then by x.
 // Large runs are sorted by their digits, from the lowest up, eleven bits at a
 // time, skipping the digits all records share; that takes a few passes over
-// them instead of the many mispredicted branches of comparisons.
+// them instead of the many mispredicted branches of comparisons. The passes
+// need a second buffer as large, whose fresh pages cost about as much as the
+// comparisons save below some tens of thousands of records.
 template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
-    if (records.size() < 4096) {
+    if (records.size() < 32768) {
         std::sort(records.begin(), records.end(),
                   [](const Record& a, const Record& b) { return sweepsBefore(a.point, b.point); });
         return;
