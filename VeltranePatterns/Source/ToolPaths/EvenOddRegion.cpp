@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <optional>
 #include <set>
 
@@ -113,6 +114,54 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
 
 enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 
+// Sorts records with a GridPoint named point by sweep order: by y, then by x.
+// Large runs are sorted by their digits, from the lowest up, eleven bits at a
+// time, skipping the digits all records share; that takes a few passes over
+// them instead of the many mispredicted branches of comparisons. The passes
+// need a second buffer as large, whose fresh pages cost about as much as the
+// comparisons save below some tens of thousands of records.
+template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
+    if (records.size() < 32768) {
+        std::sort(records.begin(), records.end(),
+                  [](const Record& a, const Record& b) { return sweepsBefore(a.point, b.point); });
+        return;
+    }
+    constexpr int digitBits = 11;
+    constexpr std::size_t buckets = std::size_t{1} << digitBits;
+    constexpr int digitsPerWord = (64 + digitBits - 1) / digitBits;
+    // Flipping the sign bit orders signed coordinates as unsigned ones.
+    const auto word = [](const Record& r, int which) {
+        const GridInteger value = which == 0 ? r.point.x : r.point.y;
+        return static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+    };
+    std::vector<Record> other(records.size());
+    std::vector<std::size_t> counts(buckets);
+    for (int pass = 0; pass < 2 * digitsPerWord; ++pass) {
+        const int which = pass / digitsPerWord;
+        const int shift = (pass % digitsPerWord) * digitBits;
+        const auto digit = [&](const Record& r) {
+            return static_cast<std::size_t>((word(r, which) >> shift) & (buckets - 1));
+        };
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Record& r : records) {
+            ++counts[digit(r)];
+        }
+        if (counts[digit(records.front())] == records.size()) {
+            continue; // every record has this digit
+        }
+        std::size_t start = 0;
+        for (std::size_t& count : counts) {
+            const std::size_t n = count;
+            count = start;
+            start += n;
+        }
+        for (const Record& r : records) {
+            other[counts[digit(r)]++] = r;
+        }
+        records.swap(other);
+    }
+}
+
 // Sweeps a set of closed loops upward. The region between two neighbouring
 // edges on the sweep line is inside when an odd number of edges lie to its
 // left, so the loops' directions and how they nest do not matter. At each
@@ -123,39 +172,54 @@ enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 class PieceSweep {
   public:
     PieceSweep(const std::vector<GridSegment>& segments, std::size_t mostVertices, double scale, double z,
-               bool counterClockwise)
+               bool counterClockwise, bool keepPieces)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
-          counterClockwise_(counterClockwise) {
-        events_.reserve(segments.size());
+          counterClockwise_(counterClockwise), keepPieces_(keepPieces) {
+        // Every edge's lower end is a place where it starts; its upper end is
+        // a place too, which is another's lower end unless both edges at a
+        // vertex end there. One sort by sweep order gives the places and the
+        // edges in the order they start.
+        struct Place {
+            GridPoint point;
+            std::size_t edge;
+        };
+        constexpr std::size_t noEdge = static_cast<std::size_t>(-1);
+        std::vector<Place> places;
+        places.reserve(segments.size() + segments.size() / 4);
+        bool originSet = false;
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const auto& [from, to] = segments[i];
             if (samePoint(from, to)) {
                 continue;
             }
+            if (!originSet) {
+                origin_ = pointOf(from);
+                originSet = true;
+            }
             const bool upward = sweepsBefore(from, to);
+            places.push_back({upward ? from : to, edges_.size()});
             edges_.push_back({upward ? from : to, upward ? to : from, false, 0});
-            events_.push_back(from);
-            // Where the next segment starts at this one's end, as along a
-            // closed outline, that segment gives the place: the sort then has
-            // each vertex once instead of twice.
-            const GridSegment& next = segments[(i + 1) % segments.size()];
-            if (!samePoint(next.first, to) || samePoint(next.first, next.second)) {
-                events_.push_back(to);
+            // The upper end needs a place of its own unless the segment next
+            // to it along the outline starts upward from there.
+            const GridSegment& beside = upward ? segments[(i + 1) % segments.size()]
+                                               : segments[(i + segments.size() - 1) % segments.size()];
+            const GridPoint& besideEnd = upward ? beside.first : beside.second;
+            const GridPoint& besideOther = upward ? beside.second : beside.first;
+            if (!samePoint(besideEnd, upward ? to : from) || !sweepsBefore(besideEnd, besideOther)) {
+                places.push_back({upward ? to : from, noEdge});
             }
         }
-        if (!events_.empty()) {
-            origin_ = pointOf(events_.front());
-        }
+        sortInSweepOrder(places);
+        events_.reserve(places.size());
         starting_.reserve(edges_.size());
-        for (SweepEdge& edge : edges_) {
-            starting_.push_back(&edge);
+        for (const Place& place : places) {
+            if (events_.empty() || !samePoint(events_.back(), place.point)) {
+                events_.push_back(place.point);
+            }
+            if (place.edge != noEdge) {
+                starting_.push_back(&edges_[place.edge]);
+            }
         }
-        std::sort(starting_.begin(), starting_.end(),
-                  [](const SweepEdge* a, const SweepEdge* b) { return sweepsBefore(a->lower, b->lower); });
-        // A lambda rather than the function itself, so that the sort can inline it.
-        std::sort(events_.begin(), events_.end(),
-                  [](const GridPoint& a, const GridPoint& b) { return sweepsBefore(a, b); });
-        events_.erase(std::unique(events_.begin(), events_.end(), samePoint), events_.end());
     }
 
     SweepOutcome run() {
@@ -167,7 +231,9 @@ class PieceSweep {
             SweepEdge* left = first == status_.begin() ? nullptr : *std::prev(first);
             SweepEdge* right = last == status_.end() ? nullptr : *last;
             below_.assign(first, last);
-            status_.erase(first, last);
+            // The edges above go where those below were, in their order: a
+            // hint there spares the status the search.
+            const auto place = status_.erase(first, last);
             above_.clear();
             for (SweepEdge* edge : below_) {
                 addEdgeArea(*edge, at);
@@ -182,7 +248,7 @@ class PieceSweep {
             }
             std::sort(above_.begin(), above_.end(), LeftToRight{});
             for (SweepEdge* edge : above_) {
-                status_.insert(edge);
+                status_.emplace_hint(place, edge);
             }
             // Edges that cross are found when they first lie side by side.
             if (above_.empty() ? crossProperly(left, right)
@@ -214,9 +280,21 @@ class PieceSweep {
     double area() const { return std::fabs(edgeTwiceArea_) * 0.5 / (scale_ * scale_); }
 
   private:
-    std::size_t newPiece(std::vector<PiecePoint> left, std::vector<PiecePoint> right) {
-        open_.push_back({std::move(left), std::move(right)});
-        return open_.size() - 1;
+    // A piece starting from the cut across between the two points; it takes
+    // the place of one already emitted where there is one, so that its sides
+    // keep the room they had.
+    std::size_t newPiece(const PiecePoint& left, const PiecePoint& right) {
+        std::size_t index = open_.size();
+        if (emitted_.empty()) {
+            open_.emplace_back();
+        } else {
+            index = emitted_.back();
+            emitted_.pop_back();
+        }
+        OpenPiece& piece = open_[index];
+        piece.left.push_back(left);
+        piece.right.push_back(right);
+        return index;
     }
 
     bool full(const OpenPiece& piece) const {
@@ -255,7 +333,7 @@ class PieceSweep {
             OpenPiece& piece = open_[low->piece];
             piece.left.push_back(sideAt(low, left, at));
             piece.right.push_back(sideAt(high, right, at));
-            emit(piece);
+            emit(low->piece);
         }
         for (std::size_t i = 0; i <= above_.size(); ++i) {
             SweepEdge* low = i == 0 ? left : above_[i - 1];
@@ -266,7 +344,7 @@ class PieceSweep {
             if (high == nullptr) {
                 return false;
             }
-            low->piece = newPiece({sideAt(low, left, at)}, {sideAt(high, right, at)});
+            low->piece = newPiece(sideAt(low, left, at), sideAt(high, right, at));
         }
         return true;
     }
@@ -290,8 +368,8 @@ class PieceSweep {
             }
             const PiecePoint r = pointAt(*right, at.y);
             piece.right.push_back(r);
-            emit(piece);
-            starting.piece = newPiece({at}, {r});
+            emit(ending.piece);
+            starting.piece = newPiece(at, r);
             return true;
         }
         if (left == nullptr || !left->insideRight) {
@@ -304,40 +382,54 @@ class PieceSweep {
         }
         const PiecePoint l = pointAt(*left, at.y);
         piece.left.push_back(l);
-        emit(piece);
-        left->piece = newPiece({l}, {at});
+        emit(left->piece);
+        left->piece = newPiece(l, at);
         return true;
     }
 
     // The finished piece as an outline: up its right side and down its left,
-    // without repeated points; pieces without area are left out.
-    void emit(OpenPiece& piece) {
-        std::vector<PiecePoint> ring = std::move(piece.right);
-        ring.insert(ring.end(), piece.left.rbegin(), piece.left.rend());
+    // without repeated points; pieces without area are left out. Its area
+    // counts toward the pieces' total whether or not its outline is kept.
+    void emit(std::size_t index) {
+        OpenPiece& piece = open_[index];
+        ring_.assign(piece.right.begin(), piece.right.end());
+        ring_.insert(ring_.end(), piece.left.rbegin(), piece.left.rend());
         piece.right.clear();
         piece.left.clear();
-        std::vector<Coordinate> outline;
-        outline.reserve(ring.size());
+        emitted_.push_back(index);
+        std::size_t corners = 0;
         double twiceArea = 0.0;
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const PiecePoint& p = ring[i];
-            const PiecePoint& q = ring[(i + 1) % ring.size()];
+        for (std::size_t i = 0; i < ring_.size(); ++i) {
+            const PiecePoint& p = ring_[i];
+            const PiecePoint& q = ring_[(i + 1) % ring_.size()];
             twiceArea += (p.x - origin_.x) * (q.y - origin_.y) - (q.x - origin_.x) * (p.y - origin_.y);
+            corners += p.x != q.x || p.y != q.y ? 1 : 0;
+        }
+        if (corners < 3 || !(twiceArea > 0.0)) {
+            return;
+        }
+        pieceTwiceArea_ += twiceArea;
+        if (!keepPieces_) {
+            return;
+        }
+        std::vector<Coordinate> outline;
+        outline.reserve(corners);
+        for (std::size_t i = 0; i < ring_.size(); ++i) {
+            const PiecePoint& p = ring_[i];
+            const PiecePoint& q = ring_[(i + 1) % ring_.size()];
             if (p.x != q.x || p.y != q.y) {
                 outline.push_back({p.x / scale_, p.y / scale_, z_});
             }
         }
-        if (outline.size() < 3 || !(twiceArea > 0.0)) {
-            return;
-        }
-        pieceTwiceArea_ += twiceArea;
         if (!counterClockwise_) {
             std::reverse(outline.begin(), outline.end());
         }
         pieces_.push_back(std::move(outline));
     }
 
-    using Status = std::set<SweepEdge*, LeftToRight>;
+    // The status's nodes come from a pool of the sweep's own: one is taken
+    // and given back at nearly every place.
+    using Status = std::pmr::set<SweepEdge*, LeftToRight>;
 
     std::size_t mostVertices_;
     double scale_;
@@ -351,7 +443,12 @@ class PieceSweep {
     std::vector<SweepEdge*> below_;
     std::vector<SweepEdge*> above_;
     std::vector<OpenPiece> open_;
-    Status status_;
+    // Pieces of open_ already emitted, whose places new pieces take.
+    std::vector<std::size_t> emitted_;
+    std::vector<PiecePoint> ring_;
+    bool keepPieces_;
+    std::pmr::unsynchronized_pool_resource statusNodes_;
+    Status status_{&statusNodes_};
     std::vector<std::vector<Coordinate>> pieces_;
     double edgeTwiceArea_ = 0.0;
     double pieceTwiceArea_ = 0.0;
@@ -375,7 +472,7 @@ double gridScale(const std::vector<Coordinate>& outline, int bits) {
 } // namespace
 
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
-                            bool counterClockwise) {
+                            bool counterClockwise, PiecesWanted wanted) {
     EvenOddPieces result;
     if (outline.empty()) {
         result.tiled = true;
@@ -395,8 +492,8 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
         }
         return segments;
     };
-    const auto sweep = [&](const std::vector<GridSegment>& segments, double scale) {
-        PieceSweep pieceSweep(segments, mostVertices, scale, z, counterClockwise);
+    const auto sweep = [&](const std::vector<GridSegment>& segments, double scale, bool keepPieces) {
+        PieceSweep pieceSweep(segments, mostVertices, scale, z, counterClockwise, keepPieces);
         const SweepOutcome outcome = pieceSweep.run();
         if (outcome == SweepOutcome::tiled) {
             result.pieces = std::move(pieceSweep.pieces());
@@ -407,7 +504,7 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     };
     // The outline's own edges on the finest grid its coordinates allow.
     const double fineScale = gridScale(outline, 52);
-    if (sweep(edgesOnGrid(fineScale), fineScale) != SweepOutcome::crossing) {
+    if (sweep(edgesOnGrid(fineScale), fineScale, wanted == PiecesWanted::always) != SweepOutcome::crossing) {
         return result;
     }
     // Edges that cross: split where they do, on a grid coarse enough for the
@@ -418,7 +515,7 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     std::vector<GridSegment> segments = edgesOnGrid(scale);
     for (int round = 0; round < 8; ++round) {
         segments = splitAtCrossings(segments);
-        if (sweep(segments, scale) != SweepOutcome::crossing) {
+        if (sweep(segments, scale, true) != SweepOutcome::crossing) {
             break;
         }
     }

@@ -30,10 +30,17 @@ struct EvenOddPieces {
     bool tiled = false;
 };
 
+enum class PiecesWanted : bool {
+    always,
+    // Only for an outline that crosses itself: the caller cuts one that does
+    // not in its own way and needs to know only whether the sweep tiles it.
+    whenCrossing
+};
+
 // Cost about n log n in the outline's vertices for an outline whose edges do
 // not cross; one that crosses itself costs about that plus its crossings.
 // The outline's coordinates must be finite.
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
-                            bool counterClockwise);
+                            bool counterClockwise, PiecesWanted wanted = PiecesWanted::always);
 
 } // namespace VeltranePatterns

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,10 +24,19 @@ bool samePlace(const Coordinate& a, const Coordinate& b) {
 }
 
 // The vertices in a uniform grid over their box, so that the vertices near a
-// triangle are found without looking at the others.
+// triangle are found without looking at the others. Each row of cells keeps
+// copies of its vertices' places beside their indices and columns, from left
+// to right, so that a search reads only the vertices near the triangle.
 class VertexGrid {
   public:
-    explicit VertexGrid(const std::vector<Coordinate>& points) : points_(points) {
+    struct Entry {
+        double x;
+        double y;
+        std::uint32_t index;
+        std::uint32_t column;
+    };
+
+    explicit VertexGrid(const std::vector<Coordinate>& points) {
         minX_ = maxX_ = points.front().x;
         minY_ = maxY_ = points.front().y;
         for (const Coordinate& p : points) {
@@ -42,8 +52,10 @@ class VertexGrid {
         cellWidth_ = std::max((maxX_ - minX_) / static_cast<double>(columns_), 1e-300);
         cellHeight_ = std::max((maxY_ - minY_) / static_cast<double>(rows_), 1e-300);
         cellStart_.assign(columns_ * rows_ + 1, 0);
-        for (const Coordinate& p : points) {
-            ++cellStart_[cellOf(p) + 1];
+        std::vector<std::size_t> cells(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            cells[i] = cellOf(points[i]);
+            ++cellStart_[cells[i] + 1];
         }
         for (std::size_t c = 1; c < cellStart_.size(); ++c) {
             cellStart_[c] += cellStart_[c - 1];
@@ -51,25 +63,88 @@ class VertexGrid {
         entries_.resize(points.size());
         std::vector<std::size_t> fill(cellStart_.begin(), cellStart_.end() - 1);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            entries_[fill[cellOf(points[i])]++] = i;
+            entries_[fill[cells[i]]++] = {points[i].x, points[i].y, static_cast<std::uint32_t>(i),
+                                          static_cast<std::uint32_t>(cells[i] % columns_)};
         }
+        // Columns follow x, so sorting a row by x keeps each cell's vertices together.
+        for (std::size_t r = 0; r < rows_; ++r) {
+            std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(cellStart_[r * columns_]),
+                      entries_.begin() + static_cast<std::ptrdiff_t>(cellStart_[(r + 1) * columns_]),
+                      [](const Entry& a, const Entry& b) { return a.x < b.x; });
+        }
+        const double largest =
+            std::max({std::fabs(minX_), std::fabs(maxX_), std::fabs(minY_), std::fabs(maxY_)});
+        nearness_ = 1e-10 * (largest + (maxX_ - minX_) + (maxY_ - minY_));
     }
 
-    // Calls visit with every vertex in the cells the box touches until it
-    // answers true; adds the cells and vertices looked at to the work.
+    // Calls visit with every vertex in the cells the triangle's box touches,
+    // cell by cell, until it answers true, for a visit that answers true only
+    // for places in the triangle or on its sides (as rounding finds them).
+    // Adds to the work one for each cell of the box looked at and one for
+    // each of its vertices, as if every cell were read in full; only the
+    // vertices near the triangle are.
     template <typename Visit>
-    bool anyInBox(double minX, double maxX, double minY, double maxY, std::size_t& work, Visit visit) const {
-        const std::size_t c0 = column(minX), c1 = column(maxX), r0 = row(minY), r1 = row(maxY);
+    bool anyInTriangle(const Coordinate& a, const Coordinate& b, const Coordinate& c, std::size_t& work,
+                       Visit visit) const {
+        const std::size_t c0 = column(std::min({a.x, b.x, c.x}));
+        const std::size_t c1 = column(std::max({a.x, b.x, c.x}));
+        const std::size_t r0 = row(std::min({a.y, b.y, c.y}));
+        const std::size_t r1 = row(std::max({a.y, b.y, c.y}));
+        // Rounding in the visit's sides takes in no place farther than the
+        // nearness from a triangle whose corners are all far from straight.
+        // A flatter one may take in places farther along its longest side's
+        // line, but none farther from that line than the triangle's height
+        // over it and a few times the nearness.
+        const double twiceArea = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        const auto square = [](double x, double y) { return x * x + y * y; };
+        const double ab = square(b.x - a.x, b.y - a.y), bc = square(c.x - b.x, c.y - b.y),
+                     ca = square(a.x - c.x, a.y - c.y);
+        const double longest = std::max({ab, bc, ca});
+        const bool flat = !(twiceArea >= 1e-3 * longest);
+        const Coordinate& lineFrom = ab == longest ? a : (bc == longest ? b : c);
+        const Coordinate& lineTo = ab == longest ? b : (bc == longest ? c : a);
+        const double length = std::sqrt(longest);
+        const double lineDx = lineTo.x - lineFrom.x;
+        const double lineDy = lineTo.y - lineFrom.y;
+        const double reach = (length > 0.0 ? twiceArea / length : 0.0) + 4.0 * nearness_;
+        const bool alongRow = !(std::fabs(lineDy) >= 1e-6 * length);
         for (std::size_t r = r0; r <= r1; ++r) {
-            for (std::size_t c = c0; c <= c1; ++c) {
-                const std::size_t cell = r * columns_ + c;
-                work += 1 + cellStart_[cell + 1] - cellStart_[cell];
-                for (std::size_t e = cellStart_[cell]; e < cellStart_[cell + 1]; ++e) {
-                    if (visit(entries_[e])) {
-                        return true;
-                    }
+            const std::size_t first = r * columns_ + c0;
+            const std::size_t last = r * columns_ + c1;
+            const std::size_t begin = cellStart_[first];
+            const std::size_t end = cellStart_[last + 1];
+            // The part of the row where the visit may answer true: the row's
+            // vertices lie between low and high.
+            const double low = minY_ + (static_cast<double>(r) - 0.01) * cellHeight_ - nearness_;
+            const double high = minY_ + (static_cast<double>(r) + 1.01) * cellHeight_ + nearness_;
+            double left = std::numeric_limits<double>::infinity();
+            double right = -left;
+            if (!flat) {
+                spanInBand(a, b, low, high, left, right);
+                spanInBand(b, c, low, high, left, right);
+                spanInBand(c, a, low, high, left, right);
+                left -= nearness_;
+                right += nearness_;
+            } else if (!alongRow) {
+                const double xLow = lineFrom.x + (low - lineFrom.y) * (lineDx / lineDy);
+                const double xHigh = lineFrom.x + (high - lineFrom.y) * (lineDx / lineDy);
+                const double halfWidth = reach * length / std::fabs(lineDy) + nearness_;
+                left = std::min(xLow, xHigh) - halfWidth;
+                right = std::max(xLow, xHigh) + halfWidth;
+            }
+            auto e = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(begin),
+                                      entries_.begin() + static_cast<std::ptrdiff_t>(end), left,
+                                      [](const Entry& entry, double x) { return entry.x < x; });
+            const auto stop = entries_.begin() + static_cast<std::ptrdiff_t>(end);
+            for (; e != stop && e->x <= right; ++e) {
+                if (visit(*e)) {
+                    // The cells up to and including the one that holds the vertex.
+                    const std::size_t cell = r * columns_ + e->column;
+                    work += cell - first + 1 + cellStart_[cell + 1] - begin;
+                    return true;
                 }
             }
+            work += last - first + 1 + end - begin;
         }
         return false;
     }
@@ -85,12 +160,37 @@ class VertexGrid {
     }
     std::size_t cellOf(const Coordinate& p) const { return row(p.y) * columns_ + column(p.x); }
 
-    const std::vector<Coordinate>& points_;
+    // Widens [left, right] to hold the x of the side's points with y between
+    // low and high.
+    static void spanInBand(const Coordinate& p, const Coordinate& q, double low, double high, double& left,
+                           double& right) {
+        const double bottom = std::max(std::min(p.y, q.y), low);
+        const double top = std::min(std::max(p.y, q.y), high);
+        if (bottom > top) {
+            return;
+        }
+        if (p.y == q.y) {
+            left = std::min({left, p.x, q.x});
+            right = std::max({right, p.x, q.x});
+            return;
+        }
+        for (const double y : {bottom, top}) {
+            const double t = std::clamp((y - p.y) / (q.y - p.y), 0.0, 1.0);
+            const double x = p.x + t * (q.x - p.x);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+
     double minX_, maxX_, minY_, maxY_;
     std::size_t columns_, rows_;
     double cellWidth_, cellHeight_;
+    // Where each cell's entries start, and where the next's do.
     std::vector<std::size_t> cellStart_;
-    std::vector<std::size_t> entries_;
+    std::vector<Entry> entries_;
+    // Farther than this from a triangle that is not flat, no rounding takes
+    // a place into it.
+    double nearness_ = 0.0;
 };
 
 // Cuts convex pieces off a ring of vertices. Turns are taken in the outline's
@@ -118,7 +218,8 @@ class PieceCutter {
             if (work_ > budget) {
                 return std::nullopt;
             }
-            const std::vector<std::size_t> chain = growFrom(start);
+            growFrom(start);
+            const std::vector<std::size_t>& chain = chain_;
             if (chain.size() < 3) {
                 start = next_[start];
                 if (++misses > remaining_) {
@@ -159,40 +260,41 @@ class PieceCutter {
         const Coordinate& pa = points_[a];
         const Coordinate& pb = points_[b];
         const Coordinate& pc = points_[c];
-        return grid_.anyInBox(std::min({pa.x, pb.x, pc.x}), std::max({pa.x, pb.x, pc.x}),
-                              std::min({pa.y, pb.y, pc.y}), std::max({pa.y, pb.y, pc.y}), work_,
-                              [&](std::size_t v) {
-                                  if (!alive_[v] || inPiece_[v]) {
-                                      return false;
-                                  }
-                                  const Coordinate& p = points_[v];
-                                  if (samePlace(p, pa) || samePlace(p, pb) || samePlace(p, pc)) {
-                                      return false;
-                                  }
-                                  return orientation_ * cross(pa, pb, p) >= 0.0 &&
-                                         orientation_ * cross(pb, pc, p) >= 0.0 &&
-                                         orientation_ * cross(pc, pa, p) >= 0.0;
-                              });
+        return grid_.anyInTriangle(pa, pb, pc, work_, [&](const VertexGrid::Entry& entry) {
+            // The place first: it rules out most vertices
+            // without reading the flags kept per vertex.
+            const Coordinate p{entry.x, entry.y, 0.0};
+            if (!(orientation_ * cross(pa, pb, p) >= 0.0 && orientation_ * cross(pb, pc, p) >= 0.0 &&
+                  orientation_ * cross(pc, pa, p) >= 0.0)) {
+                return false;
+            }
+            if (samePlace(p, pa) || samePlace(p, pb) || samePlace(p, pc)) {
+                return false;
+            }
+            return alive_[entry.index] != 0 && inPiece_[entry.index] == 0;
+        });
     }
 
     // The longest convex run from the start that holds no other vertex, grown
     // one fan triangle at a time; fewer than three vertices when none is.
-    std::vector<std::size_t> growFrom(std::size_t a) {
+    // The run is left in chain_, whose room serves every run.
+    void growFrom(std::size_t a) {
         ++work_;
-        std::vector<std::size_t> chain;
+        std::vector<std::size_t>& chain = chain_;
+        chain.clear();
         const std::size_t b = next_[a];
         const std::size_t c = next_[b];
         if (turn(a, b, c) <= 0.0) {
-            return chain;
+            return;
         }
-        chain = {a, b, c};
+        chain.assign({a, b, c});
         for (const std::size_t v : chain) {
             inPiece_[v] = 1;
         }
         if (holdsOtherVertex(a, b, c)) {
             release(chain);
             chain.clear();
-            return chain;
+            return;
         }
         while (chain.size() < maximumRegionPieceVertices) {
             const std::size_t e = chain.back();
@@ -212,7 +314,6 @@ class PieceCutter {
             chain.push_back(d);
         }
         release(chain);
-        return chain;
     }
 
     void release(const std::vector<std::size_t>& chain) {
@@ -229,6 +330,7 @@ class PieceCutter {
     std::vector<std::uint8_t> inPiece_;
     std::size_t remaining_;
     std::size_t work_ = 0;
+    std::vector<std::size_t> chain_;
 };
 
 } // namespace
@@ -258,7 +360,8 @@ std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate
         refused = true; // a coordinate that is no finite number, or an area beyond them
         return {};
     }
-    EvenOddPieces region = evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0);
+    EvenOddPieces region =
+        evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0, PiecesWanted::whenCrossing);
     if (!region.tiled) {
         refused = true;
         return {};
@@ -284,7 +387,11 @@ std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate
         }
     }
     // An outline that crosses itself, or one the cutter cannot tile within
-    // its budget: the pieces of the swept region.
+    // its budget: the pieces of the swept region, swept again for them where
+    // the first sweep only found that it tiles the region.
+    if (!region.crossesItself) {
+        return std::move(evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0).pieces);
+    }
     return std::move(region.pieces);
 }
 

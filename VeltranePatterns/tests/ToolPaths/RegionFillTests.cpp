@@ -118,11 +118,11 @@ Outline pour(int rows, int columns) {
     return p;
 }
 
-Outline comb(int teeth) {
+Outline comb(int teeth, double toothWidth = 1.0) {
     Outline p{{0, 0, 0}, {2.0 * teeth, 0, 0}};
     for (int t = teeth - 1; t >= 0; --t) {
-        p.push_back({2.0 * t + 1.5, 1, 0});
-        p.push_back({2.0 * t + 1.5, 5, 0});
+        p.push_back({2.0 * t + 0.5 + toothWidth, 1, 0});
+        p.push_back({2.0 * t + 0.5 + toothWidth, 5, 0});
         p.push_back({2.0 * t + 0.5, 5, 0});
         p.push_back({2.0 * t + 0.5, 1, 0});
     }
@@ -206,6 +206,8 @@ TEST(RegionFill, PiecesTileTheRegionExactly) {
         {"L shape", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 2},
         {"comb of 20 teeth", comb(20), 2 * 21},
         {"comb of 20 teeth, clockwise", reversed(comb(20)), 2 * 21},
+        // Long, flat fan triangles over crowded cells, their bases on one line.
+        {"comb of 400 hair-thin teeth", comb(400, 0.001), 2 * 401},
         {"circle of 2000 vertices", circle(2000), 5},
         {"pour with 3 by 4 clearances", pour(3, 4), 12 * 32},
         {"pour with 3 by 4 clearances, clockwise", reversed(pour(3, 4)), 12 * 32},
