@@ -196,11 +196,8 @@ void PatternPreview::layoutItemLayers() {
     if (laidOutWith_ == layout) {
         return;
     }
-    // What the layers draw in their own coordinates depends on the scale and
-    // the feature width only; a move of the origin keeps it.
-    if (!laidOutWith_ || laidOutWith_->scale != scale || laidOutWith_->featureWidthInUnits != fwu) {
-        layerSegmentsValid_ = false;
-    }
+    // What the layers' items draw is kept apart from where the layers lie and
+    // their scale: it stays, and only the pens are learnt again at a new scale.
     for (const auto& list : patternItemLayers_) {
         for (const auto& layer : list) {
             layer->setFeatureWidth(fwu);

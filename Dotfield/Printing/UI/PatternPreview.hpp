@@ -180,9 +180,9 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // the cache until the layers are rebuilt or laid out again.
     std::vector<PatternItemLayer*> layersInDrawingOrder_;
     PreviewLayerIndex layerIndex_;
-    // What the full paints found each layer draws, in its own coordinates:
-    // kept while the layers only move, forgotten when they are rebuilt or
-    // change their scale or feature width.
+    // What the full paints found each layer's item draws, apart from its
+    // place and scale: kept while the layers move and change scale or feature
+    // width, forgotten when they are rebuilt.
     VeltranePatterns::PatternItemLayerSegments layerSegments_;
     bool layerSegmentsValid_ = false;
     bool layerIndexValid_ = false;
