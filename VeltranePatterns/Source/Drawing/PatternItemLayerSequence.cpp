@@ -203,7 +203,10 @@ std::optional<StrokedSegment> SegmentDrawingContext::placedSegment(const QLineF&
                                static_cast<int>(std::floor(std::min(line.y1(), line.y2()) - slack))),
                         QPoint(static_cast<int>(std::ceil(std::max(line.x1(), line.x2()) + slack)) - 1,
                                static_cast<int>(std::ceil(std::max(line.y1(), line.y2()) + slack)) - 1));
-    const bool clipTakesNothing = clip.contains(touched);
+    // As clip.contains(touched), inline: the touched rectangle is never
+    // empty, and an empty clip contains nothing.
+    const bool clipTakesNothing = touched.left() >= clip.left() && touched.right() <= clip.right() &&
+                                  touched.top() >= clip.top() && touched.bottom() <= clip.bottom();
     return StrokedSegment{line, clipTakesNothing ? std::nullopt : std::optional<QRect>(clip), touched};
 }
 
