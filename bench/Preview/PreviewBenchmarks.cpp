@@ -223,7 +223,8 @@ void relayoutAndRedrawBesideFloor(benchmark::State& state) {
 BENCHMARK(relayoutAndRedrawBesideFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // Ours: every layer laid out again at another scale (as after the window was
-// resized) and the view painted: what each item draws is found out afresh.
+// resized) and the view painted: the segments kept are placed at the new
+// scale, and only the pens are found out afresh.
 // The view's extent alternates between two sizes a hair apart; the floor
 // draws the lines where they lie at one of them.
 void rescaleAndRedrawBesideFloor(benchmark::State& state) {

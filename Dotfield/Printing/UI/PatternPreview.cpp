@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include "Dotfield/Printing/UI/PaintingThread.hpp"
+#include "Dotfield/Printing/UI/PreviewLayerPixels.hpp"
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSequence.hpp"
 
@@ -30,49 +31,6 @@ constexpr std::size_t largestPartialRedraw = 64;
 QRectF layerRect(const VeltranePatterns::PatternItemLayer& layer) {
     return {layer.pos(), layer.bounds().size()};
 }
-
-// The pixels of an image of the given size that layers may paint: those
-// their rectangles touch, and one more on every side. Layers are clipped to
-// their rectangles, and a clip keeps the pixels its edges round to, never
-// more. Rectangles are added one by one.
-class PreviewLayerPixels {
-  public:
-    void add(const QRectF& rect) {
-        if (!std::isfinite(rect.left()) || !std::isfinite(rect.top()) || !std::isfinite(rect.right()) ||
-            !std::isfinite(rect.bottom())) {
-            unbounded_ = true;
-            return;
-        }
-        left_ = std::min(left_, rect.left());
-        top_ = std::min(top_, rect.top());
-        right_ = std::max(right_, rect.right());
-        bottom_ = std::max(bottom_, rect.bottom());
-    }
-
-    QRect within(QSize size) const {
-        if (unbounded_) {
-            return {QPoint(0, 0), size};
-        }
-        if (left_ > right_ || top_ > bottom_) {
-            return {};
-        }
-        const auto clamped = [](double value, int extent) {
-            return std::clamp(value, 0.0, static_cast<double>(extent));
-        };
-        const QRect touched(QPoint(static_cast<int>(std::floor(clamped(left_, size.width()))) - 1,
-                                   static_cast<int>(std::floor(clamped(top_, size.height()))) - 1),
-                            QPoint(static_cast<int>(std::ceil(clamped(right_, size.width()))),
-                                   static_cast<int>(std::ceil(clamped(bottom_, size.height())))));
-        return touched & QRect(QPoint(0, 0), size);
-    }
-
-  private:
-    double left_ = std::numeric_limits<double>::infinity();
-    double top_ = std::numeric_limits<double>::infinity();
-    double right_ = -std::numeric_limits<double>::infinity();
-    double bottom_ = -std::numeric_limits<double>::infinity();
-    bool unbounded_ = false;
-};
 
 // Makes the pixels of the area of a 32-bit premultiplied image transparent,
 // as fill(Qt::transparent) does.
@@ -145,6 +103,7 @@ void PatternPreview::rebuildPatternItemLayers() {
     drawableItemsBefore_.clear();
     layerNames_.clear();
     layerSegmentsValid_ = false;
+    layerOrderValid_ = false;
     invalidateLayerIndex();
     if (!pattern_) {
         return;
@@ -196,18 +155,26 @@ void PatternPreview::layoutItemLayers() {
     if (laidOutWith_ == layout) {
         return;
     }
-    // What the layers draw in their own coordinates depends on the scale and
-    // the feature width only; a move of the origin keeps it.
-    if (!laidOutWith_ || laidOutWith_->scale != scale || laidOutWith_->featureWidthInUnits != fwu) {
-        layerSegmentsValid_ = false;
-    }
+    // What the layers' items draw is kept apart from where the layers lie and
+    // their scale: it stays, and only the pens are learnt again at a new scale.
+    // The layers keep their drawing order; where they lie is gathered as they
+    // are placed, while each is at hand.
+    PreviewLayerPixels extent;
     for (const auto& list : patternItemLayers_) {
-        for (const auto& layer : list) {
-            layer->setFeatureWidth(fwu);
-            layer->setScaleFactor(scale);
-            layer->setFrame(layer->patternItem()->frame(scale, fwu, {offset.x(), offset.y()}));
+        // The layers some way ahead are fetched while this one is placed.
+        constexpr std::size_t fetchedAhead = 16;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (k + fetchedAhead < list.size()) {
+                list[k + fetchedAhead]->prefetchForPainting();
+            }
+            PatternItemLayer& layer = *list[k];
+            layer.setFeatureWidth(fwu);
+            layer.setScaleFactor(scale);
+            layer.setFrame(layer.patternItem()->frame(scale, fwu, {offset.x(), offset.y()}));
+            extent.add(layerRect(layer));
         }
     }
+    layerExtent_ = extent;
     laidOutWith_ = layout;
     invalidateLayerIndex();
 }
@@ -338,20 +305,24 @@ void PatternPreview::ensureLayerIndex() {
     if (layerIndexValid_ && layerIndexSize_ == itemCache_.size()) {
         return;
     }
-    layersInDrawingOrder_.clear();
-    std::size_t layerCount = 0;
-    for (const auto& list : patternItemLayers_) {
-        layerCount += list.size();
-    }
-    layersInDrawingOrder_.reserve(layerCount);
-    PreviewLayerPixels pixels;
-    for (const auto& list : patternItemLayers_) {
-        for (const auto& layer : list) {
-            layersInDrawingOrder_.push_back(layer.get());
-            pixels.add(layerRect(*layer));
+    if (!layerOrderValid_) {
+        layersInDrawingOrder_.clear();
+        std::size_t layerCount = 0;
+        for (const auto& list : patternItemLayers_) {
+            layerCount += list.size();
         }
+        layersInDrawingOrder_.reserve(layerCount);
+        PreviewLayerPixels extent;
+        for (const auto& list : patternItemLayers_) {
+            for (const auto& layer : list) {
+                layersInDrawingOrder_.push_back(layer.get());
+                extent.add(layerRect(*layer));
+            }
+        }
+        layerExtent_ = extent;
+        layerOrderValid_ = true;
     }
-    layerPixels_ = pixels.within(itemCache_.size());
+    layerPixels_ = layerExtent_.within(itemCache_.size());
     if (!layerSegmentsValid_) {
         layerSegments_.reset(layersInDrawingOrder_.size());
         layerSegmentsValid_ = true;

@@ -28,6 +28,7 @@
 
 #include "Dotfield/Printing/Document/PatternPreviewTarget.hpp"
 #include "Dotfield/Printing/UI/PreviewLayerIndex.hpp"
+#include "Dotfield/Printing/UI/PreviewLayerPixels.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayer.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSegments.hpp"
 
@@ -176,13 +177,18 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // last cleared; every other pixel is transparent.
     QRect paintedPixels_;
     bool itemCacheValid_ = false;
-    // The layers in drawing order and where they lie, kept across repaints of
-    // the cache until the layers are rebuilt or laid out again.
+    // The layers in drawing order and the extent of where they lie, kept
+    // until the layers are rebuilt; a layout keeps the order and gathers the
+    // extent anew.
     std::vector<PatternItemLayer*> layersInDrawingOrder_;
+    PreviewLayerPixels layerExtent_;
+    bool layerOrderValid_ = false;
+    // The grid of where the layers lie, kept across repaints of the cache
+    // until the layers are rebuilt or laid out again.
     PreviewLayerIndex layerIndex_;
-    // What the full paints found each layer draws, in its own coordinates:
-    // kept while the layers only move, forgotten when they are rebuilt or
-    // change their scale or feature width.
+    // What the full paints found each layer's item draws, apart from its
+    // place and scale: kept while the layers move and change scale or feature
+    // width, forgotten when they are rebuilt.
     VeltranePatterns::PatternItemLayerSegments layerSegments_;
     bool layerSegmentsValid_ = false;
     bool layerIndexValid_ = false;

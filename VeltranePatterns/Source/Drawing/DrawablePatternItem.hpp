@@ -10,8 +10,10 @@
 // the rotation argument play no part in any drawing.
 
 #include <memory>
+#include <optional>
 
 #include "VeltranePatterns/Source/Drawing/DrawingContext.hpp"
+#include "VeltranePatterns/Source/Drawing/ItemSegment.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
 
@@ -25,6 +27,11 @@ public:
     // current graphics state.
     virtual void drawAtOffset(const Coordinate& offset, const ScaleFactors& scale, double rotation,
                               DrawingContext& context) const = 0;
+
+    // When the item draws as one straight segment at every scale and offset,
+    // that segment: drawAtOffset() then moves to, adds a line to and strokes
+    // exactly the ends placeItemSegment() gives at its offset and scale.
+    virtual std::optional<ItemSegment> straightSegment() const { return std::nullopt; }
 
     // The item's bounding box.
     virtual Limits limits() const = 0;

@@ -45,6 +45,17 @@ void DrawableItem::drawAtOffset(const Coordinate& offset, const ScaleFactors& sc
     }
 }
 
+std::optional<ItemSegment> DrawableItem::straightSegment() const {
+    switch (item_->kind()) {
+    case PatternItemKind::line:
+        return lineSegment(static_cast<const Line&>(*item_));
+    case PatternItemKind::point:
+        return pointSegment(static_cast<const Point&>(*item_));
+    default:
+        return std::nullopt;
+    }
+}
+
 DrawablePatternItemPtr makeDrawablePatternItem(PatternItemPtr item) {
     if (!item || !isDrawable(item->kind())) {
         return nullptr;

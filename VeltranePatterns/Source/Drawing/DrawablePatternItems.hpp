@@ -15,6 +15,7 @@ class DrawableItem final : public DrawablePatternItem {
 
     void drawAtOffset(const Coordinate& offset, const ScaleFactors& scale, double rotation,
                       DrawingContext& context) const override;
+    std::optional<ItemSegment> straightSegment() const override;
     Limits limits() const override { return item_->limits(); }
 
     const PatternItemPtr& item() const { return item_; }

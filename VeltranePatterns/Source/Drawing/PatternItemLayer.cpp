@@ -89,7 +89,7 @@ void PatternItemLayer::drawInContext(DrawingContext& context) const {
         break;
     }
 
-    const double inset = featureWidth_ * scaleFactor_ * 0.5;
+    const double inset = itemInset();
     patternItem_->drawAtOffset(Coordinate(inset, inset, 0.0), ScaleFactors{scaleFactor_, scaleFactor_, scaleFactor_},
                                0.0, context);
 }

@@ -10,12 +10,14 @@
 
 #include <memory>
 
+#include <QLineF>
 #include <QRectF>
 
 #include "VeltranePatterns/Source/Drawing/DisplayLayer.hpp"
 #include "VeltranePatterns/Source/Drawing/DisplayState.hpp"
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItem.hpp"
 #include "VeltranePatterns/Source/Drawing/DrawingContext.hpp"
+#include "VeltranePatterns/Source/Drawing/ItemSegment.hpp"
 
 namespace VeltranePatterns {
 
@@ -61,8 +63,17 @@ class PatternItemLayer final : public DisplayLayer {
     DrawingRect frame() const;
 
     // Sets the graphics state for the current display state and has the item
-    // draw itself half a scaled feature width inside the layer's edges.
+    // draw itself half a scaled feature width inside the layer's edges. The
+    // graphics state depends on the display state, scale factor and feature
+    // width alone.
     void drawInContext(DrawingContext& context) const;
+    // A straight segment of the layer's item (its straightSegment()) where
+    // drawInContext() strokes it, in the layer's own coordinates.
+    QLineF placedItemSegment(const ItemSegment& segment) const {
+        const double inset = itemInset();
+        const PlacedItemSegment placed = placeItemSegment(segment, {inset, inset}, scaleFactor_, scaleFactor_);
+        return {placed.start.x, placed.start.y, placed.end.x, placed.end.y};
+    }
 
     static const DrawingColor& normalItemColor();
     static const DrawingColor& printedItemColor();
@@ -74,6 +85,8 @@ class PatternItemLayer final : public DisplayLayer {
     void paint(QPainter* painter) override;
 
   private:
+    // How far inside the layer's edges the item is drawn.
+    double itemInset() const { return featureWidth_ * scaleFactor_ * 0.5; }
     void setBoundsSize(double width, double height);
 
     double scaleFactor_;

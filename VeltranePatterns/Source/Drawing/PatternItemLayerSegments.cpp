@@ -11,41 +11,35 @@ void PatternItemLayerSegments::reset(std::size_t layerCount) {
     } else {
         entries_.resize(layerCount);
     }
-    penWidths_.fill(-1.0);
 }
 
-const QLineF* PatternItemLayerSegments::segment(std::size_t position, DisplayState state) const {
-    if (position >= entries_.size()) {
-        return nullptr;
-    }
-    const Entry& entry = entries_[position];
-    if (entry.generation != generation_ || entry.kind != Kind::segment ||
-        penWidths_[index(state)] != entry.width || penCaps_[index(state)] != entry.cap) {
-        return nullptr;
-    }
-    return &entry.segment;
-}
-
-void PatternItemLayerSegments::remember(std::size_t position, DisplayState state, const QLineF* segment,
-                                        const QPen& pen) {
+void PatternItemLayerSegments::remember(std::size_t position, const std::optional<ItemSegment>& segment) {
     if (position >= entries_.size()) {
         return;
     }
     Entry& entry = entries_[position];
     entry.generation = generation_;
-    if (segment == nullptr) {
-        entry.kind = Kind::other;
-        return;
+    entry.straight = segment.has_value();
+    if (segment) {
+        entry.segment = *segment;
     }
-    entry.segment = *segment;
-    entry.width = pen.widthF();
-    entry.cap = pen.capStyle();
-    entry.kind = Kind::segment;
+}
+
+void PatternItemLayerSegments::rememberPen(DisplayState state, double scaleFactor, double featureWidth,
+                                           const QPen& pen) {
+    // Compared bit for bit would let a NaN match itself; a NaN never matches
+    // here, so a pen of a scale that is not a number is never given back.
+    if (scaleFactor != penScaleFactor_ || featureWidth != penFeatureWidth_) {
+        penKnown_.fill(false);
+        penScaleFactor_ = scaleFactor;
+        penFeatureWidth_ = featureWidth;
+    }
     if (pens_[index(state)] != pen) {
         pens_[index(state)] = pen;
     }
     penWidths_[index(state)] = pen.widthF();
     penCaps_[index(state)] = pen.capStyle();
+    penKnown_[index(state)] = true;
 }
 
 } // namespace VeltranePatterns

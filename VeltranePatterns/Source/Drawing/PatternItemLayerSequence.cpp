@@ -203,7 +203,10 @@ std::optional<StrokedSegment> SegmentDrawingContext::placedSegment(const QLineF&
                                static_cast<int>(std::floor(std::min(line.y1(), line.y2()) - slack))),
                         QPoint(static_cast<int>(std::ceil(std::max(line.x1(), line.x2()) + slack)) - 1,
                                static_cast<int>(std::ceil(std::max(line.y1(), line.y2()) + slack)) - 1));
-    const bool clipTakesNothing = clip.contains(touched);
+    // As clip.contains(touched), inline: the touched rectangle is never
+    // empty, and an empty clip contains nothing.
+    const bool clipTakesNothing = touched.left() >= clip.left() && touched.right() <= clip.right() &&
+                                  touched.top() >= clip.top() && touched.bottom() <= clip.bottom();
     return StrokedSegment{line, clipTakesNothing ? std::nullopt : std::optional<QRect>(clip), touched};
 }
 
@@ -268,14 +271,19 @@ PatternItemLayerSequence::~PatternItemLayerSequence() {
 
 void PatternItemLayerSequence::paint(PatternItemLayer& layer, std::size_t position) {
     const DisplayState state = layer.state();
-    if (segments_ != nullptr) {
-        if (const QLineF* known = segments_->segment(position, state)) {
-            // Placed where the layer lies now: it may have moved since.
-            context_.beginLayer(layer.pos(), layer.bounds());
-            if (const std::optional<StrokedSegment> placed =
-                    context_.placedSegment(*known, segments_->penWidth(state), segments_->penCap(state))) {
-                context_.strokeSegment(*placed, segments_->pen(state));
-                return;
+    if (segments_ != nullptr && state != DisplayState::selected) {
+        if (!segments_->knows(position)) {
+            segments_->remember(position, layer.patternItem()->straightSegment());
+        }
+        if (const ItemSegment* known = segments_->segment(position)) {
+            if (const QPen* pen = segments_->pen(state, layer.scaleFactor(), layer.featureWidth())) {
+                // Placed where the layer lies now, at its scale now.
+                context_.beginLayer(layer.pos(), layer.bounds());
+                if (const std::optional<StrokedSegment> placed = context_.placedSegment(
+                        layer.placedItemSegment(*known), segments_->penWidth(state), segments_->penCap(state))) {
+                    context_.strokeSegment(*placed, *pen);
+                    return;
+                }
             }
         }
     }
@@ -290,7 +298,24 @@ void PatternItemLayerSequence::paint(PatternItemLayer& layer, std::size_t positi
     context_.beginLayer(layer.pos(), layer.bounds());
     layer.drawInContext(context_);
     if (segments_ != nullptr) {
-        segments_->remember(position, state, context_.onlySegmentOfLayer(), context_.pen());
+        rememberPenOf(layer, position);
+    }
+}
+
+void PatternItemLayerSequence::rememberPenOf(const PatternItemLayer& layer, std::size_t position) {
+    // The layer stroked its item's segment alone, where it lies at the
+    // layer's scale: its pen is the one every layer of its state, scale
+    // factor and feature width strokes a segment with.
+    const QLineF* drawn = context_.onlySegmentOfLayer();
+    const ItemSegment* known = segments_->segment(position);
+    if (drawn == nullptr || known == nullptr) {
+        return;
+    }
+    const QLineF expected = layer.placedItemSegment(*known);
+    // Compared exactly: QLineF's own comparison allows a little difference.
+    if (drawn->x1() == expected.x1() && drawn->y1() == expected.y1() && drawn->x2() == expected.x2() &&
+        drawn->y2() == expected.y2()) {
+        segments_->rememberPen(layer.state(), layer.scaleFactor(), layer.featureWidth(), context_.pen());
     }
 }
 

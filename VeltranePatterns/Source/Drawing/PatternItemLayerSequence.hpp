@@ -107,10 +107,11 @@ public:
     PatternItemLayerSequence(const PatternItemLayerSequence&) = delete;
     PatternItemLayerSequence& operator=(const PatternItemLayerSequence&) = delete;
 
-    // Also remembers what the layers drew in the segments, and paints the
-    // layers it knows from there, wherever they lie now; the segments must
-    // belong to the same layers at the same positions in drawing order, with
-    // the scale factors and feature widths they had, and outlive the sequence.
+    // Also remembers in the segments what the layers' items draw and the pen
+    // each state strokes with, and paints the layers whose segment and pen it
+    // knows from there, wherever they lie now and at whatever scale; the
+    // segments must belong to the same layers at the same positions in
+    // drawing order, and outlive the sequence.
     PatternItemLayerSequence(QPainter& painter, PatternItemLayerSegments& segments);
 
     // Paints the layer at its position, clipped to its bounds; position is
@@ -118,6 +119,10 @@ public:
     void paint(PatternItemLayer& layer, std::size_t position = 0);
 
 private:
+    // Remembers the pen of the layer just drawn at the position, when what it
+    // drew shows it to be its state's pen for segments.
+    void rememberPenOf(const PatternItemLayer& layer, std::size_t position);
+
     QPainter& painter_;
     SegmentDrawingContext context_;
     PatternItemLayerSegments* segments_ = nullptr;

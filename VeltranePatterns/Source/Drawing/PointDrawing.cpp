@@ -12,12 +12,14 @@ constexpr double pointHalfLength = 0.01;
 
 } // namespace
 
-void drawPoint(const Point& /*point*/, const Coordinate& offset, const ScaleFactors& /*scale*/,
+ItemSegment pointSegment(const Point& /*point*/) {
+    // The point's box is its own location, so both ends lie at the box's corner.
+    return {.start = {0.0, 0.0}, .end = {0.0, 0.0}, .reachX = pointHalfLength};
+}
+
+void drawPoint(const Point& point, const Coordinate& offset, const ScaleFactors& scale,
                DrawingContext& context) {
-    // The point's box is its own location, so its mapped location is the offset.
-    context.moveTo({offset.x - pointHalfLength, offset.y});
-    context.addLineTo({offset.x + pointHalfLength, offset.y});
-    context.strokePath();
+    drawItemSegment(pointSegment(point), offset, scale, context);
 }
 
 } // namespace VeltranePatterns

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
+#include "VeltranePatterns/Source/Drawing/ItemLocalMapping.hpp"
 #include "VeltranePatterns/Source/Drawing/RecordingDrawingContext.hpp"
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/tests/Drawing/DrawingTestPrinters.hpp"
@@ -201,6 +202,54 @@ TEST(DrawablePatternItems, EveryKindButAPauseDrawsWithTheItemsOwnLimits) {
     const auto point = makeDrawablePatternItem(std::make_shared<Point>(Coordinate(5, 5, 0), seconds(1)));
     EXPECT_EQ(point->frame(1.1, 50, {0, 0}).width, 56.0);
     EXPECT_EQ(point->frame(1.1, 50, {0, 0}).height, 56.0);
+}
+
+// A line's or a point's straight segment, placed, is exactly what the item
+// strokes at every scale and offset, to the last bit, so that a segment kept
+// from one drawing can be placed at another scale instead of drawing the item
+// again. Other kinds have none.
+TEST(ItemDrawing, StraightSegmentPlacedIsExactlyWhatTheItemStrokes) {
+    const PatternItemPtr straight[] = {
+        std::make_shared<Line>(Coordinate(10.3, 10.7, 0), Coordinate(30.1, -20.9, 0)),
+        std::make_shared<Line>(Coordinate(-4e5 / 3, 1.0 / 3, 0), Coordinate(7.0 / 9, 2e5 / 7, 0)),
+        std::make_shared<Point>(Coordinate(400.1, -70.3, 3), seconds(1)),
+    };
+    const double scales[] = {0.049975012493753123, 1.0, 1.0 / 3, 7.25, 1e-7};
+    const double offsets[] = {0.0, 0.4997501249, 12.5, 1.0 / 7};
+    for (const auto& item : straight) {
+        const auto segment = makeDrawablePatternItem(item)->straightSegment();
+        ASSERT_TRUE(segment.has_value());
+        for (const double scale : scales) {
+            for (const double offset : offsets) {
+                const Op::Path path = pathOf<Op::StrokePath>(item, {offset, offset, 0}, {scale, scale, scale});
+                ASSERT_EQ(path.size(), 2U);
+                const PlacedItemSegment placed = placeItemSegment(*segment, {offset, offset}, scale, scale);
+                const DrawingPoint start = std::get<Op::MoveTo>(path[0]).point;
+                const DrawingPoint end = std::get<Op::LineTo>(path[1]).point;
+                EXPECT_TRUE(start == placed.start && end == placed.end) << scale << ", " << offset;
+                // And a line's ends are still its item-local mapping, bit for bit.
+                if (const auto* line = dynamic_cast<const Line*>(item.get())) {
+                    const Limits box = line->limits();
+                    const ScaleFactors factors{scale, scale, scale};
+                    const Coordinate at(offset, offset, 0);
+                    EXPECT_TRUE(start == mapToItemLocal(line->startingPoint().x, line->startingPoint().y, box.minX,
+                                                        box.minY, at, factors) &&
+                                end == mapToItemLocal(line->endingPoint().x, line->endingPoint().y, box.minX,
+                                                      box.minY, at, factors))
+                        << scale << ", " << offset;
+                }
+            }
+        }
+    }
+    const PatternItemPtr others[] = {
+        std::make_shared<Arc>(Coordinate(0, 0, 0), degrees(0), degrees(90), 10.0,
+                              RotationalDirection::clockwise),
+        std::make_shared<Polygon>(std::vector<Coordinate>{{0, 0, 0}, {5, 0, 0}, {0, 5, 0}}),
+        std::make_shared<Fill>(Coordinate(0, 0, 0), FillDimensions{4, 3, 0}, Fill::FillType::horizontal),
+    };
+    for (const auto& item : others) {
+        EXPECT_FALSE(makeDrawablePatternItem(item)->straightSegment().has_value());
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
-// What the preview remembers of each layer's drawing: a segment is given back
-// only for the pen it was drawn with, and a reset forgets every layer, also
-// those the painting after it never reached (hidden ones).
+// What the preview remembers of each layer's drawing: a layer's item segment
+// until the next reset, which forgets every layer, also those the painting
+// after it never reached (hidden ones); and a pen per display state, given
+// back only for the scale factor and feature width it was remembered with.
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -11,34 +14,62 @@
 namespace VeltranePatterns {
 namespace {
 
-TEST(PatternItemLayerSegments, GivesASegmentBackForItsPenUntilTheNextReset) {
+TEST(PatternItemLayerSegments, GivesASegmentBackUntilTheNextReset) {
     PatternItemLayerSegments segments;
     segments.reset(3);
-    const QPen pen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const QLineF segment(1, 2, 3, 4);
-    segments.remember(0, DisplayState::normal, &segment, pen);
-    segments.remember(1, DisplayState::normal, nullptr, pen);
-    ASSERT_NE(segments.segment(0, DisplayState::normal), nullptr);
-    EXPECT_EQ(*segments.segment(0, DisplayState::normal), segment);
-    EXPECT_EQ(segments.pen(DisplayState::normal), pen);
-    EXPECT_EQ(segments.segment(1, DisplayState::normal), nullptr);  // drew something else
-    EXPECT_EQ(segments.segment(2, DisplayState::normal), nullptr);  // never painted
-    EXPECT_EQ(segments.segment(0, DisplayState::printed), nullptr); // its pen is not known
-    EXPECT_EQ(segments.segment(7, DisplayState::normal), nullptr);
-
-    // A pen of another width does not match what was drawn.
-    const QPen wider(Qt::black, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    segments.remember(2, DisplayState::normal, &segment, wider);
-    EXPECT_EQ(segments.segment(0, DisplayState::normal), nullptr);
-    EXPECT_NE(segments.segment(2, DisplayState::normal), nullptr);
+    const ItemSegment segment{.start = {1, 2}, .end = {3, 4}, .reachX = 0.5};
+    segments.remember(0, segment);
+    segments.remember(1, std::nullopt);
+    ASSERT_NE(segments.segment(0), nullptr);
+    EXPECT_EQ(*segments.segment(0), segment);
+    EXPECT_TRUE(segments.knows(1));
+    EXPECT_EQ(segments.segment(1), nullptr); // draws something else
+    EXPECT_FALSE(segments.knows(2));         // never painted
+    EXPECT_EQ(segments.segment(2), nullptr);
+    EXPECT_FALSE(segments.knows(7));
+    segments.remember(7, segment); // past the layers: ignored
+    EXPECT_EQ(segments.segment(7), nullptr);
 
     for (const std::size_t count : {3U, 2U, 5U}) {
         segments.reset(count);
-        segments.remember(1, DisplayState::normal, &segment, pen);
-        EXPECT_EQ(segments.segment(0, DisplayState::normal), nullptr) << count;
-        EXPECT_EQ(segments.segment(2, DisplayState::normal), nullptr) << count;
-        EXPECT_NE(segments.segment(1, DisplayState::normal), nullptr) << count;
+        segments.remember(1, segment);
+        EXPECT_FALSE(segments.knows(0)) << count;
+        EXPECT_FALSE(segments.knows(2)) << count;
+        EXPECT_NE(segments.segment(1), nullptr) << count;
     }
+}
+
+TEST(PatternItemLayerSegments, GivesAPenBackForItsScaleFactorAndFeatureWidthOnly) {
+    PatternItemLayerSegments segments;
+    const QPen pen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen grey(Qt::gray, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+    EXPECT_EQ(segments.pen(DisplayState::normal, 0.0, 0.0), nullptr);
+    segments.rememberPen(DisplayState::normal, 0.5, 40.0, pen);
+    segments.rememberPen(DisplayState::printed, 0.5, 40.0, grey);
+    ASSERT_NE(segments.pen(DisplayState::normal, 0.5, 40.0), nullptr);
+    EXPECT_EQ(*segments.pen(DisplayState::normal, 0.5, 40.0), pen);
+    EXPECT_EQ(segments.penWidth(DisplayState::normal), 2.0);
+    EXPECT_EQ(segments.penCap(DisplayState::printed), Qt::SquareCap);
+    EXPECT_EQ(segments.pen(DisplayState::selected, 0.5, 40.0), nullptr);
+    EXPECT_EQ(segments.pen(DisplayState::normal, 0.25, 40.0), nullptr);
+    EXPECT_EQ(segments.pen(DisplayState::normal, 0.5, 41.0), nullptr);
+
+    // A reset keeps the pens: they do not depend on the layers' items.
+    segments.reset(4);
+    EXPECT_NE(segments.pen(DisplayState::printed, 0.5, 40.0), nullptr);
+
+    // A pen of another scale forgets those of the old one.
+    const QPen wider(Qt::black, 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    segments.rememberPen(DisplayState::normal, 1.0, 40.0, wider);
+    EXPECT_EQ(segments.pen(DisplayState::printed, 0.5, 40.0), nullptr);
+    EXPECT_EQ(segments.pen(DisplayState::printed, 1.0, 40.0), nullptr);
+    ASSERT_NE(segments.pen(DisplayState::normal, 1.0, 40.0), nullptr);
+    EXPECT_EQ(segments.penWidth(DisplayState::normal), 4.0);
+
+    // A scale that is not a number matches nothing, not even itself.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    segments.rememberPen(DisplayState::normal, nan, 40.0, pen);
+    EXPECT_EQ(segments.pen(DisplayState::normal, nan, 40.0), nullptr);
 }
 
 } // namespace

@@ -176,10 +176,10 @@ TEST(PatternPreviewPixels, ItemsPaintAsTheirLayersDoOneByOne) {
     }
 }
 
-// The items cover part of the view only, and where they lie changes between
-// paints: the view shows what a new view painting its items once shows, so
-// no pixel painted before the change stays behind, whether the items now
-// cover less of the view or more, also after progress steps.
+// The items cover part of the view only, and where they lie and their scale
+// change between paints: the view shows what a new view painting its items
+// once shows, so no pixel painted before the change stays behind, whether the
+// items now cover less of the view or more, also after progress steps.
 TEST(PatternPreviewPixels, ItemsInPartOfTheViewPaintAsInANewView) {
     struct Case {
         const char* what;
@@ -192,6 +192,9 @@ TEST(PatternPreviewPixels, ItemsInPartOfTheViewPaintAsInANewView) {
         {"view narrowed after a paint", {8800.0, 4400.0}},
         {"view widened a little after a paint", {4400.0, 4700.0}},
         {"view widened and narrowed again", {4400.0, 8800.0, 4400.0}},
+        // In the larger view the lines turn thin (a pixel wide or less) and back.
+        {"view widened until the lines are thin", {4400.0, 40000.0}},
+        {"view narrowed from thin lines", {40000.0, 4400.0, 40000.0, 4400.0}},
     };
     const auto shown = [](QSize size, double extent, int printingItem) {
         auto preview = std::make_unique<PatternPreview>();
