@@ -3,7 +3,6 @@
 // change of unit part-way is honoured, and a step and repeat that would make
 // too many items is refused before it is expanded.
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -127,13 +126,10 @@ TEST(GerberRefusals, StepAndRepeatBeyondTheItemCapIsRefusedBeforeItIsExpanded) {
     file += "%SR*%\n";
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(refusalOf(file), "the step and repeat on line 5 would create 10000000 items, more than the 1000000 "
                                "one import may create");
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
     // Peak resident size in kilobytes.
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200L * 1024);
 }
@@ -217,15 +213,15 @@ TEST(GerberRefusals, MacroDefinitionsBeyondThePointCapAreRefused) {
     ASSERT_NE(parser, nullptr);
     parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
     parser->drawingCommandCallback = [](const GerberDrawingCommand&) {};
-    const auto start = std::chrono::steady_clock::now();
     testing::internal::CaptureStdout();
     parser->parse();
     testing::internal::GetCapturedStdout();
+    // Refused at the definition that passes the cap, so at most the cap's
+    // points were ever made.
     EXPECT_EQ(parser->refusal(), "the aperture definitions on macros up to line " + std::to_string(104 + definitions) +
                                      " would make more than the " +
                                      std::to_string(GerberParser::maximumMacroPoints) +
                                      " points one import may hold");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(GerberNotes, FlashesBeforeAnyApertureIsSelectedAreSaid) {

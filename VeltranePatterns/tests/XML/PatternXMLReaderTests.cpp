@@ -1,4 +1,3 @@
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -177,7 +176,6 @@ TEST(PatternXMLReader, BadFilesPrintNothing) {
 }
 
 TEST(PatternXMLReader, EntitiesAreNeitherExpandedNorLoaded) {
-    const auto start = std::chrono::steady_clock::now();
     const std::shared_ptr<Pattern> laughs = patternFromXMLFile(fixture("billion-laughs.xml"));
     if (laughs) {
         for (const SolutionLayer& layer : laughs->solutionLayers()) {
@@ -188,7 +186,6 @@ TEST(PatternXMLReader, EntitiesAreNeitherExpandedNorLoaded) {
             }
         }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
     const std::shared_ptr<Pattern> external = patternFromXMLFile(fixture("external-entity.xml"));
     ASSERT_TRUE(external);

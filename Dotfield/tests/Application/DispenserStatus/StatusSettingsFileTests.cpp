@@ -49,14 +49,14 @@ TEST_P(StatusSettingsFile, UnchangedReadingsDoNotRewriteTheSettingsFile) {
     };
 
     // The moving averages close in on the readings until they no longer move.
+    // A reading the link lost (a loaded machine) leaves them as they were for
+    // one tick, so they count as settled only after several unchanged ticks.
     std::optional<PropertyListValue> averages;
     int checks = 0;
-    for (; checks < 1000; ++checks) {
+    for (int unchanged = 0; checks < 1000 && unchanged < 5; ++checks) {
         ASSERT_TRUE(checkAndSave());
         const auto stored = settings.store->object("averageForNoiseCalculationArray");
-        if (stored == averages) {
-            break;
-        }
+        unchanged = stored == averages ? unchanged + 1 : 0;
         averages = stored;
     }
     ASSERT_LT(checks, 1000) << "the averages never settled";
