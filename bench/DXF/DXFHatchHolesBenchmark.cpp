@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFPatternImport.hpp"
 #include "bench/DXF/GeneratedDrawing.hpp"
@@ -65,10 +63,7 @@ std::filesystem::path holesDrawing(std::size_t holes) {
     group(out, 98, "0");
     group(out, 0, "ENDSEC");
     group(out, 0, "EOF");
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("dotfield-bench-holes-" + std::to_string(::getpid()) + "-" + std::to_string(holes) + ".dxf");
-    std::ofstream(path, std::ios::binary) << out;
-    return path;
+    return DXFBenchmarks::temporaryDrawing("holes", holes, out);
 }
 
 void BM_ImportHatchWithHoles(benchmark::State& state) {

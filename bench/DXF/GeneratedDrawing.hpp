@@ -169,14 +169,20 @@ inline std::string drawingText(std::size_t entityCount) {
     return out;
 }
 
-// The drawing of that many entities in a temporary file of this process, so that
-// benchmark runs side by side neither share nor remove each other's files.
-inline std::filesystem::path generatedDrawing(std::size_t entityCount) {
+// The text in a temporary file of this process named after the kind and the
+// count, so that benchmark runs side by side neither share nor remove each
+// other's files.
+inline std::filesystem::path temporaryDrawing(const std::string& kind, std::size_t count, const std::string& text) {
     const auto path = std::filesystem::temp_directory_path() /
-                      ("dotfield-bench-drawing-" + std::to_string(::getpid()) + "-" + std::to_string(entityCount) +
+                      ("dotfield-bench-" + kind + "-" + std::to_string(::getpid()) + "-" + std::to_string(count) +
                        ".dxf");
-    std::ofstream(path, std::ios::binary) << drawingText(entityCount);
+    std::ofstream(path, std::ios::binary) << text;
     return path;
+}
+
+// The drawing of that many entities in a temporary file of this process.
+inline std::filesystem::path generatedDrawing(std::size_t entityCount) {
+    return temporaryDrawing("drawing", entityCount, drawingText(entityCount));
 }
 
 } // namespace DXFBenchmarks
