@@ -12,13 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ProcessorSeconds.hpp"
+
 namespace LinkBenchmarks {
 
-inline double secondsOf(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using BenchmarkClocks::secondsOf;
 
 inline double contextSwitches() {
     rusage usage{};
