@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace VeltranePatterns {
@@ -23,6 +24,11 @@ template <typename... Kinds> class PatternItemBlocks {
   public:
     // An item of kind T built from the arguments, as std::make_shared<const T> would.
     template <typename T, typename... Args> std::shared_ptr<const T> make(Args&&... args) {
+        // A pointer that shares its block's ownership leaves an item's own
+        // weak pointer to itself unset: kinds that hand themselves back are
+        // made with make_shared.
+        static_assert(!std::is_base_of_v<std::enable_shared_from_this<T>, T>,
+                      "items that find their own shared pointer are made with make_shared");
         return std::get<Current<T>>(current_).make(std::forward<Args>(args)...);
     }
 

@@ -86,7 +86,7 @@ PatternItemPtr regularPolygon(GerberItemBlocks& blocks, const Coordinate& locati
         points[k] = {location.x + radius * std::cos(angle), location.y - radius * std::sin(angle),
                      location.z};
     }
-    return blocks.make<Polygon>(std::move(points));
+    return std::make_shared<const Polygon>(std::move(points));
 }
 
 void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flash& flash,

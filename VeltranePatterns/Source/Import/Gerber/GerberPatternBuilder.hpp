@@ -33,7 +33,7 @@ struct GerberUnprintedShapes {
 
 // The kinds of item a command's stroke or flash becomes, made in blocks: a
 // photoplot may give hundreds of thousands of them.
-using GerberItemBlocks = PatternItemBlocks<Line, Arc, ArcFill, Fill, Point, Polygon>;
+using GerberItemBlocks = PatternItemBlocks<Line, Arc, ArcFill, Fill, Point>;
 
 class GerberPatternBuilder {
   public:
