@@ -11,7 +11,8 @@
 // - Inside each island, on a 1 mm grid with a little jitter, the zone clears
 //   round vias and rectangular pads of other nets (a circle and a rectangle
 //   with rounded corners) and joins pads of its own net through thermal
-//   reliefs: two spokes across the clearance, which leave four quarter holes.
+//   reliefs: two diagonal spokes across the clearance, as round pads have
+//   them, which leave four quarter holes.
 // - A zone has no holes in the file: each hole is joined to the outline by a
 //   cut-in line from its leftmost corner to the nearest edge on its left, as
 //   programs write a zone for readers that know no holes. So one large island
@@ -74,6 +75,8 @@ constexpr double padClearance = 0.15;
 constexpr double thermalPadDiameter = 0.45;
 constexpr double thermalClearance = 0.2;
 constexpr double spokeHalfWidth = 0.1;
+// The thermal spokes' turn from the axes: round pads have them diagonal.
+constexpr double spokeTurn = zonesPi / 4;
 
 struct ZonePoint {
     double x;
@@ -143,17 +146,18 @@ ZoneContour roundedRectangle(ZonePoint center, double halfWidth, double halfHeig
 }
 
 // The four holes a thermal relief leaves around a pad: the clearance disc less
-// the two spokes across it, counter-clockwise.
+// the two spokes across it, counter-clockwise, each from the corner where its
+// spokes' edges meet.
 std::vector<ZoneContour> thermalHoles(ZonePoint center) {
     const double radius = thermalPadDiameter / 2 + thermalClearance;
     const double spokeAngle = std::asin(spokeHalfWidth / radius);
     std::vector<ZoneContour> holes;
     for (int quarter = 0; quarter < 4; ++quarter) {
-        const double from = quarter * zonesPi / 2;
+        const double from = spokeTurn + quarter * zonesPi / 2;
         ZoneContour hole;
-        const double sx = std::cos(from + zonesPi / 4) > 0 ? 1.0 : -1.0;
-        const double sy = std::sin(from + zonesPi / 4) > 0 ? 1.0 : -1.0;
-        hole.push_back({center.x + sx * spokeHalfWidth, center.y + sy * spokeHalfWidth});
+        const double to = from + zonesPi / 2;
+        hole.push_back({center.x + spokeHalfWidth * (std::cos(from) + std::cos(to)),
+                        center.y + spokeHalfWidth * (std::sin(from) + std::sin(to))});
         appendArc(hole, center, radius, from + spokeAngle, from + zonesPi / 2 - spokeAngle);
         holes.push_back(std::move(hole));
     }
