@@ -131,6 +131,11 @@ class VertexGrid {
                 const double halfWidth = reach * length / std::fabs(lineDy) + nearness_;
                 left = std::min(xLow, xHigh) - halfWidth;
                 right = std::max(xLow, xHigh) + halfWidth;
+            } else {
+                // Flat along the row: rounding may take in any vertex of the
+                // row's cells the box touches.
+                left = -std::numeric_limits<double>::infinity();
+                right = std::numeric_limits<double>::infinity();
             }
             auto e = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(begin),
                                       entries_.begin() + static_cast<std::ptrdiff_t>(end), left,

@@ -118,6 +118,30 @@ Outline pour(int rows, int columns) {
     return p;
 }
 
+// Rows of clearances as in the pour, every other row moved half a pitch
+// along, the rows so close that the top of each clearance lies a gap below
+// the cut-in of the row above: the flat triangles along a cut-in line hold
+// those tops.
+Outline staggeredPour(int rows, int columns, double gap) {
+    constexpr double radius = 0.4;
+    const double pitch = radius + gap;
+    const double width = 2.0 * (columns + 1);
+    Outline p{{0, 0, 0}, {width, 0, 0}, {width, pitch * (rows + 1), 0}, {0, pitch * (rows + 1), 0}};
+    for (int row = rows; row >= 1; --row) {
+        const double y = row * pitch;
+        const double shift = row % 2 == 1 ? -0.5 : 0.5;
+        p.push_back({0, y, 0});
+        for (int c = 1; c <= columns; ++c) {
+            arcPoints(p, c * 2.0 + shift, y, radius, pi, 0.0, 16);
+        }
+        for (int c = columns; c >= 1; --c) {
+            arcPoints(p, c * 2.0 + shift, y, radius, 2 * pi, pi, 16);
+        }
+        p.push_back({0, y, 0});
+    }
+    return p;
+}
+
 Outline comb(int teeth, double toothWidth = 1.0) {
     Outline p{{0, 0, 0}, {2.0 * teeth, 0, 0}};
     for (int t = teeth - 1; t >= 0; --t) {
@@ -211,6 +235,9 @@ TEST(RegionFill, PiecesTileTheRegionExactly) {
         {"circle of 2000 vertices", circle(2000), 5},
         {"pour with 3 by 4 clearances", pour(3, 4), 12 * 32},
         {"pour with 3 by 4 clearances, clockwise", reversed(pour(3, 4)), 12 * 32},
+        // Cut into fans, about two pieces for every three of its 484 reflex
+        // corners; swept into pieces instead, nearly one for each.
+        {"staggered clearances, tops 1e-4 under the cut-ins above", staggeredPour(4, 4, 1e-4), 16 * 24},
     };
     for (const Case& c : cases) {
         const auto pieces = convexPiecesOfRegion(c.outline);
