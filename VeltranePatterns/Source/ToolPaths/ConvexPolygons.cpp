@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
-#include <utility>
 
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
@@ -53,11 +52,11 @@ bool partsTileOutline(const std::vector<std::vector<Coordinate>>& parts, double 
 
 } // namespace
 
-std::vector<PatternItemPtr> polygonsOfParts(std::vector<std::vector<Coordinate>> parts) {
+std::vector<PatternItemPtr> polygonsOfParts(const std::vector<std::vector<Coordinate>>& parts) {
     std::vector<PatternItemPtr> items;
     items.reserve(parts.size());
-    for (auto& part : parts) {
-        items.push_back(std::make_shared<const Polygon>(removeCollinearPolygonPoints(std::move(part))));
+    for (const auto& part : parts) {
+        items.push_back(std::make_shared<const Polygon>(removeCollinearPolygonPoints(part)));
     }
     return items;
 }
@@ -77,7 +76,7 @@ RegionPieces convexPartsOfOutline(const std::vector<Coordinate>& outline) {
 
 FilledRegion convexPolygonsForOutline(const std::vector<Coordinate>& outline) {
     RegionPieces parts = convexPartsOfOutline(outline);
-    return {polygonsOfParts(std::move(parts.pieces)), parts.refused};
+    return {polygonsOfParts(parts.pieces), parts.refused};
 }
 
 } // namespace VeltranePatterns

@@ -279,7 +279,7 @@ PolygonWindingType polygonWindingType(const std::vector<Coordinate>& points) {
     return PolygonWindingType::counterclockwiseConcave;
 }
 
-std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate> points) {
+std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points) {
     const std::size_t n = points.size();
     if (n < 3) {
         return points;
@@ -320,18 +320,17 @@ std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate> poi
             sleeve = ChordSleeve(points[i], tolerance);
         }
     }
+    std::vector<Coordinate> result;
     if (kept < 2) {
-        points.clear(); // every vertex at one place: no outline is left
-        return points;
+        return result; // every vertex at one place: no outline is left
     }
-    std::size_t to = 0;
+    result.reserve(kept);
     for (std::size_t i = 0; i < n; ++i) {
         if (keep[i] != 0) {
-            points[to++] = points[i];
+            result.push_back(points[i]);
         }
     }
-    points.resize(to);
-    return points;
+    return result;
 }
 
 } // namespace VeltranePatterns

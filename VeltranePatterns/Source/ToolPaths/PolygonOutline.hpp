@@ -77,6 +77,6 @@ inline constexpr double relativeCollinearTolerance = 1e-7;
 // area, while points on a straight edge and repeated points go. The lowest
 // vertex in x (then y) always stays. Outlines of fewer than 3 points are
 // returned unchanged; one whose vertices all lie at one place gives none.
-std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate> points);
+std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points);
 
 } // namespace VeltranePatterns
