@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -602,6 +604,25 @@ double coordinateValue(std::int64_t integer, std::int64_t digits, std::int64_t i
     return unitFactor == 1.0 ? value : value * unitFactor;
 }
 
+// The value of eight decimal digits read at once, or nothing when one of the
+// eight characters is no digit. The first character lies in the lowest byte of
+// the word on a little-endian processor, which the multiplications rely on.
+std::optional<std::uint64_t> eightDigits(const char* text) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0U;
+    constexpr std::uint64_t zeros = 0x3030303030303030U;
+    // Every byte from '0' to '9': 0x3_, and still 0x3_ with 6 added (no byte
+    // can carry into the next once all are 0x3_).
+    if ((word & highNibbles) != zeros || ((word + 0x0606060606060606U) & highNibbles) != zeros) {
+        return std::nullopt;
+    }
+    std::uint64_t value = word - zeros;
+    value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFU;
+    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFU;
+    return (value * 10000 + (value >> 32)) & 0xFFFFFFFFU;
+}
+
 // One letter of a data block and the integer after it: an optional sign and
 // decimal digits, nothing else, no overflow. Read in one pass with the scan of
 // the block, since nearly every block of a file is read this way.
@@ -628,6 +649,18 @@ Word readWord(std::string_view block, std::size_t& position) {
     // points between them.
     while (true) {
         const char* const run = at;
+        // Eight digits at a time while the magnitude cannot leave the range:
+        // below 10^10 it stays below 10^18 after eight more.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end - at >= 8 && magnitude < 10'000'000'000U) {
+                const auto eight = eightDigits(at);
+                if (!eight) {
+                    break;
+                }
+                magnitude = magnitude * 100'000'000U + *eight;
+                at += 8;
+            }
+        }
         for (; at != end && isDigit(*at); ++at) {
             const auto digit = static_cast<std::uint64_t>(*at - '0');
             if (magnitude > safe && magnitude > (most + 1 - digit) / 10) {
