@@ -44,8 +44,25 @@ inline std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, last - first);
 }
 
-// The position of the first "%" or "*" from the position on, or npos.
+// The position of the first "%" or "*" from the position on, or npos. Eight
+// characters are looked at at once where the processor is little-endian, so
+// that the lowest marked byte is the first of them: a byte equal to the
+// character becomes zero in the exclusive or, and the lowest zero byte of a
+// word always sets its mark (only bytes above a zero can be marked wrongly).
 std::size_t findBlockEnd(std::string_view line, std::size_t position) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101U;
+        constexpr std::uint64_t highs = 0x8080808080808080U;
+        const auto zeroBytes = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+        for (; line.size() - position >= 8; position += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + position, sizeof word);
+            const std::uint64_t marks = zeroBytes(word ^ (ones * '*')) | zeroBytes(word ^ (ones * '%'));
+            if (marks != 0) {
+                return position + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            }
+        }
+    }
     for (std::size_t i = position; i < line.size(); ++i) {
         if (line[i] == '*' || line[i] == '%') {
             return i;
