@@ -1,6 +1,7 @@
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +51,8 @@ class ChordSleeve {
         *this = narrowed;
         return true;
     }
+
+    const Coordinate& anchor() const { return anchor_; }
 
   private:
     void narrowBy(const Coordinate& vertex) {
@@ -130,6 +133,58 @@ class ChordSleeve {
     bool narrowed_ = false;
     Direction clockwiseBound_{};
     Direction counterClockwiseBound_{};
+};
+
+// A cheap test that proves a vertex stays without building the sleeve: the
+// vertex lies farther than twice the tolerance from the line from the anchor
+// to its successor. The sleeve narrowed by the vertex then holds only
+// directions within asin(tolerance / reach) of the vertex's own, and the
+// successor's lies outside them by far more than any rounding, so the exact
+// test would keep the vertex as well. Outlines whose size makes the squares
+// overflow or lose precision, points without a finite place and successors
+// within the tolerance of the anchor are left to the exact test.
+class KeptCorner {
+  public:
+    KeptCorner(double size, double tolerance)
+        : usable_(size >= 1e-50 && size <= 1e50), squaredTolerance_(tolerance * tolerance) {}
+
+    bool certain(const Coordinate& anchor, const Coordinate& vertex, const Coordinate& next) const {
+        if (!usable_) {
+            return false;
+        }
+        const double ex = vertex.x - anchor.x, ey = vertex.y - anchor.y;
+        const double fx = next.x - anchor.x, fy = next.y - anchor.y;
+        const double squaredLength = fx * fx + fy * fy;
+        if (!(squaredLength >= squaredTolerance_)) {
+            return false;
+        }
+        const double cross = ex * fy - ey * fx;
+        return cross * cross > 4.0 * squaredTolerance_ * squaredLength;
+    }
+
+  private:
+    bool usable_;
+    double squaredTolerance_;
+};
+
+// One flag per vertex, on the stack for the few vertices most outlines have.
+class SmallFlags {
+  public:
+    explicit SmallFlags(std::size_t n) {
+        if (n > local_.size()) {
+            heap_.assign(n, 0);
+            flags_ = heap_.data();
+        }
+    }
+    SmallFlags(const SmallFlags&) = delete;
+    SmallFlags& operator=(const SmallFlags&) = delete;
+
+    unsigned char& operator[](std::size_t i) { return flags_[i]; }
+
+  private:
+    std::array<unsigned char, 64> local_{};
+    std::vector<unsigned char> heap_;
+    unsigned char* flags_ = local_.data();
 };
 
 } // namespace
@@ -229,33 +284,38 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
     if (n < 3) {
         return points;
     }
-    // The walk starts at the lowest vertex in x, then y: a corner of the
-    // outline's hull, so it stays.
-    const std::size_t first =
-        static_cast<std::size_t>(std::min_element(points.begin(), points.end(),
-                                                  [](const Coordinate& a, const Coordinate& b) {
-                                                      return a.x < b.x || (a.x == b.x && a.y < b.y);
-                                                  }) -
-                                 points.begin());
+    // The walk starts at the lowest vertex in x, then y (the first of equal
+    // ones): a corner of the outline's hull, so it stays.
+    const auto lower = [](const Coordinate& a, const Coordinate& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    };
+    std::size_t first = 0;
     double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (const Coordinate& p : points) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Coordinate& p = points[i];
+        if (lower(p, points[first])) {
+            first = i;
+        }
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
-    const double tolerance = relativeCollinearTolerance * std::max(maxX - minX, maxY - minY);
+    const double size = std::max(maxX - minX, maxY - minY);
+    const double tolerance = relativeCollinearTolerance * size;
+    const KeptCorner keptCorner(size, tolerance);
 
-    std::vector<bool> keep(n, false);
-    keep[first] = true;
+    SmallFlags keep(n);
+    keep[first] = 1;
     std::size_t kept = 1;
     ChordSleeve sleeve(points[first], tolerance);
     for (std::size_t step = 1; step < n; ++step) {
-        const std::size_t i = (first + step) % n;
-        const std::size_t j = (i + 1) % n;
+        const std::size_t i = first + step < n ? first + step : first + step - n;
+        const std::size_t j = i + 1 < n ? i + 1 : 0;
         // The vertex goes when the chord from the last vertex kept to its
         // successor passes within the tolerance of it and of every vertex
         // dropped since.
-        if (!sleeve.admitsDropping(points[i], points[j])) {
-            keep[i] = true;
+        if (keptCorner.certain(sleeve.anchor(), points[i], points[j]) ||
+            !sleeve.admitsDropping(points[i], points[j])) {
+            keep[i] = 1;
             ++kept;
             sleeve = ChordSleeve(points[i], tolerance);
         }
@@ -266,7 +326,7 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
     }
     result.reserve(kept);
     for (std::size_t i = 0; i < n; ++i) {
-        if (keep[i]) {
+        if (keep[i] != 0) {
             result.push_back(points[i]);
         }
     }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -30,7 +32,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Written out: the library's search for any of a set of characters looks up
 // the set once per character, which the reading of every block would pay for.
-std::string_view trimBlanks(std::string_view text) {
+inline std::string_view trimBlanks(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && isBlank(text[first])) {
@@ -42,8 +44,25 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, last - first);
 }
 
-// The position of the first "%" or "*" from the position on, or npos.
+// The position of the first "%" or "*" from the position on, or npos. Eight
+// characters are looked at at once where the processor is little-endian, so
+// that the lowest marked byte is the first of them: a byte equal to the
+// character becomes zero in the exclusive or, and the lowest zero byte of a
+// word always sets its mark (only bytes above a zero can be marked wrongly).
 std::size_t findBlockEnd(std::string_view line, std::size_t position) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101U;
+        constexpr std::uint64_t highs = 0x8080808080808080U;
+        const auto zeroBytes = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+        for (; line.size() - position >= 8; position += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, line.data() + position, sizeof word);
+            const std::uint64_t marks = zeroBytes(word ^ (ones * '*')) | zeroBytes(word ^ (ones * '%'));
+            if (marks != 0) {
+                return position + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            }
+        }
+    }
     for (std::size_t i = position; i < line.size(); ++i) {
         if (line[i] == '*' || line[i] == '%') {
             return i;
@@ -272,7 +291,7 @@ void GerberParser::readLine(std::string_view line) {
             continue;
         }
         // A comment ends at its "*" only: a "%" in its text opens nothing.
-        const bool comment = pendingBlock_.empty() ? line.compare(position, 3, "G04") == 0
+        const bool comment = pendingBlock_.empty() ? line.substr(position).starts_with("G04")
                                                    : pendingBlock_.starts_with("G04");
         const std::size_t end = comment ? line.find('*', position) : findBlockEnd(line, position);
         const std::string_view piece = line.substr(position, end - position);
@@ -489,20 +508,6 @@ void GerberParser::readStepAndRepeat(std::string_view block) {
     repeatLine_ = lineNumber_;
 }
 
-double GerberParser::coordinateValue(std::int64_t integer, std::int64_t digits, std::int64_t integerCount,
-                                     std::int64_t decimalCount) const {
-    double value = static_cast<double>(integer);
-    if (trailingZerosOmitted) {
-        // The digits written are the leading ones of all the format's digits.
-        const std::int64_t missing = integerCount + decimalCount - digits;
-        if (missing > 0) {
-            value *= powerOfTen(missing);
-        }
-    }
-    value /= powerOfTen(decimalCount);
-    return unitFactor_ == 1.0 ? value : value * unitFactor_;
-}
-
 // Until the file gives its first length every declaration is reported (the
 // last one wins); after it, lengths in another unit are converted into the one
 // reported, so that a change of unit part-way counts from where it stands.
@@ -518,12 +523,6 @@ void GerberParser::declareUnit(DistanceUnit unit) {
         unitFactor_ = 1.0;
     } else {
         unitFactor_ = unit == DistanceUnit::inches ? millimetresPerInch : 1.0 / millimetresPerInch;
-    }
-}
-
-void GerberParser::fixReportedUnit() {
-    if (!reportedUnit_) {
-        reportedUnit_ = units;
     }
 }
 
@@ -606,6 +605,41 @@ void GerberParser::applyGCode(std::int64_t code) {
 
 namespace {
 
+// The coordinate an integer of the digit count stands for under the format,
+// in the unit reported.
+double coordinateValue(std::int64_t integer, std::int64_t digits, std::int64_t integerCount,
+                       std::int64_t decimalCount, bool trailingZerosOmitted, double unitFactor) {
+    double value = static_cast<double>(integer);
+    if (trailingZerosOmitted) {
+        // The digits written are the leading ones of all the format's digits.
+        const std::int64_t missing = integerCount + decimalCount - digits;
+        if (missing > 0) {
+            value *= powerOfTen(missing);
+        }
+    }
+    value /= powerOfTen(decimalCount);
+    return unitFactor == 1.0 ? value : value * unitFactor;
+}
+
+// The value of eight decimal digits read at once, or nothing when one of the
+// eight characters is no digit. The first character lies in the lowest byte of
+// the word on a little-endian processor, which the multiplications rely on.
+std::optional<std::uint64_t> eightDigits(const char* text) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, sizeof word);
+    constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0U;
+    constexpr std::uint64_t zeros = 0x3030303030303030U;
+    // Every byte from '0' to '9': 0x3_, and still 0x3_ with 6 added (no byte
+    // can carry into the next once all are 0x3_).
+    if ((word & highNibbles) != zeros || ((word + 0x0606060606060606U) & highNibbles) != zeros) {
+        return std::nullopt;
+    }
+    std::uint64_t value = word - zeros;
+    value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFU;
+    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFU;
+    return (value * 10000 + (value >> 32)) & 0xFFFFFFFFU;
+}
+
 // One letter of a data block and the integer after it: an optional sign and
 // decimal digits, nothing else, no overflow. Read in one pass with the scan of
 // the block, since nearly every block of a file is read this way.
@@ -622,18 +656,42 @@ Word readWord(std::string_view block, std::size_t& position) {
     bool readable = true;
     bool sign = false;
     std::uint64_t magnitude = 0;
+    std::int64_t digits = 0;
     constexpr std::uint64_t most = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    for (; position < block.size(); ++position) {
-        const char c = block[position];
-        if (isDigit(c)) {
-            const auto digit = static_cast<std::uint64_t>(c - '0');
-            if (magnitude > (most + 1 - digit) / 10) {
+    // Up to this magnitude no digit can take it beyond the range.
+    constexpr std::uint64_t safe = (most + 1 - 9) / 10;
+    const char* at = block.data() + position;
+    const char* const end = block.data() + block.size();
+    // Runs of digits, each taken in a tight loop, and the signs and decimal
+    // points between them.
+    while (true) {
+        const char* const run = at;
+        // Eight digits at a time while the magnitude cannot leave the range:
+        // below 10^10 it stays below 10^18 after eight more.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end - at >= 8 && magnitude < 10'000'000'000U) {
+                const auto eight = eightDigits(at);
+                if (!eight) {
+                    break;
+                }
+                magnitude = magnitude * 100'000'000U + *eight;
+                at += 8;
+            }
+        }
+        for (; at != end && isDigit(*at); ++at) {
+            const auto digit = static_cast<std::uint64_t>(*at - '0');
+            if (magnitude > safe && magnitude > (most + 1 - digit) / 10) {
                 readable = false; // beyond the range
             } else {
                 magnitude = magnitude * 10 + digit;
             }
-            ++word.digits;
-        } else if ((c == '-' || c == '+') && !sign && word.digits == 0) {
+        }
+        digits += at - run;
+        if (at == end) {
+            break;
+        }
+        const char c = *at;
+        if ((c == '-' || c == '+') && !sign && digits == 0) {
             sign = true;
             negative = c == '-';
         } else if (c == '-' || c == '+' || c == '.') {
@@ -641,8 +699,11 @@ Word readWord(std::string_view block, std::size_t& position) {
         } else {
             break;
         }
+        ++at;
     }
-    if (readable && word.digits > 0 && (negative || magnitude <= most)) {
+    position = static_cast<std::size_t>(at - block.data());
+    word.digits = digits;
+    if (readable && digits > 0 && (negative || magnitude <= most)) {
         word.value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     }
     return word;
@@ -732,7 +793,7 @@ void GerberParser::readDataBlock(std::string_view block) {
             return 0.0;
         }
         return coordinateValue(*word->value, word->digits, xAxis ? integerDigits.x : integerDigits.y,
-                               xAxis ? decimalDigits.x : decimalDigits.y);
+                               xAxis ? decimalDigits.x : decimalDigits.y, trailingZerosOmitted, unitFactor_);
     };
     const double vx = value(x, true), vy = value(y, false);
     Coordinate point = currentPosition;

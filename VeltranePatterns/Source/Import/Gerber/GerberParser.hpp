@@ -142,13 +142,14 @@ private:
     void readApertureDefinition(std::string_view block);
     void readStepAndRepeat(std::string_view block);
     void readDataBlock(std::string_view block);
-    // The coordinate an integer of the digit count stands for under the format.
-    double coordinateValue(std::int64_t integer, std::int64_t digits, std::int64_t integerCount,
-                           std::int64_t decimalCount) const;
     void applyGCode(std::int64_t code);
     void declareUnit(Zovudidova::DistanceUnit unit);
     // Fixes the unit of what is reported, at the first length the file gives.
-    void fixReportedUnit();
+    void fixReportedUnit() {
+        if (!reportedUnit_) {
+            reportedUnit_ = units;
+        }
+    }
     void noteDrillLikeLine(std::string_view text);
     void noteUnfinishedInput();
     void refuse(std::string reason);
