@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory_resource>
 #include <optional>
 #include <set>
@@ -37,13 +38,20 @@ int orientation(const GridPoint& a, const GridPoint& b, const GridPoint& c) {
 struct SweepEdge {
     GridPoint lower;
     GridPoint upper;
+    // The edges in the order they were made, which orders edges on one line.
+    std::uint32_t number = 0;
+    // The place (index into the sweep's places) where the edge ends.
+    std::uint32_t upperPlace = 0;
+    // The piece being swept in the span to the edge's right, while that span
+    // is inside the region.
+    std::uint32_t piece = 0;
     // Whether the region lies just to the edge's right (greater x): an odd
     // number of edges lie on the sweep line up to and including this one.
     bool insideRight = false;
-    // The piece being swept in the span to the edge's right, while that span
-    // is inside the region.
-    std::size_t piece = 0;
 };
+
+// Edges are numbered with 32 bits; a sweep that would make more refuses.
+constexpr std::size_t mostSweepEdges = std::numeric_limits<std::uint32_t>::max();
 
 // Left to right along the sweep line; edges that do not cross keep this order
 // while both are met by it. An edge also compares with a point on the sweep
@@ -66,8 +74,10 @@ struct LeftToRight {
             side = side != 0 ? side : -orientation(a->lower, a->upper, b->upper);
         }
         // Edges on one line either meet end to end or run along each other;
-        // either order serves, as long as it is always the same.
-        return side != 0 ? side > 0 : a < b;
+        // either order serves, as long as it is always the same: the order
+        // they were made in, which, unlike their addresses, does not hang on
+        // what was allocated before.
+        return side != 0 ? side > 0 : a->number < b->number;
     }
     bool operator()(const SweepEdge* edge, const GridPoint& point) const {
         return orientation(edge->lower, edge->upper, point) < 0;
@@ -179,11 +189,21 @@ class PieceSweep {
         // a place too, which is another's lower end unless both edges at a
         // vertex end there. One sort by sweep order gives the places and the
         // edges in the order they start.
+        // A place tells the edge that starts there, or, marked, one that ends
+        // there. Where one edge ends and the next along the outline starts,
+        // only the start is a place: the ending edge is told to look for its
+        // end at its neighbour's start.
         struct Place {
             GridPoint point;
             std::size_t edge;
         };
-        constexpr std::size_t noEdge = static_cast<std::size_t>(-1);
+        constexpr std::size_t endMark = std::size_t{1} << 63;
+        constexpr std::uint32_t endAtNext = std::numeric_limits<std::uint32_t>::max();
+        constexpr std::uint32_t endAtPrevious = endAtNext - 1;
+        if (segments.size() > mostSweepEdges / 2) {
+            tooManyEdges_ = true; // places and edges would outrun their numbers
+            return;
+        }
         std::vector<Place> places;
         places.reserve(segments.size() + segments.size() / 4);
         bool originSet = false;
@@ -198,58 +218,98 @@ class PieceSweep {
             }
             const bool upward = sweepsBefore(from, to);
             places.push_back({upward ? from : to, edges_.size()});
-            edges_.push_back({upward ? from : to, upward ? to : from, false, 0});
             // The upper end needs a place of its own unless the segment next
-            // to it along the outline starts upward from there.
+            // to it along the outline starts upward from there; that segment
+            // has a length, so its edge is the next or the previous one.
             const GridSegment& beside = upward ? segments[(i + 1) % segments.size()]
                                                : segments[(i + segments.size() - 1) % segments.size()];
             const GridPoint& besideEnd = upward ? beside.first : beside.second;
             const GridPoint& besideOther = upward ? beside.second : beside.first;
+            std::uint32_t upperPlace = upward ? endAtNext : endAtPrevious;
             if (!samePoint(besideEnd, upward ? to : from) || !sweepsBefore(besideEnd, besideOther)) {
-                places.push_back({upward ? to : from, noEdge});
+                places.push_back({upward ? to : from, edges_.size() | endMark});
+                upperPlace = 0;
             }
+            edges_.push_back({upward ? from : to, upward ? to : from, static_cast<std::uint32_t>(edges_.size()),
+                              upperPlace, 0, false});
         }
         sortInSweepOrder(places);
         events_.reserve(places.size());
         starting_.reserve(edges_.size());
+        const std::size_t edgeCount = edges_.size();
         for (const Place& place : places) {
             if (events_.empty() || !samePoint(events_.back(), place.point)) {
                 events_.push_back(place.point);
             }
-            if (place.edge != noEdge) {
-                starting_.push_back(&edges_[place.edge]);
+            const auto at = static_cast<std::uint32_t>(events_.size() - 1);
+            if ((place.edge & endMark) != 0) {
+                edges_[place.edge & ~endMark].upperPlace = at;
+                continue;
+            }
+            starting_.push_back(&edges_[place.edge]);
+            SweepEdge& previous = edges_[(place.edge + edgeCount - 1) % edgeCount];
+            SweepEdge& next = edges_[(place.edge + 1) % edgeCount];
+            if (previous.upperPlace == endAtNext) {
+                previous.upperPlace = at;
+            }
+            if (next.upperPlace == endAtPrevious) {
+                next.upperPlace = at;
             }
         }
     }
 
     SweepOutcome run() {
+        if (tooManyEdges_) {
+            return SweepOutcome::failed;
+        }
         std::size_t nextStarting = 0;
-        for (const GridPoint& at : events_) {
+        endingAt_.assign(events_.size(), status_.end());
+        for (std::size_t index = 0; index < events_.size(); ++index) {
+            const GridPoint& at = events_[index];
             // Every edge on the sweep line through this place leaves it here:
             // those that pass through go on as new edges starting here.
-            const auto [first, last] = status_.equal_range(at);
+            const auto [first, last] = edgesThrough(index);
             SweepEdge* left = first == status_.begin() ? nullptr : *std::prev(first);
             SweepEdge* right = last == status_.end() ? nullptr : *last;
-            below_.assign(first, last);
-            // The edges above go where those below were, in their order: a
-            // hint there spares the status the search.
-            const auto place = status_.erase(first, last);
-            above_.clear();
-            for (SweepEdge* edge : below_) {
-                addEdgeArea(*edge, at);
-                if (!samePoint(edge->upper, at)) {
-                    edges_.push_back({at, edge->upper, false, 0});
-                    above_.push_back(&edges_.back());
+            std::size_t startingTo = nextStarting;
+            while (startingTo < starting_.size() && samePoint(starting_[startingTo]->lower, at)) {
+                ++startingTo;
+            }
+            if (first != last && std::next(first) == last && samePoint((*first)->upper, at) &&
+                startingTo == nextStarting + 1) {
+                // One edge ends here and one starts: the one starting lies
+                // between the same neighbours, so it takes the place of the
+                // one ending in the status, which keeps its order.
+                below_.assign(1, *first);
+                above_.assign(1, starting_[nextStarting]);
+                addEdgeArea(*below_.front(), at);
+                const_cast<SweepEdge*&>(*first) = above_.front();
+                noteEnd(first);
+            } else {
+                below_.assign(first, last);
+                // The edges above go where those below were, in their order: a
+                // hint there spares the status the search.
+                const auto place = status_.erase(first, last);
+                above_.clear();
+                for (SweepEdge* edge : below_) {
+                    addEdgeArea(*edge, at);
+                    if (!samePoint(edge->upper, at)) {
+                        if (edges_.size() >= mostSweepEdges) {
+                            return SweepOutcome::failed;
+                        }
+                        edges_.push_back(
+                            {at, edge->upper, static_cast<std::uint32_t>(edges_.size()), edge->upperPlace, 0, false});
+                        above_.push_back(&edges_.back());
+                    }
+                }
+                above_.insert(above_.end(), starting_.begin() + static_cast<std::ptrdiff_t>(nextStarting),
+                              starting_.begin() + static_cast<std::ptrdiff_t>(startingTo));
+                std::sort(above_.begin(), above_.end(), LeftToRight{});
+                for (SweepEdge* edge : above_) {
+                    noteEnd(status_.emplace_hint(place, edge));
                 }
             }
-            for (; nextStarting < starting_.size() && samePoint(starting_[nextStarting]->lower, at);
-                 ++nextStarting) {
-                above_.push_back(starting_[nextStarting]);
-            }
-            std::sort(above_.begin(), above_.end(), LeftToRight{});
-            for (SweepEdge* edge : above_) {
-                status_.emplace_hint(place, edge);
-            }
+            nextStarting = startingTo;
             // Edges that cross are found when they first lie side by side.
             if (above_.empty() ? crossProperly(left, right)
                                : crossProperly(left, above_.front()) || crossProperly(above_.back(), right)) {
@@ -280,11 +340,43 @@ class PieceSweep {
     double area() const { return std::fabs(edgeTwiceArea_) * 0.5 / (scale_ * scale_); }
 
   private:
+    // The status's order along the sweep line, which is the status's own:
+    // the edges through the place lie together.
+    using Status = std::pmr::set<SweepEdge*, LeftToRight>;
+
+    // The edges of the status through the place: round an edge known to end
+    // there, or else searched for.
+    std::pair<Status::iterator, Status::iterator> edgesThrough(std::size_t index) {
+        const GridPoint& at = events_[index];
+        const Status::iterator known = endingAt_[index];
+        if (known == status_.end()) {
+            return status_.equal_range(at);
+        }
+        const LeftToRight order;
+        auto first = known;
+        while (first != status_.begin() && !order(*std::prev(first), at)) {
+            --first;
+        }
+        auto last = std::next(known);
+        while (last != status_.end() && !order(at, *last)) {
+            ++last;
+        }
+        return {first, last};
+    }
+
+    // Notes the edge just put in the status as one that ends at its upper place.
+    void noteEnd(Status::iterator node) {
+        const std::uint32_t upper = (*node)->upperPlace;
+        if (upper < endingAt_.size()) {
+            endingAt_[upper] = node;
+        }
+    }
+
     // A piece starting from the cut across between the two points; it takes
     // the place of one already emitted where there is one, so that its sides
     // keep the room they had.
-    std::size_t newPiece(const PiecePoint& left, const PiecePoint& right) {
-        std::size_t index = open_.size();
+    std::uint32_t newPiece(const PiecePoint& left, const PiecePoint& right) {
+        auto index = static_cast<std::uint32_t>(open_.size());
         if (emitted_.empty()) {
             open_.emplace_back();
         } else {
@@ -390,7 +482,7 @@ class PieceSweep {
     // The finished piece as an outline: up its right side and down its left,
     // without repeated points; pieces without area are left out. Its area
     // counts toward the pieces' total whether or not its outline is kept.
-    void emit(std::size_t index) {
+    void emit(std::uint32_t index) {
         OpenPiece& piece = open_[index];
         ring_.assign(piece.right.begin(), piece.right.end());
         ring_.insert(ring_.end(), piece.left.rbegin(), piece.left.rend());
@@ -428,9 +520,7 @@ class PieceSweep {
     }
 
     // The status's nodes come from a pool of the sweep's own: one is taken
-    // and given back at nearly every place.
-    using Status = std::pmr::set<SweepEdge*, LeftToRight>;
-
+    // and given back at many places.
     std::size_t mostVertices_;
     double scale_;
     double z_;
@@ -444,11 +534,14 @@ class PieceSweep {
     std::vector<SweepEdge*> above_;
     std::vector<OpenPiece> open_;
     // Pieces of open_ already emitted, whose places new pieces take.
-    std::vector<std::size_t> emitted_;
+    std::vector<std::uint32_t> emitted_;
     std::vector<PiecePoint> ring_;
     bool keepPieces_;
+    bool tooManyEdges_ = false;
     std::pmr::unsynchronized_pool_resource statusNodes_;
     Status status_{&statusNodes_};
+    // For each place, an edge of the status that ends there, once one is in it.
+    std::vector<Status::iterator> endingAt_;
     std::vector<std::vector<Coordinate>> pieces_;
     double edgeTwiceArea_ = 0.0;
     double pieceTwiceArea_ = 0.0;
