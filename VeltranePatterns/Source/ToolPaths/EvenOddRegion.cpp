@@ -124,12 +124,14 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
 
 enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 
-// Sorts records with a GridPoint named point by sweep order: by y, then by x.
-// Large runs are sorted by their digits, from the lowest up, eleven bits at a
-// time, skipping the digits all records share; that takes a few passes over
-// them instead of the many mispredicted branches of comparisons. The passes
-// need a second buffer as large, whose fresh pages cost about as much as the
-// comparisons save below some tens of thousands of records.
+// Sorts records with a GridPoint named point by sweep order: by y, then by x;
+// records at one point may come in any order. Large runs are sorted by the
+// digits of y, from the lowest up, eleven bits at a time, skipping the digits
+// all records share, and then each run of one y by x; that takes a few passes
+// over them instead of the many mispredicted branches of comparisons. The
+// passes need a second buffer as large, whose fresh pages cost about as much
+// as the comparisons save below some tens of thousands of records. Fewer than
+// 2^32 records.
 template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
     if (records.size() < 32768) {
         std::sort(records.begin(), records.end(),
@@ -138,37 +140,54 @@ template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
     }
     constexpr int digitBits = 11;
     constexpr std::size_t buckets = std::size_t{1} << digitBits;
-    constexpr int digitsPerWord = (64 + digitBits - 1) / digitBits;
+    constexpr int digits = (64 + digitBits - 1) / digitBits;
     // Flipping the sign bit orders signed coordinates as unsigned ones.
-    const auto word = [](const Record& r, int which) {
-        const GridInteger value = which == 0 ? r.point.x : r.point.y;
-        return static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+    const auto key = [](const Record& r) {
+        return static_cast<std::uint64_t>(r.point.y) ^ (std::uint64_t{1} << 63);
     };
-    std::vector<Record> other(records.size());
-    std::vector<std::size_t> counts(buckets);
-    for (int pass = 0; pass < 2 * digitsPerWord; ++pass) {
-        const int which = pass / digitsPerWord;
-        const int shift = (pass % digitsPerWord) * digitBits;
-        const auto digit = [&](const Record& r) {
-            return static_cast<std::size_t>((word(r, which) >> shift) & (buckets - 1));
-        };
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const Record& r : records) {
-            ++counts[digit(r)];
+    // How many records have each value of each digit, all counted in one read.
+    std::vector<std::uint32_t> counts(digits * buckets);
+    for (const Record& r : records) {
+        const std::uint64_t k = key(r);
+        for (int d = 0; d < digits; ++d) {
+            ++counts[d * buckets + ((k >> (d * digitBits)) & (buckets - 1))];
         }
-        if (counts[digit(records.front())] == records.size()) {
+    }
+    std::vector<Record> other(records.size());
+    for (int d = 0; d < digits; ++d) {
+        std::uint32_t* count = counts.data() + d * buckets;
+        const int shift = d * digitBits;
+        const auto digit = [&](const Record& r) { return static_cast<std::size_t>((key(r) >> shift) & (buckets - 1)); };
+        if (count[digit(records.front())] == records.size()) {
             continue; // every record has this digit
         }
-        std::size_t start = 0;
-        for (std::size_t& count : counts) {
-            const std::size_t n = count;
-            count = start;
+        std::uint32_t start = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const std::uint32_t n = count[b];
+            count[b] = start;
             start += n;
         }
         for (const Record& r : records) {
-            other[counts[digit(r)]++] = r;
+            other[count[digit(r)]++] = r;
         }
         records.swap(other);
+    }
+    // Each run of one y by x; along an outline such a run often comes in
+    // order already, or in the reverse order.
+    const auto byX = [](const Record& a, const Record& b) { return a.point.x < b.point.x; };
+    for (auto run = records.begin(); run != records.end();) {
+        auto runEnd = run + 1;
+        while (runEnd != records.end() && runEnd->point.y == run->point.y) {
+            ++runEnd;
+        }
+        if (runEnd - run > 1) {
+            if (std::is_sorted(run, runEnd, [&byX](const Record& a, const Record& b) { return byX(b, a); })) {
+                std::reverse(run, runEnd);
+            } else if (!std::is_sorted(run, runEnd, byX)) {
+                std::sort(run, runEnd, byX);
+            }
+        }
+        run = runEnd;
     }
 }
 
