@@ -276,10 +276,15 @@ class PieceCutter {
   public:
     PieceCutter(const std::vector<Coordinate>& points, double orientation)
         : points_(points), orientation_(orientation), grid_(points), next_(points.size()),
-          alive_(points.size(), 1), inPiece_(points.size(), 0), remaining_(points.size()) {
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            next_[i] = (i + 1) % points.size();
+          previous_(points.size()), alive_(points.size(), 1), inPiece_(points.size(), 0),
+          notConvex_(points.size(), 0), remaining_(points.size()) {
+        const auto n = static_cast<std::uint32_t>(points.size());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            next_[i] = i + 1;
+            previous_[i] = i - 1;
         }
+        next_[n - 1] = 0;
+        previous_[0] = n - 1;
     }
 
     // All pieces, or nothing when the ring cannot be tiled this way.
@@ -317,7 +322,12 @@ class PieceCutter {
             for (std::size_t k = 1; k + 1 < chain.size(); ++k) {
                 alive_[chain[k]] = 0;
             }
-            next_[chain.front()] = chain.back();
+            next_[chain.front()] = static_cast<std::uint32_t>(chain.back());
+            previous_[chain.back()] = static_cast<std::uint32_t>(chain.front());
+            // The turns from the front and from the one before it now take
+            // other vertices.
+            notConvex_[chain.front()] = 0;
+            notConvex_[previous_[chain.front()]] = 0;
             remaining_ -= chain.size() - 2;
             start = chain.back();
         }
@@ -358,9 +368,13 @@ class PieceCutter {
         ++work_;
         std::vector<std::size_t>& chain = chain_;
         chain.clear();
+        if (notConvex_[a] != 0) {
+            return;
+        }
         const std::size_t b = next_[a];
         const std::size_t c = next_[b];
         if (turn(a, b, c) <= 0.0) {
+            notConvex_[a] = 1;
             return;
         }
         chain.assign({a, b, c});
@@ -401,9 +415,14 @@ class PieceCutter {
     const std::vector<Coordinate>& points_;
     double orientation_;
     VertexGrid grid_;
-    std::vector<std::size_t> next_;
+    // The ring as it is cut: each vertex's neighbours among those left.
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> previous_;
     std::vector<std::uint8_t> alive_;
     std::vector<std::uint8_t> inPiece_;
+    // Set for a start whose first turn was found not convex; cleared where
+    // a cut changes the vertices that turn takes.
+    std::vector<std::uint8_t> notConvex_;
     std::size_t remaining_;
     std::size_t work_ = 0;
     std::vector<std::size_t> chain_;
