@@ -225,6 +225,7 @@ class PieceSweep {
         }
         std::vector<Place> places;
         places.reserve(segments.size() + segments.size() / 4);
+        edges_.reserve(segments.size());
         bool originSet = false;
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const auto& [from, to] = segments[i];
@@ -255,7 +256,7 @@ class PieceSweep {
         sortInSweepOrder(places);
         events_.reserve(places.size());
         starting_.reserve(edges_.size());
-        const std::size_t edgeCount = edges_.size();
+        std::vector<std::uint32_t> lowerPlaces(edges_.size());
         for (const Place& place : places) {
             if (events_.empty() || !samePoint(events_.back(), place.point)) {
                 events_.push_back(place.point);
@@ -263,16 +264,17 @@ class PieceSweep {
             const auto at = static_cast<std::uint32_t>(events_.size() - 1);
             if ((place.edge & endMark) != 0) {
                 edges_[place.edge & ~endMark].upperPlace = at;
-                continue;
+            } else {
+                starting_.push_back(&edges_[place.edge]);
+                lowerPlaces[place.edge] = at;
             }
-            starting_.push_back(&edges_[place.edge]);
-            SweepEdge& previous = edges_[(place.edge + edgeCount - 1) % edgeCount];
-            SweepEdge& next = edges_[(place.edge + 1) % edgeCount];
-            if (previous.upperPlace == endAtNext) {
-                previous.upperPlace = at;
-            }
-            if (next.upperPlace == endAtPrevious) {
-                next.upperPlace = at;
+        }
+        for (std::size_t k = 0; k < edges_.size(); ++k) {
+            SweepEdge& edge = edges_[k];
+            if (edge.upperPlace == endAtNext) {
+                edge.upperPlace = lowerPlaces[k + 1 == edges_.size() ? 0 : k + 1];
+            } else if (edge.upperPlace == endAtPrevious) {
+                edge.upperPlace = lowerPlaces[k == 0 ? edges_.size() - 1 : k - 1];
             }
         }
     }
@@ -313,12 +315,13 @@ class PieceSweep {
                 for (SweepEdge* edge : below_) {
                     addEdgeArea(*edge, at);
                     if (!samePoint(edge->upper, at)) {
-                        if (edges_.size() >= mostSweepEdges) {
+                        const std::size_t number = edges_.size() + goingOn_.size();
+                        if (number >= mostSweepEdges) {
                             return SweepOutcome::failed;
                         }
-                        edges_.push_back(
-                            {at, edge->upper, static_cast<std::uint32_t>(edges_.size()), edge->upperPlace, 0, false});
-                        above_.push_back(&edges_.back());
+                        goingOn_.push_back(
+                            {at, edge->upper, static_cast<std::uint32_t>(number), edge->upperPlace, 0, false});
+                        above_.push_back(&goingOn_.back());
                     }
                 }
                 above_.insert(above_.end(), starting_.begin() + static_cast<std::ptrdiff_t>(nextStarting),
@@ -544,8 +547,10 @@ class PieceSweep {
     double scale_;
     double z_;
     bool counterClockwise_;
-    // Edges keep their places while edges that go on through a place are added.
-    std::deque<SweepEdge> edges_;
+    // The outline's edges, and the edges that go on through a place; those
+    // are added as the sweep goes and keep their places in a deque.
+    std::vector<SweepEdge> edges_;
+    std::deque<SweepEdge> goingOn_;
     std::vector<SweepEdge*> starting_;
     std::vector<GridPoint> events_;
     PiecePoint origin_{0.0, 0.0};
@@ -565,6 +570,15 @@ class PieceSweep {
     double edgeTwiceArea_ = 0.0;
     double pieceTwiceArea_ = 0.0;
 };
+
+// The integer nearest to a value below 2^62 in size, halves away from zero, as
+// std::llround gives it, without a call: the part after the point is taken off
+// and looked at exactly.
+GridInteger nearestGridInteger(double value) {
+    const auto whole = static_cast<GridInteger>(value);
+    const double rest = value - static_cast<double>(whole);
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
 
 // The outline on an integer grid: a power of two per unit, so that the grid is
 // the coordinates' own to within their last bits and taking it off is exact.
@@ -594,8 +608,7 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     // The outline's edges on a grid of the given scale.
     const auto edgesOnGrid = [&outline](double scale) {
         const auto onGrid = [scale](const Coordinate& p) {
-            return GridPoint{static_cast<GridInteger>(std::llround(p.x * scale)),
-                             static_cast<GridInteger>(std::llround(p.y * scale))};
+            return GridPoint{nearestGridInteger(p.x * scale), nearestGridInteger(p.y * scale)};
         };
         std::vector<GridSegment> segments;
         segments.reserve(outline.size());
