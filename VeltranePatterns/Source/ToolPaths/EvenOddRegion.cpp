@@ -515,7 +515,7 @@ class PieceSweep {
         double twiceArea = 0.0;
         for (std::size_t i = 0; i < ring_.size(); ++i) {
             const PiecePoint& p = ring_[i];
-            const PiecePoint& q = ring_[(i + 1) % ring_.size()];
+            const PiecePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
             twiceArea += (p.x - origin_.x) * (q.y - origin_.y) - (q.x - origin_.x) * (p.y - origin_.y);
             corners += p.x != q.x || p.y != q.y ? 1 : 0;
         }
@@ -530,7 +530,7 @@ class PieceSweep {
         outline.reserve(corners);
         for (std::size_t i = 0; i < ring_.size(); ++i) {
             const PiecePoint& p = ring_[i];
-            const PiecePoint& q = ring_[(i + 1) % ring_.size()];
+            const PiecePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
             if (p.x != q.x || p.y != q.y) {
                 outline.push_back({p.x / scale_, p.y / scale_, z_});
             }

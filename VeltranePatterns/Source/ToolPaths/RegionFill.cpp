@@ -1,8 +1,10 @@
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -303,8 +305,8 @@ class PieceCutter {
             const std::vector<std::size_t>& chain = chain_;
             if (chain.size() < 3) {
                 start = next_[start];
-                if (++misses > remaining_) {
-                    return std::nullopt; // no piece can be cut anywhere
+                if (++misses > remaining_ || !passNotConvex(start, misses, budget)) {
+                    return std::nullopt; // no piece can be cut anywhere, or the budget ran out
                 }
                 continue;
             }
@@ -335,6 +337,54 @@ class PieceCutter {
     }
 
   private:
+    // Passes on from the start over the starts known not to be convex, as
+    // the loop in cut would, counting each as a search and a miss; false
+    // where the loop would give up on the way. The ring keeps the outline's
+    // order, so its vertices are met in the order of their indices, here
+    // eight at a time.
+    bool passNotConvex(std::size_t& start, std::size_t& misses, std::size_t budget) {
+        const std::size_t n = points_.size();
+        std::size_t passed = 0;
+        std::size_t i = start;
+        while (passed <= remaining_) {
+            if (i + 8 <= n) {
+                std::uint64_t alive = 0;
+                std::uint64_t notConvex = 0;
+                std::memcpy(&alive, alive_.data() + i, 8);
+                std::memcpy(&notConvex, notConvex_.data() + i, 8);
+                // A byte of 1 for each vertex left that may start a piece.
+                const std::uint64_t starts = alive & ~notConvex;
+                if (starts != 0) {
+                    const int before = std::countr_zero(starts) / 8 * 8;
+                    passed += static_cast<std::size_t>(std::popcount(alive & ((std::uint64_t{1} << before) - 1)));
+                    i += static_cast<std::size_t>(before / 8);
+                    break;
+                }
+                passed += static_cast<std::size_t>(std::popcount(alive));
+                i += 8;
+            } else {
+                if (alive_[i] != 0 && notConvex_[i] == 0) {
+                    break;
+                }
+                passed += alive_[i];
+                ++i;
+            }
+            if (i == n) {
+                i = 0;
+            }
+        }
+        if (passed == 0) {
+            return true;
+        }
+        if (work_ + passed - 1 > budget || misses + passed > remaining_) {
+            return false;
+        }
+        work_ += passed;
+        misses += passed;
+        start = i;
+        return true;
+    }
+
     double turn(std::size_t a, std::size_t b, std::size_t c) const {
         return orientation_ * cross(points_[a], points_[b], points_[c]);
     }
@@ -420,8 +470,8 @@ class PieceCutter {
     std::vector<std::uint32_t> previous_;
     std::vector<std::uint8_t> alive_;
     std::vector<std::uint8_t> inPiece_;
-    // Set for a start whose first turn was found not convex; cleared where
-    // a cut changes the vertices that turn takes.
+    // Set (1) for a start whose first turn was found not convex; cleared
+    // where a cut changes the vertices that turn takes.
     std::vector<std::uint8_t> notConvex_;
     std::size_t remaining_;
     std::size_t work_ = 0;
