@@ -356,11 +356,11 @@ class PieceCutter {
                 const std::uint64_t starts = alive & ~notConvex;
                 if (starts != 0) {
                     const int before = std::countr_zero(starts) / 8 * 8;
-                    passed += static_cast<std::size_t>(std::popcount(alive & ((std::uint64_t{1} << before) - 1)));
+                    passed += bytesSet(alive & ((std::uint64_t{1} << before) - 1));
                     i += static_cast<std::size_t>(before / 8);
                     break;
                 }
-                passed += static_cast<std::size_t>(std::popcount(alive));
+                passed += bytesSet(alive);
                 i += 8;
             } else {
                 if (alive_[i] != 0 && notConvex_[i] == 0) {
@@ -383,6 +383,12 @@ class PieceCutter {
         misses += passed;
         start = i;
         return true;
+    }
+
+    // How many of the word's bytes, each 0 or 1, are 1: their sum, gathered
+    // in the top byte by a product.
+    static std::size_t bytesSet(std::uint64_t bytes) {
+        return static_cast<std::size_t>((bytes * 0x0101010101010101) >> 56);
     }
 
     double turn(std::size_t a, std::size_t b, std::size_t c) const {
