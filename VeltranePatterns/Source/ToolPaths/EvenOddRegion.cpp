@@ -200,7 +200,10 @@ template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
 // stays convex and is cut across where it would not.
 class PieceSweep {
   public:
-    PieceSweep(const std::vector<GridSegment>& segments, std::size_t mostVertices, double scale, double z,
+    // The loops are given as count segments, segmentAt(i) the i-th, each
+    // loop's in their order along it.
+    template <typename SegmentAt>
+    PieceSweep(std::size_t count, const SegmentAt& segmentAt, std::size_t mostVertices, double scale, double z,
                bool counterClockwise, bool keepPieces)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
           counterClockwise_(counterClockwise), keepPieces_(keepPieces) {
@@ -219,16 +222,17 @@ class PieceSweep {
         constexpr std::size_t endMark = std::size_t{1} << 63;
         constexpr std::uint32_t endAtNext = std::numeric_limits<std::uint32_t>::max();
         constexpr std::uint32_t endAtPrevious = endAtNext - 1;
-        if (segments.size() > mostSweepEdges / 2) {
+        if (count > mostSweepEdges / 2) {
             tooManyEdges_ = true; // places and edges would outrun their numbers
             return;
         }
         std::vector<Place> places;
-        places.reserve(segments.size() + segments.size() / 4);
-        edges_.reserve(segments.size());
+        places.reserve(count + count / 4);
+        edges_.reserve(count);
         bool originSet = false;
-        for (std::size_t i = 0; i < segments.size(); ++i) {
-            const auto& [from, to] = segments[i];
+        for (std::size_t i = 0; i < count; ++i) {
+            const GridSegment segment = segmentAt(i);
+            const auto& [from, to] = segment;
             if (samePoint(from, to)) {
                 continue;
             }
@@ -241,8 +245,7 @@ class PieceSweep {
             // The upper end needs a place of its own unless the segment next
             // to it along the outline starts upward from there; that segment
             // has a length, so its edge is the next or the previous one.
-            const GridSegment& beside = upward ? segments[(i + 1) % segments.size()]
-                                               : segments[(i + segments.size() - 1) % segments.size()];
+            const GridSegment beside = segmentAt(upward ? (i + 1 == count ? 0 : i + 1) : (i == 0 ? count : i) - 1);
             const GridPoint& besideEnd = upward ? beside.first : beside.second;
             const GridPoint& besideOther = upward ? beside.second : beside.first;
             std::uint32_t upperPlace = upward ? endAtNext : endAtPrevious;
@@ -605,20 +608,16 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
         return result;
     }
     const double z = outline.front().z;
-    // The outline's edges on a grid of the given scale.
-    const auto edgesOnGrid = [&outline](double scale) {
-        const auto onGrid = [scale](const Coordinate& p) {
-            return GridPoint{nearestGridInteger(p.x * scale), nearestGridInteger(p.y * scale)};
-        };
-        std::vector<GridSegment> segments;
-        segments.reserve(outline.size());
+    // The outline's places on a grid of the given scale.
+    const auto placesOnGrid = [&outline](double scale) {
+        std::vector<GridPoint> places(outline.size());
         for (std::size_t i = 0; i < outline.size(); ++i) {
-            segments.emplace_back(onGrid(outline[i]), onGrid(outline[(i + 1) % outline.size()]));
+            places[i] = {nearestGridInteger(outline[i].x * scale), nearestGridInteger(outline[i].y * scale)};
         }
-        return segments;
+        return places;
     };
-    const auto sweep = [&](const std::vector<GridSegment>& segments, double scale, bool keepPieces) {
-        PieceSweep pieceSweep(segments, mostVertices, scale, z, counterClockwise, keepPieces);
+    const auto sweep = [&](std::size_t count, const auto& segmentAt, double scale, bool keepPieces) {
+        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces);
         const SweepOutcome outcome = pieceSweep.run();
         if (outcome == SweepOutcome::tiled) {
             result.pieces = std::move(pieceSweep.pieces());
@@ -629,18 +628,30 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     };
     // The outline's own edges on the finest grid its coordinates allow.
     const double fineScale = gridScale(outline, 52);
-    if (sweep(edgesOnGrid(fineScale), fineScale, wanted == PiecesWanted::always) != SweepOutcome::crossing) {
-        return result;
+    {
+        const std::vector<GridPoint> ring = placesOnGrid(fineScale);
+        const auto edge = [&ring](std::size_t i) {
+            return GridSegment{ring[i], ring[i + 1 == ring.size() ? 0 : i + 1]};
+        };
+        if (sweep(ring.size(), edge, fineScale, wanted == PiecesWanted::always) != SweepOutcome::crossing) {
+            return result;
+        }
     }
     // Edges that cross: split where they do, on a grid coarse enough for the
     // crossings to be found exactly, and again where rounding the crossings
     // to the grid left edges that cross.
     result.crossesItself = true;
     const double scale = gridScale(outline, 40);
-    std::vector<GridSegment> segments = edgesOnGrid(scale);
+    const std::vector<GridPoint> ring = placesOnGrid(scale);
+    std::vector<GridSegment> segments;
+    segments.reserve(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        segments.emplace_back(ring[i], ring[i + 1 == ring.size() ? 0 : i + 1]);
+    }
     for (int round = 0; round < 8; ++round) {
         segments = splitAtCrossings(segments);
-        if (sweep(segments, scale, true) != SweepOutcome::crossing) {
+        const auto edge = [&segments](std::size_t i) { return segments[i]; };
+        if (sweep(segments.size(), edge, scale, true) != SweepOutcome::crossing) {
             break;
         }
     }
