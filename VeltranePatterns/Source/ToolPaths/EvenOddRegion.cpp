@@ -210,11 +210,10 @@ class PieceSweep {
         // Every edge's lower end is a place where it starts; its upper end is
         // a place too, which is another's lower end unless both edges at a
         // vertex end there. One sort by sweep order gives the places and the
-        // edges in the order they start.
-        // A place tells the edge that starts there, or, marked, one that ends
-        // there. Where one edge ends and the next along the outline starts,
-        // only the start is a place: the ending edge is told to look for its
-        // end at its neighbour's start.
+        // edges in the order they start. A place tells the edge that starts
+        // there, or, marked, one that ends there; where one edge ends and the
+        // next along the outline starts, only the start is a place, and the
+        // ending edge is told to look for its end at its neighbour's start.
         struct Place {
             GridPoint point;
             std::size_t edge;
@@ -365,8 +364,8 @@ class PieceSweep {
     double area() const { return std::fabs(edgeTwiceArea_) * 0.5 / (scale_ * scale_); }
 
   private:
-    // The status's order along the sweep line, which is the status's own:
-    // the edges through the place lie together.
+    // The edges the sweep line meets, in their order along it, in which the
+    // edges through a place lie together.
     using Status = std::pmr::set<SweepEdge*, LeftToRight>;
 
     // The edges of the status through the place: round an edge known to end
@@ -544,8 +543,6 @@ class PieceSweep {
         pieces_.push_back(std::move(outline));
     }
 
-    // The status's nodes come from a pool of the sweep's own: one is taken
-    // and given back at many places.
     std::size_t mostVertices_;
     double scale_;
     double z_;
@@ -565,6 +562,8 @@ class PieceSweep {
     std::vector<PiecePoint> ring_;
     bool keepPieces_;
     bool tooManyEdges_ = false;
+    // The status's nodes come from a pool of the sweep's own: one is taken
+    // and given back at every place where edges do more than pass on.
     std::pmr::unsynchronized_pool_resource statusNodes_;
     Status status_{&statusNodes_};
     // For each place, an edge of the status that ends there, once one is in it.
