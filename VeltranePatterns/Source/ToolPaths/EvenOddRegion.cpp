@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory_resource>
 #include <optional>
 #include <set>
@@ -37,13 +38,20 @@ int orientation(const GridPoint& a, const GridPoint& b, const GridPoint& c) {
 struct SweepEdge {
     GridPoint lower;
     GridPoint upper;
+    // The edges in the order they were made, which orders edges on one line.
+    std::uint32_t number = 0;
+    // The place (index into the sweep's places) where the edge ends.
+    std::uint32_t upperPlace = 0;
+    // The piece being swept in the span to the edge's right, while that span
+    // is inside the region.
+    std::uint32_t piece = 0;
     // Whether the region lies just to the edge's right (greater x): an odd
     // number of edges lie on the sweep line up to and including this one.
     bool insideRight = false;
-    // The piece being swept in the span to the edge's right, while that span
-    // is inside the region.
-    std::size_t piece = 0;
 };
+
+// Edges are numbered with 32 bits; a sweep that would make more refuses.
+constexpr std::size_t mostSweepEdges = std::numeric_limits<std::uint32_t>::max();
 
 // Left to right along the sweep line; edges that do not cross keep this order
 // while both are met by it. An edge also compares with a point on the sweep
@@ -66,8 +74,10 @@ struct LeftToRight {
             side = side != 0 ? side : -orientation(a->lower, a->upper, b->upper);
         }
         // Edges on one line either meet end to end or run along each other;
-        // either order serves, as long as it is always the same.
-        return side != 0 ? side > 0 : a < b;
+        // either order serves, as long as it is always the same: the order
+        // they were made in, which, unlike their addresses, does not hang on
+        // what was allocated before.
+        return side != 0 ? side > 0 : a->number < b->number;
     }
     bool operator()(const SweepEdge* edge, const GridPoint& point) const {
         return orientation(edge->lower, edge->upper, point) < 0;
@@ -114,12 +124,14 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
 
 enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 
-// Sorts records with a GridPoint named point by sweep order: by y, then by x.
-// Large runs are sorted by their digits, from the lowest up, eleven bits at a
-// time, skipping the digits all records share; that takes a few passes over
-// them instead of the many mispredicted branches of comparisons. The passes
-// need a second buffer as large, whose fresh pages cost about as much as the
-// comparisons save below some tens of thousands of records.
+// Sorts records with a GridPoint named point by sweep order: by y, then by x;
+// records at one point may come in any order. Large runs are sorted by the
+// digits of y, from the lowest up, eleven bits at a time, skipping the digits
+// all records share, and then each run of one y by x; that takes a few passes
+// over them instead of the many mispredicted branches of comparisons. The
+// passes need a second buffer as large, whose fresh pages cost about as much
+// as the comparisons save below some tens of thousands of records. Fewer than
+// 2^32 records.
 template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
     if (records.size() < 32768) {
         std::sort(records.begin(), records.end(),
@@ -128,37 +140,54 @@ template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
     }
     constexpr int digitBits = 11;
     constexpr std::size_t buckets = std::size_t{1} << digitBits;
-    constexpr int digitsPerWord = (64 + digitBits - 1) / digitBits;
+    constexpr int digits = (64 + digitBits - 1) / digitBits;
     // Flipping the sign bit orders signed coordinates as unsigned ones.
-    const auto word = [](const Record& r, int which) {
-        const GridInteger value = which == 0 ? r.point.x : r.point.y;
-        return static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+    const auto key = [](const Record& r) {
+        return static_cast<std::uint64_t>(r.point.y) ^ (std::uint64_t{1} << 63);
     };
-    std::vector<Record> other(records.size());
-    std::vector<std::size_t> counts(buckets);
-    for (int pass = 0; pass < 2 * digitsPerWord; ++pass) {
-        const int which = pass / digitsPerWord;
-        const int shift = (pass % digitsPerWord) * digitBits;
-        const auto digit = [&](const Record& r) {
-            return static_cast<std::size_t>((word(r, which) >> shift) & (buckets - 1));
-        };
-        std::fill(counts.begin(), counts.end(), 0);
-        for (const Record& r : records) {
-            ++counts[digit(r)];
+    // How many records have each value of each digit, all counted in one read.
+    std::vector<std::uint32_t> counts(digits * buckets);
+    for (const Record& r : records) {
+        const std::uint64_t k = key(r);
+        for (int d = 0; d < digits; ++d) {
+            ++counts[d * buckets + ((k >> (d * digitBits)) & (buckets - 1))];
         }
-        if (counts[digit(records.front())] == records.size()) {
+    }
+    std::vector<Record> other(records.size());
+    for (int d = 0; d < digits; ++d) {
+        std::uint32_t* count = counts.data() + d * buckets;
+        const int shift = d * digitBits;
+        const auto digit = [&](const Record& r) { return static_cast<std::size_t>((key(r) >> shift) & (buckets - 1)); };
+        if (count[digit(records.front())] == records.size()) {
             continue; // every record has this digit
         }
-        std::size_t start = 0;
-        for (std::size_t& count : counts) {
-            const std::size_t n = count;
-            count = start;
+        std::uint32_t start = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const std::uint32_t n = count[b];
+            count[b] = start;
             start += n;
         }
         for (const Record& r : records) {
-            other[counts[digit(r)]++] = r;
+            other[count[digit(r)]++] = r;
         }
         records.swap(other);
+    }
+    // Each run of one y by x; along an outline such a run often comes in
+    // order already, or in the reverse order.
+    const auto byX = [](const Record& a, const Record& b) { return a.point.x < b.point.x; };
+    for (auto run = records.begin(); run != records.end();) {
+        auto runEnd = run + 1;
+        while (runEnd != records.end() && runEnd->point.y == run->point.y) {
+            ++runEnd;
+        }
+        if (runEnd - run > 1) {
+            if (std::is_sorted(run, runEnd, [&byX](const Record& a, const Record& b) { return byX(b, a); })) {
+                std::reverse(run, runEnd);
+            } else if (!std::is_sorted(run, runEnd, byX)) {
+                std::sort(run, runEnd, byX);
+            }
+        }
+        run = runEnd;
     }
 }
 
@@ -171,24 +200,38 @@ template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
 // stays convex and is cut across where it would not.
 class PieceSweep {
   public:
-    PieceSweep(const std::vector<GridSegment>& segments, std::size_t mostVertices, double scale, double z,
+    // The loops are given as count segments, segmentAt(i) the i-th, each
+    // loop's in their order along it.
+    template <typename SegmentAt>
+    PieceSweep(std::size_t count, const SegmentAt& segmentAt, std::size_t mostVertices, double scale, double z,
                bool counterClockwise, bool keepPieces)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
           counterClockwise_(counterClockwise), keepPieces_(keepPieces) {
         // Every edge's lower end is a place where it starts; its upper end is
         // a place too, which is another's lower end unless both edges at a
         // vertex end there. One sort by sweep order gives the places and the
-        // edges in the order they start.
+        // edges in the order they start. A place tells the edge that starts
+        // there, or, marked, one that ends there; where one edge ends and the
+        // next along the outline starts, only the start is a place, and the
+        // ending edge is told to look for its end at its neighbour's start.
         struct Place {
             GridPoint point;
             std::size_t edge;
         };
-        constexpr std::size_t noEdge = static_cast<std::size_t>(-1);
+        constexpr std::size_t endMark = std::size_t{1} << 63;
+        constexpr std::uint32_t endAtNext = std::numeric_limits<std::uint32_t>::max();
+        constexpr std::uint32_t endAtPrevious = endAtNext - 1;
+        if (count > mostSweepEdges / 2) {
+            tooManyEdges_ = true; // places and edges would outrun their numbers
+            return;
+        }
         std::vector<Place> places;
-        places.reserve(segments.size() + segments.size() / 4);
+        places.reserve(count + count / 4);
+        edges_.reserve(count);
         bool originSet = false;
-        for (std::size_t i = 0; i < segments.size(); ++i) {
-            const auto& [from, to] = segments[i];
+        for (std::size_t i = 0; i < count; ++i) {
+            const GridSegment segment = segmentAt(i);
+            const auto& [from, to] = segment;
             if (samePoint(from, to)) {
                 continue;
             }
@@ -198,58 +241,99 @@ class PieceSweep {
             }
             const bool upward = sweepsBefore(from, to);
             places.push_back({upward ? from : to, edges_.size()});
-            edges_.push_back({upward ? from : to, upward ? to : from, false, 0});
             // The upper end needs a place of its own unless the segment next
-            // to it along the outline starts upward from there.
-            const GridSegment& beside = upward ? segments[(i + 1) % segments.size()]
-                                               : segments[(i + segments.size() - 1) % segments.size()];
+            // to it along the outline starts upward from there; that segment
+            // has a length, so its edge is the next or the previous one.
+            const GridSegment beside = segmentAt(upward ? (i + 1 == count ? 0 : i + 1) : (i == 0 ? count : i) - 1);
             const GridPoint& besideEnd = upward ? beside.first : beside.second;
             const GridPoint& besideOther = upward ? beside.second : beside.first;
+            std::uint32_t upperPlace = upward ? endAtNext : endAtPrevious;
             if (!samePoint(besideEnd, upward ? to : from) || !sweepsBefore(besideEnd, besideOther)) {
-                places.push_back({upward ? to : from, noEdge});
+                places.push_back({upward ? to : from, edges_.size() | endMark});
+                upperPlace = 0;
             }
+            edges_.push_back({upward ? from : to, upward ? to : from, static_cast<std::uint32_t>(edges_.size()),
+                              upperPlace, 0, false});
         }
         sortInSweepOrder(places);
         events_.reserve(places.size());
         starting_.reserve(edges_.size());
+        std::vector<std::uint32_t> lowerPlaces(edges_.size());
         for (const Place& place : places) {
             if (events_.empty() || !samePoint(events_.back(), place.point)) {
                 events_.push_back(place.point);
             }
-            if (place.edge != noEdge) {
+            const auto at = static_cast<std::uint32_t>(events_.size() - 1);
+            if ((place.edge & endMark) != 0) {
+                edges_[place.edge & ~endMark].upperPlace = at;
+            } else {
                 starting_.push_back(&edges_[place.edge]);
+                lowerPlaces[place.edge] = at;
+            }
+        }
+        for (std::size_t k = 0; k < edges_.size(); ++k) {
+            SweepEdge& edge = edges_[k];
+            if (edge.upperPlace == endAtNext) {
+                edge.upperPlace = lowerPlaces[k + 1 == edges_.size() ? 0 : k + 1];
+            } else if (edge.upperPlace == endAtPrevious) {
+                edge.upperPlace = lowerPlaces[k == 0 ? edges_.size() - 1 : k - 1];
             }
         }
     }
 
     SweepOutcome run() {
+        if (tooManyEdges_) {
+            return SweepOutcome::failed;
+        }
         std::size_t nextStarting = 0;
-        for (const GridPoint& at : events_) {
+        endingAt_.assign(events_.size(), status_.end());
+        for (std::size_t index = 0; index < events_.size(); ++index) {
+            const GridPoint& at = events_[index];
             // Every edge on the sweep line through this place leaves it here:
             // those that pass through go on as new edges starting here.
-            const auto [first, last] = status_.equal_range(at);
+            const auto [first, last] = edgesThrough(index);
             SweepEdge* left = first == status_.begin() ? nullptr : *std::prev(first);
             SweepEdge* right = last == status_.end() ? nullptr : *last;
-            below_.assign(first, last);
-            // The edges above go where those below were, in their order: a
-            // hint there spares the status the search.
-            const auto place = status_.erase(first, last);
-            above_.clear();
-            for (SweepEdge* edge : below_) {
-                addEdgeArea(*edge, at);
-                if (!samePoint(edge->upper, at)) {
-                    edges_.push_back({at, edge->upper, false, 0});
-                    above_.push_back(&edges_.back());
+            std::size_t startingTo = nextStarting;
+            while (startingTo < starting_.size() && samePoint(starting_[startingTo]->lower, at)) {
+                ++startingTo;
+            }
+            if (first != last && std::next(first) == last && samePoint((*first)->upper, at) &&
+                startingTo == nextStarting + 1) {
+                // One edge ends here and one starts: the one starting lies
+                // between the same neighbours, so it takes the place of the
+                // one ending in the status, which keeps its order.
+                below_.assign(1, *first);
+                above_.assign(1, starting_[nextStarting]);
+                addEdgeArea(*below_.front(), at);
+                const_cast<SweepEdge*&>(*first) = above_.front();
+                noteEnd(first);
+            } else {
+                below_.assign(first, last);
+                // The edges above go where those below were, in their order: a
+                // hint there spares the status the search.
+                const auto place = status_.erase(first, last);
+                above_.clear();
+                for (SweepEdge* edge : below_) {
+                    addEdgeArea(*edge, at);
+                    if (!samePoint(edge->upper, at)) {
+                        const std::size_t number = edges_.size() + goingOn_.size();
+                        if (number >= mostSweepEdges) {
+                            return SweepOutcome::failed;
+                        }
+                        goingOn_.push_back(
+                            {at, edge->upper, static_cast<std::uint32_t>(number), edge->upperPlace, 0, false});
+                        above_.push_back(&goingOn_.back());
+                    }
+                }
+                above_.insert(above_.end(), starting_.begin() + static_cast<std::ptrdiff_t>(nextStarting),
+                              starting_.begin() + static_cast<std::ptrdiff_t>(startingTo));
+                std::sort(above_.begin(), above_.end(), LeftToRight{});
+                for (SweepEdge* edge : above_) {
+                    noteEnd(status_.emplace_hint(place, edge));
                 }
             }
-            for (; nextStarting < starting_.size() && samePoint(starting_[nextStarting]->lower, at);
-                 ++nextStarting) {
-                above_.push_back(starting_[nextStarting]);
-            }
-            std::sort(above_.begin(), above_.end(), LeftToRight{});
-            for (SweepEdge* edge : above_) {
-                status_.emplace_hint(place, edge);
-            }
+            nextStarting = startingTo;
             // Edges that cross are found when they first lie side by side.
             if (above_.empty() ? crossProperly(left, right)
                                : crossProperly(left, above_.front()) || crossProperly(above_.back(), right)) {
@@ -280,11 +364,43 @@ class PieceSweep {
     double area() const { return std::fabs(edgeTwiceArea_) * 0.5 / (scale_ * scale_); }
 
   private:
+    // The edges the sweep line meets, in their order along it, in which the
+    // edges through a place lie together.
+    using Status = std::pmr::set<SweepEdge*, LeftToRight>;
+
+    // The edges of the status through the place: round an edge known to end
+    // there, or else searched for.
+    std::pair<Status::iterator, Status::iterator> edgesThrough(std::size_t index) {
+        const GridPoint& at = events_[index];
+        const Status::iterator known = endingAt_[index];
+        if (known == status_.end()) {
+            return status_.equal_range(at);
+        }
+        const LeftToRight order;
+        auto first = known;
+        while (first != status_.begin() && !order(*std::prev(first), at)) {
+            --first;
+        }
+        auto last = std::next(known);
+        while (last != status_.end() && !order(at, *last)) {
+            ++last;
+        }
+        return {first, last};
+    }
+
+    // Notes the edge just put in the status as one that ends at its upper place.
+    void noteEnd(Status::iterator node) {
+        const std::uint32_t upper = (*node)->upperPlace;
+        if (upper < endingAt_.size()) {
+            endingAt_[upper] = node;
+        }
+    }
+
     // A piece starting from the cut across between the two points; it takes
     // the place of one already emitted where there is one, so that its sides
     // keep the room they had.
-    std::size_t newPiece(const PiecePoint& left, const PiecePoint& right) {
-        std::size_t index = open_.size();
+    std::uint32_t newPiece(const PiecePoint& left, const PiecePoint& right) {
+        auto index = static_cast<std::uint32_t>(open_.size());
         if (emitted_.empty()) {
             open_.emplace_back();
         } else {
@@ -390,7 +506,7 @@ class PieceSweep {
     // The finished piece as an outline: up its right side and down its left,
     // without repeated points; pieces without area are left out. Its area
     // counts toward the pieces' total whether or not its outline is kept.
-    void emit(std::size_t index) {
+    void emit(std::uint32_t index) {
         OpenPiece& piece = open_[index];
         ring_.assign(piece.right.begin(), piece.right.end());
         ring_.insert(ring_.end(), piece.left.rbegin(), piece.left.rend());
@@ -401,7 +517,7 @@ class PieceSweep {
         double twiceArea = 0.0;
         for (std::size_t i = 0; i < ring_.size(); ++i) {
             const PiecePoint& p = ring_[i];
-            const PiecePoint& q = ring_[(i + 1) % ring_.size()];
+            const PiecePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
             twiceArea += (p.x - origin_.x) * (q.y - origin_.y) - (q.x - origin_.x) * (p.y - origin_.y);
             corners += p.x != q.x || p.y != q.y ? 1 : 0;
         }
@@ -416,7 +532,7 @@ class PieceSweep {
         outline.reserve(corners);
         for (std::size_t i = 0; i < ring_.size(); ++i) {
             const PiecePoint& p = ring_[i];
-            const PiecePoint& q = ring_[(i + 1) % ring_.size()];
+            const PiecePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
             if (p.x != q.x || p.y != q.y) {
                 outline.push_back({p.x / scale_, p.y / scale_, z_});
             }
@@ -427,16 +543,14 @@ class PieceSweep {
         pieces_.push_back(std::move(outline));
     }
 
-    // The status's nodes come from a pool of the sweep's own: one is taken
-    // and given back at nearly every place.
-    using Status = std::pmr::set<SweepEdge*, LeftToRight>;
-
     std::size_t mostVertices_;
     double scale_;
     double z_;
     bool counterClockwise_;
-    // Edges keep their places while edges that go on through a place are added.
-    std::deque<SweepEdge> edges_;
+    // The outline's edges, and the edges that go on through a place; those
+    // are added as the sweep goes and keep their places in a deque.
+    std::vector<SweepEdge> edges_;
+    std::deque<SweepEdge> goingOn_;
     std::vector<SweepEdge*> starting_;
     std::vector<GridPoint> events_;
     PiecePoint origin_{0.0, 0.0};
@@ -444,15 +558,29 @@ class PieceSweep {
     std::vector<SweepEdge*> above_;
     std::vector<OpenPiece> open_;
     // Pieces of open_ already emitted, whose places new pieces take.
-    std::vector<std::size_t> emitted_;
+    std::vector<std::uint32_t> emitted_;
     std::vector<PiecePoint> ring_;
     bool keepPieces_;
+    bool tooManyEdges_ = false;
+    // The status's nodes come from a pool of the sweep's own: one is taken
+    // and given back at every place where edges do more than pass on.
     std::pmr::unsynchronized_pool_resource statusNodes_;
     Status status_{&statusNodes_};
+    // For each place, an edge of the status that ends there, once one is in it.
+    std::vector<Status::iterator> endingAt_;
     std::vector<std::vector<Coordinate>> pieces_;
     double edgeTwiceArea_ = 0.0;
     double pieceTwiceArea_ = 0.0;
 };
+
+// The integer nearest to a value below 2^62 in size, halves away from zero, as
+// std::llround gives it, without a call: the part after the point is taken off
+// and looked at exactly.
+GridInteger nearestGridInteger(double value) {
+    const auto whole = static_cast<GridInteger>(value);
+    const double rest = value - static_cast<double>(whole);
+    return whole + (rest >= 0.5 ? 1 : 0) - (rest <= -0.5 ? 1 : 0);
+}
 
 // The outline on an integer grid: a power of two per unit, so that the grid is
 // the coordinates' own to within their last bits and taking it off is exact.
@@ -479,21 +607,16 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
         return result;
     }
     const double z = outline.front().z;
-    // The outline's edges on a grid of the given scale.
-    const auto edgesOnGrid = [&outline](double scale) {
-        const auto onGrid = [scale](const Coordinate& p) {
-            return GridPoint{static_cast<GridInteger>(std::llround(p.x * scale)),
-                             static_cast<GridInteger>(std::llround(p.y * scale))};
-        };
-        std::vector<GridSegment> segments;
-        segments.reserve(outline.size());
+    // The outline's places on a grid of the given scale.
+    const auto placesOnGrid = [&outline](double scale) {
+        std::vector<GridPoint> places(outline.size());
         for (std::size_t i = 0; i < outline.size(); ++i) {
-            segments.emplace_back(onGrid(outline[i]), onGrid(outline[(i + 1) % outline.size()]));
+            places[i] = {nearestGridInteger(outline[i].x * scale), nearestGridInteger(outline[i].y * scale)};
         }
-        return segments;
+        return places;
     };
-    const auto sweep = [&](const std::vector<GridSegment>& segments, double scale, bool keepPieces) {
-        PieceSweep pieceSweep(segments, mostVertices, scale, z, counterClockwise, keepPieces);
+    const auto sweep = [&](std::size_t count, const auto& segmentAt, double scale, bool keepPieces) {
+        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces);
         const SweepOutcome outcome = pieceSweep.run();
         if (outcome == SweepOutcome::tiled) {
             result.pieces = std::move(pieceSweep.pieces());
@@ -504,18 +627,30 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     };
     // The outline's own edges on the finest grid its coordinates allow.
     const double fineScale = gridScale(outline, 52);
-    if (sweep(edgesOnGrid(fineScale), fineScale, wanted == PiecesWanted::always) != SweepOutcome::crossing) {
-        return result;
+    {
+        const std::vector<GridPoint> ring = placesOnGrid(fineScale);
+        const auto edge = [&ring](std::size_t i) {
+            return GridSegment{ring[i], ring[i + 1 == ring.size() ? 0 : i + 1]};
+        };
+        if (sweep(ring.size(), edge, fineScale, wanted == PiecesWanted::always) != SweepOutcome::crossing) {
+            return result;
+        }
     }
     // Edges that cross: split where they do, on a grid coarse enough for the
     // crossings to be found exactly, and again where rounding the crossings
     // to the grid left edges that cross.
     result.crossesItself = true;
     const double scale = gridScale(outline, 40);
-    std::vector<GridSegment> segments = edgesOnGrid(scale);
+    const std::vector<GridPoint> ring = placesOnGrid(scale);
+    std::vector<GridSegment> segments;
+    segments.reserve(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        segments.emplace_back(ring[i], ring[i + 1 == ring.size() ? 0 : i + 1]);
+    }
     for (int round = 0; round < 8; ++round) {
         segments = splitAtCrossings(segments);
-        if (sweep(segments, scale, true) != SweepOutcome::crossing) {
+        const auto edge = [&segments](std::size_t i) { return segments[i]; };
+        if (sweep(segments.size(), edge, scale, true) != SweepOutcome::crossing) {
             break;
         }
     }

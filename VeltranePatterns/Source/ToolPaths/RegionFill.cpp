@@ -1,8 +1,10 @@
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -66,12 +68,26 @@ class VertexGrid {
             entries_[fill[cells[i]]++] = {points[i].x, points[i].y, static_cast<std::uint32_t>(i),
                                           static_cast<std::uint32_t>(cells[i] % columns_)};
         }
-        // Columns follow x, so sorting a row by x keeps each cell's vertices together.
-        for (std::size_t r = 0; r < rows_; ++r) {
-            std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(cellStart_[r * columns_]),
-                      entries_.begin() + static_cast<std::ptrdiff_t>(cellStart_[(r + 1) * columns_]),
-                      [](const Entry& a, const Entry& b) { return a.x < b.x; });
+        // Columns follow x, so sorting each cell by x sorts its row by x. Most
+        // cells hold a few vertices, which insertion sorts at once.
+        const auto byX = [](const Entry& a, const Entry& b) { return a.x < b.x; };
+        for (std::size_t cell = 0; cell + 1 < cellStart_.size(); ++cell) {
+            const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(cellStart_[cell]);
+            const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(cellStart_[cell + 1]);
+            if (end - begin > 16) {
+                std::sort(begin, end, byX);
+                continue;
+            }
+            for (auto i = begin; i != end; ++i) {
+                const Entry entry = *i;
+                auto j = i;
+                for (; j != begin && byX(entry, *(j - 1)); --j) {
+                    *j = *(j - 1);
+                }
+                *j = entry;
+            }
         }
+        inverseCellWidth_ = 1.0 / cellWidth_;
         const double largest =
             std::max({std::fabs(minX_), std::fabs(maxX_), std::fabs(minY_), std::fabs(maxY_)});
         nearness_ = 1e-10 * (largest + (maxX_ - minX_) + (maxY_ - minY_));
@@ -108,11 +124,16 @@ class VertexGrid {
         const double lineDy = lineTo.y - lineFrom.y;
         const double reach = (length > 0.0 ? twiceArea / length : 0.0) + 4.0 * nearness_;
         const bool alongRow = !(std::fabs(lineDy) >= 1e-6 * length);
+        const Side sides[3] = {sideOf(a, b), sideOf(b, c), sideOf(c, a)};
         for (std::size_t r = r0; r <= r1; ++r) {
             const std::size_t first = r * columns_ + c0;
             const std::size_t last = r * columns_ + c1;
             const std::size_t begin = cellStart_[first];
             const std::size_t end = cellStart_[last + 1];
+            if (begin == end) {
+                work += last - first + 1; // no vertex in the row's cells
+                continue;
+            }
             // The part of the row where the visit may answer true: the row's
             // vertices lie between low and high.
             const double low = minY_ + (static_cast<double>(r) - 0.01) * cellHeight_ - nearness_;
@@ -120,11 +141,14 @@ class VertexGrid {
             double left = std::numeric_limits<double>::infinity();
             double right = -left;
             if (!flat) {
-                spanInBand(a, b, low, high, left, right);
-                spanInBand(b, c, low, high, left, right);
-                spanInBand(c, a, low, high, left, right);
-                left -= nearness_;
-                right += nearness_;
+                // Found with the sides' inverse rises, which is some units
+                // in the last place off: the nearness once more holds every
+                // vertex of the span found by division (exactSpanHolds).
+                for (const Side& side : sides) {
+                    spanInBand(side, low, high, left, right, true);
+                }
+                left -= 2.0 * nearness_;
+                right += 2.0 * nearness_;
             } else if (!alongRow) {
                 const double xLow = lineFrom.x + (low - lineFrom.y) * (lineDx / lineDy);
                 const double xHigh = lineFrom.x + (high - lineFrom.y) * (lineDx / lineDy);
@@ -137,12 +161,19 @@ class VertexGrid {
                 left = -std::numeric_limits<double>::infinity();
                 right = std::numeric_limits<double>::infinity();
             }
-            auto e = std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(begin),
-                                      entries_.begin() + static_cast<std::ptrdiff_t>(end), left,
-                                      [](const Entry& entry, double x) { return entry.x < x; });
+            if (!(left <= right)) {
+                work += last - first + 1 + end - begin; // no part of the triangle in the row
+                continue;
+            }
+            // Vertices in columns before left's lie before left: the search
+            // starts from the cell a column before the one left is found in
+            // by a product, which is at most a column off the grid's own.
+            const auto from = entries_.begin() + static_cast<std::ptrdiff_t>(
+                                                     cellStart_[r * columns_ + columnAtMost(left, c0, c1)]);
             const auto stop = entries_.begin() + static_cast<std::ptrdiff_t>(end);
+            auto e = std::lower_bound(from, stop, left, [](const Entry& entry, double x) { return entry.x < x; });
             for (; e != stop && e->x <= right; ++e) {
-                if (visit(*e)) {
+                if (visit(*e) && (flat || exactSpanHolds(sides, low, high, e->x))) {
                     // The cells up to and including the one that holds the vertex.
                     const std::size_t cell = r * columns_ + e->column;
                     work += cell - first + 1 + cellStart_[cell + 1] - begin;
@@ -164,11 +195,40 @@ class VertexGrid {
         return static_cast<std::size_t>(std::clamp(r, 0.0, static_cast<double>(rows_ - 1)));
     }
     std::size_t cellOf(const Coordinate& p) const { return row(p.y) * columns_ + column(p.x); }
+    // A column from c0 to c1 and no later than column(x), or c0: the product
+    // by the cell width's inverse is at most a column off the quotient.
+    std::size_t columnAtMost(double x, std::size_t c0, std::size_t c1) const {
+        const double c = std::floor((x - minX_) * inverseCellWidth_) - 1.0;
+        if (!(c > static_cast<double>(c0))) {
+            return c0;
+        }
+        return std::min(c1, static_cast<std::size_t>(std::min(c, static_cast<double>(columns_))));
+    }
+
+    // A side of a triangle, from p to q, with the inverse of its rise where
+    // that is a normal number and the nearness is far above rounding's
+    // smallest steps, so that a product by it is as near as the quotient.
+    struct Side {
+        const Coordinate& p;
+        const Coordinate& q;
+        std::optional<double> inverseRise;
+    };
+    Side sideOf(const Coordinate& p, const Coordinate& q) const {
+        const double inverse = 1.0 / (q.y - p.y);
+        if (p.y != q.y && std::isnormal(inverse) && nearness_ > 1e-200) {
+            return {p, q, inverse};
+        }
+        return {p, q, std::nullopt};
+    }
 
     // Widens [left, right] to hold the x of the side's points with y between
-    // low and high.
-    static void spanInBand(const Coordinate& p, const Coordinate& q, double low, double high, double& left,
-                           double& right) {
+    // low and high, found by dividing by the side's rise, or roughly, by
+    // multiplying by its inverse where it has one.
+    static void spanInBand(const Side& side, double low, double high, double& left, double& right,
+                           bool roughly = false) {
+        const std::optional<double> inverseRise = roughly ? side.inverseRise : std::nullopt;
+        const Coordinate& p = side.p;
+        const Coordinate& q = side.q;
         const double bottom = std::max(std::min(p.y, q.y), low);
         const double top = std::min(std::max(p.y, q.y), high);
         if (bottom > top) {
@@ -180,16 +240,29 @@ class VertexGrid {
             return;
         }
         for (const double y : {bottom, top}) {
-            const double t = std::clamp((y - p.y) / (q.y - p.y), 0.0, 1.0);
+            const double ratio = inverseRise ? (y - p.y) * *inverseRise : (y - p.y) / (q.y - p.y);
+            const double t = std::clamp(ratio, 0.0, 1.0);
             const double x = p.x + t * (q.x - p.x);
             left = std::min(left, x);
             right = std::max(right, x);
         }
     }
 
+    // Whether x lies in the span of a triangle that is not flat in the band
+    // from low to high, as found by division.
+    bool exactSpanHolds(const Side (&sides)[3], double low, double high, double x) const {
+        double left = std::numeric_limits<double>::infinity();
+        double right = -left;
+        for (const Side& side : sides) {
+            spanInBand(side, low, high, left, right);
+        }
+        return left - nearness_ <= x && x <= right + nearness_;
+    }
+
     double minX_, maxX_, minY_, maxY_;
     std::size_t columns_, rows_;
     double cellWidth_, cellHeight_;
+    double inverseCellWidth_ = 1.0;
     // Where each cell's entries start, and where the next's do.
     std::vector<std::size_t> cellStart_;
     std::vector<Entry> entries_;
@@ -205,10 +278,15 @@ class PieceCutter {
   public:
     PieceCutter(const std::vector<Coordinate>& points, double orientation)
         : points_(points), orientation_(orientation), grid_(points), next_(points.size()),
-          alive_(points.size(), 1), inPiece_(points.size(), 0), remaining_(points.size()) {
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            next_[i] = (i + 1) % points.size();
+          previous_(points.size()), alive_(points.size(), 1), inPiece_(points.size(), 0),
+          notConvex_(points.size(), 0), remaining_(points.size()) {
+        const auto n = static_cast<std::uint32_t>(points.size());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            next_[i] = i + 1;
+            previous_[i] = i - 1;
         }
+        next_[n - 1] = 0;
+        previous_[0] = n - 1;
     }
 
     // All pieces, or nothing when the ring cannot be tiled this way.
@@ -227,8 +305,8 @@ class PieceCutter {
             const std::vector<std::size_t>& chain = chain_;
             if (chain.size() < 3) {
                 start = next_[start];
-                if (++misses > remaining_) {
-                    return std::nullopt; // no piece can be cut anywhere
+                if (++misses > remaining_ || !passNotConvex(start, misses, budget)) {
+                    return std::nullopt; // no piece can be cut anywhere, or the budget ran out
                 }
                 continue;
             }
@@ -246,7 +324,12 @@ class PieceCutter {
             for (std::size_t k = 1; k + 1 < chain.size(); ++k) {
                 alive_[chain[k]] = 0;
             }
-            next_[chain.front()] = chain.back();
+            next_[chain.front()] = static_cast<std::uint32_t>(chain.back());
+            previous_[chain.back()] = static_cast<std::uint32_t>(chain.front());
+            // The turns from the front and from the one before it now take
+            // other vertices.
+            notConvex_[chain.front()] = 0;
+            notConvex_[previous_[chain.front()]] = 0;
             remaining_ -= chain.size() - 2;
             start = chain.back();
         }
@@ -254,6 +337,60 @@ class PieceCutter {
     }
 
   private:
+    // Passes on from the start over the starts known not to be convex, as
+    // the loop in cut would, counting each as a search and a miss; false
+    // where the loop would give up on the way. The ring keeps the outline's
+    // order, so its vertices are met in the order of their indices, here
+    // eight at a time.
+    bool passNotConvex(std::size_t& start, std::size_t& misses, std::size_t budget) {
+        const std::size_t n = points_.size();
+        std::size_t passed = 0;
+        std::size_t i = start;
+        while (passed <= remaining_) {
+            if (i + 8 <= n) {
+                std::uint64_t alive = 0;
+                std::uint64_t notConvex = 0;
+                std::memcpy(&alive, alive_.data() + i, 8);
+                std::memcpy(&notConvex, notConvex_.data() + i, 8);
+                // A byte of 1 for each vertex left that may start a piece.
+                const std::uint64_t starts = alive & ~notConvex;
+                if (starts != 0) {
+                    const int before = std::countr_zero(starts) / 8 * 8;
+                    passed += bytesSet(alive & ((std::uint64_t{1} << before) - 1));
+                    i += static_cast<std::size_t>(before / 8);
+                    break;
+                }
+                passed += bytesSet(alive);
+                i += 8;
+            } else {
+                if (alive_[i] != 0 && notConvex_[i] == 0) {
+                    break;
+                }
+                passed += alive_[i];
+                ++i;
+            }
+            if (i == n) {
+                i = 0;
+            }
+        }
+        if (passed == 0) {
+            return true;
+        }
+        if (work_ + passed - 1 > budget || misses + passed > remaining_) {
+            return false;
+        }
+        work_ += passed;
+        misses += passed;
+        start = i;
+        return true;
+    }
+
+    // How many of the word's bytes, each 0 or 1, are 1: their sum, gathered
+    // in the top byte by a product.
+    static std::size_t bytesSet(std::uint64_t bytes) {
+        return static_cast<std::size_t>((bytes * 0x0101010101010101) >> 56);
+    }
+
     double turn(std::size_t a, std::size_t b, std::size_t c) const {
         return orientation_ * cross(points_[a], points_[b], points_[c]);
     }
@@ -287,9 +424,13 @@ class PieceCutter {
         ++work_;
         std::vector<std::size_t>& chain = chain_;
         chain.clear();
+        if (notConvex_[a] != 0) {
+            return;
+        }
         const std::size_t b = next_[a];
         const std::size_t c = next_[b];
         if (turn(a, b, c) <= 0.0) {
+            notConvex_[a] = 1;
             return;
         }
         chain.assign({a, b, c});
@@ -330,9 +471,14 @@ class PieceCutter {
     const std::vector<Coordinate>& points_;
     double orientation_;
     VertexGrid grid_;
-    std::vector<std::size_t> next_;
+    // The ring as it is cut: each vertex's neighbours among those left.
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> previous_;
     std::vector<std::uint8_t> alive_;
     std::vector<std::uint8_t> inPiece_;
+    // Set (1) for a start whose first turn was found not convex; cleared
+    // where a cut changes the vertices that turn takes.
+    std::vector<std::uint8_t> notConvex_;
     std::size_t remaining_;
     std::size_t work_ = 0;
     std::vector<std::size_t> chain_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -402,5 +403,40 @@ TEST(RegionFill, LargeStarsAndDegenerateOutlinesAreTiled) {
     for (const int vertices : {20'000}) {
         const Outline star = randomStar(random, vertices, true);
         expectTiling(star, convexPiecesOfRegion(star), "star of " + std::to_string(vertices), area(star));
+    }
+}
+
+// Edges of a split outline that run along each other used to be ordered by
+// their addresses, so that the pieces of such an outline changed with what
+// had been allocated and freed before the fill: here a star crossing itself on
+// a coarse grid, filled again after blocks of many sizes were allocated and
+// half of them freed in a shuffled order.
+TEST(RegionFill, PiecesDoNotHangOnWhatWasAllocatedBefore) {
+    std::mt19937 random(64552);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> angles(1200);
+    for (double& angle : angles) {
+        angle = 2 * pi * unit(random);
+    }
+    std::sort(angles.begin(), angles.end());
+    Outline star;
+    for (const double angle : angles) {
+        const double radius = 20 * (0.2 + 0.8 * unit(random));
+        star.push_back({std::round(radius * std::cos(angle)), std::round(radius * std::sin(angle)), 0});
+    }
+    const auto first = convexPiecesOfRegion(star);
+    ASSERT_FALSE(first.empty());
+    std::vector<std::unique_ptr<char[]>> held;
+    for (int round = 1; round <= 4; ++round) {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int block = 0; block < 2000; ++block) {
+            blocks.emplace_back(new char[std::size_t{16} << (block % 7)]);
+        }
+        std::shuffle(blocks.begin(), blocks.end(), random);
+        for (std::size_t block = 0; block < blocks.size(); block += 2) {
+            held.push_back(std::move(blocks[block]));
+        }
+        blocks.clear();
+        EXPECT_TRUE(convexPiecesOfRegion(star) == first) << "round " << round;
     }
 }
