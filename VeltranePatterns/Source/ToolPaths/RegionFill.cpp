@@ -211,14 +211,15 @@ class VertexGrid {
     struct Side {
         const Coordinate& p;
         const Coordinate& q;
-        std::optional<double> inverseRise;
+        // 0 where the side has none.
+        double inverseRise;
     };
     Side sideOf(const Coordinate& p, const Coordinate& q) const {
         const double inverse = 1.0 / (q.y - p.y);
         if (p.y != q.y && std::isnormal(inverse) && nearness_ > 1e-200) {
             return {p, q, inverse};
         }
-        return {p, q, std::nullopt};
+        return {p, q, 0.0};
     }
 
     // Widens [left, right] to hold the x of the side's points with y between
@@ -226,7 +227,7 @@ class VertexGrid {
     // multiplying by its inverse where it has one.
     static void spanInBand(const Side& side, double low, double high, double& left, double& right,
                            bool roughly = false) {
-        const std::optional<double> inverseRise = roughly ? side.inverseRise : std::nullopt;
+        const double inverseRise = roughly ? side.inverseRise : 0.0;
         const Coordinate& p = side.p;
         const Coordinate& q = side.q;
         const double bottom = std::max(std::min(p.y, q.y), low);
@@ -240,7 +241,7 @@ class VertexGrid {
             return;
         }
         for (const double y : {bottom, top}) {
-            const double ratio = inverseRise ? (y - p.y) * *inverseRise : (y - p.y) / (q.y - p.y);
+            const double ratio = inverseRise != 0.0 ? (y - p.y) * inverseRise : (y - p.y) / (q.y - p.y);
             const double t = std::clamp(ratio, 0.0, 1.0);
             const double x = p.x + t * (q.x - p.x);
             left = std::min(left, x);
