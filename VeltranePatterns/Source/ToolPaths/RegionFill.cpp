@@ -128,6 +128,14 @@ class VertexGrid {
         const double reach = (length > 0.0 ? twiceArea / length : 0.0) + 4.0 * nearness_;
         const bool alongRow = !(std::fabs(lineDy) >= 1e-6 * length);
         const Side sides[3] = {sideOf(a, b), sideOf(b, c), sideOf(c, a)};
+        // Nor does it take in a place farther than the nearness below or
+        // above a triangle that is not flat: the vertices of the span that
+        // lie so are passed over without the visit. A flat one may take in
+        // places along its longest side's line beyond its corners.
+        const double bottom = flat ? -std::numeric_limits<double>::infinity()
+                                   : std::min({a.y, b.y, c.y}) - 2.0 * nearness_;
+        const double top = flat ? std::numeric_limits<double>::infinity()
+                                : std::max({a.y, b.y, c.y}) + 2.0 * nearness_;
         for (std::size_t r = r0; r <= r1; ++r) {
             const std::size_t first = r * columns_ + c0;
             const std::size_t last = r * columns_ + c1;
@@ -176,6 +184,9 @@ class VertexGrid {
             const auto stop = entries_.begin() + static_cast<std::ptrdiff_t>(end);
             auto e = std::lower_bound(from, stop, left, [](const Entry& entry, double x) { return entry.x < x; });
             for (; e != stop && e->x <= right; ++e) {
+                if (e->y < bottom || e->y > top) {
+                    continue;
+                }
                 if (visit(*e) && (flat || exactSpanHolds(sides, low, high, e->x))) {
                     // The cells up to and including the one that holds the vertex.
                     const std::size_t cell = r * columns_ + e->column;
