@@ -182,7 +182,16 @@ class VertexGrid {
             const auto from = entries_.begin() + static_cast<std::ptrdiff_t>(
                                                      cellStart_[r * columns_ + columnAtMost(left, c0, c1)]);
             const auto stop = entries_.begin() + static_cast<std::ptrdiff_t>(end);
-            auto e = std::lower_bound(from, stop, left, [](const Entry& entry, double x) { return entry.x < x; });
+            // A cell holds two vertices or so: stepping over the first few
+            // before left costs less than the branches of a binary search,
+            // which finds the rest where vertices crowd.
+            auto e = from;
+            for (int step = 0; step < 8 && e != stop && e->x < left; ++step) {
+                ++e;
+            }
+            if (e != stop && e->x < left) {
+                e = std::lower_bound(e, stop, left, [](const Entry& entry, double x) { return entry.x < x; });
+            }
             for (; e != stop && e->x <= right; ++e) {
                 if (e->y < bottom || e->y > top) {
                     continue;
