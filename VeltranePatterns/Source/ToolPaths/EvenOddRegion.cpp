@@ -125,15 +125,17 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
 enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 
 // Sorts records with a GridPoint named point by sweep order: by y, then by x;
-// records at one point may come in any order. All but a few hundred records
-// are sorted by the digits of y, from the lowest up, eleven bits at a time, skipping the digits
-// all records share, and then each run of one y by x; that takes a few passes
-// over them instead of the many mispredicted branches of comparisons. The
-// passes need a second buffer as large: below some tens of thousands of
-// records each thread keeps one for its sweeps, whose pages are then faulted
-// in once rather than on every sort; larger sorts take a fresh one, so that
-// what a thread keeps stays small. Fewer than 2^32 records.
-// Below this, comparisons cost less than the digits' counts.
+// records at one point may come in any order. Runs of more than a few hundred
+// records are sorted by the digits of y, from the lowest up, eleven bits at a
+// time, skipping the digits all records share, and then each run of one y by
+// x; that takes a few passes over them instead of the many mispredicted
+// branches of comparisons. The passes need a second buffer as large: below
+// some tens of thousands of records each thread keeps one for its sweeps,
+// whose pages are then faulted in once rather than on every sort; larger
+// sorts take a fresh one, so that what a thread keeps stays small. Fewer than
+// 2^32 records.
+//
+// Below this many records, comparisons cost less than counting the digits.
 constexpr std::size_t smallestDigitSort = 256;
 
 template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {

@@ -103,8 +103,8 @@ class VertexGrid {
     static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
     template <typename Visit>
-    std::uint32_t firstInTriangle(const Coordinate& a, const Coordinate& b, const Coordinate& c, std::size_t& work,
-                       Visit visit) const {
+    std::uint32_t firstInTriangle(const Coordinate& a, const Coordinate& b, const Coordinate& c,
+                                  std::size_t& work, Visit visit) const {
         const std::size_t c0 = column(std::min({a.x, b.x, c.x}));
         const std::size_t c1 = column(std::max({a.x, b.x, c.x}));
         const std::size_t r0 = row(std::min({a.y, b.y, c.y}));
@@ -132,10 +132,10 @@ class VertexGrid {
         // above a triangle that is not flat: the vertices of the span that
         // lie so are passed over without the visit. A flat one may take in
         // places along its longest side's line beyond its corners.
-        const double bottom = flat ? -std::numeric_limits<double>::infinity()
-                                   : std::min({a.y, b.y, c.y}) - 2.0 * nearness_;
-        const double top = flat ? std::numeric_limits<double>::infinity()
-                                : std::max({a.y, b.y, c.y}) + 2.0 * nearness_;
+        const double bottom =
+            flat ? -std::numeric_limits<double>::infinity() : std::min({a.y, b.y, c.y}) - 2.0 * nearness_;
+        const double top =
+            flat ? std::numeric_limits<double>::infinity() : std::max({a.y, b.y, c.y}) + 2.0 * nearness_;
         for (std::size_t r = r0; r <= r1; ++r) {
             const std::size_t first = r * columns_ + c0;
             const std::size_t last = r * columns_ + c1;
