@@ -125,15 +125,21 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
 enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
 
 // Sorts records with a GridPoint named point by sweep order: by y, then by x;
-// records at one point may come in any order. Large runs are sorted by the
-// digits of y, from the lowest up, eleven bits at a time, skipping the digits
-// all records share, and then each run of one y by x; that takes a few passes
-// over them instead of the many mispredicted branches of comparisons. The
-// passes need a second buffer as large, whose fresh pages cost about as much
-// as the comparisons save below some tens of thousands of records. Fewer than
+// records at one point may come in any order. Runs of more than a few hundred
+// records are sorted by the digits of y, from the lowest up, eleven bits at a
+// time, skipping the digits all records share, and then each run of one y by
+// x; that takes a few passes over them instead of the many mispredicted
+// branches of comparisons. The passes need a second buffer as large: below
+// some tens of thousands of records each thread keeps one for its sweeps,
+// whose pages are then faulted in once rather than on every sort; larger
+// sorts take a fresh one, so that what a thread keeps stays small. Fewer than
 // 2^32 records.
+//
+// Below this many records, comparisons cost less than counting the digits.
+constexpr std::size_t smallestDigitSort = 256;
+
 template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
-    if (records.size() < 32768) {
+    if (records.size() < smallestDigitSort) {
         std::sort(records.begin(), records.end(),
                   [](const Record& a, const Record& b) { return sweepsBefore(a.point, b.point); });
         return;
@@ -146,14 +152,19 @@ template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
         return static_cast<std::uint64_t>(r.point.y) ^ (std::uint64_t{1} << 63);
     };
     // How many records have each value of each digit, all counted in one read.
-    std::vector<std::uint32_t> counts(digits * buckets);
+    thread_local std::vector<std::uint32_t> counts;
+    counts.assign(digits * buckets, 0);
     for (const Record& r : records) {
         const std::uint64_t k = key(r);
         for (int d = 0; d < digits; ++d) {
             ++counts[d * buckets + ((k >> (d * digitBits)) & (buckets - 1))];
         }
     }
-    std::vector<Record> other(records.size());
+    constexpr std::size_t largestKept = 32768;
+    thread_local std::vector<Record> kept;
+    std::vector<Record> fresh;
+    std::vector<Record>& other = records.size() <= largestKept ? kept : fresh;
+    other.resize(records.size());
     for (int d = 0; d < digits; ++d) {
         std::uint32_t* count = counts.data() + d * buckets;
         const int shift = d * digitBits;

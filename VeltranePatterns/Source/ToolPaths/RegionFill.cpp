@@ -95,13 +95,16 @@ class VertexGrid {
 
     // Calls visit with every vertex in the cells the triangle's box touches,
     // cell by cell, until it answers true, for a visit that answers true only
-    // for places in the triangle or on its sides (as rounding finds them).
+    // for places in the triangle or on its sides (as rounding finds them);
+    // gives the index of the vertex it answered true for, or none.
     // Adds to the work one for each cell of the box looked at and one for
     // each of its vertices, as if every cell were read in full; only the
     // vertices near the triangle are.
+    static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
     template <typename Visit>
-    bool anyInTriangle(const Coordinate& a, const Coordinate& b, const Coordinate& c, std::size_t& work,
-                       Visit visit) const {
+    std::uint32_t firstInTriangle(const Coordinate& a, const Coordinate& b, const Coordinate& c,
+                                  std::size_t& work, Visit visit) const {
         const std::size_t c0 = column(std::min({a.x, b.x, c.x}));
         const std::size_t c1 = column(std::max({a.x, b.x, c.x}));
         const std::size_t r0 = row(std::min({a.y, b.y, c.y}));
@@ -125,6 +128,14 @@ class VertexGrid {
         const double reach = (length > 0.0 ? twiceArea / length : 0.0) + 4.0 * nearness_;
         const bool alongRow = !(std::fabs(lineDy) >= 1e-6 * length);
         const Side sides[3] = {sideOf(a, b), sideOf(b, c), sideOf(c, a)};
+        // Nor does it take in a place farther than the nearness below or
+        // above a triangle that is not flat: the vertices of the span that
+        // lie so are passed over without the visit. A flat one may take in
+        // places along its longest side's line beyond its corners.
+        const double bottom =
+            flat ? -std::numeric_limits<double>::infinity() : std::min({a.y, b.y, c.y}) - 2.0 * nearness_;
+        const double top =
+            flat ? std::numeric_limits<double>::infinity() : std::max({a.y, b.y, c.y}) + 2.0 * nearness_;
         for (std::size_t r = r0; r <= r1; ++r) {
             const std::size_t first = r * columns_ + c0;
             const std::size_t last = r * columns_ + c1;
@@ -171,18 +182,30 @@ class VertexGrid {
             const auto from = entries_.begin() + static_cast<std::ptrdiff_t>(
                                                      cellStart_[r * columns_ + columnAtMost(left, c0, c1)]);
             const auto stop = entries_.begin() + static_cast<std::ptrdiff_t>(end);
-            auto e = std::lower_bound(from, stop, left, [](const Entry& entry, double x) { return entry.x < x; });
+            // A cell holds two vertices or so: stepping over the first few
+            // before left costs less than the branches of a binary search,
+            // which finds the rest where vertices crowd.
+            auto e = from;
+            for (int step = 0; step < 8 && e != stop && e->x < left; ++step) {
+                ++e;
+            }
+            if (e != stop && e->x < left) {
+                e = std::lower_bound(e, stop, left, [](const Entry& entry, double x) { return entry.x < x; });
+            }
             for (; e != stop && e->x <= right; ++e) {
+                if (e->y < bottom || e->y > top) {
+                    continue;
+                }
                 if (visit(*e) && (flat || exactSpanHolds(sides, low, high, e->x))) {
                     // The cells up to and including the one that holds the vertex.
                     const std::size_t cell = r * columns_ + e->column;
                     work += cell - first + 1 + cellStart_[cell + 1] - begin;
-                    return true;
+                    return e->index;
                 }
             }
             work += last - first + 1 + end - begin;
         }
-        return false;
+        return none;
     }
 
   private:
@@ -280,7 +303,7 @@ class PieceCutter {
     PieceCutter(const std::vector<Coordinate>& points, double orientation)
         : points_(points), orientation_(orientation), grid_(points), next_(points.size()),
           previous_(points.size()), alive_(points.size(), 1), inPiece_(points.size(), 0),
-          notConvex_(points.size(), 0), remaining_(points.size()) {
+          notConvex_(points.size(), 0), blocked_(points.size()), remaining_(points.size()) {
         const auto n = static_cast<std::uint32_t>(points.size());
         for (std::uint32_t i = 0; i < n; ++i) {
             next_[i] = i + 1;
@@ -400,10 +423,36 @@ class PieceCutter {
     // its sides; vertices at the very place of a corner do not count, so that
     // the two ends of a cut-in line do not block each other.
     bool holdsOtherVertex(std::size_t a, std::size_t b, std::size_t c) {
+        return otherVertexIn(a, b, c) != VertexGrid::none;
+    }
+
+    // Whether a vertex outside the run lies in a start's first triangle, as
+    // holdsOtherVertex. A start whose triangle held one is often tried again
+    // with the same triangle; vertices only ever leave the ring, so while
+    // the one found is left it is still the first the search meets, and the
+    // search is counted as the work it took before instead of made again.
+    bool firstTriangleHoldsOtherVertex(std::size_t a, std::size_t b, std::size_t c) {
+        Blocked& known = blocked_[a];
+        if (known.by != VertexGrid::none && known.b == b && known.c == c && alive_[known.by] != 0) {
+            work_ += known.work;
+            return true;
+        }
+        const std::size_t before = work_;
+        const std::uint32_t by = otherVertexIn(a, b, c);
+        if (by == VertexGrid::none) {
+            return false;
+        }
+        known = {static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(c), by, work_ - before};
+        return true;
+    }
+
+    // The index of the first vertex outside the run the grid's search meets
+    // in the triangle (a, b, c) or on its sides, or none.
+    std::uint32_t otherVertexIn(std::size_t a, std::size_t b, std::size_t c) {
         const Coordinate& pa = points_[a];
         const Coordinate& pb = points_[b];
         const Coordinate& pc = points_[c];
-        return grid_.anyInTriangle(pa, pb, pc, work_, [&](const VertexGrid::Entry& entry) {
+        return grid_.firstInTriangle(pa, pb, pc, work_, [&](const VertexGrid::Entry& entry) {
             // The place first: it rules out most vertices
             // without reading the flags kept per vertex.
             const Coordinate p{entry.x, entry.y, 0.0};
@@ -438,7 +487,7 @@ class PieceCutter {
         for (const std::size_t v : chain) {
             inPiece_[v] = 1;
         }
-        if (holdsOtherVertex(a, b, c)) {
+        if (firstTriangleHoldsOtherVertex(a, b, c)) {
             release(chain);
             chain.clear();
             return;
@@ -480,6 +529,15 @@ class PieceCutter {
     // Set (1) for a start whose first turn was found not convex; cleared
     // where a cut changes the vertices that turn takes.
     std::vector<std::uint8_t> notConvex_;
+    // For each start, the first triangle last found to hold another vertex
+    // (by), and the work that search counted.
+    struct Blocked {
+        std::uint32_t b = 0;
+        std::uint32_t c = 0;
+        std::uint32_t by = VertexGrid::none;
+        std::size_t work = 0;
+    };
+    std::vector<Blocked> blocked_;
     std::size_t remaining_;
     std::size_t work_ = 0;
     std::vector<std::size_t> chain_;
