@@ -1,16 +1,16 @@
 // What the program costs the computer while nobody uses it: `dotfield
 // --simulated-instrument` started as an operator starts it (offscreen, its
-// own scratch home), left alone for a while to come up, then measured: the
-// processor time of all its threads per second of wall time, in percent of
-// one core, read from /proc. Over the same seconds this process runs one
-// thread that does nothing but wake every millisecond, the least the
-// instrument's links can cost (each adapter's 1 ms latency timer wakes the
-// driver's event thread), and reports what that costs as the floor; the
-// difference is what the program adds above its links. The busiest threads
-// of the program are reported too. Each simulated model is measured on its
-// own (their instruments poll differently). DOTFIELD_IDLE_PROGRAM, when set,
-// names another build of the program to measure, so two builds can be
-// compared turn about in one session.
+// own scratch home), left alone until it settles into the state it keeps for
+// the rest of the day, then measured: the processor time of all its threads
+// per second of wall time, in percent of one core, read from /proc. Over the
+// same seconds this process runs one thread that does nothing but wake every
+// millisecond, the least the instrument's links can cost (each adapter's 1 ms
+// latency timer wakes the driver's event thread), and reports what that costs
+// as the floor; the difference is what the program adds above its links. The
+// busiest threads of the program are reported too. Each simulated model is
+// measured on its own (their instruments poll differently).
+// DOTFIELD_IDLE_PROGRAM, when set, names another build of the program to
+// measure, so two builds can be compared turn about in one session.
 
 #include <signal.h>
 #include <spawn.h>
@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,37 +36,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto comingUp = std::chrono::seconds(5);
+// The humidity graph holds the latest 200 readings, about 20 seconds of them;
+// from then on it scrolls with every redraw, as it does all day after.
+constexpr auto comingUp = std::chrono::seconds(30);
 constexpr auto measuredStretch = std::chrono::seconds(20);
 
-// Processor time of one /proc stat file (utime + stime), seconds, and the
-// thread's name.
+// Processor time of one thread (its /proc schedstat: nanoseconds on a
+// processor, where stat counts whole clock ticks), seconds, and its name.
 struct StatLine {
     std::string name;
     double seconds = 0.0;
 };
 
-StatLine readStat(const fs::path& file) {
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto open = text.find('(');
-    const auto close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) {
-        return {};
-    }
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    // After the name: state (3), ..., utime (14), stime (15).
-    double utime = 0, stime = 0;
-    for (int index = 3; index <= 15 && rest >> field; ++index) {
-        if (index == 14) {
-            utime = std::strtod(field.c_str(), nullptr);
-        } else if (index == 15) {
-            stime = std::strtod(field.c_str(), nullptr);
-        }
-    }
-    static const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    return {text.substr(open + 1, close - open - 1), (utime + stime) / ticks};
+StatLine readStat(const fs::path& task) {
+    StatLine line;
+    std::getline(std::ifstream(task / "comm"), line.name);
+    double nanoseconds = 0.0;
+    std::ifstream(task / "schedstat") >> nanoseconds;
+    line.seconds = nanoseconds * 1e-9;
+    return line;
 }
 
 // Processor seconds per thread name of the process.
@@ -75,7 +62,7 @@ std::map<std::string, double> threadSeconds(pid_t pid) {
     std::map<std::string, double> seconds;
     std::error_code error;
     for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", error)) {
-        const StatLine line = readStat(task.path() / "stat");
+        const StatLine line = readStat(task.path());
         seconds[line.name] += line.seconds;
     }
     return seconds;

@@ -37,18 +37,37 @@ QValueAxis* makeAxis(const QString& title, double length, double interval, int m
     QFont labels = axis->labelsFont();
     labels.setPixelSize(12);
     axis->setLabelsFont(labels);
-    QColor major(Qt::gray);
-    major.setAlphaF(0.3F);
-    QColor minor(Qt::gray);
-    minor.setAlphaF(0.1F);
-    axis->setGridLinePen(QPen(major, 1.0));
-    axis->setMinorGridLinePen(QPen(minor, 1.0));
     return axis;
+}
+
+// Grey at the given opacity laid over the background, as one opaque colour:
+// the colour a translucent grid line shows where it crosses nothing else.
+QColor greyOver(const QColor& background, double opacity) {
+    const QColor grey(Qt::gray);
+    const int alpha = qRound(opacity * 255.0);
+    const auto mix = [alpha](int over, int under) {
+        return (over * alpha + under * (255 - alpha) + 127) / 255;
+    };
+    return {mix(grey.red(), background.red()), mix(grey.green(), background.green()),
+            mix(grey.blue(), background.blue())};
+}
+
+// The grid lines, a pixel wide, grey at 0.3 (major) and 0.1 (minor) opacity
+// over the graph's background, drawn as the opaque colours they show there.
+// Qt's painter hands every translucent fill of more than about a hundred
+// spans to its thread pool; each vertical grid line is one, and the graph
+// redraws them all as it scrolls. Waking the pool for each cost more than all
+// the program's other drawing while idle; an opaque line is filled where it
+// is drawn. Only where two grid lines cross does a pixel differ.
+void setGridPens(QValueAxis* axis, const QColor& background) {
+    axis->setGridLinePen(QPen(greyOver(background, 0.3), 1.0));
+    axis->setMinorGridLinePen(QPen(greyOver(background, 0.1), 1.0));
 }
 
 } // namespace
 
-HumidityWindowController::HumidityWindowController(std::shared_ptr<UserDefaults> userDefaults, QObject* parent)
+HumidityWindowController::HumidityWindowController(std::shared_ptr<UserDefaults> userDefaults,
+                                                   QObject* parent)
     : DeviceWindowController(parent), limits_(std::move(userDefaults)) {
     graphTimer_.setSingleShot(true);
     connect(&graphTimer_, &QTimer::timeout, this, &HumidityWindowController::redrawGraph);
@@ -197,6 +216,10 @@ QWidget* HumidityWindowController::makeWindow() {
     layout->addLayout(limits, 0, 1, 2, 1);
     layout->addLayout(band, 0, 2, 2, 1);
     layout->addWidget(humidityGraphView, 2, 0, 1, 3);
+    const QWidget* plotArea = humidityGraphView->viewport();
+    const QColor background = plotArea->palette().color(plotArea->backgroundRole());
+    setGridPens(xAxis_, background);
+    setGridPens(yAxis, background);
     return window;
 }
 

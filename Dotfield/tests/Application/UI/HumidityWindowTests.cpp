@@ -1,13 +1,16 @@
 // The humidity window through its widgets: the limits, the read-outs and the
 // scrolling graph, fed by the humidity loop on the simulated sensor.
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <QChartView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QValueAxis>
 #include <QWidget>
 
@@ -36,6 +39,18 @@ class HumidityWindowTest : public Dotfield::testing::DeviceWindowFixture {
     std::unique_ptr<HumidityWindowController> controller;
     QWidget* window = nullptr;
 };
+
+// Threads of Qt's global pool this process has started (they stay a while
+// after their work), by the name Qt gives them.
+int pooledThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name == "Thread (pooled)" ? 1 : 0;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -78,6 +93,9 @@ TEST_F(HumidityWindowTest, KeepsTheLatest200DisplayedReadingsAndScrollsTheGraph)
 
     const QImage image = grabAndSave(window, "humidity-window");
     EXPECT_TRUE(containsColour(image, QColor(28, 54, 100))) << "the humidity line is drawn";
+    // The graph redraws as it scrolls, twice a second all day: its lines are
+    // filled where they are drawn, without waking a pool of threads each.
+    EXPECT_EQ(pooledThreads(), 0);
 }
 
 // The loop on the simulated sensor shows its readings in the window and
@@ -93,8 +111,8 @@ TEST_F(HumidityWindowTest, ShowsTheLoopsReadingsAndHandsItTheBand) {
     std::thread thread([&loop] { loop->run(); });
     const bool shown = pumpUntil([&] { return label("currentHumidityLabel") == "Current humidity: 47.5%"; });
     // The graph catches up with the readings too, however often they come.
-    const auto* series =
-        qobject_cast<QLineSeries*>(window->findChild<QChartView*>("humidityGraphView")->chart()->series().front());
+    const auto* series = qobject_cast<QLineSeries*>(
+        window->findChild<QChartView*>("humidityGraphView")->chart()->series().front());
     const bool drawn = pumpUntil([&] { return series->count() > 0 && series->points().back().y() == 47.5; });
     loop->stopReading();
     thread.join();
