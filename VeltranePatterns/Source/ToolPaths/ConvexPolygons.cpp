@@ -52,11 +52,11 @@ bool partsTileOutline(const std::vector<std::vector<Coordinate>>& parts, double 
 
 } // namespace
 
-std::vector<PatternItemPtr> polygonsOfParts(const std::vector<std::vector<Coordinate>>& parts) {
+std::vector<PatternItemPtr> polygonsOfParts(std::vector<std::vector<Coordinate>>&& parts) {
     std::vector<PatternItemPtr> items;
     items.reserve(parts.size());
-    for (const auto& part : parts) {
-        items.push_back(std::make_shared<const Polygon>(removeCollinearPolygonPoints(part)));
+    for (auto& part : parts) {
+        items.push_back(std::make_shared<const Polygon>(removeCollinearPolygonPoints(std::move(part))));
     }
     return items;
 }
@@ -76,7 +76,7 @@ RegionPieces convexPartsOfOutline(const std::vector<Coordinate>& outline) {
 
 FilledRegion convexPolygonsForOutline(const std::vector<Coordinate>& outline) {
     RegionPieces parts = convexPartsOfOutline(outline);
-    return {polygonsOfParts(parts.pieces), parts.refused};
+    return {polygonsOfParts(std::move(parts.pieces)), parts.refused};
 }
 
 } // namespace VeltranePatterns

@@ -9,8 +9,9 @@
 
 namespace VeltranePatterns {
 
-// One polygon per part, each without its collinear points.
-std::vector<PatternItemPtr> polygonsOfParts(const std::vector<std::vector<Coordinate>>& parts);
+// One polygon per part, each without its collinear points; the parts' points
+// become the polygons'.
+std::vector<PatternItemPtr> polygonsOfParts(std::vector<std::vector<Coordinate>>&& parts);
 
 // The convex parts of an outline: those of splitPolygonIntoConvexParts when
 // they tile it, else the region's pieces (regionPieces). A cut to the nearest

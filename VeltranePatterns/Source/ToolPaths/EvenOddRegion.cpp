@@ -168,7 +168,9 @@ template <typename Record> void sortInSweepOrder(std::vector<Record>& records) {
     for (int d = 0; d < digits; ++d) {
         std::uint32_t* count = counts.data() + d * buckets;
         const int shift = d * digitBits;
-        const auto digit = [&](const Record& r) { return static_cast<std::size_t>((key(r) >> shift) & (buckets - 1)); };
+        const auto digit = [&](const Record& r) {
+            return static_cast<std::size_t>((key(r) >> shift) & (buckets - 1));
+        };
         if (count[digit(records.front())] == records.size()) {
             continue; // every record has this digit
         }
@@ -214,8 +216,8 @@ class PieceSweep {
     // The loops are given as count segments, segmentAt(i) the i-th, each
     // loop's in their order along it.
     template <typename SegmentAt>
-    PieceSweep(std::size_t count, const SegmentAt& segmentAt, std::size_t mostVertices, double scale, double z,
-               bool counterClockwise, bool keepPieces)
+    PieceSweep(std::size_t count, const SegmentAt& segmentAt, std::size_t mostVertices, double scale,
+               double z, bool counterClockwise, bool keepPieces)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
           counterClockwise_(counterClockwise), keepPieces_(keepPieces) {
         // Every edge's lower end is a place where it starts; its upper end is
@@ -255,7 +257,8 @@ class PieceSweep {
             // The upper end needs a place of its own unless the segment next
             // to it along the outline starts upward from there; that segment
             // has a length, so its edge is the next or the previous one.
-            const GridSegment beside = segmentAt(upward ? (i + 1 == count ? 0 : i + 1) : (i == 0 ? count : i) - 1);
+            const GridSegment beside =
+                segmentAt(upward ? (i + 1 == count ? 0 : i + 1) : (i == 0 ? count : i) - 1);
             const GridPoint& besideEnd = upward ? beside.first : beside.second;
             const GridPoint& besideOther = upward ? beside.second : beside.first;
             std::uint32_t upperPlace = upward ? endAtNext : endAtPrevious;
@@ -263,8 +266,8 @@ class PieceSweep {
                 places.push_back({upward ? to : from, edges_.size() | endMark});
                 upperPlace = 0;
             }
-            edges_.push_back({upward ? from : to, upward ? to : from, static_cast<std::uint32_t>(edges_.size()),
-                              upperPlace, 0, false});
+            edges_.push_back({upward ? from : to, upward ? to : from,
+                              static_cast<std::uint32_t>(edges_.size()), upperPlace, 0, false});
         }
         sortInSweepOrder(places);
         events_.reserve(places.size());
@@ -332,8 +335,8 @@ class PieceSweep {
                         if (number >= mostSweepEdges) {
                             return SweepOutcome::failed;
                         }
-                        goingOn_.push_back(
-                            {at, edge->upper, static_cast<std::uint32_t>(number), edge->upperPlace, 0, false});
+                        goingOn_.push_back({at, edge->upper, static_cast<std::uint32_t>(number),
+                                            edge->upperPlace, 0, false});
                         above_.push_back(&goingOn_.back());
                     }
                 }
@@ -356,12 +359,16 @@ class PieceSweep {
                 edge->insideRight = inside;
             }
             const bool insideBeforeRight = right == nullptr ? false : !right->insideRight;
-            if (inside != insideBeforeRight || !piecesAt(at, left, right)) {
+            if (inside != insideBeforeRight ||
+                !(keepPieces_ ? piecesAt(at, left, right) : spansClosedAt(at, left, right))) {
                 return SweepOutcome::failed;
             }
         }
         if (!status_.empty()) {
             return SweepOutcome::failed;
+        }
+        if (!keepPieces_) {
+            return SweepOutcome::tiled;
         }
         // The pieces' areas must add up to the area the edges enclose.
         const double tolerance = 1e-9 * std::fabs(edgeTwiceArea_);
@@ -441,6 +448,19 @@ class PieceSweep {
     // itself for an edge through it, the cut across for a neighbour beside it.
     static PiecePoint sideAt(const SweepEdge* edge, const SweepEdge* neighbour, const PiecePoint& at) {
         return edge == neighbour ? pointAt(*edge, at.y) : at;
+    }
+
+    // Whether every span inside the region at the place has an edge on each
+    // side, as piecesAt needs, without making pieces.
+    bool spansClosedAt(const GridPoint& place, const SweepEdge* left, const SweepEdge* right) const {
+        if (below_.size() == 1 && above_.size() == 1 && samePoint(below_.front()->upper, place)) {
+            return below_.front()->insideRight ? right != nullptr : left != nullptr && left->insideRight;
+        }
+        const auto closed = [left, right](const std::vector<SweepEdge*>& edges) {
+            const SweepEdge* last = edges.empty() ? left : edges.back();
+            return right != nullptr || last == nullptr || !last->insideRight;
+        };
+        return closed(below_) && closed(above_);
     }
 
     bool piecesAt(const GridPoint& place, SweepEdge* left, SweepEdge* right) {
@@ -536,9 +556,6 @@ class PieceSweep {
             return;
         }
         pieceTwiceArea_ += twiceArea;
-        if (!keepPieces_) {
-            return;
-        }
         std::vector<Coordinate> outline;
         outline.reserve(corners);
         for (std::size_t i = 0; i < ring_.size(); ++i) {
@@ -571,6 +588,8 @@ class PieceSweep {
     // Pieces of open_ already emitted, whose places new pieces take.
     std::vector<std::uint32_t> emitted_;
     std::vector<PiecePoint> ring_;
+    // Without pieces, the sweep only finds whether the edges cross, whether
+    // every span inside the region is closed, and the area they enclose.
     bool keepPieces_;
     bool tooManyEdges_ = false;
     // The status's nodes come from a pool of the sweep's own: one is taken

@@ -33,7 +33,10 @@ struct EvenOddPieces {
 enum class PiecesWanted : bool {
     always,
     // Only for an outline that crosses itself: the caller cuts one that does
-    // not in its own way and needs to know only whether the sweep tiles it.
+    // not in its own way and checks those pieces' areas itself, so for such
+    // an outline the sweep finds only whether every span inside the region is
+    // closed (tiled) and the region's area, without making pieces or adding
+    // up their areas.
     whenCrossing
 };
 

@@ -279,11 +279,12 @@ PolygonWindingType polygonWindingType(const std::vector<Coordinate>& points) {
     return PolygonWindingType::counterclockwiseConcave;
 }
 
-std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points) {
+namespace {
+
+// Marks in keep the vertices removeCollinearPolygonPoints keeps, of an
+// outline of 3 or more points, and gives how many it keeps.
+std::size_t markKeptPolygonPoints(const std::vector<Coordinate>& points, SmallFlags& keep) {
     const std::size_t n = points.size();
-    if (n < 3) {
-        return points;
-    }
     // The walk starts at the lowest vertex in x, then y (the first of equal
     // ones): a corner of the outline's hull, so it stays.
     const auto lower = [](const Coordinate& a, const Coordinate& b) {
@@ -303,7 +304,6 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
     const double tolerance = relativeCollinearTolerance * size;
     const KeptCorner keptCorner(size, tolerance);
 
-    SmallFlags keep(n);
     keep[first] = 1;
     std::size_t kept = 1;
     ChordSleeve sleeve(points[first], tolerance);
@@ -320,17 +320,46 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
             sleeve = ChordSleeve(points[i], tolerance);
         }
     }
+    return kept;
+}
+
+// The vertices marked in keep, kept of them; none when fewer than 2 are.
+std::vector<Coordinate> keptPolygonPoints(const std::vector<Coordinate>& points, SmallFlags& keep,
+                                          std::size_t kept) {
     std::vector<Coordinate> result;
     if (kept < 2) {
         return result; // every vertex at one place: no outline is left
     }
     result.reserve(kept);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
         if (keep[i] != 0) {
             result.push_back(points[i]);
         }
     }
     return result;
+}
+
+} // namespace
+
+std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points) {
+    if (points.size() < 3) {
+        return points;
+    }
+    SmallFlags keep(points.size());
+    const std::size_t kept = markKeptPolygonPoints(points, keep);
+    return keptPolygonPoints(points, keep, kept);
+}
+
+std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points) {
+    if (points.size() < 3) {
+        return std::move(points);
+    }
+    SmallFlags keep(points.size());
+    const std::size_t kept = markKeptPolygonPoints(points, keep);
+    if (kept == points.size()) {
+        return std::move(points); // nothing to drop: the outline keeps its room
+    }
+    return keptPolygonPoints(points, keep, kept);
 }
 
 } // namespace VeltranePatterns

@@ -78,5 +78,7 @@ inline constexpr double relativeCollinearTolerance = 1e-7;
 // vertex in x (then y) always stays. Outlines of fewer than 3 points are
 // returned unchanged; one whose vertices all lie at one place gives none.
 std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points);
+// The same, handing back the outline itself when it loses no vertex.
+std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points);
 
 } // namespace VeltranePatterns

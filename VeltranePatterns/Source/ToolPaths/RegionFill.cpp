@@ -600,7 +600,9 @@ std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate
     // its budget: the pieces of the swept region, swept again for them where
     // the first sweep only found that it tiles the region.
     if (!region.crossesItself) {
-        return std::move(evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0).pieces);
+        EvenOddPieces swept = evenOddPieces(points, maximumRegionPieceVertices, area >= 0.0);
+        refused = !swept.tiled;
+        return std::move(swept.pieces);
     }
     return std::move(region.pieces);
 }
