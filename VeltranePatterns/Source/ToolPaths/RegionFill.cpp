@@ -55,8 +55,12 @@ class VertexGrid {
         cellHeight_ = std::max((maxY_ - minY_) / static_cast<double>(rows_), 1e-300);
         cellStart_.assign(columns_ * rows_ + 1, 0);
         std::vector<std::size_t> cells(points.size());
+        places_.resize(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
-            cells[i] = cellOf(points[i]);
+            const std::size_t c = column(points[i].x);
+            const std::size_t r = row(points[i].y);
+            places_[i] = {static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(r)};
+            cells[i] = r * columns_ + c;
             ++cellStart_[cells[i] + 1];
         }
         for (std::size_t c = 1; c < cellStart_.size(); ++c) {
@@ -66,7 +70,7 @@ class VertexGrid {
         std::vector<std::size_t> fill(cellStart_.begin(), cellStart_.end() - 1);
         for (std::size_t i = 0; i < points.size(); ++i) {
             entries_[fill[cells[i]]++] = {points[i].x, points[i].y, static_cast<std::uint32_t>(i),
-                                          static_cast<std::uint32_t>(cells[i] % columns_)};
+                                          places_[i].column};
         }
         // Columns follow x, so sorting each cell by x sorts its row by x. Most
         // cells hold a few vertices, which insertion sorts at once.
@@ -102,13 +106,20 @@ class VertexGrid {
     // vertices near the triangle are.
     static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
+    // The triangle's corners are the vertices ia, ib and ic, at a, b and c.
     template <typename Visit>
-    std::uint32_t firstInTriangle(const Coordinate& a, const Coordinate& b, const Coordinate& c,
-                                  std::size_t& work, Visit visit) const {
-        const std::size_t c0 = column(std::min({a.x, b.x, c.x}));
-        const std::size_t c1 = column(std::max({a.x, b.x, c.x}));
-        const std::size_t r0 = row(std::min({a.y, b.y, c.y}));
-        const std::size_t r1 = row(std::max({a.y, b.y, c.y}));
+    std::uint32_t firstInTriangle(std::size_t ia, std::size_t ib, std::size_t ic, const Coordinate& a,
+                                  const Coordinate& b, const Coordinate& c, std::size_t& work,
+                                  Visit visit) const {
+        // The cells of the corners' box: as a column and a row never decrease
+        // with x and y, those of the corners' smallest and largest.
+        const Place& pa = places_[ia];
+        const Place& pb = places_[ib];
+        const Place& pc = places_[ic];
+        const std::size_t c0 = std::min({pa.column, pb.column, pc.column});
+        const std::size_t c1 = std::max({pa.column, pb.column, pc.column});
+        const std::size_t r0 = std::min({pa.row, pb.row, pc.row});
+        const std::size_t r1 = std::max({pa.row, pb.row, pc.row});
         // Rounding in the visit's sides takes in no place farther than the
         // nearness from a triangle whose corners are all far from straight.
         // A flatter one may take in places farther along its longest side's
@@ -122,11 +133,18 @@ class VertexGrid {
         const bool flat = !(twiceArea >= 1e-3 * longest);
         const Coordinate& lineFrom = ab == longest ? a : (bc == longest ? b : c);
         const Coordinate& lineTo = ab == longest ? b : (bc == longest ? c : a);
-        const double length = std::sqrt(longest);
         const double lineDx = lineTo.x - lineFrom.x;
         const double lineDy = lineTo.y - lineFrom.y;
-        const double reach = (length > 0.0 ? twiceArea / length : 0.0) + 4.0 * nearness_;
-        const bool alongRow = !(std::fabs(lineDy) >= 1e-6 * length);
+        // The longest side's length, the reach and whether the side runs
+        // along a row serve only a flat triangle.
+        double length = 0.0;
+        double reach = 0.0;
+        bool alongRow = false;
+        if (flat) {
+            length = std::sqrt(longest);
+            reach = (length > 0.0 ? twiceArea / length : 0.0) + 4.0 * nearness_;
+            alongRow = !(std::fabs(lineDy) >= 1e-6 * length);
+        }
         const Side sides[3] = {sideOf(a, b), sideOf(b, c), sideOf(c, a)};
         // Nor does it take in a place farther than the nearness below or
         // above a triangle that is not flat: the vertices of the span that
@@ -217,7 +235,6 @@ class VertexGrid {
         const double r = std::floor((y - minY_) / cellHeight_);
         return static_cast<std::size_t>(std::clamp(r, 0.0, static_cast<double>(rows_ - 1)));
     }
-    std::size_t cellOf(const Coordinate& p) const { return row(p.y) * columns_ + column(p.x); }
     // A column from c0 to c1 and no later than column(x), or c0: the product
     // by the cell width's inverse is at most a column off the quotient.
     std::size_t columnAtMost(double x, std::size_t c0, std::size_t c1) const {
@@ -293,6 +310,12 @@ class VertexGrid {
     // Farther than this from a triangle that is not flat, no rounding takes
     // a place into it.
     double nearness_ = 0.0;
+    // Each vertex's column and row.
+    struct Place {
+        std::uint16_t column;
+        std::uint16_t row;
+    };
+    std::vector<Place> places_;
 };
 
 // Cuts convex pieces off a ring of vertices. Turns are taken in the outline's
@@ -452,7 +475,7 @@ class PieceCutter {
         const Coordinate& pa = points_[a];
         const Coordinate& pb = points_[b];
         const Coordinate& pc = points_[c];
-        return grid_.firstInTriangle(pa, pb, pc, work_, [&](const VertexGrid::Entry& entry) {
+        return grid_.firstInTriangle(a, b, c, pa, pb, pc, work_, [&](const VertexGrid::Entry& entry) {
             // The place first: it rules out most vertices
             // without reading the flags kept per vertex.
             const Coordinate p{entry.x, entry.y, 0.0};
