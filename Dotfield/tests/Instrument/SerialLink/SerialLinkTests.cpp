@@ -14,8 +14,8 @@
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
 #include "Dotfield/tests/Instrument/SerialLink/SimulatedInstrumentFixture.hpp"
-#include "adapterdriver/USB/BackendSelection.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
+#include "adapterdriver/USB/BackendSelection.hpp"
 
 using namespace Dotfield;
 using namespace std::chrono_literals;
@@ -185,9 +185,12 @@ TEST_F(SerialLinkTest, TerminatorReadCollectsChunksUntilTheLastByteIsTheTerminat
     write({'?'});
     EXPECT_EQ(readBytesUntilTerminator('\r', *port), (Bytes{'O', 'K', '\r'}));
 
-    // A terminator inside a chunk does not end the read.
-    electronics->answerNextWrite({{{'A'}}, {{'\r', 'B'}, 40ms}, {{'\r'}, 80ms}});
+    // A terminator inside a chunk does not end the read. The adapter may pass
+    // on bytes as they cross the line, one packet at a time, so the read starts
+    // once the chunk with the terminator inside is all waiting.
+    electronics->answerNextWrite({{{'A', '\r', 'B'}}, {{'\r'}, 80ms}});
     write({'?'});
+    ASSERT_TRUE(Dotfield::Testing::eventually([&] { return bytesAvailableOnSerialPort(*port) >= 3; }));
     EXPECT_EQ(readBytesUntilTerminator('\r', *port), (Bytes{'A', '\r', 'B', '\r'}));
 }
 
