@@ -152,7 +152,8 @@ BENCHMARK(BM_GerberImport)
     ->Unit(benchmark::kMillisecond);
 
 // The whole board of 200,000 flashes beside the peer reading the same file in
-// the same run: processor time and peak memory of each, and their ratios.
+// the same run: the time and processor time each takes, their peak memory, and
+// the ratios.
 void BM_GerberImportBesidePeer(benchmark::State& state) {
     GerberBenchmarks::importBesidePeer(state, photoplot(fullFlashCount));
 }

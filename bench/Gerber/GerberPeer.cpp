@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <chrono>
+
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "bench/Gerber/PeakMemory.hpp"
 #include "bench/ProcessorSeconds.hpp"
@@ -49,24 +51,38 @@ void importBesidePeer(benchmark::State& state, const std::filesystem::path& path
     malloc_trim(0);
     const double peerMegabytes = peerAvailable() ? peakMegabytesAddedBy(readFile) : 0.0;
 
-    double import = 0.0;
-    double peer = 0.0;
+    // The import fills regions on worker threads, so the time the operator
+    // waits is the wall clock's; the processor time of every thread of the
+    // process shows the work it costs. The peer reads on the calling thread
+    // alone, where the two clocks agree.
+    double importWall = 0.0;
+    double importProcessor = 0.0;
+    double peerWall = 0.0;
+    double peerProcessor = 0.0;
+    const auto timed = [](const auto& work, double& wall, double& processor) {
+        const auto start = std::chrono::steady_clock::now();
+        processor += BenchmarkClocks::processSecondsOf(work);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     for (auto _ : state) {
-        import += BenchmarkClocks::threadSecondsOf(importFile);
+        timed(importFile, importWall, importProcessor);
         if (peerAvailable()) {
-            peer += BenchmarkClocks::threadSecondsOf(readFile);
+            timed(readFile, peerWall, peerProcessor);
         }
     }
     const auto n = static_cast<double>(state.iterations());
-    state.counters["importMs"] = 1000.0 * import / n;
+    state.counters["importMs"] = 1000.0 * importWall / n;
+    state.counters["importProcessorMs"] = 1000.0 * importProcessor / n;
     state.counters["importMB"] = importMegabytes;
     if (!peerAvailable()) {
         state.SetLabel("libgerbv not built in: no peer figures");
         return;
     }
-    state.counters["peerMs"] = 1000.0 * peer / n;
+    state.counters["peerMs"] = 1000.0 * peerWall / n;
+    state.counters["peerProcessorMs"] = 1000.0 * peerProcessor / n;
     state.counters["peerMB"] = peerMegabytes;
-    state.counters["importOverPeer"] = import / peer;
+    state.counters["importOverPeer"] = importWall / peerWall;
+    state.counters["processorOverPeer"] = importProcessor / peerProcessor;
     state.counters["memoryOverPeer"] = importMegabytes / peerMegabytes;
 }
 

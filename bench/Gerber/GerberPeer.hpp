@@ -17,10 +17,12 @@ bool peerAvailable();
 bool readWithPeer(const std::filesystem::path& path);
 
 // Imports the file and reads it with the peer, in turn, once per iteration,
-// and reports as counters the processor milliseconds of each ("importMs",
-// "peerMs"), the megabytes each adds at its peak ("importMB", "peerMB") and
-// the import's share of the peer's figure ("importOverPeer",
-// "memoryOverPeer"). Without the peer only the import's figures are given.
+// and reports as counters the wall-clock milliseconds of each ("importMs",
+// "peerMs"), the processor milliseconds of all the process's threads while
+// each ran ("importProcessorMs", "peerProcessorMs"), the megabytes each adds
+// at its peak ("importMB", "peerMB") and the import's share of the peer's
+// figures ("importOverPeer", "processorOverPeer", "memoryOverPeer"). Without
+// the peer only the import's figures are given.
 void importBesidePeer(benchmark::State& state, const std::filesystem::path& path);
 
 } // namespace GerberBenchmarks

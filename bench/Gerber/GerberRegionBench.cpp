@@ -193,8 +193,8 @@ void BM_GerberCopperPourImportBesideFloors(benchmark::State& state) {
 }
 BENCHMARK(BM_GerberCopperPourImportBesideFloors)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The pour beside the peer reading the same file in the same run: processor
-// time and peak memory of each, and their ratios.
+// The pour beside the peer reading the same file in the same run: the time and
+// processor time each takes, their peak memory, and the ratios.
 void BM_GerberCopperPourBesidePeer(benchmark::State& state) {
     GerberBenchmarks::importBesidePeer(state, regions().pour);
 }

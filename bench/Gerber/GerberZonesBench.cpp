@@ -542,8 +542,9 @@ void BM_GerberZonesParse(benchmark::State& state) {
 }
 BENCHMARK(BM_GerberZonesParse)->Unit(benchmark::kMillisecond);
 
-// The layer beside the peer reading the same file in the same run: processor
-// time and peak memory of each, and their ratios.
+// The layer beside the peer reading the same file in the same run: the time
+// each takes (the import fills regions on worker threads), the processor time
+// of each, their peak memory, and the ratios.
 void BM_GerberZonesBesidePeer(benchmark::State& state) {
     GerberBenchmarks::importBesidePeer(state, zonesFile().path);
     reportZonesLayer(state);

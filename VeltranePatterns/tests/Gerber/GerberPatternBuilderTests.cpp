@@ -1,3 +1,4 @@
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -103,6 +104,47 @@ TEST(GerberPatternBuilder, RegionsThatCannotBeFilledAreCounted) {
     GerberPatternBuilder builder;
     builder.addDrawingCommand(GerberDrawingCommand::region({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}));
     builder.addDrawingCommand(GerberDrawingCommand::region({{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}}));
+    builder.finish();
     EXPECT_EQ(builder.items().size(), 1u);
     EXPECT_EQ(builder.refusedRegions(), 1u);
+}
+
+// Regions are filled on worker threads while later commands come in; once the
+// builder finishes, their pieces stand in their commands' places and widen the
+// box, as if each had been filled as it came.
+TEST(GerberPatternBuilder, RegionsFilledBesideTheOtherCommandsKeepTheirPlaces) {
+    const auto ring = [](double cx, std::size_t points, double wobble) {
+        std::vector<Coordinate> outline;
+        for (std::size_t k = 0; k < points; ++k) {
+            const double angle = 2.0 * 3.141592653589793 * static_cast<double>(k) / static_cast<double>(points);
+            const double radius = 2.0 + (k % 2 == 0 ? wobble : 0.0);
+            outline.push_back({cx + radius * std::cos(angle), radius * std::sin(angle), 0.0});
+        }
+        return outline;
+    };
+    const std::vector<GerberDrawingCommand> commands{
+        GerberDrawingCommand::region(ring(0, 600, 0.5)),
+        GerberDrawingCommand::line({0, 0, 0}, {10, 0, 0}, Aperture::circle(0.1)),
+        GerberDrawingCommand::region(ring(10, 8, 0.0)),
+        GerberDrawingCommand::region(ring(20, 900, 0.3)),
+        GerberDrawingCommand::flash({30, 5, 0}, Aperture::rectangle(2, 6)),
+        GerberDrawingCommand::region({{0, 0, 0}, {1e200, 0, 0}, {1e200, 1e200, 0}, {0, 1e200, 0}}),
+        GerberDrawingCommand::region(ring(40, 400, 0.8)),
+    };
+    GerberPatternBuilder builder;
+    GerberItemBlocks blocks;
+    std::vector<PatternItemPtr> oneByOne;
+    for (const GerberDrawingCommand& command : commands) {
+        builder.addDrawingCommand(command);
+        GerberDrawingCommand mirrored = command;
+        mirrored.mirrorInY();
+        appendPatternItemsFromGerberCommand(blocks, mirrored, oneByOne);
+    }
+    builder.finish();
+    ASSERT_EQ(builder.items().size(), oneByOne.size());
+    for (std::size_t i = 0; i < oneByOne.size(); ++i) {
+        EXPECT_EQ(describe(builder.items()[i]), describe(oneByOne[i])) << "item " << i;
+    }
+    EXPECT_EQ(builder.refusedRegions(), 1u);
+    EXPECT_EQ(describe(builder.limits()), "x -2.5 to 42.8, y -8.0 to 2.8, z 0.0 to 0.0");
 }

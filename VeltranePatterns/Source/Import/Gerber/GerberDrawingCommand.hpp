@@ -67,6 +67,7 @@ public:
     const Flash* asFlash() const { return std::get_if<Flash>(&kind_); }
     const Arc* asArc() const { return std::get_if<Arc>(&kind_); }
     const Region* asRegion() const { return std::get_if<Region>(&kind_); }
+    Region* asRegion() { return std::get_if<Region>(&kind_); }
 
     // The angle in radians the arc sweeps from its start, positive counter-clockwise.
     static double sweep(const Arc& arc);

@@ -26,6 +26,7 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
         builder.addDrawingCommand(std::move(command));
     };
     parser->parse();
+    builder.finish();
     const bool drewNothing = builder.items().empty();
     if (parser->isDrillFile() || (drewNothing && parser->drillLikeLines() > 0)) {
         throw PatternImportError("an Excellon drill file, not a Gerber photoplot");

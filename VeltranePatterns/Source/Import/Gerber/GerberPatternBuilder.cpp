@@ -174,15 +174,16 @@ void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberD
 
 void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     command.mirrorInY();
+    if (auto* region = command.asRegion()) {
+        // Filled beside the parser; its pieces take this place among the
+        // items when the builder finishes.
+        fills_.add(std::move(region->outline));
+        regionPlaces_.push_back(items_.size());
+        return;
+    }
     // Each item's own box: for a flash that is the pad's whole extent, so a pad
     // at the edge of the travel cannot pass the range check with its centre
     // alone; for an arc the curve itself, not its whole circle.
-    const auto include = [this](const Limits& box) {
-        if (!limits_) {
-            limits_ = box;
-        }
-        widen(*limits_, box);
-    };
     const std::size_t first = items_.size();
     appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_);
     if (command.asArc() != nullptr) {
@@ -192,6 +193,46 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     for (std::size_t i = first; i < items_.size(); ++i) {
         include(items_[i]->limits());
     }
+}
+
+void GerberPatternBuilder::finish() {
+    if (regionPlaces_.empty()) {
+        return;
+    }
+    std::vector<FilledRegion> regions = fills_.takeAll();
+    std::size_t count = items_.size();
+    for (const FilledRegion& region : regions) {
+        count += region.polygons.size();
+    }
+    // The items make room for the regions' pieces where they stand, from the
+    // last region back, each region's pieces let go of once they are moved.
+    std::size_t end = items_.size();
+    items_.reserve(count);
+    items_.resize(count);
+    auto to = items_.end();
+    for (std::size_t k = regions.size(); k-- > 0;) {
+        const auto place = items_.begin() + static_cast<std::ptrdiff_t>(regionPlaces_[k]);
+        to = std::move_backward(place, items_.begin() + static_cast<std::ptrdiff_t>(end), to);
+        end = regionPlaces_[k];
+        std::vector<PatternItemPtr>& parts = regions[k].polygons;
+        for (const PatternItemPtr& part : parts) {
+            include(part->limits());
+        }
+        to -= static_cast<std::ptrdiff_t>(parts.size());
+        std::move(parts.begin(), parts.end(), to);
+        parts = std::vector<PatternItemPtr>();
+        if (regions[k].refused) {
+            ++unprinted_.refusedRegions;
+        }
+    }
+    regionPlaces_.clear();
+}
+
+void GerberPatternBuilder::include(const Limits& box) {
+    if (!limits_) {
+        limits_ = box;
+    }
+    widen(*limits_, box);
 }
 
 } // namespace VeltranePatterns

@@ -18,6 +18,7 @@
 #include "VeltranePatterns/Source/Items/PatternItemBlocks.hpp"
 #include "VeltranePatterns/Source/Items/Point.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
+#include "VeltranePatterns/Source/ToolPaths/OrderedRegionFills.hpp"
 #include "Zovudidova/Units.hpp"
 
 namespace VeltranePatterns {
@@ -43,7 +44,13 @@ class GerberPatternBuilder {
     // items: one for a line, an arc or a flash of a circle, a rectangle or a
     // polygon; three for an obround's flash (one if it is round); one per
     // primitive part of a macro flash and one per convex part of a region.
+    // Regions are filled on worker threads meanwhile: their items, and what
+    // they add to the box and to the refused regions, are there once the
+    // builder finishes.
     void addDrawingCommand(GerberDrawingCommand command);
+    // Waits for the regions' fills and puts their items in their commands'
+    // places; the results below are whole after this.
+    void finish();
 
     // Millimetres until the file declares a unit.
     Zovudidova::DistanceUnit lengthUnit() const { return lengthUnit_; }
@@ -61,11 +68,16 @@ class GerberPatternBuilder {
     std::size_t unprintedMacroOutlines() const { return unprinted_.macroOutlines; }
 
   private:
+    void include(const Limits& box);
+
     Zovudidova::DistanceUnit lengthUnit_ = Zovudidova::DistanceUnit::millimeters;
     GerberItemBlocks blocks_;
     std::vector<PatternItemPtr> items_;
     std::optional<Limits> limits_;
     GerberUnprintedShapes unprinted_;
+    OrderedRegionFills fills_;
+    // For each region given to the fills, in order, how many items came before it.
+    std::vector<std::size_t> regionPlaces_;
 };
 
 // Appends the items a mirrored command becomes: a line for a line and an arc
