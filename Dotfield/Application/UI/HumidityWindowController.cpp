@@ -17,6 +17,7 @@
 #include "Dotfield/Application/Humidity/HumidityPollingLoop.hpp"
 #include "Dotfield/Platform/Qt/Widgets/DeviceWindowNumbers.hpp"
 #include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
+#include "Dotfield/Platform/Qt/Widgets/OpaqueLineColour.hpp"
 
 namespace Dotfield {
 
@@ -40,28 +41,12 @@ QValueAxis* makeAxis(const QString& title, double length, double interval, int m
     return axis;
 }
 
-// Grey at the given opacity laid over the background, as one opaque colour:
-// the colour a translucent grid line shows where it crosses nothing else.
-QColor greyOver(const QColor& background, double opacity) {
-    const QColor grey(Qt::gray);
-    const int alpha = qRound(opacity * 255.0);
-    const auto mix = [alpha](int over, int under) {
-        return (over * alpha + under * (255 - alpha) + 127) / 255;
-    };
-    return {mix(grey.red(), background.red()), mix(grey.green(), background.green()),
-            mix(grey.blue(), background.blue())};
-}
-
 // The grid lines, a pixel wide, grey at 0.3 (major) and 0.1 (minor) opacity
-// over the graph's background, drawn as the opaque colours they show there.
-// Qt's painter hands every translucent fill of more than about a hundred
-// spans to its thread pool; each vertical grid line is one, and the graph
-// redraws them all as it scrolls. Waking the pool for each cost more than all
-// the program's other drawing while idle; an opaque line is filled where it
-// is drawn. Only where two grid lines cross does a pixel differ.
+// over the graph's background, drawn as the opaque colours they show there:
+// the graph redraws them all twice a second as it scrolls.
 void setGridPens(QValueAxis* axis, const QColor& background) {
-    axis->setGridLinePen(QPen(greyOver(background, 0.3), 1.0));
-    axis->setMinorGridLinePen(QPen(greyOver(background, 0.1), 1.0));
+    axis->setGridLinePen(QPen(opaqueLineColour(Qt::gray, 0.3, background), 1.0));
+    axis->setMinorGridLinePen(QPen(opaqueLineColour(Qt::gray, 0.1, background), 1.0));
 }
 
 } // namespace

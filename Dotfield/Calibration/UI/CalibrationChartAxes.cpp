@@ -8,11 +8,16 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
+#include "Dotfield/Platform/Qt/Widgets/OpaqueLineColour.hpp"
+
 namespace Dotfield {
 
 namespace {
 
 constexpr int mostTicks = 200;
+
+// The charts' views are white, and nothing else lies under their grids.
+const QColor chartBackground(Qt::white);
 
 } // namespace
 
@@ -21,8 +26,10 @@ QValueAxis* makeCalibrationAxis(double minimum, double maximum, double anchor, d
     auto* axis = new QValueAxis;
     axis->setMinorTickCount(minorTicks);
     axis->setLabelFormat("%g");
-    axis->setGridLinePen(QPen(QColor::fromRgbF(0.0, 0.0, 0.0, 0.3), 1.0));
-    axis->setMinorGridLinePen(QPen(QColor::fromRgbF(0.0, 0.0, 0.0, 0.1), 1.0));
+    // Black at 0.3 and 0.1 opacity over the white, drawn opaque: the charts
+    // redraw their grids with every sample while they plot.
+    axis->setGridLinePen(QPen(opaqueLineColour(Qt::black, 0.3, chartBackground), 1.0));
+    axis->setMinorGridLinePen(QPen(opaqueLineColour(Qt::black, 0.1, chartBackground), 1.0));
     QFont labels = axis->labelsFont();
     labels.setPointSizeF(12.0);
     axis->setLabelsFont(labels);
@@ -56,7 +63,7 @@ QChart* installCalibrationChart(QChartView& view) {
     view.setChart(chart);
     delete defaultChart;
     view.setRenderHint(QPainter::Antialiasing);
-    view.setBackgroundBrush(Qt::white);
+    view.setBackgroundBrush(chartBackground);
     return chart;
 }
 

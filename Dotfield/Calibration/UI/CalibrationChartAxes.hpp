@@ -1,7 +1,8 @@
 #pragma once
 // The look the calibration windows' graphs share: value axes with major and
-// minor grid lines (black at alpha 0.3 and 0.1), 12-point labels and a title,
-// and a chart without backgrounds or legend in its view.
+// minor grid lines (black at alpha 0.3 and 0.1 over the white view, drawn in
+// the opaque colours they show there), 12-point labels and a title, and a
+// chart without backgrounds or legend in its white view.
 
 #include <QString>
 

@@ -1,8 +1,6 @@
 // The humidity window through its widgets: the limits, the read-outs and the
 // scrolling graph, fed by the humidity loop on the simulated sensor.
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +18,7 @@
 #include "Dotfield/Application/UI/HumidityWindowController.hpp"
 #include "Dotfield/Instrument/Humidity/HumiditySensor.hpp"
 #include "Dotfield/tests/Application/UI/DeviceWindowFixture.hpp"
+#include "Dotfield/tests/Support/PooledThreads.hpp"
 
 using namespace Dotfield;
 
@@ -39,18 +38,6 @@ class HumidityWindowTest : public Dotfield::testing::DeviceWindowFixture {
     std::unique_ptr<HumidityWindowController> controller;
     QWidget* window = nullptr;
 };
-
-// Threads of Qt's global pool this process has started (they stay a while
-// after their work), by the name Qt gives them.
-int pooledThreads() {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        count += name == "Thread (pooled)" ? 1 : 0;
-    }
-    return count;
-}
 
 } // namespace
 
@@ -95,7 +82,7 @@ TEST_F(HumidityWindowTest, KeepsTheLatest200DisplayedReadingsAndScrollsTheGraph)
     EXPECT_TRUE(containsColour(image, QColor(28, 54, 100))) << "the humidity line is drawn";
     // The graph redraws as it scrolls, twice a second all day: its lines are
     // filled where they are drawn, without waking a pool of threads each.
-    EXPECT_EQ(pooledThreads(), 0);
+    EXPECT_EQ(Testing::qtPoolThreads(), 0);
 }
 
 // The loop on the simulated sensor shows its readings in the window and

@@ -23,6 +23,7 @@
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
+#include "Dotfield/tests/Support/PooledThreads.hpp"
 
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -118,6 +119,9 @@ TEST_F(DispenserDiagnosticsWindow, ShowsTheNewest200SamplesAgainstTheThreshold) 
         }
     }
     EXPECT_GT(curve, 100);
+    // The graph redraws with every sample while the window is open: its grid
+    // lines are filled where they are drawn, without waking a pool of threads.
+    EXPECT_EQ(Testing::qtPoolThreads(), 0);
 }
 
 TEST_F(DispenserDiagnosticsWindow, NewStatisticsRedrawEverySample) {
