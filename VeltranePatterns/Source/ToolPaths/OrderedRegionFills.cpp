@@ -41,6 +41,10 @@ std::size_t OrderedRegionFills::defaultWorkers() {
     return std::min<std::size_t>(processors > 1 ? processors - 1 : 0, 7);
 }
 
+bool OrderedRegionFills::worthAWorker(std::size_t vertices) {
+    return vertices >= verticesWorthAWorker;
+}
+
 std::size_t OrderedRegionFills::add(std::vector<Coordinate> outline) {
     std::unique_lock lock(mutex_);
     const std::size_t number = jobs_.size();
@@ -50,7 +54,7 @@ std::size_t OrderedRegionFills::add(std::vector<Coordinate> outline) {
     // caller fills this one itself: the queue, and the outlines it holds,
     // stay short, and the caller's processor works too.
     const bool workersBusy = workers_.size() == mostWorkers_ && waiting_.size() >= mostWorkers_;
-    if (job.outline.size() < verticesWorthAWorker || workersBusy) {
+    if (!worthAWorker(job.outline.size()) || workersBusy) {
         // No worker ever holds a job that was not waiting, so this one is
         // the caller's alone while it fills it.
         lock.unlock();

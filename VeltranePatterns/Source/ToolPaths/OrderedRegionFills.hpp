@@ -39,6 +39,8 @@ class OrderedRegionFills {
 
     // One worker for each processor beside the caller's, up to seven.
     static std::size_t defaultWorkers();
+    // Whether a region of so many vertices is worth handing to a worker.
+    static bool worthAWorker(std::size_t vertices);
 
   private:
     struct Job {

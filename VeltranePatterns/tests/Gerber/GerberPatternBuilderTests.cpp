@@ -109,9 +109,10 @@ TEST(GerberPatternBuilder, RegionsThatCannotBeFilledAreCounted) {
     EXPECT_EQ(builder.refusedRegions(), 1u);
 }
 
-// Regions are filled on worker threads while later commands come in; once the
-// builder finishes, their pieces stand in their commands' places and widen the
-// box, as if each had been filled as it came.
+// Regions are filled on worker threads while later commands come in (a small
+// one before any large is filled at once); once the builder finishes, their
+// pieces stand in their commands' places and widen the box, as if each had
+// been filled as it came.
 TEST(GerberPatternBuilder, RegionsFilledBesideTheOtherCommandsKeepTheirPlaces) {
     const auto ring = [](double cx, std::size_t points, double wobble) {
         std::vector<Coordinate> outline;
@@ -123,6 +124,7 @@ TEST(GerberPatternBuilder, RegionsFilledBesideTheOtherCommandsKeepTheirPlaces) {
         return outline;
     };
     const std::vector<GerberDrawingCommand> commands{
+        GerberDrawingCommand::region(ring(-10, 6, 0.1)),
         GerberDrawingCommand::region(ring(0, 600, 0.5)),
         GerberDrawingCommand::line({0, 0, 0}, {10, 0, 0}, Aperture::circle(0.1)),
         GerberDrawingCommand::region(ring(10, 8, 0.0)),
@@ -146,5 +148,5 @@ TEST(GerberPatternBuilder, RegionsFilledBesideTheOtherCommandsKeepTheirPlaces) {
         EXPECT_EQ(describe(builder.items()[i]), describe(oneByOne[i])) << "item " << i;
     }
     EXPECT_EQ(builder.refusedRegions(), 1u);
-    EXPECT_EQ(describe(builder.limits()), "x -2.5 to 42.8, y -8.0 to 2.8, z 0.0 to 0.0");
+    EXPECT_EQ(describe(builder.limits()), "x -12.0 to 42.8, y -8.0 to 2.8, z 0.0 to 0.0");
 }

@@ -174,9 +174,12 @@ void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberD
 
 void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     command.mirrorInY();
-    if (auto* region = command.asRegion()) {
+    auto* region = command.asRegion();
+    if (region != nullptr &&
+        (!regionPlaces_.empty() || OrderedRegionFills::worthAWorker(region->outline.size()))) {
         // Filled beside the parser; its pieces take this place among the
-        // items when the builder finishes.
+        // items when the builder finishes. A small region while no other
+        // waits is filled here at once, as the other commands are made.
         fills_.add(std::move(region->outline));
         regionPlaces_.push_back(items_.size());
         return;
