@@ -14,4 +14,13 @@ inline bool processorHasAVX2() {
 #endif
 }
 
+inline bool processorHasAVX512BW() {
+#if defined(__x86_64__)
+    static const bool supported = __builtin_cpu_supports("avx512bw") != 0;
+    return supported;
+#else
+    return false;
+#endif
+}
+
 } // namespace Dotfield

@@ -2,7 +2,7 @@
 // The processor's colour path for camera frames: YUV 4:2:2 (U, Y0, V, Y1) to
 // 32-bit 0xffRRGGBB pixels with the BT.601 limited-range matrix, and YUV 4:1:1
 // expanded to YUV 4:2:2. Loops over whole pixel pairs; eight pixels at a time
-// on processors with AVX2.
+// on processors with AVX2, sixteen with AVX-512.
 
 #include <cstddef>
 #include <cstdint>

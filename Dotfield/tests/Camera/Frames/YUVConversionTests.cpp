@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "Dotfield/Camera/Frames/ProcessorFeatures.hpp"
 #include "Dotfield/Camera/Frames/YUVConversion.hpp"
+#include "Dotfield/Camera/Frames/YUVConversionKernels.hpp"
 #include "simulators/camera/CameraScene.hpp"
 #include "simulators/camera/FrameRendering.hpp"
 
@@ -101,8 +103,8 @@ TEST(YUVConversion, AWholeFrameMatchesItsPairsConvertedOneByOne) {
 }
 
 // Random frames of both codings the camera delivers, of odd sizes too: the
-// whole frame (eight pixels at a time where the processor can) is byte for
-// byte what its pairs give one by one.
+// whole frame (eight or sixteen pixels at a time where the processor can) is
+// byte for byte what its pairs give one by one.
 TEST(YUVConversion, RandomFramesOfEitherCodingMatchTheirPairsConvertedOneByOne) {
     std::mt19937 random(1212);
     const auto randomBytes = [&random](std::size_t count) {
@@ -133,6 +135,28 @@ TEST(YUVConversion, RandomFramesOfEitherCodingMatchTheirPairsConvertedOneByOne) 
             convertYUV422ToRGB32(yuv.data() + (pixels - 1) * 2, lone.data(), 1);
             EXPECT_TRUE(std::equal(lone.begin(), lone.end(), frame.end() - 4)) << pixels << " pixels";
         }
+#if defined(__x86_64__)
+        // Each vector loop this processor runs, not only the widest one the
+        // conversion picks, gives the same bytes for the blocks it converts.
+        struct Kernel {
+            const char* name;
+            bool runs;
+            std::size_t (*convert)(const std::uint8_t*, std::uint8_t*, std::size_t);
+        };
+        for (const Kernel& kernel : {Kernel{"AVX2", Dotfield::processorHasAVX2(), Dotfield::convertYUV422BlocksAVX2},
+                                     Kernel{"AVX-512", Dotfield::processorHasAVX512BW(),
+                                            Dotfield::convertYUV422BlocksAVX512}}) {
+            if (!kernel.runs) {
+                continue;
+            }
+            std::vector<std::uint8_t> blocks(pixels * 4);
+            const std::size_t done = kernel.convert(yuv.data(), blocks.data(), pixels / 2);
+            EXPECT_GE(done + 16, pixels / 2) << kernel.name;
+            EXPECT_TRUE(std::equal(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(done * 8),
+                                   frame.begin()))
+                << kernel.name << ", " << pixels << " pixels";
+        }
+#endif
     }
 }
 
