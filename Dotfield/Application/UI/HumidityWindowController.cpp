@@ -43,10 +43,13 @@ QValueAxis* makeAxis(const QString& title, double length, double interval, int m
 
 // The grid lines, a pixel wide, grey at 0.3 (major) and 0.1 (minor) opacity
 // over the graph's background, drawn as the opaque colours they show there:
-// the graph redraws them all twice a second as it scrolls.
+// the graph redraws them all twice a second as it scrolls. A pen of width 0
+// draws the same one-pixel line as one of width 1 does here, but its
+// line's extent is the line itself, where a wider pen's is found by
+// stroking the line each time the scene asks.
 void setGridPens(QValueAxis* axis, const QColor& background) {
-    axis->setGridLinePen(QPen(opaqueLineColour(Qt::gray, 0.3, background), 1.0));
-    axis->setMinorGridLinePen(QPen(opaqueLineColour(Qt::gray, 0.1, background), 1.0));
+    axis->setGridLinePen(QPen(opaqueLineColour(Qt::gray, 0.3, background), 0.0));
+    axis->setMinorGridLinePen(QPen(opaqueLineColour(Qt::gray, 0.1, background), 0.0));
 }
 
 } // namespace
@@ -184,6 +187,10 @@ QWidget* HumidityWindowController::makeWindow() {
     auto* humidityGraphView = new QChartView(chart);
     humidityGraphView->setObjectName("humidityGraphView");
     humidityGraphView->setRenderHint(QPainter::Antialiasing);
+    // Each scroll moves nearly everything in the graph: one rectangle redrawn
+    // is cheaper than the many pieces the changed items would mark, each of
+    // which clips every line drawn.
+    humidityGraphView->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     humidityGraphView->setMinimumSize(560, 360);
 
     auto* limits = new QFormLayout;
