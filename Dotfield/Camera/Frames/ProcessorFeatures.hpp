@@ -14,9 +14,14 @@ inline bool processorHasAVX2() {
 #endif
 }
 
-inline bool processorHasAVX512BW() {
+// AVX-512 with byte and word instructions, on processors that also have VBMI
+// (Ice Lake and later, Zen 4): the first ones to run 512-bit integer work
+// without lowering the core's clock for a while after each burst. Earlier
+// ones take the 256-bit loops.
+inline bool processorPrefersAVX512() {
 #if defined(__x86_64__)
-    static const bool supported = __builtin_cpu_supports("avx512bw") != 0;
+    static const bool supported =
+        __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
     return supported;
 #else
     return false;

@@ -43,7 +43,7 @@ void convertPairs(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pair
 // The widest vector loop the processor runs; the pairs it leaves go one by one.
 std::size_t convertBlocks(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs) {
 #if defined(__x86_64__)
-    if (processorHasAVX512BW()) {
+    if (processorPrefersAVX512()) {
         return convertYUV422BlocksAVX512(yuv, rgb32, pairs);
     }
     if (processorHasAVX2()) {

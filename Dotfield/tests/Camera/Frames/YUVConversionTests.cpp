@@ -144,7 +144,7 @@ TEST(YUVConversion, RandomFramesOfEitherCodingMatchTheirPairsConvertedOneByOne) 
             std::size_t (*convert)(const std::uint8_t*, std::uint8_t*, std::size_t);
         };
         for (const Kernel& kernel : {Kernel{"AVX2", Dotfield::processorHasAVX2(), Dotfield::convertYUV422BlocksAVX2},
-                                     Kernel{"AVX-512", Dotfield::processorHasAVX512BW(),
+                                     Kernel{"AVX-512", Dotfield::processorPrefersAVX512(),
                                             Dotfield::convertYUV422BlocksAVX512}}) {
             if (!kernel.runs) {
                 continue;
