@@ -63,94 +63,127 @@ float luminance(const SceneColor& c) {
     return 0.299F * c.red + 0.587F * c.green + 0.114F * c.blue;
 }
 
-// Pixels in groups that share their chroma (2 for 4:2:2, 4 for 4:1:1); a
-// partial group at the end of the image repeats its last pixel.
-template <typename Emit> void chromaGroups(const std::vector<YUV>& pixels, std::size_t group, Emit emit) {
-    for (std::size_t start = 0; start + group <= pixels.size(); start += group) {
-        float u = 0, v = 0;
-        for (std::size_t i = 0; i < group; ++i) {
-            u += pixels[start + i].u;
-            v += pixels[start + i].v;
+bool sameLight(const SceneColor& a, const SceneColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// Pixels per group that the coding encodes together (that share their
+// chroma), and the bytes of a group.
+struct GroupShape {
+    std::size_t pixels = 1;
+    std::size_t bytes = 0;
+};
+
+GroupShape groupShape(dc1394color_coding_t coding) {
+    switch (coding) {
+    case DC1394_COLOR_CODING_MONO8:
+        return {1, 1};
+    case DC1394_COLOR_CODING_MONO16:
+        return {1, 2};
+    case DC1394_COLOR_CODING_RGB8:
+    case DC1394_COLOR_CODING_YUV444:
+        return {1, 3};
+    case DC1394_COLOR_CODING_YUV422:
+        return {2, 4};
+    case DC1394_COLOR_CODING_YUV411:
+        return {4, 6};
+    default:
+        return {1, 0};
+    }
+}
+
+// The bytes of one group of pixels as the sensor sees their light.
+void encodeGroup(const SceneColor* light, const SensorResponse& respond, dc1394color_coding_t coding,
+                 std::uint8_t* out) {
+    std::array<SceneColor, 4> seen{};
+    std::array<YUV, 4> yuv{};
+    const std::size_t count = groupShape(coding).pixels;
+    for (std::size_t i = 0; i < count; ++i) {
+        seen[i] = respond(light[i]);
+        yuv[i] = toYUV(seen[i]);
+    }
+    // The chroma of a group is the mean of its pixels'.
+    const auto chroma = [&] {
+        float u = 0;
+        float v = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            u += yuv[i].u;
+            v += yuv[i].v;
         }
-        emit(&pixels[start], byte(u / static_cast<float>(group)), byte(v / static_cast<float>(group)));
+        return std::pair{byte(u / static_cast<float>(count)), byte(v / static_cast<float>(count))};
+    };
+    switch (coding) {
+    case DC1394_COLOR_CODING_MONO8:
+        out[0] = byte(255.0F * luminance(seen[0]));
+        break;
+    case DC1394_COLOR_CODING_MONO16: {
+        const auto level = static_cast<std::uint16_t>(std::lround(65535.0F * luminance(seen[0])));
+        out[0] = static_cast<std::uint8_t>(level >> 8);
+        out[1] = static_cast<std::uint8_t>(level & 0xFF);
+        break;
+    }
+    case DC1394_COLOR_CODING_RGB8:
+        out[0] = byte(255.0F * seen[0].red);
+        out[1] = byte(255.0F * seen[0].green);
+        out[2] = byte(255.0F * seen[0].blue);
+        break;
+    case DC1394_COLOR_CODING_YUV444:
+        out[0] = byte(yuv[0].u);
+        out[1] = byte(yuv[0].y);
+        out[2] = byte(yuv[0].v);
+        break;
+    case DC1394_COLOR_CODING_YUV422: {
+        const auto [u, v] = chroma();
+        out[0] = u;
+        out[1] = byte(yuv[0].y);
+        out[2] = v;
+        out[3] = byte(yuv[1].y);
+        break;
+    }
+    case DC1394_COLOR_CODING_YUV411: {
+        const auto [u, v] = chroma();
+        out[0] = u;
+        out[1] = byte(yuv[0].y);
+        out[2] = byte(yuv[1].y);
+        out[3] = v;
+        out[4] = byte(yuv[2].y);
+        out[5] = byte(yuv[3].y);
+        break;
+    }
+    default:
+        break;
     }
 }
 
 } // namespace
 
 std::size_t frameByteCount(std::uint32_t width, std::uint32_t height, dc1394color_coding_t coding) {
-    const std::size_t n = static_cast<std::size_t>(width) * height;
-    switch (coding) {
-    case DC1394_COLOR_CODING_MONO8:
-        return n;
-    case DC1394_COLOR_CODING_YUV411:
-        return n / 4 * 6;
-    case DC1394_COLOR_CODING_YUV422:
-        return n / 2 * 4;
-    case DC1394_COLOR_CODING_YUV444:
-    case DC1394_COLOR_CODING_RGB8:
-        return n * 3;
-    case DC1394_COLOR_CODING_MONO16:
-        return n * 2;
-    default:
-        return 0;
-    }
+    const GroupShape shape = groupShape(coding);
+    return static_cast<std::size_t>(width) * height / shape.pixels * shape.bytes;
 }
 
+// Group by group; a group whose light is the previous group's repeats its
+// bytes (scenes are mostly runs of one colour), so the sensor's arithmetic
+// runs once per run, not per pixel.
 std::vector<std::uint8_t> renderFrame(const std::vector<SceneColor>& light, std::uint32_t width,
                                       std::uint32_t height, const SensorSettings& settings,
                                       dc1394color_coding_t coding) {
     const std::size_t n = std::min(light.size(), static_cast<std::size_t>(width) * height);
+    const GroupShape shape = groupShape(coding);
+    const std::size_t groups = n / shape.pixels;
+    std::vector<std::uint8_t> out(groups * shape.bytes);
+    if (out.empty()) {
+        return out;
+    }
     const SensorResponse respond(settings);
-    std::vector<SceneColor> seen(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        seen[i] = respond(light[i]);
-    }
-    std::vector<std::uint8_t> out;
-    out.reserve(frameByteCount(width, height, coding));
-    std::vector<YUV> yuv;
-    if (coding == DC1394_COLOR_CODING_YUV411 || coding == DC1394_COLOR_CODING_YUV422 ||
-        coding == DC1394_COLOR_CODING_YUV444) {
-        yuv.reserve(n);
-        for (const auto& c : seen) {
-            yuv.push_back(toYUV(c));
+    for (std::size_t group = 0; group < groups; ++group) {
+        const SceneColor* pixels = &light[group * shape.pixels];
+        std::uint8_t* bytes = &out[group * shape.bytes];
+        if (group > 0 && std::equal(pixels, pixels + shape.pixels, pixels - shape.pixels, sameLight)) {
+            std::copy_n(bytes - shape.bytes, shape.bytes, bytes);
+        } else {
+            encodeGroup(pixels, respond, coding, bytes);
         }
-    }
-    switch (coding) {
-    case DC1394_COLOR_CODING_MONO8:
-        for (const auto& c : seen) {
-            out.push_back(byte(255.0F * luminance(c)));
-        }
-        break;
-    case DC1394_COLOR_CODING_MONO16:
-        for (const auto& c : seen) {
-            const auto level = static_cast<std::uint16_t>(std::lround(65535.0F * luminance(c)));
-            out.push_back(static_cast<std::uint8_t>(level >> 8));
-            out.push_back(static_cast<std::uint8_t>(level & 0xFF));
-        }
-        break;
-    case DC1394_COLOR_CODING_RGB8:
-        for (const auto& c : seen) {
-            out.insert(out.end(), {byte(255.0F * c.red), byte(255.0F * c.green), byte(255.0F * c.blue)});
-        }
-        break;
-    case DC1394_COLOR_CODING_YUV444:
-        for (const auto& p : yuv) {
-            out.insert(out.end(), {byte(p.u), byte(p.y), byte(p.v)});
-        }
-        break;
-    case DC1394_COLOR_CODING_YUV422:
-        chromaGroups(yuv, 2, [&](const YUV* p, std::uint8_t u, std::uint8_t v) {
-            out.insert(out.end(), {u, byte(p[0].y), v, byte(p[1].y)});
-        });
-        break;
-    case DC1394_COLOR_CODING_YUV411:
-        chromaGroups(yuv, 4, [&](const YUV* p, std::uint8_t u, std::uint8_t v) {
-            out.insert(out.end(), {u, byte(p[0].y), byte(p[1].y), v, byte(p[2].y), byte(p[3].y)});
-        });
-        break;
-    default:
-        break;
     }
     return out;
 }

@@ -529,11 +529,12 @@ void InstrumentWorld::relayOutputChanged(bool closed) {
     }
 }
 
-std::vector<DispenserDriveRecord> InstrumentWorld::dispenserDrives() {
+std::vector<DispenserDriveRecord> InstrumentWorld::dispenserDrives(std::size_t first) {
     std::lock_guard lock(mutex_);
     const std::int64_t ns = nowNs();
     catchUp(ns);
-    std::vector<DispenserDriveRecord> drives = drives_;
+    std::vector<DispenserDriveRecord> drives(
+        drives_.begin() + static_cast<std::ptrdiff_t>(std::min(first, drives_.size())), drives_.end());
     if (!drives.empty() && !drives.back().finished) {
         drives.back().end = std::chrono::nanoseconds(ns);
     }

@@ -166,8 +166,9 @@ class InstrumentWorld {
     void electronicsOutputChanged(bool generatorConnected, double volts, double frequencyHz);
     void relayOutputChanged(bool closed);
 
-    // Every drive so far in order, the running one last (not finished).
-    std::vector<DispenserDriveRecord> dispenserDrives();
+    // Every drive so far in order, the running one last (not finished); from
+    // the given index on, the earlier ones are not copied.
+    std::vector<DispenserDriveRecord> dispenserDrives(std::size_t first = 0);
     // Every UV exposure so far in order, the running one last (not finished).
     std::vector<UVExposureRecord> uvExposures();
     // The number of drives so far and the last of them (as dispenserDrives()
