@@ -106,6 +106,7 @@ void SimulatedIIDCCamera::setCaptureSetupFails(bool fails) {
 void SimulatedIIDCCamera::unplug() {
     std::lock_guard lock(mutex_);
     plugged_ = false;
+    std::lock_guard markLock(markMutex_);
     if (writeFd_ >= 0) {
         ::close(writeFd_); // the read end now polls as hung up
         writeFd_ = -1;
@@ -588,7 +589,10 @@ dc1394error_t SimulatedIIDCCamera::captureSetup(dc1394camera_t* handle, std::uin
         return DC1394_FAILURE;
     }
     readFd_ = fds[0];
-    writeFd_ = fds[1];
+    {
+        std::lock_guard markLock(markMutex_);
+        writeFd_ = fds[1];
+    }
     readable_ = false;
     busResetPending_ = false;
     ring_ = std::vector<Buffer>(bufferCount);
@@ -676,12 +680,16 @@ void SimulatedIIDCCamera::releaseCaptureLocked() {
     if (readFd_ >= 0) {
         ::close(readFd_);
     }
-    if (writeFd_ >= 0) {
-        ::close(writeFd_);
-    }
     readFd_ = -1;
-    writeFd_ = -1;
+    {
+        std::lock_guard markLock(markMutex_);
+        if (writeFd_ >= 0) {
+            ::close(writeFd_);
+        }
+        writeFd_ = -1;
+    }
     readable_ = false;
+    markOwed_ = false;
     busResetPending_ = false;
     ring_.clear();
     waiting_.clear();
@@ -691,8 +699,12 @@ void SimulatedIIDCCamera::releaseCaptureLocked() {
 void SimulatedIIDCCamera::updateReadableLocked() {
     const bool wanted = !waiting_.empty() || busResetPending_;
     if (wanted && !readable_ && writeFd_ >= 0) {
-        const char mark = 1;
-        readable_ = ::write(writeFd_, &mark, 1) == 1;
+        if (deferMark_) {
+            readable_ = true;
+            markOwed_ = true;
+            return;
+        }
+        readable_ = writeMark();
     } else if (!wanted && readable_ && readFd_ >= 0) {
         char mark = 0;
         readable_ = ::read(readFd_, &mark, 1) != 1;
@@ -812,6 +824,14 @@ bool SimulatedIIDCCamera::emitFrameLocked() {
     return true;
 }
 
+// The descriptor's own lock, not the camera's: a mark written after the
+// camera's lock is released cannot meet a descriptor being closed.
+bool SimulatedIIDCCamera::writeMark() {
+    std::lock_guard markLock(markMutex_);
+    const char mark = 1;
+    return writeFd_ >= 0 && ::write(writeFd_, &mark, 1) == 1;
+}
+
 void SimulatedIIDCCamera::runRealTime() {
     ::pthread_setname_np(::pthread_self(), "sim-camera");
     using Clock = std::chrono::steady_clock;
@@ -828,7 +848,18 @@ void SimulatedIIDCCamera::runRealTime() {
             realTimeChanged_.wait_until(lock, next);
             continue;
         }
+        // The host wakes on the mark and at once asks for the frame: marked
+        // under the lock, it would mostly find the lock still held and sleep
+        // once more on it. A mark that is late this way only ever wakes the
+        // host once for nothing (it then finds no frame), as a bus reset does.
+        deferMark_ = true;
         emitFrameLocked();
+        deferMark_ = false;
+        if (std::exchange(markOwed_, false)) {
+            lock.unlock();
+            writeMark();
+            lock.lock();
+        }
         const auto interval =
             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         next += interval;

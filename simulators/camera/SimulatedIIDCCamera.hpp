@@ -148,6 +148,7 @@ class SimulatedIIDCCamera {
                                  std::uint32_t height) const;
     bool emitFrameLocked();
     void updateReadableLocked();
+    bool writeMark();
     void releaseCaptureLocked();
     void runRealTime();
 
@@ -179,8 +180,15 @@ class SimulatedIIDCCamera {
     std::vector<Buffer> ring_;
     std::deque<std::size_t> waiting_;
     int readFd_ = -1;
+    // Guards writeFd_ (taken after mutex_ where both are held), so that the
+    // real-time thread can mark the descriptor without the camera's lock.
+    std::mutex markMutex_;
     int writeFd_ = -1;
     bool readable_ = false;
+    // The real-time thread marks the descriptor itself after releasing the
+    // lock: while deferMark_ is set, a mark that is due is only noted.
+    bool deferMark_ = false;
+    bool markOwed_ = false;
     bool busResetPending_ = false;
     std::uint64_t emitted_ = 0;
     std::uint64_t dropped_ = 0;

@@ -95,7 +95,10 @@ void RenderView::show(IIDCFrame frame) {
     shown_ = std::move(frame);
     ++framesShown_;
     if (!samePicture && isVisible()) {
-        update();
+        // Painted now, in this turn of the event loop: frames come up to
+        // sixty times a second, and a posted update would cost the loop
+        // another turn for each.
+        repaint();
     }
     emit frameShown();
 }
