@@ -9,6 +9,9 @@
 // as the floor; the difference is what the program adds above its links. The
 // busiest threads of the program are reported too. Each simulated model is
 // measured on its own (their instruments poll differently).
+// A shared machine now and then slows every thread of a stretch at once, by
+// as much as the figure measured; so the stretch is measured in several
+// windows, each beside its own floor, and the medians are reported.
 // DOTFIELD_IDLE_PROGRAM, when set, names another build of the program to
 // measure, so two builds can be compared turn about in one session.
 
@@ -17,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -39,7 +43,8 @@ namespace fs = std::filesystem;
 // The humidity graph holds the latest 200 readings, about 20 seconds of them;
 // from then on it scrolls with every redraw, as it does all day after.
 constexpr auto comingUp = std::chrono::seconds(30);
-constexpr auto measuredStretch = std::chrono::seconds(20);
+constexpr auto measuredWindow = std::chrono::seconds(10);
+constexpr int measuredWindows = 5;
 
 // Processor time of one thread (its /proc schedstat: nanoseconds on a
 // processor, where stat counts whole clock ticks), seconds, and its name.
@@ -124,12 +129,23 @@ double total(const std::map<std::string, double>& seconds) {
     return sum;
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
 void BM_IdleApplicationBesideMillisecondWaker(benchmark::State& state, const std::string& model) {
     const fs::path home = fs::temp_directory_path() / ("dotfield-idle-bench-" + std::to_string(::getpid()));
     fs::create_directories(home);
-    double applicationSeconds = 0, wall = 0;
+    double wall = 0;
+    std::vector<double> application;
+    std::vector<double> floor;
+    std::vector<double> above;
     std::map<std::string, double> perThread;
-    LinkBenchmarks::ProcessCost floor;
     for (auto _ : state) {
         RunningProgram program(home, model);
         std::this_thread::sleep_for(comingUp);
@@ -137,29 +153,35 @@ void BM_IdleApplicationBesideMillisecondWaker(benchmark::State& state, const std
             state.SkipWithError("the program did not keep running");
             break;
         }
-        const auto before = threadSeconds(program.pid());
-        const auto started = std::chrono::steady_clock::now();
-        {
-            LinkBenchmarks::MillisecondWaker waker;
-            floor.measure([] { std::this_thread::sleep_for(measuredStretch); });
-        }
-        const auto after = threadSeconds(program.pid());
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        applicationSeconds += total(after) - total(before);
-        for (const auto& [name, seconds] : after) {
-            const auto earlier = before.find(name);
-            perThread[name] += seconds - (earlier == before.end() ? 0.0 : earlier->second);
+        for (int window = 0; window < measuredWindows; ++window) {
+            const auto before = threadSeconds(program.pid());
+            const auto started = std::chrono::steady_clock::now();
+            LinkBenchmarks::ProcessCost waker;
+            {
+                LinkBenchmarks::MillisecondWaker running;
+                waker.measure([] { std::this_thread::sleep_for(measuredWindow); });
+            }
+            const auto after = threadSeconds(program.pid());
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            wall += seconds;
+            application.push_back(100.0 * (total(after) - total(before)) / seconds);
+            floor.push_back(waker.percentOfOneCore());
+            above.push_back(application.back() - floor.back());
+            for (const auto& [name, threadTime] : after) {
+                const auto earlier = before.find(name);
+                perThread[name] += threadTime - (earlier == before.end() ? 0.0 : earlier->second);
+            }
         }
     }
     fs::remove_all(home);
     if (wall <= 0) {
         return;
     }
-    const double application = 100.0 * applicationSeconds / wall;
-    state.counters["applicationCpuPercentOfOneCore"] = application;
-    state.counters["millisecondWakerCpuPercentOfOneCore"] = floor.percentOfOneCore();
-    state.counters["applicationAboveWakerPercentOfOneCore"] = application - floor.percentOfOneCore();
-    // The threads that cost at least 0.2 % of a core, by name.
+    state.counters["applicationCpuPercentOfOneCore"] = median(application);
+    state.counters["millisecondWakerCpuPercentOfOneCore"] = median(floor);
+    state.counters["applicationAboveWakerPercentOfOneCore"] = median(above);
+    // The threads that cost at least 0.2 % of a core over all windows, by name.
     for (const auto& [name, seconds] : perThread) {
         if (100.0 * seconds / wall >= 0.2) {
             state.counters["thread:" + name] = 100.0 * seconds / wall;
