@@ -54,13 +54,14 @@ void IIDCCamera::updateFrameTime() {
 // On the image-processing queue: hands one frame of width x height pixels to
 // every target. Its 32-bit pixels are converted from the YUV 4:2:2 bytes, once
 // for all targets, only when a target asks for them during the hand-over (the
-// YUV bytes are the camera's only until then).
+// YUV bytes are the camera's only until then), with their channel sums.
 void IIDCCamera::deliverFrame(const std::uint8_t* yuv422, std::uint32_t width, std::uint32_t height) {
     const std::size_t pixels = std::size_t{width} * height;
-    auto source = std::make_shared<FramePixelSource>([this, yuv422, pixels]() -> FramePixelSource::Pixels {
+    auto source = std::make_shared<FramePixelSource>([this, yuv422, pixels]() -> FramePixelSource::Made {
         auto pixelBytes = pixelBuffers_.take(pixels * 4);
-        convertYUV422ToRGB32(yuv422, pixelBytes->data(), pixels);
-        return pixelBytes;
+        ChannelSums sums;
+        convertYUV422ToRGB32(yuv422, pixelBytes->data(), pixels, &sums);
+        return {std::move(pixelBytes), sums};
     });
     updateFrameTime();
     IIDCFrame frame;

@@ -15,6 +15,10 @@
 // are sums of two 16-bit products, one instruction each (madd), where the
 // 32-bit form needs a slow 32-bit multiply per factor; the saturating packs
 // that follow clamp to 0...255 as the one-pair form does.
+//
+// Summing, the loop also adds up each channel of the bytes it writes, while
+// they are still in registers: a frame whose luminance is measured needs no
+// second pass over its pixels.
 
 #if defined(__x86_64__)
 
@@ -23,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Dotfield/Camera/Frames/ChannelSums.hpp"
 #include "Dotfield/Camera/Frames/YUVMatrix.hpp"
 
 namespace Dotfield {
@@ -34,9 +39,11 @@ constexpr std::int32_t pairOf(std::int32_t low, std::int32_t high) {
                                      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
 }
 
-// Converts whole blocks of Lanes::pixels pixels; returns the pixel pairs done.
-template <class Lanes>
-std::size_t convertBlocks(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs) {
+// Converts whole blocks of Lanes::pixels pixels, adding their channels to the
+// sums when summing; returns the pixel pairs done.
+template <class Lanes, bool summing>
+std::size_t convertBlocks(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs,
+                          ChannelSums* sums) {
     using Vector = typename Lanes::Vector;
     // 16-bit lanes U Y V Y ... less 128 from each chroma and 16 from each luma.
     const Vector offsets = Lanes::all(pairOf(128, 16));
@@ -59,6 +66,16 @@ std::size_t convertBlocks(const std::uint8_t* yuv, std::uint8_t* rgb32, std::siz
     // From B0..B3 G0..G3 R0..R3 A0..A3 in each 128-bit lane to B G R A per pixel.
     const Vector interleave =
         Lanes::eachLane(_mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    // Before the interleave, each 128-bit lane holds B0..B3 G0..G3 R0..R3
+    // A0..A3. Adding the bytes of each 64-bit half (psadbw against zero) of
+    // the blue and red bytes alone gives blue in the low half and red in the
+    // high one; of the green bytes alone, green in the low half.
+    const Vector blueAndRed =
+        Lanes::eachLane(_mm_setr_epi8(-1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0));
+    const Vector greenOnly =
+        Lanes::eachLane(_mm_setr_epi8(0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0));
+    Vector blueAndRedSums = Lanes::zero();
+    Vector greenSums = Lanes::zero();
     const auto fraction = [rounding](Vector rest) {
         return Lanes::template shiftRight32<yuvMatrix::fractionBits>(Lanes::add32(rest, rounding));
     };
@@ -79,9 +96,35 @@ std::size_t convertBlocks(const std::uint8_t* yuv, std::uint8_t* rgb32, std::siz
         // Every channel lies within 16 bits, so the first packs keep it as it
         // is; the second clamps it to a byte.
         const Vector bytes = Lanes::packUnsigned16(Lanes::pack32(blue, green), Lanes::pack32(red, alpha));
+        if constexpr (summing) {
+            blueAndRedSums =
+                Lanes::add64(blueAndRedSums, Lanes::sumBytes8(Lanes::andBits(bytes, blueAndRed)));
+            greenSums = Lanes::add64(greenSums, Lanes::sumBytes8(Lanes::andBits(bytes, greenOnly)));
+        }
         Lanes::store(rgb32 + b * pixels * 4, Lanes::shuffleBytes(bytes, interleave));
     }
+    if constexpr (summing) {
+        // Each 64-bit half holds at most 4 x 255 a block: no frame overflows it.
+        constexpr std::size_t halves = sizeof(Vector) / 8;
+        std::uint64_t blueRed[halves];
+        std::uint64_t green[halves];
+        Lanes::store(reinterpret_cast<std::uint8_t*>(blueRed), blueAndRedSums);
+        Lanes::store(reinterpret_cast<std::uint8_t*>(green), greenSums);
+        for (std::size_t half = 0; half < halves; half += 2) {
+            sums->blue += blueRed[half];
+            sums->red += blueRed[half + 1];
+            sums->green += green[half];
+        }
+    }
     return blocks * (pixels / 2);
+}
+
+// The pixel pairs converted, summing only when there are sums to add to.
+template <class Lanes>
+std::size_t convertBlocks(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs,
+                          ChannelSums* sums) {
+    return sums != nullptr ? convertBlocks<Lanes, true>(yuv, rgb32, pairs, sums)
+                           : convertBlocks<Lanes, false>(yuv, rgb32, pairs, nullptr);
 }
 
 } // namespace

@@ -41,32 +41,50 @@ void convertPairs(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pair
 }
 
 // The widest vector loop the processor runs; the pairs it leaves go one by one.
-std::size_t convertBlocks(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs) {
+std::size_t convertBlocks(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs,
+                          ChannelSums* sums) {
 #if defined(__x86_64__)
     if (processorPrefersAVX512()) {
-        return convertYUV422BlocksAVX512(yuv, rgb32, pairs);
+        return convertYUV422BlocksAVX512(yuv, rgb32, pairs, sums);
     }
     if (processorHasAVX2()) {
-        return convertYUV422BlocksAVX2(yuv, rgb32, pairs);
+        return convertYUV422BlocksAVX2(yuv, rgb32, pairs, sums);
     }
 #else
     (void)yuv;
     (void)rgb32;
     (void)pairs;
+    (void)sums;
 #endif
     return 0;
 }
 
+// Adds the channels of pixels already written (the few the vector loop
+// leaves, or all of them where there is none).
+void addChannels(const std::uint8_t* rgb32, std::size_t pixels, ChannelSums& sums) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, rgb32 + i * 4, 4);
+        sums.red += pixel >> 16 & 0xFFU;
+        sums.green += pixel >> 8 & 0xFFU;
+        sums.blue += pixel & 0xFFU;
+    }
+}
+
 } // namespace
 
-void convertYUV422ToRGB32(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pixelCount) {
+void convertYUV422ToRGB32(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pixelCount,
+                          ChannelSums* sums) {
     const std::size_t pairs = pixelCount / 2;
-    const std::size_t done = convertBlocks(yuv, rgb32, pairs);
+    const std::size_t done = convertBlocks(yuv, rgb32, pairs, sums);
     convertPairs(yuv + done * 4, rgb32 + done * 8, pairs - done);
     if (pixelCount % 2 != 0) {
         const std::uint8_t* in = yuv + pairs * 4;
         const std::int32_t u = static_cast<std::int32_t>(in[0]) - 128;
         writePixel(rgb32 + pairs * 8, in[1], 0, -greenFromU * u, blueFromU * u);
+    }
+    if (sums != nullptr) {
+        addChannels(rgb32 + done * 8, pixelCount - done * 2, *sums);
     }
 }
 

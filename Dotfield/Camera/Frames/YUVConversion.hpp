@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Dotfield/Camera/Frames/ChannelSums.hpp"
+
 namespace Dotfield {
 
 // Converts pixelCount pixels of packed YUV 4:2:2 (2 bytes a pixel, chroma
@@ -16,7 +18,9 @@ namespace Dotfield {
 //   G = 1.164(Y - 16) - 0.392(U - 128) - 0.813(V - 128)
 //   B = 1.164(Y - 16) + 2.017(U - 128)
 // rounded and clamped to 0..255. A lone last pixel has no V of its own and takes neutral V.
-void convertYUV422ToRGB32(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pixelCount);
+// Given sums, adds the channels of the pixels written to them.
+void convertYUV422ToRGB32(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pixelCount,
+                          ChannelSums* sums = nullptr);
 
 // Bytes of YUV 4:1:1 a frame of pixelCount pixels takes (3n/2).
 constexpr std::size_t yuv411Bytes(std::size_t pixelCount) { return pixelCount * 3 / 2; }

@@ -31,13 +31,21 @@ struct Lanes256 {
     static Vector multiplyAdd16(Vector a, Vector b) { return _mm256_madd_epi16(a, b); }
     static Vector pack32(Vector a, Vector b) { return _mm256_packs_epi32(a, b); }
     static Vector packUnsigned16(Vector a, Vector b) { return _mm256_packus_epi16(a, b); }
-    static void store(std::uint8_t* bytes, Vector a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), a); }
+    static void store(std::uint8_t* bytes, Vector a) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), a);
+    }
+    static Vector zero() { return _mm256_setzero_si256(); }
+    static Vector andBits(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+    static Vector add64(Vector a, Vector b) { return _mm256_add_epi64(a, b); }
+    // The bytes of each 64-bit lane added up.
+    static Vector sumBytes8(Vector a) { return _mm256_sad_epu8(a, _mm256_setzero_si256()); }
 };
 
 } // namespace
 
-std::size_t convertYUV422BlocksAVX2(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs) {
-    return convertBlocks<Lanes256>(yuv, rgb32, pairs);
+std::size_t convertYUV422BlocksAVX2(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs,
+                                    ChannelSums* sums) {
+    return convertBlocks<Lanes256>(yuv, rgb32, pairs, sums);
 }
 
 } // namespace Dotfield

@@ -38,12 +38,18 @@ struct Lanes512 {
     static Vector pack32(Vector a, Vector b) { return _mm512_packs_epi32(a, b); }
     static Vector packUnsigned16(Vector a, Vector b) { return _mm512_packus_epi16(a, b); }
     static void store(std::uint8_t* bytes, Vector a) { _mm512_storeu_si512(bytes, a); }
+    static Vector zero() { return _mm512_setzero_si512(); }
+    static Vector andBits(Vector a, Vector b) { return _mm512_and_si512(a, b); }
+    static Vector add64(Vector a, Vector b) { return _mm512_add_epi64(a, b); }
+    // The bytes of each 64-bit lane added up.
+    static Vector sumBytes8(Vector a) { return _mm512_sad_epu8(a, _mm512_setzero_si512()); }
 };
 
 } // namespace
 
-std::size_t convertYUV422BlocksAVX512(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs) {
-    return convertBlocks<Lanes512>(yuv, rgb32, pairs);
+std::size_t convertYUV422BlocksAVX512(const std::uint8_t* yuv, std::uint8_t* rgb32, std::size_t pairs,
+                                      ChannelSums* sums) {
+    return convertBlocks<Lanes512>(yuv, rgb32, pairs, sums);
 }
 
 } // namespace Dotfield

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "Dotfield/Camera/Frames/ChannelSums.hpp"
 #include "Dotfield/Camera/Frames/ProcessorFeatures.hpp"
 
 #if defined(__x86_64__)
@@ -12,13 +14,6 @@
 namespace Dotfield {
 
 namespace {
-
-// Whole-number sums of each channel (exact for any frame below 2^56 pixels).
-struct ChannelSums {
-    std::uint64_t red = 0;
-    std::uint64_t green = 0;
-    std::uint64_t blue = 0;
-};
 
 // Pixels whose channel sums fit 32 bits (255 x 2^16 < 2^32): the inner loop
 // adds in 32-bit lanes, which vectorise.
@@ -84,16 +79,23 @@ double averageLuminance(const IIDCFrame& frame) {
     if (!bytes || bytes->size() < pixels * 4) {
         return 0.0;
     }
-    ChannelSums sums;
-#if defined(__x86_64__)
-    if (processorHasAVX2()) {
-        sumChannelsAVX2(bytes->data(), pixels, sums);
-    } else {
-        sumChannels(bytes->data(), pixels, sums);
+    // A camera frame's pixels come with their sums, taken as they were made.
+    std::optional<ChannelSums> known;
+    if (!frame.bytes && frame.source && bytes->size() == pixels * 4) {
+        known = frame.source->channelSums();
     }
+    ChannelSums sums = known.value_or(ChannelSums{});
+    if (!known) {
+#if defined(__x86_64__)
+        if (processorHasAVX2()) {
+            sumChannelsAVX2(bytes->data(), pixels, sums);
+        } else {
+            sumChannels(bytes->data(), pixels, sums);
+        }
 #else
-    sumChannels(bytes->data(), pixels, sums);
+        sumChannels(bytes->data(), pixels, sums);
 #endif
+    }
     // Weighted once, at the end.
     const double sum = 0.2125 * static_cast<double>(sums.red) + 0.7154 * static_cast<double>(sums.green) +
                        0.0721 * static_cast<double>(sums.blue);

@@ -6,7 +6,8 @@
 // The callback is given the frame's reading, which measures the frame when
 // first asked: a callback that passes over most frames (the automatic
 // exposure uses one in three, and none in custom mode) costs no pass over
-// the pixels of those.
+// the pixels of those. A camera frame measured needs none either: its
+// conversion took the channel sums on the way.
 
 #include <functional>
 #include <mutex>

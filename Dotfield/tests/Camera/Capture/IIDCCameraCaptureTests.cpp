@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Dotfield/Camera/Stages/AverageLuminanceExtractor.hpp"
 #include "Dotfield/tests/Camera/Capture/CaptureFixture.hpp"
 
 namespace DotfieldCameraTests {
@@ -86,6 +87,12 @@ TEST_F(IIDCCameraCaptureTest, PixelsAreConvertedOnlyWhenATargetUsesThemAndOnceFo
     EXPECT_EQ(made, target->frames()[0].bytes) << "one conversion for every target";
     EXPECT_EQ(made, other->frames()[0].bytes);
     EXPECT_EQ(*made, pixelsOf(*simulated->frameBytes(2)));
+
+    // The conversion took the channel sums on the way: the frame's luminance
+    // is measured from them, and is that of its pixels.
+    const Dotfield::IIDCFrame converted = passing->frames().at(1);
+    ASSERT_TRUE(converted.source && converted.source->channelSums());
+    EXPECT_EQ(Dotfield::averageLuminance(converted), Dotfield::averageLuminance(converted.withPixels()));
 }
 
 TEST_F(IIDCCameraCaptureTest, FrameSmallerThanTheFrameSizeGoesBackUndelivered) {

@@ -26,7 +26,23 @@ std::array<int, 4> channels(const std::uint8_t* pixel) {
     return {int(word >> 16 & 0xFF), int(word >> 8 & 0xFF), int(word & 0xFF), int(word >> 24)};
 }
 
-std::array<std::uint8_t, 8> convertPairBytes(std::uint8_t u, std::uint8_t y0, std::uint8_t v, std::uint8_t y1) {
+// The sums are exactly those of the pixels' channel bytes.
+void expectSumsOf(const Dotfield::ChannelSums& sums, const std::uint8_t* rgb32, std::size_t pixels,
+                  const char* what) {
+    Dotfield::ChannelSums plain;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const auto pixel = channels(rgb32 + i * 4);
+        plain.red += static_cast<std::uint64_t>(pixel[0]);
+        plain.green += static_cast<std::uint64_t>(pixel[1]);
+        plain.blue += static_cast<std::uint64_t>(pixel[2]);
+    }
+    EXPECT_EQ(sums.red, plain.red) << what << ", " << pixels << " pixels";
+    EXPECT_EQ(sums.green, plain.green) << what << ", " << pixels << " pixels";
+    EXPECT_EQ(sums.blue, plain.blue) << what << ", " << pixels << " pixels";
+}
+
+std::array<std::uint8_t, 8> convertPairBytes(std::uint8_t u, std::uint8_t y0, std::uint8_t v,
+                                             std::uint8_t y1) {
     const std::array<std::uint8_t, 4> yuv{u, y0, v, y1};
     std::array<std::uint8_t, 8> pixels{};
     convertYUV422ToRGB32(yuv.data(), pixels.data(), 2);
@@ -104,7 +120,8 @@ TEST(YUVConversion, AWholeFrameMatchesItsPairsConvertedOneByOne) {
 
 // Random frames of both codings the camera delivers, of odd sizes too: the
 // whole frame (eight or sixteen pixels at a time where the processor can) is
-// byte for byte what its pairs give one by one.
+// byte for byte what its pairs give one by one, and the channel sums the
+// conversion takes on the way are those of the bytes it wrote.
 TEST(YUVConversion, RandomFramesOfEitherCodingMatchTheirPairsConvertedOneByOne) {
     std::mt19937 random(1212);
     const auto randomBytes = [&random](std::size_t count) {
@@ -124,6 +141,11 @@ TEST(YUVConversion, RandomFramesOfEitherCodingMatchTheirPairsConvertedOneByOne) 
         }
         std::vector<std::uint8_t> frame(pixels * 4);
         convertYUV422ToRGB32(yuv.data(), frame.data(), pixels);
+        std::vector<std::uint8_t> summed(pixels * 4);
+        Dotfield::ChannelSums sums;
+        convertYUV422ToRGB32(yuv.data(), summed.data(), pixels, &sums);
+        EXPECT_EQ(summed, frame) << pixels << " pixels";
+        expectSumsOf(sums, frame.data(), pixels, "whole frame");
         for (std::size_t pair = 0; pair < pixels / 2; ++pair) {
             const std::uint8_t* in = yuv.data() + pair * 4;
             const auto alone = convertPairBytes(in[0], in[1], in[2], in[3]);
@@ -141,7 +163,7 @@ TEST(YUVConversion, RandomFramesOfEitherCodingMatchTheirPairsConvertedOneByOne) 
         struct Kernel {
             const char* name;
             bool runs;
-            std::size_t (*convert)(const std::uint8_t*, std::uint8_t*, std::size_t);
+            std::size_t (*convert)(const std::uint8_t*, std::uint8_t*, std::size_t, Dotfield::ChannelSums*);
         };
         for (const Kernel& kernel : {Kernel{"AVX2", Dotfield::processorHasAVX2(), Dotfield::convertYUV422BlocksAVX2},
                                      Kernel{"AVX-512", Dotfield::processorPrefersAVX512(),
@@ -150,11 +172,16 @@ TEST(YUVConversion, RandomFramesOfEitherCodingMatchTheirPairsConvertedOneByOne) 
                 continue;
             }
             std::vector<std::uint8_t> blocks(pixels * 4);
-            const std::size_t done = kernel.convert(yuv.data(), blocks.data(), pixels / 2);
+            const std::size_t done = kernel.convert(yuv.data(), blocks.data(), pixels / 2, nullptr);
             EXPECT_GE(done + 16, pixels / 2) << kernel.name;
             EXPECT_TRUE(std::equal(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(done * 8),
                                    frame.begin()))
                 << kernel.name << ", " << pixels << " pixels";
+            Dotfield::ChannelSums blockSums;
+            std::vector<std::uint8_t> summedBlocks(pixels * 4);
+            EXPECT_EQ(kernel.convert(yuv.data(), summedBlocks.data(), pixels / 2, &blockSums), done);
+            EXPECT_EQ(summedBlocks, blocks) << kernel.name;
+            expectSumsOf(blockSums, blocks.data(), done * 2, kernel.name);
         }
 #endif
     }
