@@ -225,6 +225,9 @@ TEST(DXFImport, BlockReferencesPlacedOutOfTheRangeOfNumbersAreDropped) {
     const auto state = importText(text);
     EXPECT_EQ(describeLayers(state), (LayerTexts{{"P", {"Point (1, -1, 0) 0ms"}}}));
     EXPECT_EQ(state.bounds(), (Limits{1, 1, -1, -1, 0, 0}));
+    // The line left out is said, not lost without a word.
+    EXPECT_EQ(state.notes,
+              std::vector<std::string>{"1 entity reaches beyond the range of numbers and was not imported"});
 }
 
 TEST(DXFPatternImport, PatternOfTheDrawingWithFixedSettings) {

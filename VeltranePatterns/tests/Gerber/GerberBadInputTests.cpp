@@ -50,7 +50,7 @@ Outcome parseFile(const std::filesystem::path& path) {
         }
         EXPECT_EQ(items, outcome.commands.size());
         for (const auto& triple : {pattern->minimumLimits(), pattern->maximumLimits()}) {
-            EXPECT_FALSE(std::isnan(triple.x) || std::isnan(triple.y) || std::isnan(triple.z));
+            EXPECT_TRUE(std::isfinite(triple.x) && std::isfinite(triple.y) && std::isfinite(triple.z));
         }
     }
     return outcome;
@@ -137,4 +137,39 @@ TEST(GerberBadInput, AbsurdNumbersGiveFiniteCommandsOrNone) {
                   "9000000000000000000 rotation 0.0",
                   // An aperture number is unsigned: the definition is not read.
                   "flash (9.223372036854775e+27, -9223372036.854776, 0.0) with circle 0.0"}));
+}
+
+// Numbers each within the range that together leave it: an arc's centre offset
+// read with a format of hundreds of integer digits, the far copies of a step
+// and repeat, a pad made too large by a change of unit. None may become an
+// item without a place; the import says what it left out.
+TEST(GerberBadInput, ShapesBeyondTheRangeOfNumbersGiveNoItemAndAreSaid) {
+    const std::string pad = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D03*\n";
+    const std::string leftOut = "1 drawing command was not printed: its coordinates or size lie beyond the range "
+                                "of numbers";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::size_t items;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"arc centre offset", "%FSTAX4000Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nY0D03*\nG75*\nG02Y10000I5J0D01*\nM02*\n",
+         1, "Unreadable coordinates skipped (line 7)"},
+        {"step and repeat copies", pad + "%SRX3Y1I1" + std::string(308, '0') + "J0*%\nX0Y0D03*\n%SR*%\nM02*\n", 3,
+         leftOut},
+        {"pad size after a change of unit", pad + "%MOIN*%\n%ADD11C,1e307*%\nD11*\nX0Y0D03*\nM02*\n", 1, leftOut},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const ImportedPattern result = importGerberFile(writeFile("beyond-range.gbr", c.bytes));
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(result.pattern, nullptr) << c.name;
+        const auto& items = result.pattern->solutionLayers().front().patternItems();
+        EXPECT_EQ(items.size(), c.items) << c.name;
+        for (const auto& triple : {result.pattern->minimumLimits(), result.pattern->maximumLimits()}) {
+            EXPECT_TRUE(std::isfinite(triple.x) && std::isfinite(triple.y)) << c.name;
+        }
+        EXPECT_EQ(result.notes, std::vector<std::string>{c.note}) << c.name;
+    }
 }

@@ -77,6 +77,9 @@ TEST(GerberRefusals, FilesThatGiveNothingAreRefusedWithTheirReason) {
          "(line 3))"},
         {"only clear objects", header + "%LPC*%\nX0Y0D03*\n",
          "no drawing command that can be printed (Clear polarity objects were not printed (line 6))"},
+        {"only a pad beyond the range of numbers", header + "%MOIN*%\n%ADD11C,1e307*%\nD11*\nX0Y0D03*\nM02*\n",
+         "no drawing command that can be printed (1 drawing command was not printed: its coordinates or size lie "
+         "beyond the range of numbers)"},
         {"drill file without its M48 header", "METRIC,TZ\nT1C0.800\nT1\nX1000Y1000\nX2000Y1000\nM30\n",
          "an Excellon drill file, not a Gerber photoplot"},
         {"drill file in inches, tools selected only", "INCH\nT01\nX001000Y001000\nT02\nX002000Y001000\nM30\n",

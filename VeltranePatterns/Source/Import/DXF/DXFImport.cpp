@@ -77,7 +77,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         const DXFEntity mirrored = flipEntityInY(entity);
         const Limits box = mirrored.limits();
         if (!DXFImportState::isFinite(box)) {
-            return; // placed out of the range of numbers by a block reference
+            // A block reference's scale or a circle's radius can take it there.
+            state.noteBeyondRange();
+            return;
         }
         const bool ellipse = mirrored.getIf<DXFEntity::Ellipse>() != nullptr;
         if (ellipse) {

@@ -85,6 +85,12 @@ std::vector<std::string> DXFImportState::summaryLines() const {
         lines.push_back(std::to_string(solidsNotFilled_) +
                         " solids were not imported: their outlines give no pieces that fill them exactly");
     }
+    if (entitiesBeyondRange_ == 1) {
+        lines.push_back("1 entity reaches beyond the range of numbers and was not imported");
+    } else if (entitiesBeyondRange_ > 1) {
+        lines.push_back(std::to_string(entitiesBeyondRange_) +
+                        " entities reach beyond the range of numbers and were not imported");
+    }
     return lines;
 }
 

@@ -41,6 +41,9 @@ public:
     void noteHatchAreaNotFilled() { ++hatchAreasNotFilled_; }
     // Notes a solid whose outline gave no piece that can be printed.
     void noteSolidNotFilled() { ++solidsNotFilled_; }
+    // Notes an entity left out because a bound of its box lies beyond the
+    // range of numbers (see isFinite).
+    void noteBeyondRange() { ++entitiesBeyondRange_; }
     // One line per kind of entity that gave no item, with its count
     // ("56 ellipses were not imported"); none when every entity was imported.
     std::vector<std::string> summaryLines() const;
@@ -78,6 +81,7 @@ private:
     std::size_t splinesNotImported_ = 0;
     std::size_t hatchAreasNotFilled_ = 0;
     std::size_t solidsNotFilled_ = 0;
+    std::size_t entitiesBeyondRange_ = 0;
     std::vector<LeftOut> otherKindsNotImported_;
 };
 

@@ -1,5 +1,6 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,20 @@
 #include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 
 namespace VeltranePatterns {
+
+namespace {
+
+std::optional<std::string> beyondRangeNote(std::size_t commands) {
+    if (commands == 0) {
+        return std::nullopt;
+    }
+    return commands == 1 ? std::string("1 drawing command was not printed: its coordinates or size lie beyond the "
+                                       "range of numbers")
+                         : std::to_string(commands) + " drawing commands were not printed: their coordinates or "
+                                                      "sizes lie beyond the range of numbers";
+}
+
+} // namespace
 
 std::shared_ptr<Pattern> patternFromGerberFile(const std::filesystem::path& path) {
     return importGerberFile(path).pattern;
@@ -35,10 +50,14 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
         throw PatternImportError(*refusal);
     }
     std::vector<std::string> notes = parser->problems().summaryLines();
+    const std::optional<std::string> beyondRange = beyondRangeNote(builder.commandsBeyondRange());
     if (drewNothing) {
         // Nothing to print is no pattern: the operator is told why instead.
         if (!parser->hadContent()) {
             throw PatternImportError("the file is empty");
+        }
+        if (beyondRange) {
+            notes.push_back(*beyondRange);
         }
         throw PatternImportError(withNotes("no drawing command that can be printed", notes));
     }
@@ -74,6 +93,9 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
                 : std::to_string(outlines) +
                       " outlines of macro flashes were not printed: they give no pieces "
                       "that fill them exactly");
+    }
+    if (beyondRange) {
+        say(*beyondRange);
     }
     if (!parser->sawEndCode()) {
         say("The photoplot has no end code (M02*): it may have been cut short, and whatever followed the cut is "

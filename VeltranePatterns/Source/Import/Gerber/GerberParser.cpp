@@ -804,11 +804,12 @@ void GerberParser::readDataBlock(std::string_view block) {
         point.x = x ? vx : currentPosition.x;
         point.y = y ? vy : currentPosition.y;
     }
-    if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+    const double vi = value(i, true), vj = value(j, false);
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(vi) || !std::isfinite(vj)) {
         problems_.note("Unreadable coordinates skipped", lineNumber_);
         return;
     }
-    operate(operation, point, value(i, true), value(j, false));
+    operate(operation, point, vi, vj);
 }
 
 void GerberParser::operate(std::int64_t operation, const Coordinate& point, double i, double j) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
@@ -139,6 +140,16 @@ PatternItemPtr itemFromArc(GerberItemBlocks& blocks, const GerberDrawingCommand:
         sweep >= 0.0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
 }
 
+bool hasFiniteBounds(const Limits& box) {
+    return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
+           std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
+}
+
+bool allHaveFiniteBounds(std::span<const PatternItemPtr> items) {
+    return std::all_of(items.begin(), items.end(),
+                       [](const PatternItemPtr& item) { return hasFiniteBounds(item->limits()); });
+}
+
 // Widens the box so that it holds the other one, whichever way round the other's
 // bounds lie on each axis.
 void widen(Limits& limits, const Limits& other) {
@@ -174,6 +185,12 @@ void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberD
 
 void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     command.mirrorInY();
+    // A shape beyond the range of numbers can be neither measured nor printed:
+    // it gives no item rather than one without a place.
+    if (!hasFiniteBounds(command.limits())) {
+        ++unprinted_.beyondRange;
+        return;
+    }
     auto* region = command.asRegion();
     if (region != nullptr &&
         (!regionPlaces_.empty() || OrderedRegionFills::worthAWorker(region->outline.size()))) {
@@ -189,6 +206,12 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     // alone; for an arc the curve itself, not its whole circle.
     const std::size_t first = items_.size();
     appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_);
+    // A pad's size can take it beyond the range where its centre is not.
+    if (!allHaveFiniteBounds(std::span(items_).subspan(first))) {
+        items_.resize(first);
+        ++unprinted_.beyondRange;
+        return;
+    }
     if (command.asArc() != nullptr) {
         include(command.limits());
         return;
@@ -204,7 +227,11 @@ void GerberPatternBuilder::finish() {
     }
     std::vector<FilledRegion> regions = fills_.takeAll();
     std::size_t count = items_.size();
-    for (const FilledRegion& region : regions) {
+    for (FilledRegion& region : regions) {
+        if (!allHaveFiniteBounds(region.polygons)) {
+            region.polygons.clear();
+            ++unprinted_.beyondRange;
+        }
         count += region.polygons.size();
     }
     // The items make room for the regions' pieces where they stand, from the

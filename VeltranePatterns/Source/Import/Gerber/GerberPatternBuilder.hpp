@@ -30,6 +30,10 @@ struct GerberUnprintedShapes {
     // Outlines of macro flashes (outline and polygon primitives) that gave no
     // piece that can be printed, one per flash.
     std::size_t macroOutlines = 0;
+    // Commands whose coordinates or sizes lie beyond the range of numbers (a
+    // step and repeat or an arc's centre offsets can take them there): no box
+    // can be measured around them.
+    std::size_t beyondRange = 0;
 };
 
 // The kinds of item a command's stroke or flash becomes, made in blocks: a
@@ -66,6 +70,8 @@ class GerberPatternBuilder {
     std::size_t refusedRegions() const { return unprinted_.refusedRegions; }
     // The outlines of macro flashes that gave no item, one per flash.
     std::size_t unprintedMacroOutlines() const { return unprinted_.macroOutlines; }
+    // The commands that gave no item because they lie beyond the range of numbers.
+    std::size_t commandsBeyondRange() const { return unprinted_.beyondRange; }
 
   private:
     void include(const Limits& box);
