@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
@@ -172,20 +173,33 @@ ReadPatternItems readLine(const ItemChildren& c) {
                                                 c.optional(fieldAcceleration), c.surfaceSensing));
 }
 
-ReadPatternItems readFill(const ItemChildren& c, Fill::FillType fillType) {
+// A fill keeps its first corner and its extent to the second. Two finite
+// corners far enough apart (-1e308 and 1e308) have an extent beyond any
+// double: such a fill has no size that could be swept or written back, and
+// is left out whole.
+ReadPatternItems readFill(const ItemChildren& c, const char* elementName, Fill::FillType fillType) {
     const Coordinate start = firstPoint(c);
     const Coordinate end = secondPoint(c);
-    return oneItem(std::make_shared<const Fill>(
-        start, FillDimensions{end.x - start.x, end.y - start.y, end.z - start.z}, fillType,
-        c.optional(fieldVelocity), c.optional(fieldAcceleration), c.surfaceSensing));
+    const FillDimensions dimensions{end.x - start.x, end.y - start.y, end.z - start.z};
+    const std::array<std::pair<double, const char*>, 3> extents{
+        {{dimensions.width, "its width"}, {dimensions.height, "its height"}, {dimensions.depth, "its depth"}}};
+    for (const auto& [extent, what] : extents) {
+        if (!std::isfinite(extent)) {
+            ReadPatternItems leftOut;
+            leftOut.problem = std::string(elementName) + ": " + what + " is not a finite number";
+            return leftOut;
+        }
+    }
+    return oneItem(std::make_shared<const Fill>(start, dimensions, fillType, c.optional(fieldVelocity),
+                                                c.optional(fieldAcceleration), c.surfaceSensing));
 }
 
 ReadPatternItems readHorizontalFill(const ItemChildren& c) {
-    return readFill(c, Fill::FillType::horizontal);
+    return readFill(c, Names::horizontalFill, Fill::FillType::horizontal);
 }
 
 ReadPatternItems readVerticalFill(const ItemChildren& c) {
-    return readFill(c, Fill::FillType::vertical);
+    return readFill(c, Names::verticalFill, Fill::FillType::vertical);
 }
 
 ReadPatternItems readArc(const ItemChildren& c) {

@@ -1,8 +1,9 @@
 #pragma once
 // Readers of the item elements of the pattern XML format. Each takes an item
 // element and gives the items it describes with the name of the solution
-// layer they belong to, or none and why: a required child missing, or any
-// value of the kind's vocabulary that is not a finite number. An item is read
+// layer they belong to, or none and why: a required child missing, any
+// value of the kind's vocabulary that is not a finite number, or a fill
+// whose corners lie too far apart for its extent to be one. An item is read
 // whole or not at all, so a damaged file never prints a changed shape.
 
 #include <libxml/tree.h>

@@ -200,16 +200,23 @@ TEST(PatternXMLReader, ItemsWithNonFiniteNumbersAreLeftOutAndTold) {
                                                     "<point><x>-3</x><y>nan</y></point>\n"
                                                     "<point><x>inf</x><y>1</y></point>\n"
                                                     "<point><x>4</x><y>1</y></point>\n"
+                                                    // Finite corners whose distance is not.
+                                                    "<horizfill><x>-1e308</x><y>0</y><x2>1e308</x2><y2>1</y2>"
+                                                    "</horizfill>\n"
+                                                    "<vertfill><x>0</x><y>0</y><z>1e308</z><x2>1</x2><y2>1</y2>"
+                                                    "<z2>-1e308</z2></vertfill>\n"
                                                     "</pattern>");
     ASSERT_TRUE(read.pattern);
     ASSERT_EQ(read.pattern->solutionLayers()[0].patternItems().size(), 1u);
     EXPECT_EQ(read.pattern->minimumLimits(), (Pattern::Triple{4, 1, 0}));
     EXPECT_EQ(read.pattern->maximumLimits(), (Pattern::Triple{4, 1, 0}));
     EXPECT_EQ(read.notes, (std::vector<std::string>{
-                              "3 items could not be read and were left out:",
+                              "5 items could not be read and were left out:",
                               "line: <x> is not a finite number (line 3)",
                               "point: <y> is not a finite number (line 4)",
                               "point: <x> is not a finite number (line 5)",
+                              "horizfill: its width is not a finite number (line 7)",
+                              "vertfill: its depth is not a finite number (line 8)",
                           }));
 }
 
