@@ -1,5 +1,9 @@
 #include "Dotfield/Printing/SolutionWells/SolutionWellSequences.hpp"
 
+#include <cmath>
+
+#include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Printing/SolutionWells/SolutionWellError.hpp"
 #include "Dotfield/Printing/SolutionWells/SolutionWellList.hpp"
 #include "Dotfield/Printing/SolutionWells/SolutionWellPosition.hpp"
 #include "Dotfield/Printing/SolutionWells/WellNames.hpp"
@@ -41,6 +45,27 @@ std::vector<SolutionWell> SolutionWellSequences::emptyingWells(const SolutionWel
 void SolutionWellSequences::requirePositions(const std::vector<SolutionWell>& wells) {
     for (const auto& well : wells) {
         requireDeckPosition(well, a1WellPosition_, robot_);
+    }
+}
+
+void SolutionWellSequences::requireFiniteTimes(const SolutionWell* emptied, bool rinsing,
+                                               const SolutionWell* dwelledIn) const {
+    const auto finite = [](const Zovudidova::Duration& time) {
+        return std::isfinite(time.value(Zovudidova::TimeUnit::seconds));
+    };
+    if (emptied != nullptr) {
+        if (!finite(emptied->timeToEmpty)) {
+            throw Diagnostics::logAndReturnError(SolutionWellError::timeToEmptyNotFinite(emptied->name));
+        }
+        if (rinsing && emptied->rinseCycles > 0) {
+            const SolutionWell rinse = rinseWell(*emptied);
+            if (!finite(rinse.reloadTime)) {
+                throw Diagnostics::logAndReturnError(SolutionWellError::reloadTimeNotFinite(rinse.name));
+            }
+        }
+    }
+    if (dwelledIn != nullptr && !finite(dwelledIn->reloadTime)) {
+        throw Diagnostics::logAndReturnError(SolutionWellError::reloadTimeNotFinite(dwelledIn->name));
     }
 }
 
@@ -87,6 +112,7 @@ void SolutionWellSequences::load(const SolutionWell& selected) {
         emptying ? emptyingWells(*inDispenser, false) : std::vector<SolutionWell>{};
     visited.push_back(selected);
     requirePositions(visited);
+    requireFiniteTimes(emptying ? &*inDispenser : nullptr, false, &selected);
 
     if (emptying) {
         emptyInto(*inDispenser, wasteWell(*inDispenser), false);
@@ -100,6 +126,7 @@ void SolutionWellSequences::load(const SolutionWell& selected) {
 void SolutionWellSequences::empty() {
     if (const auto inDispenser = solutionInDispenser()) {
         requirePositions(emptyingWells(*inDispenser, false));
+        requireFiniteTimes(&*inDispenser, false, nullptr);
         emptyInto(*inDispenser, wasteWell(*inDispenser), true);
     }
     record_.set(std::nullopt);
@@ -108,6 +135,7 @@ void SolutionWellSequences::empty() {
 void SolutionWellSequences::rinse() {
     if (const auto inDispenser = solutionInDispenser()) {
         requirePositions(emptyingWells(*inDispenser, true));
+        requireFiniteTimes(&*inDispenser, true, nullptr);
         const Coordinate start = robot_.currentCoordinate();
         emptyInto(*inDispenser, wasteWell(*inDispenser), false);
         rinseCycles(*inDispenser);
@@ -126,6 +154,7 @@ void SolutionWellSequences::changeSolutionInDispenser(const SolutionWell& well, 
         inDispenser ? emptyingWells(*inDispenser, true) : std::vector<SolutionWell>{};
     visited.push_back(well);
     requirePositions(visited);
+    requireFiniteTimes(inDispenser ? &*inDispenser : nullptr, true, &well);
 
     robot_.useManualPositioningMovementParameters();
     if (!reloading) {

@@ -11,9 +11,10 @@
 // D's waste well, and R, D's rinse well, each D itself when D names none or
 // the name matches no well.
 //
-// Every well a sequence will visit must have a position: a plate well outside
-// its plate is refused with SolutionWellError, naming it, before anything
-// moves. A sequence stops at its first error and passes it on; the record of
+// Every well a sequence will visit must have a position, and every time it
+// will dwell or spray for must be a finite number: a plate well outside its
+// plate, or a time that is not finite, is refused with SolutionWellError,
+// naming the well, before anything moves. A sequence stops at its first error and passes it on; the record of
 // the solution in the dispenser changes only at the sequence's own step.
 // Dwells sleep the calling thread with the given sleeper; every move travels
 // at the robot's safe pickup height.
@@ -66,6 +67,11 @@ class SolutionWellSequences {
     SolutionWell rinseWell(const SolutionWell& solution) const;
     // Throws SolutionWellError for the first well without a position.
     void requirePositions(const std::vector<SolutionWell>& wells);
+    // Throws SolutionWellError for the first time that is not finite of those
+    // a sequence uses: the time to empty of `emptied` (and, `rinsing`, the
+    // reload time of its rinse well when it rinses at all) and the reload
+    // time of `dwelledIn`. Either may be none.
+    void requireFiniteTimes(const SolutionWell* emptied, bool rinsing, const SolutionWell* dwelledIn) const;
     // The wells emptying D (and rinsing it, when asked) will visit.
     std::vector<SolutionWell> emptyingWells(const SolutionWell& solution, bool rinsing) const;
 

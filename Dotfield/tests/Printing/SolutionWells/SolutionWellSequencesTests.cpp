@@ -2,6 +2,8 @@
 // whose moves arrive at once: which wells they visit in which order, how long
 // they dwell and spray, what they record, and what they refuse.
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
@@ -186,6 +188,66 @@ TEST_F(SolutionWellSequencesTest, AWellOffItsPlateIsRefusedBeforeAnythingMoves) 
     }
     const ErrorAlertContent alert = SolutionWellError::wellWithoutPosition("Ink").presentableDescription();
     EXPECT_EQ(alert.messageText, "The solution well \u201cInk\u201d has no position on its plate.");
+}
+
+TEST_F(SolutionWellSequencesTest, ATimeThatIsNotFiniteIsRefusedBeforeAnythingMoves) {
+    // D = A with rinse well R; a damaged settings file may hold any number.
+    wells.push_back(customWell("R", {90000, 0, 2000}));
+    wells[0].rinseWell = "R";
+    wells[0].rinseCycles = 1;
+    using Kind = SolutionWellError::Kind;
+    const struct {
+        const char* sequence;
+        std::size_t damaged;
+        bool reloadTime;
+        const char* refused;
+        Kind kind;
+    } cases[]{
+        {"load B", 1, true, "B", Kind::reloadTimeNotFinite},
+        {"load B", 0, false, "A", Kind::timeToEmptyNotFinite},
+        {"empty", 0, false, "A", Kind::timeToEmptyNotFinite},
+        {"rinse", 2, true, "R", Kind::reloadTimeNotFinite},
+        {"change to B", 1, true, "B", Kind::reloadTimeNotFinite},
+        {"change to B", 2, true, "R", Kind::reloadTimeNotFinite},
+        {"reload B", 1, true, "B", Kind::reloadTimeNotFinite},
+    };
+    const double damagedTimes[]{std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+    for (const auto& entry : cases) {
+        for (const double seconds : damagedTimes) {
+            SCOPED_TRACE(std::string(entry.sequence) + " with " + std::to_string(seconds));
+            auto damaged = wells;
+            (entry.reloadTime ? damaged[entry.damaged].reloadTime : damaged[entry.damaged].timeToEmpty) =
+                Zovudidova::seconds(seconds);
+            recordSolution("A");
+            SolutionWellSequences sequences(*robot, recordingSpray(log), sleeper, record, damaged, a1);
+            const std::string sequence = entry.sequence;
+            const auto error = errorThrownBy<SolutionWellError>([&] {
+                if (sequence == "load B") {
+                    sequences.load(damaged[1]);
+                } else if (sequence == "empty") {
+                    sequences.empty();
+                } else if (sequence == "rinse") {
+                    sequences.rinse();
+                } else {
+                    sequences.changeSolutionInDispenser(damaged[1], sequence == "reload B");
+                }
+            });
+            EXPECT_EQ(error.kind(), entry.kind);
+            EXPECT_EQ(error.wellName(), entry.refused);
+            EXPECT_TRUE(log->events.empty()) << "nothing moves, dwells or sprays";
+            EXPECT_EQ(record.name(), "A") << "the record stays";
+        }
+    }
+    // A time the sequence does not use is no reason to refuse it.
+    wells[2].timeToEmpty = Zovudidova::seconds(std::numeric_limits<double>::infinity());
+    recordSolution("A");
+    EXPECT_NO_THROW(sequences().rinse());
+
+    const ErrorAlertContent alert = SolutionWellError::reloadTimeNotFinite("Ink").presentableDescription();
+    EXPECT_EQ(alert.messageText,
+              "The solution well \u201cInk\u201d has a reload time that is not a number of seconds.");
 }
 
 TEST_F(SolutionWellSequencesTest, AFailedStepStopsTheSequenceAndKeepsTheRecord) {
