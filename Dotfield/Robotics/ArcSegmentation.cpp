@@ -44,7 +44,9 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
 
     const Angle sweep = beta - alpha;
     const double turn = std::fabs(sweep.value(AngleUnit::radians));
-    const double radiusInMicrons = radius * corrections.scaleFactor;
+    // A negative radius puts every point across the centre, on the circle of
+    // its size: the points keep the sign, the count takes the size.
+    const double radiusInMicrons = std::fabs(radius) * corrections.scaleFactor;
     const bool finiteInput =
         std::isfinite(turn) && std::isfinite(radiusInMicrons) && std::isfinite(segmentLength) &&
         VeltranePatterns::isFinite(centerPoint) && VeltranePatterns::isFinite(corrections.patternStart) &&

@@ -165,6 +165,42 @@ TEST(ArcSegmentation, ArcsOfAnyLengthEndAtTheirEndAndStayOnTheArc) {
     }
 }
 
+// A negative radius (a pattern scaled by a negative factor, or one written so)
+// puts every point of the arc across the centre: the same arc as the radius's
+// size half a turn round, as the item's length, its drawing and the contouring
+// models take it.
+TEST(ArcSegmentation, ANegativeRadiusIsTracedAcrossTheCentre) {
+    const PatternCorrections corrections{{5000, 6000, 100}, {0.01, -0.02}, 2.0, radians(0.3), nullptr};
+    struct Case {
+        double startAngle;
+        double endAngle;
+        RotationalDirection direction;
+        double radius;
+    };
+    const Case cases[] = {
+        {0, pi / 2, RotationalDirection::clockwise, 1000},
+        {0, pi / 2, RotationalDirection::counterClockwise, 1000},
+        {1, 1, RotationalDirection::clockwise, 100},
+        {0.5, 0.25, RotationalDirection::clockwise, 0.2},
+    };
+    const Coordinate center{300, -200, 40};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "radius " << c.radius << " from " << c.startAngle << " to "
+                                          << c.endAngle);
+        const auto across = calculateArcDrawingCoordinates(50, radians(c.startAngle), radians(c.endAngle),
+                                                           c.direction, center, -c.radius, corrections);
+        const auto turned = calculateArcDrawingCoordinates(50, radians(c.startAngle + pi), radians(c.endAngle + pi),
+                                                           c.direction, center, c.radius, corrections);
+        ASSERT_FALSE(turned.empty());
+        ASSERT_EQ(across.size(), turned.size());
+        for (std::size_t k = 0; k < across.size(); ++k) {
+            EXPECT_NEAR(across[k].x, turned[k].x, 1e-6);
+            EXPECT_NEAR(across[k].y, turned[k].y, 1e-6);
+            EXPECT_NEAR(across[k].z, turned[k].z, 1e-6);
+        }
+    }
+}
+
 TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPointsAndHugeOnesAreCapped) {
     const PatternCorrections none;
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -180,7 +216,6 @@ TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPointsAndHugeOnesAreCapp
     };
     const Case cases[] = {
         {"zero radius", 50, 0, pi / 2, 0, {}, 1},
-        {"negative radius", 50, 0, pi / 2, -1000, {}, 1},
         {"zero scale", 50, 0, pi / 2, 1000, {}, 0},
         {"zero segment length", 0, 0, pi / 2, 1000, {}, 1},
         {"negative segment length", -50, 0, pi / 2, 1000, {}, 1},
