@@ -2,8 +2,9 @@
 // Reading of the pattern XML format. The reader is lenient: anything it does
 // not recognise is skipped, and an item element it cannot read whole (a
 // required value missing, a value that is not a finite number, a polygon
-// vertex that cannot be used) is left out whole, and the pattern is built from
-// what remains. What was left out is told in the notes, by kind and line, as
+// vertex that cannot be used, a point's droplet longer than
+// longestPointDurationMilliseconds) is left out whole, and the pattern is
+// built from what remains. What was left out is told in the notes, by kind and line, as
 // imports tell theirs. It gives no pattern only when the bytes are not
 // well-formed XML (UTF-8 that is not well formed included) or have no root
 // element, or the file cannot be read.
