@@ -21,7 +21,8 @@ namespace VeltranePatterns {
 // The pattern with its notes: first, when items were left out, the line
 // "2 items of “name” could not be read and were left out:" and one line per
 // kind of fault ("point: <x> is not a finite number (line 14)"), then one
-// line per setting that did not convert. No notes when everything was read.
+// line per setting that did not convert or was refused (a negative feature
+// width), each taking its default. No notes when everything was read.
 ImportedPattern readPatternXMLFile(const std::filesystem::path& url);
 // As above; the document name, when given, is the one the heading names.
 ImportedPattern readPatternXMLData(std::string_view bytes, std::string_view documentName = {});

@@ -268,6 +268,34 @@ TEST(PatternXMLReader, LeftOutItemsFarDownALongFileAreToldByTheirLine) {
                                                }));
 }
 
+// Fills, polygons and arc fills are printed in passes half a feature width
+// apart, and a spot of a reload counts a feature width: a negative width
+// leaves fills and polygons without a path while the preview shows them, and
+// the document window cannot show it. Such a width is told and replaced; a
+// width of zero, which the window takes and the writer writes, reads back.
+TEST(PatternXMLReader, ANegativeFeatureWidthIsToldAndReplaced) {
+    struct Case {
+        const char* featureWidth;
+        double read;
+        std::vector<std::string> notes;
+    };
+    const std::vector<Case> cases{
+        {"12.5", 12.5, {}},
+        {"0", 0.0, {}},
+        {"-20", 50.0, {"<featurewidth> is negative, so the feature width 50.0 is used (line 3)"}},
+        {"-1e-300", 50.0, {"<featurewidth> is negative, so the feature width 50.0 is used (line 3)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.featureWidth);
+        const ImportedPattern read =
+            readPatternXMLData(std::string("<?xml version=\"1.0\"?>\n<pattern>\n<featurewidth>") + c.featureWidth +
+                               "</featurewidth>\n<point><x>4</x><y>1</y></point>\n</pattern>");
+        ASSERT_TRUE(read.pattern);
+        EXPECT_EQ(read.pattern->featureWidth(), c.read);
+        EXPECT_EQ(read.notes, c.notes);
+    }
+}
+
 // Each row damages one value of the shipped example, as a hand edit or a
 // damaged disc would: the item holding it is left out whole and told, or the
 // setting takes its default and is told; nothing else of the file changes.
