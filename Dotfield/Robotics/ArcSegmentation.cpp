@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Diagnostics/DiagnosticHooks.hpp"
+
 namespace Dotfield {
 
 using VeltranePatterns::Coordinate;
@@ -57,9 +60,12 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
     }
     const double count = std::max(std::ceil(turn * radiusInMicrons / segmentLength),
                                   std::ceil(turn / largestArcStepWithinDeviation(radiusInMicrons)));
-    const std::size_t n = count >= static_cast<double>(maximumArcDrawingPoints)
-                              ? maximumArcDrawingPoints
-                              : static_cast<std::size_t>(count);
+    // Fewer points would be chords far from the arc (across the circle, for
+    // an arc of very many turns): another shape, which is not printed.
+    if (count > static_cast<double>(maximumArcDrawingPoints)) {
+        throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::abortedDuringMove));
+    }
+    const auto n = static_cast<std::size_t>(count);
     const Angle step = sweep / static_cast<double>(n);
 
     std::vector<Coordinate> points;

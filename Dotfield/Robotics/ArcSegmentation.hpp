@@ -31,8 +31,9 @@ inline constexpr double maximumArcChordDeviation = 0.5;
 // radius puts each point across the centre (the circle of its size, half a
 // turn round). An arc of no length (a radius of zero, or a scale factor that
 // is not positive), a segment length that is not positive or any input that
-// is not a finite number gives no points; n is capped at
-// maximumArcDrawingPoints.
+// is not a finite number gives no points. An arc that needs more than
+// maximumArcDrawingPoints points is refused with
+// RoboticsError.abortedDuringMove: fewer would trace another shape.
 std::vector<VeltranePatterns::Coordinate> calculateArcDrawingCoordinates(
     double segmentLength, const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
     VeltranePatterns::RotationalDirection direction, const VeltranePatterns::Coordinate& centerPoint,

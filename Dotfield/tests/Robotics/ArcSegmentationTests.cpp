@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Robotics/ArcSegmentation.hpp"
 #include "Dotfield/Robotics/CorrectedPoint.hpp"
 #include "Dotfield/Robotics/SurfaceTopographyMap.hpp"
@@ -201,7 +202,7 @@ TEST(ArcSegmentation, ANegativeRadiusIsTracedAcrossTheCentre) {
     }
 }
 
-TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPointsAndHugeOnesAreCapped) {
+TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPoints) {
     const PatternCorrections none;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -235,12 +236,29 @@ TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPointsAndHugeOnesAreCapp
                         .empty())
             << c.name;
     }
+}
 
-    const auto capped = calculateArcDrawingCoordinates(50, radians(0), radians(pi),
-                                                       RotationalDirection::clockwise, {0, 0, 0}, 1e15, none);
-    ASSERT_EQ(capped.size(), maximumArcDrawingPoints);
-    EXPECT_NEAR(capped.back().x, -1e15, 1.0);
-    EXPECT_NEAR(capped.back().y, 0.0, 1.0);
+// Fewer points than an arc needs would print chords far longer than a segment
+// or, over many turns, chords across the circle: such an arc is refused, as
+// the contouring positioners refuse a plan beyond their points, not drawn as
+// another shape. Up to the bound it is drawn whole.
+TEST(ArcSegmentation, ArcsNeedingMorePointsThanTheBoundAreRefused) {
+    const PatternCorrections none;
+    // A radius of 1e15 µm, half a turn: ceil(π × 1e15 / 50) points.
+    EXPECT_THROW(calculateArcDrawingCoordinates(50, radians(0), radians(pi), RotationalDirection::clockwise,
+                                                {0, 0, 0}, 1e15, none),
+                 RoboticsError);
+    // A millimetre circle turned a million times over, as a file can write it.
+    EXPECT_THROW(calculateArcDrawingCoordinates(50, degrees(0), degrees(3.6e8), RotationalDirection::clockwise,
+                                                {0, 0, 0}, 1000, none),
+                 RoboticsError);
+    // Just within the bound: 50 µm chords along (1e6 - 0.5) × 50 µm of arc.
+    const double radius = 50.0 * (static_cast<double>(maximumArcDrawingPoints) - 0.5) / pi;
+    const auto whole = calculateArcDrawingCoordinates(50, radians(0), radians(pi), RotationalDirection::clockwise,
+                                                      {0, 0, 0}, radius, none);
+    ASSERT_EQ(whole.size(), maximumArcDrawingPoints);
+    EXPECT_NEAR(whole.back().x, -radius, 1e-3);
+    EXPECT_NEAR(whole.back().y, 0.0, 1e-3);
 }
 
 } // namespace
