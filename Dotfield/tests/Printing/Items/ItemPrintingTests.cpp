@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Printing/Items/PrintablePatternItem.hpp"
 #include "Dotfield/Printing/Modes/PrintingMode.hpp"
 #include "Dotfield/tests/Printing/Engine/PrintingFakes.hpp"
@@ -101,6 +102,18 @@ TEST_F(ItemPrinting_, ArcFillsWalkFromTheLargerRadiusToTheSmallerInAlternatingPa
         }
         EXPECT_EQ(moves, c.moves);
     }
+}
+
+// An arc fill whose band holds more passes than the bound would be left
+// partly unfilled: it is refused before the dispenser is driven, as an arc
+// needing more segments than its bound is.
+TEST_F(ItemPrinting_, AnArcFillNeedingMorePassesThanTheBoundIsRefusedBeforeTheModeBegins) {
+    // A band of 200 at a spacing of 0.0005: 400,000 passes.
+    EXPECT_THROW(print(ArcFill(0, 200, {}, degrees(0), degrees(90), RotationalDirection::clockwise),
+                       PrintingMode::dispense(), 0.001),
+                 RoboticsError);
+    EXPECT_TRUE(log->events.empty());
+    EXPECT_FALSE(electronics.poll.isSuspended());
 }
 
 TEST_F(ItemPrinting_, AnArcFillReportsEachPassAndStopsWhenTheHandlerSays) {
