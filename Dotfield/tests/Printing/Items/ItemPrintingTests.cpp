@@ -142,6 +142,21 @@ TEST_F(ItemPrinting_, AFillDrawsALineToEachPathPointAndReportsIOverN) {
     EXPECT_EQ(lines.back(), "line " + text(path.back() + Coordinate{1000.0, 2000.0, 300.0}));
 }
 
+// A fill whose path would need more points than a tool path may hold has no
+// path; printing it would leave a spot where the preview shows the area
+// covered. It is refused before the dispenser is driven. A fill without a
+// defined spacing (a feature width of zero) still prints as before.
+TEST_F(ItemPrinting_, AFillNeedingMorePassesThanAToolPathHoldsIsRefusedBeforeTheModeBegins) {
+    const VeltranePatterns::Fill fill({0, 0, 0}, {200, 100, 0}, VeltranePatterns::Fill::FillType::horizontal);
+    // A height of 100 at a spacing of 5e-6: 2e7 passes.
+    EXPECT_THROW(print(fill, PrintingMode::dispense(), 1e-5), RoboticsError);
+    EXPECT_TRUE(log->events.empty());
+    EXPECT_FALSE(electronics.poll.isSuspended());
+
+    print(fill, PrintingMode::dispense(), 0.0);
+    EXPECT_THAT(log->events, ElementsAre("dispense on", "dispense off"));
+}
+
 TEST_F(ItemPrinting_, PointsUseTheModesTimedOperationWithoutMoving) {
     const VeltranePatterns::Point point({5, 5, 0}, Zovudidova::milliseconds(300.0));
     print(point, PrintingMode::dispense());
