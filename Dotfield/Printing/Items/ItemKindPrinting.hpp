@@ -22,7 +22,8 @@ void printArc(const VeltranePatterns::Arc& arc, const ItemPrinting& printing);
 // An arc fill that would need more passes than its bound is refused with
 // RoboticsError.abortedDuringMove before the mode begins.
 void printArcFill(const VeltranePatterns::ArcFill& arcFill, const ItemPrinting& printing);
-// A fill whose path would exceed a tool path's points is refused the same way.
+// A fill or polygon whose path would exceed a tool path's caps is refused
+// the same way.
 void printFill(const VeltranePatterns::Fill& fill, const ItemPrinting& printing);
 void printPoint(const VeltranePatterns::Point& point, const ItemPrinting& printing);
 void printPolygon(const VeltranePatterns::Polygon& polygon, const ItemPrinting& printing);

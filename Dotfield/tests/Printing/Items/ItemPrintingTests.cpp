@@ -157,6 +157,20 @@ TEST_F(ItemPrinting_, AFillNeedingMorePassesThanAToolPathHoldsIsRefusedBeforeThe
     EXPECT_THAT(log->events, ElementsAre("dispense on", "dispense off"));
 }
 
+// So is a polygon whose inward spiral would need more passes than a tool
+// path may make; an outline without a path still prints as before.
+TEST_F(ItemPrinting_, APolygonBeyondTheToolPathCapsIsRefusedBeforeTheModeBegins) {
+    const VeltranePatterns::Polygon square({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+    // Rings 5e-5 apart across a half width of 50: a million passes and more.
+    EXPECT_THROW(print(square, PrintingMode::dispense(), 1e-4), RoboticsError);
+    EXPECT_TRUE(log->events.empty());
+
+    // Without a path for want of a spacing or of an area: as before.
+    print(square, PrintingMode::dispense(), 0.0);
+    print(VeltranePatterns::Polygon({{0, 0, 0}, {10, 0, 0}}), PrintingMode::dispense());
+    EXPECT_THAT(log->events, ElementsAre("dispense on", "dispense off", "dispense on", "dispense off"));
+}
+
 TEST_F(ItemPrinting_, PointsUseTheModesTimedOperationWithoutMoving) {
     const VeltranePatterns::Point point({5, 5, 0}, Zovudidova::milliseconds(300.0));
     print(point, PrintingMode::dispense());
