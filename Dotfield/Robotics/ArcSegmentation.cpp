@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Diagnostics/DiagnosticHooks.hpp"
+
 namespace Dotfield {
 
 using VeltranePatterns::Coordinate;
@@ -44,7 +47,9 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
 
     const Angle sweep = beta - alpha;
     const double turn = std::fabs(sweep.value(AngleUnit::radians));
-    const double radiusInMicrons = radius * corrections.scaleFactor;
+    // A negative radius puts every point across the centre, on the circle of
+    // its size: the points keep the sign, the count takes the size.
+    const double radiusInMicrons = std::fabs(radius) * corrections.scaleFactor;
     const bool finiteInput =
         std::isfinite(turn) && std::isfinite(radiusInMicrons) && std::isfinite(segmentLength) &&
         VeltranePatterns::isFinite(centerPoint) && VeltranePatterns::isFinite(corrections.patternStart) &&
@@ -55,9 +60,12 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
     }
     const double count = std::max(std::ceil(turn * radiusInMicrons / segmentLength),
                                   std::ceil(turn / largestArcStepWithinDeviation(radiusInMicrons)));
-    const std::size_t n = count >= static_cast<double>(maximumArcDrawingPoints)
-                              ? maximumArcDrawingPoints
-                              : static_cast<std::size_t>(count);
+    // Fewer points would be chords far from the arc (across the circle, for
+    // an arc of very many turns): another shape, which is not printed.
+    if (count > static_cast<double>(maximumArcDrawingPoints)) {
+        throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::abortedDuringMove));
+    }
+    const auto n = static_cast<std::size_t>(count);
     const Angle step = sweep / static_cast<double>(n);
 
     std::vector<Coordinate> points;

@@ -25,12 +25,15 @@ inline constexpr double maximumArcChordDeviation = 0.5;
 // on equal angle steps, the last one at the end angle itself. There are as
 // few as keep every chord at most the segment length long and within
 // maximumArcChordDeviation of the arc, and at least one for an arc of any
-// length: n = ceil(|sweep| × radius × scale factor / segment length), or
+// length: n = ceil(|sweep| × |radius| × scale factor / segment length), or
 // more for a small radius. Equal angles make a full circle. Clockwise sweeps
-// towards larger angles, counter-clockwise towards smaller ones. An arc of no
-// length (a radius or scale factor that is not positive), a segment length
-// that is not positive or any input that is not a finite number gives no
-// points; n is capped at maximumArcDrawingPoints.
+// towards larger angles, counter-clockwise towards smaller ones. A negative
+// radius puts each point across the centre (the circle of its size, half a
+// turn round). An arc of no length (a radius of zero, or a scale factor that
+// is not positive), a segment length that is not positive or any input that
+// is not a finite number gives no points. An arc that needs more than
+// maximumArcDrawingPoints points is refused with
+// RoboticsError.abortedDuringMove: fewer would trace another shape.
 std::vector<VeltranePatterns::Coordinate> calculateArcDrawingCoordinates(
     double segmentLength, const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
     VeltranePatterns::RotationalDirection direction, const VeltranePatterns::Coordinate& centerPoint,

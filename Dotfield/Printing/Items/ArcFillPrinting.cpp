@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstddef>
 
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Printing/Items/ItemKindPrinting.hpp"
 #include "Dotfield/Printing/Modes/PrintingMode.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 
 namespace Dotfield {
@@ -31,21 +33,28 @@ void printArcFill(const VeltranePatterns::ArcFill& arcFill, const ItemPrinting& 
                                arcFill.velocity(), arcFill.acceleration());
     };
 
-    printing.printingMode.run(printing.electronics, [&] {
-        const double spacing = printing.featureWidth * 0.5 / printing.scaleFactor;
-        const double outer = std::max(arcFill.outsideRadius(), arcFill.insideRadius());
-        const double inner = std::min(arcFill.outsideRadius(), arcFill.insideRadius());
-        const double band = std::fabs(arcFill.outsideRadius() - arcFill.insideRadius());
+    const double spacing = printing.featureWidth * 0.5 / printing.scaleFactor;
+    const double outer = std::max(arcFill.outsideRadius(), arcFill.insideRadius());
+    const double inner = std::min(arcFill.outsideRadius(), arcFill.insideRadius());
+    const double band = std::fabs(arcFill.outsideRadius() - arcFill.insideRadius());
+    // A band one spacing covers, or a spacing or band that is no usable
+    // number, gets one arc along the middle of the ring.
+    const bool onePass =
+        !(std::isfinite(spacing) && spacing > 0.0 && std::isfinite(band)) || 2.0 * spacing >= band;
+    const double passes = onePass ? 1.0 : std::ceil(band / spacing);
+    // Fewer passes would leave the inside of the band unfilled: another
+    // shape, refused before the dispenser is driven.
+    if (passes > maximumArcFillPasses) {
+        throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::abortedDuringMove));
+    }
 
-        // A band one spacing covers, or a spacing or band that is no usable
-        // number, gets one arc along the middle of the ring.
-        if (!(std::isfinite(spacing) && spacing > 0.0 && std::isfinite(band)) || 2.0 * spacing >= band) {
+    printing.printingMode.run(printing.electronics, [&] {
+        if (onePass) {
             drawArc(arcFill.startAngle(), arcFill.endAngle(), arcFill.direction(),
                     (arcFill.outsideRadius() + arcFill.insideRadius()) * 0.5);
             return;
         }
 
-        const double passes = std::min(std::ceil(band / spacing), maximumArcFillPasses);
         const auto passCount = static_cast<std::size_t>(passes);
         for (std::size_t i = 0; i < passCount; ++i) {
             const double radius = outer - static_cast<double>(i) * spacing;

@@ -1,10 +1,17 @@
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Printing/Items/ItemKindPrinting.hpp"
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
 #include "VeltranePatterns/Source/ToolPaths/FillToolPath.hpp"
 
 namespace Dotfield {
 
 void printFill(const VeltranePatterns::Fill& fill, const ItemPrinting& printing) {
+    // A path too long to be made is no path: printed, it would leave a spot
+    // where the area was to be covered.
+    if (VeltranePatterns::fillToolPathExceedsLimit(fill, printing.featureWidth, printing.scaleFactor)) {
+        throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::abortedDuringMove));
+    }
     printToolPath(VeltranePatterns::calculateFillDrawingCoordinates(fill, printing.featureWidth,
                                                                     printing.scaleFactor),
                   fill.velocity(), fill.acceleration(), printing);

@@ -19,7 +19,11 @@ namespace Dotfield {
 
 void printLine(const VeltranePatterns::Line& line, const ItemPrinting& printing);
 void printArc(const VeltranePatterns::Arc& arc, const ItemPrinting& printing);
+// An arc fill that would need more passes than its bound is refused with
+// RoboticsError.abortedDuringMove before the mode begins.
 void printArcFill(const VeltranePatterns::ArcFill& arcFill, const ItemPrinting& printing);
+// A fill or polygon whose path would exceed a tool path's caps is refused
+// the same way.
 void printFill(const VeltranePatterns::Fill& fill, const ItemPrinting& printing);
 void printPoint(const VeltranePatterns::Point& point, const ItemPrinting& printing);
 void printPolygon(const VeltranePatterns::Polygon& polygon, const ItemPrinting& printing);

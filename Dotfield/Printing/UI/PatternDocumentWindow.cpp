@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "Dotfield/Printing/UI/PatternPreview.hpp"
+#include "VeltranePatterns/Source/Items/Point.hpp"
 
 namespace Dotfield {
 
@@ -99,7 +100,7 @@ void PatternDocumentWindow::buildControls() {
     optimize_ = checkBox("optimizePatternLayout", "Optimise the printing order");
     overrideDroplet_ = checkBox("overrideDropletDispensingTime", "Override droplet time (ms)");
     dropletMilliseconds_ = numberBox("overriddenDropletDispensingTimeInMilliseconds", 3);
-    dropletMilliseconds_->setRange(0.0, 1e6);
+    dropletMilliseconds_->setRange(0.0, VeltranePatterns::longestPointDurationMilliseconds);
 
     solutionTable_ = new QTableWidget(0, 3);
     solutionTable_->setObjectName("solutionTable");

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Robotics/ArcSegmentation.hpp"
 #include "Dotfield/Robotics/CorrectedPoint.hpp"
 #include "Dotfield/Robotics/SurfaceTopographyMap.hpp"
@@ -165,7 +166,43 @@ TEST(ArcSegmentation, ArcsOfAnyLengthEndAtTheirEndAndStayOnTheArc) {
     }
 }
 
-TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPointsAndHugeOnesAreCapped) {
+// A negative radius (a pattern scaled by a negative factor, or one written so)
+// puts every point of the arc across the centre: the same arc as the radius's
+// size half a turn round, as the item's length, its drawing and the contouring
+// models take it.
+TEST(ArcSegmentation, ANegativeRadiusIsTracedAcrossTheCentre) {
+    const PatternCorrections corrections{{5000, 6000, 100}, {0.01, -0.02}, 2.0, radians(0.3), nullptr};
+    struct Case {
+        double startAngle;
+        double endAngle;
+        RotationalDirection direction;
+        double radius;
+    };
+    const Case cases[] = {
+        {0, pi / 2, RotationalDirection::clockwise, 1000},
+        {0, pi / 2, RotationalDirection::counterClockwise, 1000},
+        {1, 1, RotationalDirection::clockwise, 100},
+        {0.5, 0.25, RotationalDirection::clockwise, 0.2},
+    };
+    const Coordinate center{300, -200, 40};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "radius " << c.radius << " from " << c.startAngle << " to "
+                                          << c.endAngle);
+        const auto across = calculateArcDrawingCoordinates(50, radians(c.startAngle), radians(c.endAngle),
+                                                           c.direction, center, -c.radius, corrections);
+        const auto turned = calculateArcDrawingCoordinates(50, radians(c.startAngle + pi), radians(c.endAngle + pi),
+                                                           c.direction, center, c.radius, corrections);
+        ASSERT_FALSE(turned.empty());
+        ASSERT_EQ(across.size(), turned.size());
+        for (std::size_t k = 0; k < across.size(); ++k) {
+            EXPECT_NEAR(across[k].x, turned[k].x, 1e-6);
+            EXPECT_NEAR(across[k].y, turned[k].y, 1e-6);
+            EXPECT_NEAR(across[k].z, turned[k].z, 1e-6);
+        }
+    }
+}
+
+TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPoints) {
     const PatternCorrections none;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -180,7 +217,6 @@ TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPointsAndHugeOnesAreCapp
     };
     const Case cases[] = {
         {"zero radius", 50, 0, pi / 2, 0, {}, 1},
-        {"negative radius", 50, 0, pi / 2, -1000, {}, 1},
         {"zero scale", 50, 0, pi / 2, 1000, {}, 0},
         {"zero segment length", 0, 0, pi / 2, 1000, {}, 1},
         {"negative segment length", -50, 0, pi / 2, 1000, {}, 1},
@@ -200,12 +236,29 @@ TEST(ArcSegmentation, ArcsWithoutLengthOrNotFiniteGiveNoPointsAndHugeOnesAreCapp
                         .empty())
             << c.name;
     }
+}
 
-    const auto capped = calculateArcDrawingCoordinates(50, radians(0), radians(pi),
-                                                       RotationalDirection::clockwise, {0, 0, 0}, 1e15, none);
-    ASSERT_EQ(capped.size(), maximumArcDrawingPoints);
-    EXPECT_NEAR(capped.back().x, -1e15, 1.0);
-    EXPECT_NEAR(capped.back().y, 0.0, 1.0);
+// Fewer points than an arc needs would print chords far longer than a segment
+// or, over many turns, chords across the circle: such an arc is refused, as
+// the contouring positioners refuse a plan beyond their points, not drawn as
+// another shape. Up to the bound it is drawn whole.
+TEST(ArcSegmentation, ArcsNeedingMorePointsThanTheBoundAreRefused) {
+    const PatternCorrections none;
+    // A radius of 1e15 µm, half a turn: ceil(π × 1e15 / 50) points.
+    EXPECT_THROW(calculateArcDrawingCoordinates(50, radians(0), radians(pi), RotationalDirection::clockwise,
+                                                {0, 0, 0}, 1e15, none),
+                 RoboticsError);
+    // A millimetre circle turned a million times over, as a file can write it.
+    EXPECT_THROW(calculateArcDrawingCoordinates(50, degrees(0), degrees(3.6e8), RotationalDirection::clockwise,
+                                                {0, 0, 0}, 1000, none),
+                 RoboticsError);
+    // Just within the bound: 50 µm chords along (1e6 - 0.5) × 50 µm of arc.
+    const double radius = 50.0 * (static_cast<double>(maximumArcDrawingPoints) - 0.5) / pi;
+    const auto whole = calculateArcDrawingCoordinates(50, radians(0), radians(pi), RotationalDirection::clockwise,
+                                                      {0, 0, 0}, radius, none);
+    ASSERT_EQ(whole.size(), maximumArcDrawingPoints);
+    EXPECT_NEAR(whole.back().x, -radius, 1e-3);
+    EXPECT_NEAR(whole.back().y, 0.0, 1e-3);
 }
 
 } // namespace

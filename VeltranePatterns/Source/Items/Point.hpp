@@ -6,6 +6,11 @@
 
 namespace VeltranePatterns {
 
+// The longest a point's droplet may be dispensed. The print waits, with the
+// dispenser driven, for the whole of a droplet, so a longer one would hold it
+// beyond any droplet's use; readers leave such a point out.
+inline constexpr double longestPointDurationMilliseconds = 1e6;
+
 class Point final : public PatternItem {
   public:
     static constexpr PatternItemKind itemKind = PatternItemKind::point;

@@ -14,4 +14,9 @@ namespace VeltranePatterns {
 std::vector<Coordinate> calculateFillDrawingCoordinates(const Fill& fill, double featureWidth,
                                                         double scaleFactor);
 
+// Whether the fill's path is empty for needing more than maximumToolPathPoints
+// points, its spacing, coordinates and dimensions being usable: a fill whose
+// path is defined but too long, as against one whose path is not defined.
+bool fillToolPathExceedsLimit(const Fill& fill, double featureWidth, double scaleFactor);
+
 } // namespace VeltranePatterns

@@ -164,13 +164,18 @@ class RingSpiral {
     double sense_;
 };
 
-// The path under construction, within the caps on points and passes.
+// The path under construction, within the caps on points and passes; a
+// pass or point beyond them is refused and remembered.
 class SpiralPath {
   public:
-    bool countPass() { return ++passes_ <= maximumPolygonPasses; }
+    bool countPass() {
+        exceeded_ = exceeded_ || ++passes_ > maximumPolygonPasses;
+        return !exceeded_;
+    }
 
     bool append(const Coordinate& p) {
         if (points_.size() >= maximumToolPathPoints) {
+            exceeded_ = true;
             return false;
         }
         points_.push_back(p);
@@ -186,10 +191,12 @@ class SpiralPath {
     }
 
     std::vector<Coordinate> take() { return std::move(points_); }
+    bool exceeded() const { return exceeded_; }
 
   private:
     std::vector<Coordinate> points_;
     std::size_t passes_ = 0;
+    bool exceeded_ = false;
 };
 
 // Where the walk along the ring's closing edge, from its last corner, meets
@@ -258,9 +265,8 @@ std::optional<Coordinate> lastClosingStep(const ConvexRing& ring, double spacing
 // Every point of a ring lies within a spacing of the ring before it, and
 // every point of the last ring within a spacing of its edges, so rings walked
 // whole leave no gap.
-std::vector<Coordinate> convexRingsPath(const ConvexRing& outline, double spacing) {
+std::vector<Coordinate> convexRingsPath(const ConvexRing& outline, double spacing, SpiralPath& path) {
     const double tolerance = 1e-9 * (outlineExtent(outline.vertices) + spacing);
-    SpiralPath path;
     ConvexRing ring = outline;
     for (std::size_t j = 1; j < ring.size(); ++j) {
         if (!path.appendDistinct(ring.vertices[j], tolerance)) {
@@ -296,22 +302,9 @@ std::vector<Coordinate> convexRingsPath(const ConvexRing& outline, double spacin
     }
 }
 
-} // namespace
-
-std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygon, double featureWidth,
-                                                           double scaleFactor) {
-    const std::vector<Coordinate>& points = polygon.points();
-    const double spacing = featureWidth * 0.5 / scaleFactor;
-    if (points.size() < 3 || !(spacing > 0.0) || !std::isfinite(spacing) ||
-        !std::all_of(points.begin(), points.end(), isFinite)) {
-        return {};
-    }
-    if (const std::optional<ConvexRing> outline = convexRingOf(points)) {
-        return convexRingsPath(*outline, spacing);
-    }
+// The spiral of an outline that is not convex, pass by pass (see below).
+std::vector<Coordinate> spiralPath(const std::vector<Coordinate>& points, double spacing, SpiralPath& path) {
     const double sense = orientation(points);
-
-    SpiralPath path;
     std::vector<Coordinate> ring = points;
     bool walkOutline = true;
     // The first round walks the outline and then spirals inward pass by pass
@@ -392,6 +385,27 @@ std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygo
         ring = std::move(next);
     }
     return path.take();
+}
+
+} // namespace
+
+PolygonToolPath polygonToolPath(const Polygon& polygon, double featureWidth, double scaleFactor) {
+    const std::vector<Coordinate>& points = polygon.points();
+    const double spacing = featureWidth * 0.5 / scaleFactor;
+    if (points.size() < 3 || !(spacing > 0.0) || !std::isfinite(spacing) ||
+        !std::all_of(points.begin(), points.end(), isFinite)) {
+        return {};
+    }
+    SpiralPath path;
+    const std::optional<ConvexRing> outline = convexRingOf(points);
+    std::vector<Coordinate> walked =
+        outline ? convexRingsPath(*outline, spacing, path) : spiralPath(points, spacing, path);
+    return {path.exceeded() ? std::vector<Coordinate>{} : std::move(walked), path.exceeded()};
+}
+
+std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygon, double featureWidth,
+                                                           double scaleFactor) {
+    return polygonToolPath(polygon, featureWidth, scaleFactor).points;
 }
 
 } // namespace VeltranePatterns

@@ -18,4 +18,12 @@ namespace VeltranePatterns {
 std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygon, double featureWidth,
                                                            double scaleFactor);
 
+// The same path, and whether it is empty for needing more points or passes
+// than the caps allow (as against an outline or spacing that gives no path).
+struct PolygonToolPath {
+    std::vector<Coordinate> points;
+    bool exceedsLimit = false;
+};
+PolygonToolPath polygonToolPath(const Polygon& polygon, double featureWidth, double scaleFactor);
+
 } // namespace VeltranePatterns

@@ -163,9 +163,19 @@ ReadPatternItems oneItem(PatternItemPtr item) {
     return read;
 }
 
+// A point whose droplet would last longer than any droplet is left out whole:
+// printing it would keep the dispenser driven for as long.
 ReadPatternItems readPoint(const ItemChildren& c) {
-    return oneItem(std::make_shared<const Point>(
-        firstPoint(c), Zovudidova::milliseconds(c.valueOr(fieldDuration, 0.0)), c.surfaceSensing));
+    const double duration = c.valueOr(fieldDuration, 0.0);
+    if (duration > longestPointDurationMilliseconds) {
+        ReadPatternItems leftOut;
+        leftOut.problem = std::string(Names::point) + ": <" + Names::duration +
+                          "> is longer than the longest droplet, " +
+                          Zovudidova::formatFixed(longestPointDurationMilliseconds, 0) + " ms";
+        return leftOut;
+    }
+    return oneItem(std::make_shared<const Point>(firstPoint(c), Zovudidova::milliseconds(duration),
+                                                 c.surfaceSensing));
 }
 
 ReadPatternItems readLine(const ItemChildren& c) {

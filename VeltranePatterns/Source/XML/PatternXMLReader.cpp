@@ -59,10 +59,12 @@ class RunningLimits {
 };
 
 // A number setting as the file has it: its value, or the line of its last
-// occurrence when that did not convert.
+// occurrence when that did not convert or was negative where the setting
+// cannot be.
 struct NumberSetting {
     std::optional<double> value;
     long damagedOnLine = 0;
+    bool negative = false;
 };
 
 struct PatternSettings {
@@ -76,14 +78,19 @@ struct PatternSettings {
         NumberSetting PatternSettings::*field;
         // What the pattern has instead of a value that does not convert.
         const char* instead;
+        // Whether a negative value is refused as well. A negative feature
+        // width leaves fills and polygons without a tool path (they would
+        // print nothing that the preview shows) and is no width the document
+        // window can show.
+        bool refusesNegative;
     };
     static constexpr Entry numbers[] = {
-        {Names::xMultiplier, &PatternSettings::xMultiplier, "the multiplier 1.0 is used"},
-        {Names::yMultiplier, &PatternSettings::yMultiplier, "the multiplier 1.0 is used"},
-        {Names::featureWidth, &PatternSettings::featureWidth, "the feature width 50.0 is used"},
-        {Names::gridSpacing, &PatternSettings::gridSpacing, "the pattern has no grid spacing"},
-        {Names::canvasWidth, &PatternSettings::canvasWidth, "the pattern has no canvas width"},
-        {Names::canvasHeight, &PatternSettings::canvasHeight, "the pattern has no canvas height"},
+        {Names::xMultiplier, &PatternSettings::xMultiplier, "the multiplier 1.0 is used", false},
+        {Names::yMultiplier, &PatternSettings::yMultiplier, "the multiplier 1.0 is used", false},
+        {Names::featureWidth, &PatternSettings::featureWidth, "the feature width 50.0 is used", true},
+        {Names::gridSpacing, &PatternSettings::gridSpacing, "the pattern has no grid spacing", false},
+        {Names::canvasWidth, &PatternSettings::canvasWidth, "the pattern has no canvas width", false},
+        {Names::canvasHeight, &PatternSettings::canvasHeight, "the pattern has no canvas height", false},
     };
 
     // Stores the setting of a root child; false when the name is not a setting.
@@ -92,6 +99,10 @@ struct PatternSettings {
             if (name == entry.name) {
                 NumberSetting& setting = this->*entry.field;
                 setting.value = xmlNumberValue(element);
+                setting.negative = entry.refusesNegative && setting.value && *setting.value < 0.0;
+                if (setting.negative) {
+                    setting.value.reset();
+                }
                 setting.damagedOnLine = setting.value ? 0 : std::max(xmlLineOf(element), 1L);
                 return true;
             }
@@ -108,13 +119,15 @@ struct PatternSettings {
         return true;
     }
 
-    // One line for every number setting whose value did not convert.
+    // One line for every number setting whose value did not convert or was refused.
     std::vector<std::string> notes() const {
         ImportProblems problems;
         for (const Entry& entry : numbers) {
-            if (const long line = (this->*entry.field).damagedOnLine; line > 0) {
-                problems.note(notANumberProblem(entry.name) + ", so " + entry.instead,
-                              static_cast<std::size_t>(line));
+            const NumberSetting& setting = this->*entry.field;
+            if (setting.damagedOnLine > 0) {
+                const std::string problem = setting.negative ? "<" + std::string(entry.name) + "> is negative"
+                                                             : notANumberProblem(entry.name);
+                problems.note(problem + ", so " + entry.instead, static_cast<std::size_t>(setting.damagedOnLine));
             }
         }
         return problems.summaryLines();

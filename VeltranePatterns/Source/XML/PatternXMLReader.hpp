@@ -2,8 +2,9 @@
 // Reading of the pattern XML format. The reader is lenient: anything it does
 // not recognise is skipped, and an item element it cannot read whole (a
 // required value missing, a value that is not a finite number, a polygon
-// vertex that cannot be used) is left out whole, and the pattern is built from
-// what remains. What was left out is told in the notes, by kind and line, as
+// vertex that cannot be used, a point's droplet longer than
+// longestPointDurationMilliseconds) is left out whole, and the pattern is
+// built from what remains. What was left out is told in the notes, by kind and line, as
 // imports tell theirs. It gives no pattern only when the bytes are not
 // well-formed XML (UTF-8 that is not well formed included) or have no root
 // element, or the file cannot be read.
@@ -20,7 +21,8 @@ namespace VeltranePatterns {
 // The pattern with its notes: first, when items were left out, the line
 // "2 items of “name” could not be read and were left out:" and one line per
 // kind of fault ("point: <x> is not a finite number (line 14)"), then one
-// line per setting that did not convert. No notes when everything was read.
+// line per setting that did not convert or was refused (a negative feature
+// width), each taking its default. No notes when everything was read.
 ImportedPattern readPatternXMLFile(const std::filesystem::path& url);
 // As above; the document name, when given, is the one the heading names.
 ImportedPattern readPatternXMLData(std::string_view bytes, std::string_view documentName = {});

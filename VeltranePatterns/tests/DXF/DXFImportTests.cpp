@@ -88,6 +88,17 @@ TEST(DXFImport, EntityConversionCases) {
     const Case cases[] = {
         {"arc", {{0, "ARC"}, {8, "A"}, {10, "10"}, {20, "20"}, {40, "3"}, {50, "0"}, {51, "90"}},
          {{"A", {"Arc (10, -20, 0) r3 -90..0 cw"}}}},
+        // Angles count modulo a turn: the drawing shows 40 degrees, and a
+        // whole circle where the end lies whole turns from the start.
+        {"arc whose end angle is written past a turn",
+         {{0, "ARC"}, {8, "A"}, {10, "10"}, {20, "20"}, {40, "3"}, {50, "0"}, {51, "400"}},
+         {{"A", {"Arc (10, -20, 0) r3 -40..0 cw"}}}},
+        {"arc whose end angle is written a million turns on",
+         {{0, "ARC"}, {8, "A"}, {10, "10"}, {20, "20"}, {40, "3"}, {50, "10"}, {51, "360000010"}},
+         {{"A", {"Arc (10, -20, 0) r3 -370..-10 cw"}}}},
+        {"arc whose end angle is written turns behind its start",
+         {{0, "ARC"}, {8, "A"}, {10, "10"}, {20, "20"}, {40, "3"}, {50, "90"}, {51, "-720"}},
+         {{"A", {"Arc (10, -20, 0) r3 -360..-90 cw"}}}},
         {"circle", {{0, "CIRCLE"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "5"}},
          {{"No Layer", {"Arc (1, -2, 3) r5 0..360 cw"}}}},
         {"point", {{0, "POINT"}, {8, "P"}, {10, "1"}, {20, "2"}}, {{"P", {"Point (1, -2, 0) 0ms"}}}},

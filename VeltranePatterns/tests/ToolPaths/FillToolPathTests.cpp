@@ -110,6 +110,12 @@ TEST(FillToolPath, UndefinedSpacingOrTooManyPassesGiveNoPath) {
     EXPECT_TRUE(
         calculateFillDrawingCoordinates(Fill({0, 0, 0}, {100, 1e300, 0}, horizontal), 1e-300, 1).empty());
     EXPECT_TRUE(calculateFillDrawingCoordinates(Fill({0, 0, 0}, {100, 1e9, 0}, horizontal), 1, 1).empty());
+    // Only too many passes are told apart from a path that is not defined.
+    EXPECT_TRUE(fillToolPathExceedsLimit(Fill({0, 0, 0}, {100, 1e300, 0}, horizontal), 1e-300, 1));
+    EXPECT_TRUE(fillToolPathExceedsLimit(Fill({0, 0, 0}, {100, 1e9, 0}, horizontal), 1, 1));
+    EXPECT_FALSE(fillToolPathExceedsLimit(fill, 10, 1));
+    EXPECT_FALSE(fillToolPathExceedsLimit(fill, 0, 1));
+    EXPECT_FALSE(fillToolPathExceedsLimit(Fill({nan, 0, 0}, {100, 10, 0}, horizontal), 10, 1));
     EXPECT_TRUE(calculateFillDrawingCoordinates(Fill({nan, 0, 0}, {100, 10, 0}, horizontal), 10, 1).empty());
     EXPECT_TRUE(calculateFillDrawingCoordinates(Fill({0, 0, 0}, {100, inf, 0}, vertical), 10, 1).empty());
 }

@@ -220,6 +220,41 @@ TEST(PatternXMLReader, ItemsWithNonFiniteNumbersAreLeftOutAndTold) {
                           }));
 }
 
+// A droplet holds the print, with the dispenser driven, for its whole
+// duration: one far longer than any droplet would never end. Such a point is
+// left out and told; up to the longest droplet, points read as written.
+TEST(PatternXMLReader, PointsDispensingLongerThanAnyDropletAreLeftOutAndTold) {
+    struct Case {
+        const char* duration;
+        bool kept;
+    };
+    const Case cases[] = {{"0", true}, {"250", true}, {"1000000", true}, {"1000000.5", false}, {"1e300", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        const ImportedPattern read = readPatternXMLData(std::string("<?xml version=\"1.0\"?>\n<pattern>\n"
+                                                                    "<point><x>4</x><y>1</y><duration>") +
+                                                        c.duration +
+                                                        "</duration></point>\n"
+                                                        "<line><x>0</x><y>0</y><x2>1</x2><y2>0</y2></line>\n"
+                                                        "</pattern>");
+        ASSERT_TRUE(read.pattern);
+        const auto& items = read.pattern->solutionLayers().at(0).patternItems();
+        if (c.kept) {
+            ASSERT_EQ(items.size(), 2u);
+            const auto point = patternItemAs<Point>(items.front());
+            ASSERT_TRUE(point);
+            EXPECT_EQ(point->duration().value(Zovudidova::TimeUnit::milliseconds), std::stod(c.duration));
+            EXPECT_TRUE(read.notes.empty());
+        } else {
+            EXPECT_EQ(kindsOf(read.pattern->solutionLayers().at(0)), std::vector<PatternItemKind>{PatternItemKind::line});
+            EXPECT_EQ(read.notes, (std::vector<std::string>{
+                                      "1 item could not be read and was left out:",
+                                      "point: <duration> is longer than the longest droplet, 1000000 ms (line 3)",
+                                  }));
+        }
+    }
+}
+
 // Lines past 65535, where libxml2 keeps an element's line only through its
 // text, are told as they are.
 TEST(PatternXMLReader, LeftOutItemsFarDownALongFileAreToldByTheirLine) {
@@ -231,6 +266,34 @@ TEST(PatternXMLReader, LeftOutItemsFarDownALongFileAreToldByTheirLine) {
                                                    "point: <y> is not a finite number (line 70001)",
                                                    "line: no <y> (line 70006)",
                                                }));
+}
+
+// Fills, polygons and arc fills are printed in passes half a feature width
+// apart, and a spot of a reload counts a feature width: a negative width
+// leaves fills and polygons without a path while the preview shows them, and
+// the document window cannot show it. Such a width is told and replaced; a
+// width of zero, which the window takes and the writer writes, reads back.
+TEST(PatternXMLReader, ANegativeFeatureWidthIsToldAndReplaced) {
+    struct Case {
+        const char* featureWidth;
+        double read;
+        std::vector<std::string> notes;
+    };
+    const std::vector<Case> cases{
+        {"12.5", 12.5, {}},
+        {"0", 0.0, {}},
+        {"-20", 50.0, {"<featurewidth> is negative, so the feature width 50.0 is used (line 3)"}},
+        {"-1e-300", 50.0, {"<featurewidth> is negative, so the feature width 50.0 is used (line 3)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.featureWidth);
+        const ImportedPattern read =
+            readPatternXMLData(std::string("<?xml version=\"1.0\"?>\n<pattern>\n<featurewidth>") + c.featureWidth +
+                               "</featurewidth>\n<point><x>4</x><y>1</y></point>\n</pattern>");
+        ASSERT_TRUE(read.pattern);
+        EXPECT_EQ(read.pattern->featureWidth(), c.read);
+        EXPECT_EQ(read.notes, c.notes);
+    }
 }
 
 // Each row damages one value of the shipped example, as a hand edit or a

@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Printing/Items/PrintablePatternItem.hpp"
 #include "Dotfield/Printing/Modes/PrintingMode.hpp"
 #include "Dotfield/tests/Printing/Engine/PrintingFakes.hpp"
@@ -103,6 +104,18 @@ TEST_F(ItemPrinting_, ArcFillsWalkFromTheLargerRadiusToTheSmallerInAlternatingPa
     }
 }
 
+// An arc fill whose band holds more passes than the bound would be left
+// partly unfilled: it is refused before the dispenser is driven, as an arc
+// needing more segments than its bound is.
+TEST_F(ItemPrinting_, AnArcFillNeedingMorePassesThanTheBoundIsRefusedBeforeTheModeBegins) {
+    // A band of 200 at a spacing of 0.0005: 400,000 passes.
+    EXPECT_THROW(print(ArcFill(0, 200, {}, degrees(0), degrees(90), RotationalDirection::clockwise),
+                       PrintingMode::dispense(), 0.001),
+                 RoboticsError);
+    EXPECT_TRUE(log->events.empty());
+    EXPECT_FALSE(electronics.poll.isSuspended());
+}
+
 TEST_F(ItemPrinting_, AnArcFillReportsEachPassAndStopsWhenTheHandlerSays) {
     handler = [this](double fraction) {
         fractions.push_back(fraction);
@@ -127,6 +140,35 @@ TEST_F(ItemPrinting_, AFillDrawsALineToEachPathPointAndReportsIOverN) {
     const auto lines = events("line");
     ASSERT_EQ(lines.size(), path.size());
     EXPECT_EQ(lines.back(), "line " + text(path.back() + Coordinate{1000.0, 2000.0, 300.0}));
+}
+
+// A fill whose path would need more points than a tool path may hold has no
+// path; printing it would leave a spot where the preview shows the area
+// covered. It is refused before the dispenser is driven. A fill without a
+// defined spacing (a feature width of zero) still prints as before.
+TEST_F(ItemPrinting_, AFillNeedingMorePassesThanAToolPathHoldsIsRefusedBeforeTheModeBegins) {
+    const VeltranePatterns::Fill fill({0, 0, 0}, {200, 100, 0}, VeltranePatterns::Fill::FillType::horizontal);
+    // A height of 100 at a spacing of 5e-6: 2e7 passes.
+    EXPECT_THROW(print(fill, PrintingMode::dispense(), 1e-5), RoboticsError);
+    EXPECT_TRUE(log->events.empty());
+    EXPECT_FALSE(electronics.poll.isSuspended());
+
+    print(fill, PrintingMode::dispense(), 0.0);
+    EXPECT_THAT(log->events, ElementsAre("dispense on", "dispense off"));
+}
+
+// So is a polygon whose inward spiral would need more passes than a tool
+// path may make; an outline without a path still prints as before.
+TEST_F(ItemPrinting_, APolygonBeyondTheToolPathCapsIsRefusedBeforeTheModeBegins) {
+    const VeltranePatterns::Polygon square({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+    // Rings 5e-5 apart across a half width of 50: a million passes and more.
+    EXPECT_THROW(print(square, PrintingMode::dispense(), 1e-4), RoboticsError);
+    EXPECT_TRUE(log->events.empty());
+
+    // Without a path for want of a spacing or of an area: as before.
+    print(square, PrintingMode::dispense(), 0.0);
+    print(VeltranePatterns::Polygon({{0, 0, 0}, {10, 0, 0}}), PrintingMode::dispense());
+    EXPECT_THAT(log->events, ElementsAre("dispense on", "dispense off", "dispense on", "dispense off"));
 }
 
 TEST_F(ItemPrinting_, PointsUseTheModesTimedOperationWithoutMoving) {

@@ -1,5 +1,6 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFEntityConversion.hpp"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,6 +20,25 @@ namespace {
 using Items = std::vector<PatternItemPtr>;
 
 PatternItemPtr line(const Coordinate& from, const Coordinate& to) { return std::make_shared<const Line>(from, to); }
+
+// A drawing's arc angles count modulo a turn: the arc sweeps from its start to
+// its end angle less than a turn, or a whole one where they meet, however many
+// turns apart they are written (its box and its drawing take it so). A pattern
+// arc sweeps its angles as they are, so an arc written more than a turn long,
+// or a turn or more backwards, starts its sweep back from its end instead.
+// The end is kept: after the mirroring in y it is where the drawing's arc starts.
+Zovudidova::Angle startWithinATurn(const Zovudidova::Angle& start, const Zovudidova::Angle& end) {
+    constexpr double turn = 360.0;
+    const double difference = (end - start).value(Zovudidova::AngleUnit::degrees);
+    if (!std::isfinite(difference) || (difference > -turn && difference <= turn)) {
+        return start;
+    }
+    double sweep = std::fmod(difference, turn);
+    if (sweep <= 0.0) {
+        sweep += turn;
+    }
+    return end - Zovudidova::degrees(sweep);
+}
 
 // A Line from each point to the next, and back to the first when closed.
 Items connectedLines(const std::vector<Coordinate>& points, bool closed) {
@@ -94,8 +114,8 @@ DXFEntityItems patternItemsForEntity(const DXFEntity& mirroredEntity) {
     Items items = std::visit(
         Overloaded{
             [](const DXFEntity::Arc& e) -> Items {
-                return {std::make_shared<const Arc>(e.center, e.startAngle, e.endAngle, e.radius,
-                                                    RotationalDirection::clockwise)};
+                return {std::make_shared<const Arc>(e.center, startWithinATurn(e.startAngle, e.endAngle),
+                                                    e.endAngle, e.radius, RotationalDirection::clockwise)};
             },
             [](const DXFEntity::Circle& e) -> Items {
                 return {std::make_shared<const Arc>(e.center, degrees(0.0), degrees(360.0), e.radius,
