@@ -112,7 +112,8 @@ class DropwrightDesktop : public Robot {
 
     // ---- Speeds and tuning --------------------------------------------------------------
 
-    // Stored; the next move of the axis carries it.
+    // Stored; the next move of the axis carries it. One that is not finite or
+    // does not fit 64 bits throws RoboticsError.abortedDuringMove.
     void setVelocity(double velocity, MotorPosition motor) override;
     // "@13=", "@14=", "@15=" with round(acceleration × 3).
     void setAcceleration(double acceleration, MotorPosition motor) override;

@@ -31,6 +31,9 @@ std::int64_t settingInteger(double value) {
 } // namespace
 
 void DropwrightDesktop::setVelocity(double velocity, MotorPosition motor) {
+    // Nothing is sent now, but the next move carries the speed in digits: one
+    // that is not finite or does not fit 64 bits is refused here.
+    settingInteger(velocity);
     AxisValues velocities = currentVelocities();
     switch (motor) {
     case MotorPosition::xMotor:

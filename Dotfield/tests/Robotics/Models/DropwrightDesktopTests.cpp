@@ -259,6 +259,21 @@ TEST_F(DropwrightDesktopTest, VelocitiesTravelInsideTheNextMove) {
     robot->setVelocity(3000.0, MotorPosition::allMotors);
     EXPECT_EQ(robot->currentVelocities(), (AxisValues{3000.0, 3000.0, 3000.0}));
 
+    // A velocity that is not finite or does not fit 64 bits (a damaged
+    // setting) is refused as an acceleration is: it would go out as hundreds
+    // of digits in the next move.
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 1e19, 1e300}) {
+        for (const MotorPosition motor : {MotorPosition::yMotor, MotorPosition::allMotors}) {
+            EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->setVelocity(bad, motor); }).kind(),
+                      RKind::abortedDuringMove)
+                << bad;
+        }
+    }
+    EXPECT_EQ(robot->currentVelocities(), (AxisValues{3000.0, 3000.0, 3000.0})) << "the speeds in force stay";
+    robot->moveMotor(MotorPosition::zMotor, 90.0);
+    EXPECT_EQ(bufferedCommands().back(), "Z90.000:3.000");
+
     // Clearing errors is "e", whatever the axis; halting sends no command.
     controller->clearTranscript();
     robot->clearPositionerErrorForMotor(MotorPosition::zMotor);
