@@ -44,10 +44,21 @@ std::optional<double> storedDouble(const UserDefaults& defaults, const std::stri
     return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
-AxisValues storedAxisValues(const UserDefaults& defaults, const std::string& key,
-                            const AxisValues& fallback) {
+// A pickup distance below zero, which the preferences never store, counts as
+// missing too: it would lower the dispenser into the surface before every
+// change of solution.
+std::optional<double> storedPickupDistance(const UserDefaults& defaults) {
+    const std::optional<double> value = storedDouble(defaults, patternPickupDistanceKey);
+    return value && *value >= 0.0 ? value : std::nullopt;
+}
+
+// A speed triple counts as missing unless every speed is finite and above
+// zero, as the preferences store them: a speed of zero would leave a move
+// that never ends, a negative one would reach the controllers as it is.
+AxisValues storedSpeeds(const UserDefaults& defaults, const std::string& key, const AxisValues& fallback) {
     const std::optional<AxisValues> values = defaults.axisValues(key, true);
-    if (!values || !std::isfinite(values->x) || !std::isfinite(values->y) || !std::isfinite(values->z)) {
+    const auto usable = [](double speed) { return std::isfinite(speed) && speed > 0.0; };
+    if (!values || !usable(values->x) || !usable(values->y) || !usable(values->z)) {
         return fallback;
     }
     return *values;
@@ -78,15 +89,13 @@ void Robot::readSettings() {
                             storedDouble(defaults, offsetToLimitInYKey).value_or(0.0),
                             storedDouble(defaults, offsetToLimitInZKey).value_or(0.0));
     const std::optional<Coordinate> home = storedCoordinate(defaults, storedHomeLocationKey);
-    const double pickupDistance =
-        storedDouble(defaults, patternPickupDistanceKey).value_or(defaultPatternPickupDistance);
-    const AxisValues manualVelocities = storedAxisValues(defaults, manualVelocityKey, defaultManualSpeeds);
-    const AxisValues manualAccelerations =
-        storedAxisValues(defaults, manualAccelerationKey, defaultManualSpeeds);
+    const double pickupDistance = storedPickupDistance(defaults).value_or(defaultPatternPickupDistance);
+    const AxisValues manualVelocities = storedSpeeds(defaults, manualVelocityKey, defaultManualSpeeds);
+    const AxisValues manualAccelerations = storedSpeeds(defaults, manualAccelerationKey, defaultManualSpeeds);
     const AxisValues printingVelocities =
-        storedAxisValues(defaults, automatedVelocityKey, defaultPatternPrintingVelocities);
+        storedSpeeds(defaults, automatedVelocityKey, defaultPatternPrintingVelocities);
     const AxisValues printingAccelerations =
-        storedAxisValues(defaults, automatedAccelerationKey, defaultPatternPrintingAccelerations);
+        storedSpeeds(defaults, automatedAccelerationKey, defaultPatternPrintingAccelerations);
     const double storedSafeHeight =
         storedDouble(defaults, safePickupHeightKey).value_or(defaultStoredSafePickupHeight);
 

@@ -7,7 +7,10 @@
 // base versions of those stop the program, naming the missing operation.
 //
 // Positions are microns. Velocities and accelerations are the numbers stored in
-// the settings; each model turns them into its controllers' units.
+// the settings; each model turns them into its controllers' units. A stored
+// number the preferences never write (one that is not finite, a speed of zero
+// or less, a negative pickup distance) counts as missing: only a damaged
+// settings file holds one.
 //
 // Construction runs in two phases so that a model's overrides are in force when
 // the settings are read: make a robot with Robot::make<Model>(...), which builds

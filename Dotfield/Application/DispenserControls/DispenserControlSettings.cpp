@@ -1,6 +1,7 @@
 #include "Dotfield/Application/DispenserControls/DispenserControlSettings.hpp"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -22,12 +23,20 @@ bool acceptsDuration(double seconds) {
     return seconds >= 0.0 && seconds <= DispenserControlSettings::longestDuration;
 }
 
+// The stored duration, or the default when none is stored or it lies outside
+// the range the window takes: only a damaged settings file holds one, and an
+// infinite duration would drive the dispenser until the operator cancelled.
+double storedDuration(const UserDefaults& userDefaults, const char* key, double defaultSeconds) {
+    const std::optional<double> stored = userDefaults.doubleForKey(key);
+    return stored && acceptsDuration(*stored) ? *stored : defaultSeconds;
+}
+
 } // namespace
 
 DispenserControlSettings::DispenserControlSettings(std::shared_ptr<UserDefaults> userDefaults)
     : userDefaults_(std::move(userDefaults)),
-      dispensingDuration_(userDefaults_->doubleForKey("dispensingDurationInSeconds").value_or(1.0)),
-      sprayingDuration_(userDefaults_->doubleForKey("sprayingDurationInSeconds").value_or(10.0)) {}
+      dispensingDuration_(storedDuration(*userDefaults_, "dispensingDurationInSeconds", 1.0)),
+      sprayingDuration_(storedDuration(*userDefaults_, "sprayingDurationInSeconds", 10.0)) {}
 
 void DispenserControlSettings::copyFromElectronics(std::shared_ptr<Electronics> electronics) {
     electronics_ = std::move(electronics);

@@ -23,8 +23,9 @@ class DispenserControlSettings {
     static constexpr double longestDuration = 3600.0;  // seconds
 
     // Reads "dispensingDurationInSeconds" (1.0) and "sprayingDurationInSeconds"
-    // (10.0); the voltages and frequencies start at 1 V, 10 V, 400 kHz, 400 kHz
-    // until copyFromElectronics().
+    // (10.0), a stored duration outside its range counting as none; the
+    // voltages and frequencies start at 1 V, 10 V, 400 kHz, 400 kHz until
+    // copyFromElectronics().
     explicit DispenserControlSettings(std::shared_ptr<UserDefaults> userDefaults);
 
     // Takes the electronics' four drive values as this window's (and stores them).

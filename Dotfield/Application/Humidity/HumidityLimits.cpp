@@ -1,8 +1,13 @@
 #include "Dotfield/Application/Humidity/HumidityLimits.hpp"
 
+#include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
+#include "Dotfield/Platform/Log.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
 
@@ -15,10 +20,33 @@ constexpr double highest = 100.0;
 
 } // namespace
 
+HumidityLimits::Band HumidityLimits::storedBand(const UserDefaults& userDefaults) {
+    const auto stored = [&](const char* key, double defaultValue) {
+        const std::optional<double> value = userDefaults.doubleForKey(key);
+        if (value && !std::isfinite(*value)) {
+            writeLogLine(std::string("Stored ") + key + " is not a number of percent; " +
+                         Zovudidova::formatDouble(defaultValue) + " is used");
+            return defaultValue;
+        }
+        return value.value_or(defaultValue);
+    };
+    const Band band{stored("minHumidity", defaultMinimum), stored("maxHumidity", defaultMaximum)};
+    if (band.minHumidity > band.maxHumidity) {
+        writeLogLine("Stored humidity band " + Zovudidova::formatDouble(band.minHumidity) + " to " +
+                     Zovudidova::formatDouble(band.maxHumidity) + " has its minimum above its maximum; " +
+                     Zovudidova::formatDouble(defaultMinimum) + " to " +
+                     Zovudidova::formatDouble(defaultMaximum) + " is used");
+        return {defaultMinimum, defaultMaximum};
+    }
+    return band;
+}
+
 HumidityLimits::HumidityLimits(std::shared_ptr<UserDefaults> userDefaults)
-    : userDefaults_(std::move(userDefaults)),
-      minHumidity_(userDefaults_->doubleForKey("minHumidity").value_or(defaultMinimum)),
-      maxHumidity_(userDefaults_->doubleForKey("maxHumidity").value_or(defaultMaximum)) {}
+    : userDefaults_(std::move(userDefaults)) {
+    const Band band = storedBand(*userDefaults_);
+    minHumidity_ = band.minHumidity;
+    maxHumidity_ = band.maxHumidity;
+}
 
 bool HumidityLimits::setMinHumidity(double minHumidity) {
     if (!(minHumidity >= lowest && minHumidity <= highest - pushedApart)) {

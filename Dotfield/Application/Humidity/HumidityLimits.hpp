@@ -5,6 +5,12 @@
 // moves the other to 1.0 away. The minimum takes 0 to 99 and the maximum 1
 // to 100, so the limit moved along stays within 0 to 100; other values are
 // refused and the band stays as it was.
+//
+// The stored band is taken as it is, with two exceptions that only a damaged
+// settings file holds: a limit that is not finite reads as its default, and a
+// minimum above the maximum (a humidity between them would close and open
+// the relay on every reading) reads as the default band. Nothing is written
+// back.
 
 #include <memory>
 
@@ -16,6 +22,13 @@ class HumidityLimits {
   public:
     static constexpr double defaultMinimum = 0.0;
     static constexpr double defaultMaximum = 85.0;
+
+    struct Band {
+        double minHumidity;
+        double maxHumidity;
+    };
+    // The band stored under "minHumidity" and "maxHumidity", read as above.
+    static Band storedBand(const UserDefaults& userDefaults);
 
     explicit HumidityLimits(std::shared_ptr<UserDefaults> userDefaults);
 

@@ -10,12 +10,14 @@
 
 namespace Dotfield {
 
-HumidityPollingLoop::HumidityPollingLoop(std::shared_ptr<HumiditySensor> sensor, const UserDefaults& userDefaults,
-                                         Handlers handlers, std::shared_ptr<Sleeper> sleeper)
-    : handlers_(std::move(handlers)), sleeper_(std::move(sleeper)),
-      minHumidity_(userDefaults.doubleForKey("minHumidity").value_or(HumidityLimits::defaultMinimum)),
-      maxHumidity_(userDefaults.doubleForKey("maxHumidity").value_or(HumidityLimits::defaultMaximum)),
-      sensor_(std::move(sensor)) {}
+HumidityPollingLoop::HumidityPollingLoop(std::shared_ptr<HumiditySensor> sensor,
+                                         const UserDefaults& userDefaults, Handlers handlers,
+                                         std::shared_ptr<Sleeper> sleeper)
+    : handlers_(std::move(handlers)), sleeper_(std::move(sleeper)), sensor_(std::move(sensor)) {
+    const HumidityLimits::Band band = HumidityLimits::storedBand(userDefaults);
+    minHumidity_.store(band.minHumidity);
+    maxHumidity_.store(band.maxHumidity);
+}
 
 std::shared_ptr<HumiditySensor> HumidityPollingLoop::humiditySensor() const {
     std::lock_guard lock(mutex_);

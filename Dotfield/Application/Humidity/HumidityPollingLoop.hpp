@@ -56,7 +56,8 @@ class HumidityPollingLoop {
 
     static constexpr Clock::Duration pauseAfterReading = std::chrono::milliseconds(100);
 
-    // Reads the band's limits from the settings store (0.0 and 85.0 when absent).
+    // Reads the band's limits from the settings store as HumidityLimits::storedBand
+    // does (0.0 and 85.0 when absent).
     HumidityPollingLoop(std::shared_ptr<HumiditySensor> sensor, const UserDefaults& userDefaults,
                         Handlers handlers, std::shared_ptr<Sleeper> sleeper = systemSleeper());
     HumidityPollingLoop(const HumidityPollingLoop&) = delete;

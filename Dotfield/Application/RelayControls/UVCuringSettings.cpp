@@ -1,11 +1,13 @@
 #include "Dotfield/Application/RelayControls/UVCuringSettings.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/Log.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
 
@@ -45,7 +47,16 @@ UVCuringSettings::UVCuringSettings(std::shared_ptr<UserDefaults> userDefaults)
     : userDefaults_(std::move(userDefaults)) {
     for (std::size_t i = 0; i < fieldCount; ++i) {
         const auto field = static_cast<Field>(i);
-        values_[i] = userDefaults_->doubleForKey(key(field)).value_or(defaultValue(field));
+        const std::optional<double> stored = userDefaults_->doubleForKey(key(field));
+        values_[i] = stored.value_or(defaultValue(field));
+        // Only a damaged settings file holds a value the field refuses; an
+        // infinite curing duration would keep the UV source on for good.
+        if (stored && !accepts(field, *stored)) {
+            writeLogLine(std::string("Stored UV curing setting ") + key(field) + " " +
+                         Zovudidova::formatDouble(*stored) + " is out of its range; " +
+                         Zovudidova::formatDouble(defaultValue(field)) + " is used");
+            values_[i] = defaultValue(field);
+        }
     }
     const std::int64_t stored = userDefaults_->integerForKey(curingTypeKey).value_or(0);
     if (isCuringType(stored)) {

@@ -2,8 +2,9 @@
 // The UV-curing settings the relay controls window edits: the offset of the
 // curing pass (µm), the three axis speeds, the curing duration (seconds) and
 // when a print cures. Each is read from the settings store when the object
-// is made and stored again at every accepted change; a value outside its
-// range is refused and the one in force stays.
+// is made (a stored value outside its range reads as the default) and stored
+// again at every accepted change; a value outside its range is refused and
+// the one in force stays.
 
 #include <cstdint>
 #include <memory>

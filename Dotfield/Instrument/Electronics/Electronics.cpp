@@ -1,6 +1,8 @@
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,19 +42,27 @@ constexpr double averageUpdateWeight = 0.1;
 constexpr std::uint8_t originalDesignStatusReadingCommand = 0x73; // 's'
 constexpr std::uint8_t redesignStatusReadingCommand = 0x50;       // 'P'
 
+// A stored drive value that is not finite or is negative can never go out
+// to the generator (only a damaged settings file holds one): it counts as
+// missing, so the electronics start from the default instead of refusing
+// every dispense and spray.
+double storedDriveValue(const UserDefaults& userDefaults, const std::string& key, double defaultValue) {
+    const std::optional<double> stored = userDefaults.doubleForKey(key);
+    return stored && std::isfinite(*stored) && *stored >= 0.0 ? *stored : defaultValue;
+}
+
 Zovudidova::Frequency storedFrequency(const UserDefaults& userDefaults, const std::string& key) {
-    return Zovudidova::kilohertz(userDefaults.doubleForKey(key).value_or(defaultFrequencyInKilohertz));
+    return Zovudidova::kilohertz(storedDriveValue(userDefaults, key, defaultFrequencyInKilohertz));
 }
 
 } // namespace
 
 Electronics::Electronics(std::shared_ptr<UserDefaults> userDefaults, ElectronicsTiming timing)
-    : userDefaults_(std::move(userDefaults)),
-      timing_(std::move(timing)),
+    : userDefaults_(std::move(userDefaults)), timing_(std::move(timing)),
       dispensingFrequency_(storedFrequency(*userDefaults_, dispensingFrequencyKey)),
       sprayingFrequency_(storedFrequency(*userDefaults_, sprayingFrequencyKey)),
-      dispensingVoltage_(userDefaults_->doubleForKey(dispensingVoltageKey).value_or(defaultDispensingVoltage)),
-      sprayingVoltage_(userDefaults_->doubleForKey(sprayingVoltageKey).value_or(defaultSprayingVoltage)),
+      dispensingVoltage_(storedDriveValue(*userDefaults_, dispensingVoltageKey, defaultDispensingVoltage)),
+      sprayingVoltage_(storedDriveValue(*userDefaults_, sprayingVoltageKey, defaultSprayingVoltage)),
       dispatchTimer_(timing_.clock) {}
 
 Electronics::~Electronics() {

@@ -55,7 +55,8 @@ public:
     // Receives the error that ended a background spray.
     using SprayingErrorHandler = std::function<void(std::exception_ptr)>;
 
-    // Loads the four drive settings from the store, with their defaults.
+    // Loads the four drive settings from the store, with their defaults when
+    // missing, not finite or negative.
     explicit Electronics(std::shared_ptr<UserDefaults> userDefaults, ElectronicsTiming timing = {});
     // Ends a background spray, stops the timer, then lets the work already
     // queued finish before the rest goes away.

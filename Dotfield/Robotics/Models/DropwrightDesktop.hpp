@@ -112,7 +112,8 @@ class DropwrightDesktop : public Robot {
 
     // ---- Speeds and tuning --------------------------------------------------------------
 
-    // Stored; the next move of the axis carries it.
+    // Stored; the next move of the axis carries it. One that is not finite or
+    // does not fit 64 bits throws RoboticsError.abortedDuringMove.
     void setVelocity(double velocity, MotorPosition motor) override;
     // "@13=", "@14=", "@15=" with round(acceleration × 3).
     void setAcceleration(double acceleration, MotorPosition motor) override;
@@ -167,6 +168,14 @@ class DropwrightDesktop : public Robot {
     std::string queryImmediate(std::string_view command);
     // The Z height the travel is measured from.
     double homeHeight() const;
+    // The value rounded half away from zero, as the controller's integer
+    // settings take it; one that is not finite or does not fit 64 bits throws
+    // abortedDuringMove, before anything is sent.
+    static std::int64_t settingInteger(double value);
+    // Throws abortedDuringMove for a target (mm) whose thousandths, as the
+    // move text carries them, do not fit 64 bits: only a travel hung from a
+    // damaged safe height or home position reaches one.
+    static void requireSendableTarget(double millimetres);
     void storeLastMoveCorrection(const AxisValues& record);
     // The polls of the halt, homing and take-up waits.
     void waitForAxesToStand(bool isHoming);

@@ -139,6 +139,10 @@ void DropwrightDesktop::moveMotor(MotorPosition motor, double toPosition) {
     moveMotorAccountingForBacklash(motor, toPosition, toPosition > current);
 }
 
+void DropwrightDesktop::requireSendableTarget(double millimetres) {
+    settingInteger(millimetres * 1000.0);
+}
+
 double DropwrightDesktop::deadBandReference(MotorPosition motor) const {
     const auto axis = static_cast<std::size_t>(motor);
     return sentTargets_[axis].value_or(component(currentCoordinate(), motor) / 1000.0);
@@ -157,6 +161,7 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
     // The correction first, the travel limit after it.
     const double target =
         clampedDistance(backlashCorrectionForMove(toPosition, motor, movingInPositiveDirection), motor);
+    requireSendableTarget(target);
     const AxisValues velocities = currentVelocities();
     try {
         std::string command;
@@ -204,6 +209,8 @@ void DropwrightDesktop::moveXandYMotorsToPositionAccountingForBacklash(std::pair
                                      MotorPosition::xMotor);
     const double y = clampedDistance(
         backlashCorrectionForMove(position.second, MotorPosition::yMotor, positive.second), MotorPosition::yMotor);
+    requireSendableTarget(x);
+    requireSendableTarget(y);
     const AxisValues velocities = currentVelocities();
     try {
         sendGilsonBufferedCommand(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), port);

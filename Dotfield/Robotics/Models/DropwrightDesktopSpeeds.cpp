@@ -15,10 +15,9 @@ namespace {
 
 constexpr const char* setAccelerationName = "setAcceleration(_:forMotor:)";
 
-// The value rounded half away from zero, as the controller's integer
-// settings take it; one that is not finite or does not fit 64 bits is
-// refused before anything is sent.
-std::int64_t settingInteger(double value) {
+} // namespace
+
+std::int64_t DropwrightDesktop::settingInteger(double value) {
     const double rounded = std::round(value);
     // 2^63: the first double above the 64-bit range.
     constexpr double limit = 9223372036854775808.0;
@@ -28,9 +27,10 @@ std::int64_t settingInteger(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-} // namespace
-
 void DropwrightDesktop::setVelocity(double velocity, MotorPosition motor) {
+    // Nothing is sent now, but the next move carries the speed in digits: one
+    // that is not finite or does not fit 64 bits is refused here.
+    settingInteger(velocity);
     AxisValues velocities = currentVelocities();
     switch (motor) {
     case MotorPosition::xMotor:

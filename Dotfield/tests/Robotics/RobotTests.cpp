@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +108,44 @@ TEST(RobotSettingsTest, ReadsEveryStoredSettingInItsForm) {
     EXPECT_EQ(robot->manualPositioningAccelerations(), (AxisValues{4.0, 5.0, 6.0}));
     EXPECT_EQ(robot->patternPrintingVelocities(), (AxisValues{7.0, 8.0, 9.0}));
     EXPECT_EQ(robot->patternPrintingAccelerations(), (AxisValues{10.0, 11.0, 12.0}));
+}
+
+// A damaged settings file may hold any number. A negative pickup distance
+// would lower the dispenser into the surface before every change of
+// solution, and a speed of zero leaves a move that never ends: like numbers
+// that are not finite, they count as missing.
+TEST(RobotSettingsTest, StoredValuesThePreferencesWouldRefuseCountAsMissing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double distance : {-0.5, -5000.0, -inf, inf, nan}) {
+        auto settings = emptySettings();
+        settings->setDouble(distance, "patternPickupDistance");
+        EXPECT_EQ(makeRobot(settings)->patternPickupDistance(), 200.0) << distance;
+    }
+    auto zeroDistance = emptySettings();
+    zeroDistance->setDouble(0.0, "patternPickupDistance");
+    EXPECT_EQ(makeRobot(zeroDistance)->patternPickupDistance(), 0.0);
+
+    const AxisValues allAxes100000{100000.0, 100000.0, 100000.0};
+    const struct {
+        const char* key;
+        AxisValues (Robot::*read)() const;
+        AxisValues defaults;
+    } speeds[]{
+        {"manualMovementVelocity", &Robot::manualPositioningVelocities, allAxes100000},
+        {"manualMovementAcceleration", &Robot::manualPositioningAccelerations, allAxes100000},
+        {"automatedMovementVelocity", &Robot::patternPrintingVelocities, {1000.0, 1000.0, 10000.0}},
+        {"automatedMovementAcceleration", &Robot::patternPrintingAccelerations, allAxes100000},
+    };
+    for (const auto& speed : speeds) {
+        for (const double damaged : {0.0, -0.0, -250.0, inf, -inf, nan}) {
+            SCOPED_TRACE(std::string(speed.key) + " = " + std::to_string(damaged));
+            auto settings = emptySettings();
+            settings->setAxisValues({500.0, damaged, 700.0}, speed.key, true);
+            EXPECT_EQ((*makeRobot(settings).*speed.read)(), speed.defaults);
+            EXPECT_TRUE(settings->axisValues(speed.key, true).has_value()) << "nothing is written back";
+        }
+    }
 }
 
 // ---- Model constants and travel limits ------------------------------------------------

@@ -4,10 +4,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Dotfield/Application/Humidity/HumidityLimits.hpp"
 #include "Dotfield/Application/Humidity/HumidityPollingLoop.hpp"
 #include "Dotfield/Instrument/SerialLink/OpenSerialPort.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
@@ -91,6 +97,68 @@ TEST_F(HumidityPollingLoopTests, WithoutStoredLimitsTheBandIs0To85) {
     const HumidityPollingLoop loop(HumiditySensor::connectToHumiditySensor(), settings, {});
     EXPECT_EQ(loop.minHumidity(), 0.0);
     EXPECT_EQ(loop.maxHumidity(), 85.0);
+}
+
+// A damaged settings file may hold any number. A limit that is not finite
+// reads as its default, and a band whose minimum lies above its maximum (a
+// humidity between them would close and open the relay on every pass) reads
+// as the default band; a finite band is taken as it is. Nothing is written back.
+TEST_F(HumidityPollingLoopTests, AStoredBandThatCannotBeHeldReadsAsTheDefault) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double storedMin;
+        double storedMax;
+        double min;
+        double max;
+    } cases[]{
+        {nan, 50.0, 0.0, 50.0},   {inf, 50.0, 0.0, 50.0},     {-inf, 50.0, 0.0, 50.0},
+        {30.0, nan, 30.0, 85.0},  {30.0, inf, 30.0, 85.0},    {30.0, -inf, 30.0, 85.0},
+        {60.0, 40.0, 0.0, 85.0},  {90.0, inf, 0.0, 85.0},     {nan, nan, 0.0, 85.0},
+        {30.0, 30.2, 30.0, 30.2}, {-5.0, 150.0, -5.0, 150.0},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(std::to_string(entry.storedMin) + " to " + std::to_string(entry.storedMax));
+        auto settings = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+        settings->setDouble(entry.storedMin, "minHumidity");
+        settings->setDouble(entry.storedMax, "maxHumidity");
+        const HumidityPollingLoop loop(HumiditySensor::connectToHumiditySensor(), *settings, {});
+        EXPECT_EQ(loop.minHumidity(), entry.min);
+        EXPECT_EQ(loop.maxHumidity(), entry.max);
+        const HumidityLimits limits(settings);
+        EXPECT_EQ(limits.minHumidity(), entry.min);
+        EXPECT_EQ(limits.maxHumidity(), entry.max);
+        const auto kept = settings->doubleForKey("minHumidity");
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_TRUE(std::isnan(entry.storedMin) ? std::isnan(*kept) : *kept == entry.storedMin);
+    }
+}
+
+TEST_F(HumidityPollingLoopTests, AnInfiniteStoredMinimumDoesNotSwitchTheRelayOnEveryPass) {
+    UserDefaults settings{UserDefaults::CustomDictionary{}};
+    settings.setDouble(std::numeric_limits<double>::infinity(), "minHumidity");
+    auto relay = std::make_shared<Relay>();
+    relay->setSerialPort(openSerialPort("FT232R USB UART", 9600, false));
+    CountingLoop counting(settings, std::make_shared<NoPause>());
+    auto& [readings, failures, loop] = counting;
+    loop->setRelay(relay);
+    humiditySensor->setReading(21.0, 90.0);
+    std::thread thread([&] { loop->run(); });
+    while (readings.load() < 5) {
+        std::this_thread::yield();
+    }
+    loop->stopReading();
+    thread.join();
+
+    std::vector<RelayCommand> switches;
+    for (const auto command : relayBox->commands()) {
+        if (command != RelayCommand::query) {
+            switches.push_back(command);
+        }
+    }
+    EXPECT_EQ(switches, (std::vector<RelayCommand>{RelayCommand::open, RelayCommand::open}))
+        << "opened above the maximum, and once more at the loop's end";
+    relay->serialPort()->closeSerialPort();
 }
 
 // Reconnecting exchanges the sensor's handle under the running loop: the

@@ -5,8 +5,10 @@
 #include <climits>
 #include <condition_variable>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,7 @@
 
 #include "Dotfield/Application/UI/DispenserControlsWindowController.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
+#include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/tests/Application/UI/DeviceWindowFixture.hpp"
 #include "simulators/peers/ReplyFault.hpp"
 
@@ -312,6 +315,34 @@ TEST_F(DispenserControlsWindowTest, DriveValuesComeFromTheElectronicsAndOutOfRan
     controller.reset();
     electronics->updateResonantFrequency(resonance);
     EXPECT_NO_FATAL_FAILURE(mainThread.pump().runPending()) << "the receiver went with the window";
+}
+
+// A damaged settings file may hold any number; an infinite duration would
+// drive the dispenser until someone pressed Cancel.
+TEST(DispenserControlSettings, AStoredDurationOutOfItsRangeReadsAsTheDefault) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* key;
+        double (DispenserControlSettings::*read)() const;
+        double defaultSeconds;
+    } durations[]{{"dispensingDurationInSeconds", &DispenserControlSettings::dispensingDuration, 1.0},
+                  {"sprayingDurationInSeconds", &DispenserControlSettings::sprayingDuration, 10.0}};
+    for (const auto& duration : durations) {
+        for (const double stored :
+             {inf, -inf, std::numeric_limits<double>::quiet_NaN(), -0.5, 3600.5, 1e300}) {
+            SCOPED_TRACE(std::string(duration.key) + " = " + std::to_string(stored));
+            auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+            store->setDouble(stored, duration.key);
+            const DispenserControlSettings settings(store);
+            EXPECT_EQ((settings.*duration.read)(), duration.defaultSeconds);
+            EXPECT_TRUE(store->doubleForKey(duration.key).has_value()) << "nothing is written back";
+        }
+        for (const double stored : {0.0, 0.25, 3600.0}) {
+            auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+            store->setDouble(stored, duration.key);
+            EXPECT_EQ((DispenserControlSettings(store).*duration.read)(), stored) << duration.key;
+        }
+    }
 }
 
 // The advanced panel grows the window downward by its own height, sits 20

@@ -1,9 +1,13 @@
 // The relay controls window through its widgets on the simulated relay box.
 
 #include <atomic>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -150,6 +154,41 @@ TEST(UVCuringSettings, DefaultsAndAStoredCuringTypeOutsideTheMenuReadsAsNone) {
     EXPECT_EQ(settings.value(UVCuringSettings::Field::speedForY), 1000.0);
     EXPECT_EQ(settings.value(UVCuringSettings::Field::speedForZ), 10000.0);
     EXPECT_EQ(settings.value(UVCuringSettings::Field::curingDuration), 1000.0);
+}
+
+// A damaged settings file may hold any number; an infinite curing duration
+// would keep the UV source on and the robot's queue asleep for good.
+TEST(UVCuringSettings, AStoredValueItsFieldWouldRefuseReadsAsTheDefault) {
+    using Field = UVCuringSettings::Field;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        Field field;
+        std::vector<double> refused;
+        double kept;
+        double defaultValue;
+    } cases[]{
+        {Field::offsetForX, {inf, -inf, nan}, -1e300, 0.0},
+        {Field::offsetForZ, {inf, -inf, nan}, 250.0, 0.0},
+        {Field::speedForY, {inf, -inf, nan, 0.0, -5.0}, 1e300, 1000.0},
+        {Field::speedForZ, {inf, -inf, nan, 0.0, -5.0}, 2.5, 10000.0},
+        {Field::curingDuration, {inf, -inf, nan, -1.0, 3600.5, 1e300}, 3600.0, 1000.0},
+    };
+    for (const auto& entry : cases) {
+        const char* key = UVCuringSettings::key(entry.field);
+        for (const double stored : entry.refused) {
+            SCOPED_TRACE(std::string(key) + " = " + std::to_string(stored));
+            auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+            store->setDouble(stored, key);
+            EXPECT_EQ(UVCuringSettings(store).value(entry.field), entry.defaultValue);
+            const auto kept = store->doubleForKey(key);
+            ASSERT_TRUE(kept.has_value()) << "nothing is written back";
+            EXPECT_TRUE(std::isnan(stored) ? std::isnan(*kept) : *kept == stored);
+        }
+        auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+        store->setDouble(entry.kept, key);
+        EXPECT_EQ(UVCuringSettings(store).value(entry.field), entry.kept) << key;
+    }
 }
 
 // A print cures through the relay: while work runs on the robot the manual

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "Dotfield/Instrument/Errors/ElectronicsError.hpp"
@@ -58,6 +60,38 @@ TEST(ElectronicsDriveSettings, DefaultsStoredValuesAndTheChosenResonance) {
     EXPECT_EQ(store->doubleForKey("dispensingFrequency"), 301.5);
     EXPECT_EQ(store->doubleForKey("sprayingFrequency"), 301.5);
     EXPECT_EQ(observed.size(), 1u);
+}
+
+// A damaged settings file may hold any number. A drive value that is not
+// finite or is negative can never go out to the generator: it counts as
+// missing, rather than failing every dispense and spray, while the dispenser
+// controls window showed its own starting values. Nothing is written back.
+TEST(ElectronicsDriveSettings, AStoredDriveValueThatCannotBeSentReadsAsTheDefault) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* key;
+        double (*read)(const Electronics&);
+        double defaultValue;
+    } drives[]{
+        {"dispensingFrequency",
+         [](const Electronics& e) { return e.dispensingFrequency().value(FrequencyUnit::kilohertz); }, 460.0},
+        {"sprayingFrequency",
+         [](const Electronics& e) { return e.sprayingFrequency().value(FrequencyUnit::kilohertz); }, 460.0},
+        {"dispensingVoltage", [](const Electronics& e) { return e.dispensingVoltage(); }, 0.5},
+        {"sprayingVoltage", [](const Electronics& e) { return e.sprayingVoltage(); }, 10.0},
+    };
+    for (const auto& drive : drives) {
+        for (const double stored : {inf, -inf, std::numeric_limits<double>::quiet_NaN(), -0.5}) {
+            SCOPED_TRACE(std::string(drive.key) + " = " + std::to_string(stored));
+            auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+            store->setDouble(stored, drive.key);
+            EXPECT_EQ(drive.read(Electronics(store)), drive.defaultValue);
+            EXPECT_TRUE(store->doubleForKey(drive.key).has_value()) << "nothing is written back";
+        }
+        auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+        store->setDouble(0.0, drive.key);
+        EXPECT_EQ(drive.read(Electronics(store)), 0.0) << drive.key;
+    }
 }
 
 class ElectronicsDrive : public ElectronicsObjectFixture {

@@ -154,6 +154,27 @@ TEST_F(DropwrightDesktopTest, TargetsAreLimitedAfterTheCorrectionAndTinyMovesAre
     EXPECT_EQ(controller->bytesFromHost().size(), before);
 }
 
+// Without a home position the Z travel hangs from the safe height. A damaged
+// setting of 1e300 µm put every Z target at 1e297 mm, which went out as a
+// number of some 300 digits; a target whose thousandths do not fit 64 bits
+// is refused before anything is sent.
+TEST_F(DropwrightDesktopTest, ATargetBeyondTheControllersNumbersIsRefused) {
+    store->setDouble(1e300, "safePickupHeight");
+    makeRobot();
+    connect();
+    const std::size_t before = controller->bytesFromHost().size();
+    EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->moveMotor(MotorPosition::zMotor, 5.0); }).kind(),
+              RKind::abortedDuringMove);
+    robot->setHomePosition(VeltranePatterns::Coordinate{0.0, 0.0, 1e300});
+    EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->moveMotor(MotorPosition::zMotor, 5.0); }).kind(),
+              RKind::abortedDuringMove);
+    EXPECT_EQ(controller->bytesFromHost().size(), before);
+
+    robot->setHomePosition(VeltranePatterns::Coordinate{0.0, 0.0, 90000.0});
+    robot->moveMotor(MotorPosition::zMotor, 50.0);
+    EXPECT_EQ(bufferedCommands().back(), "Z50.000:100.000");
+}
+
 TEST_F(DropwrightDesktopTest, TheXTravelDependsOnTheCableSetting) {
     EXPECT_EQ(robot->maximumMotorPosition().x, 306000.0);
     store->setBool(true, DropwrightDesktop::hasNewFirewireCableKey);
@@ -258,6 +279,21 @@ TEST_F(DropwrightDesktopTest, VelocitiesTravelInsideTheNextMove) {
     EXPECT_EQ(bufferedCommands().back(), "X1.000:0.100/0.000:2.500");
     robot->setVelocity(3000.0, MotorPosition::allMotors);
     EXPECT_EQ(robot->currentVelocities(), (AxisValues{3000.0, 3000.0, 3000.0}));
+
+    // A velocity that is not finite or does not fit 64 bits (a damaged
+    // setting) is refused as an acceleration is: it would go out as hundreds
+    // of digits in the next move.
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 1e19, 1e300}) {
+        for (const MotorPosition motor : {MotorPosition::yMotor, MotorPosition::allMotors}) {
+            EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->setVelocity(bad, motor); }).kind(),
+                      RKind::abortedDuringMove)
+                << bad;
+        }
+    }
+    EXPECT_EQ(robot->currentVelocities(), (AxisValues{3000.0, 3000.0, 3000.0})) << "the speeds in force stay";
+    robot->moveMotor(MotorPosition::zMotor, 90.0);
+    EXPECT_EQ(bufferedCommands().back(), "Z90.000:3.000");
 
     // Clearing errors is "e", whatever the axis; halting sends no command.
     controller->clearTranscript();
