@@ -186,12 +186,13 @@ TEST(ArcSegmentation, ANegativeRadiusIsTracedAcrossTheCentre) {
     };
     const Coordinate center{300, -200, 40};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "radius " << c.radius << " from " << c.startAngle << " to "
-                                          << c.endAngle);
+        SCOPED_TRACE(::testing::Message()
+                     << "radius " << c.radius << " from " << c.startAngle << " to " << c.endAngle);
         const auto across = calculateArcDrawingCoordinates(50, radians(c.startAngle), radians(c.endAngle),
                                                            c.direction, center, -c.radius, corrections);
-        const auto turned = calculateArcDrawingCoordinates(50, radians(c.startAngle + pi), radians(c.endAngle + pi),
-                                                           c.direction, center, c.radius, corrections);
+        const auto turned =
+            calculateArcDrawingCoordinates(50, radians(c.startAngle + pi), radians(c.endAngle + pi),
+                                           c.direction, center, c.radius, corrections);
         ASSERT_FALSE(turned.empty());
         ASSERT_EQ(across.size(), turned.size());
         for (std::size_t k = 0; k < across.size(); ++k) {
@@ -249,13 +250,13 @@ TEST(ArcSegmentation, ArcsNeedingMorePointsThanTheBoundAreRefused) {
                                                 {0, 0, 0}, 1e15, none),
                  RoboticsError);
     // A millimetre circle turned a million times over, as a file can write it.
-    EXPECT_THROW(calculateArcDrawingCoordinates(50, degrees(0), degrees(3.6e8), RotationalDirection::clockwise,
-                                                {0, 0, 0}, 1000, none),
+    EXPECT_THROW(calculateArcDrawingCoordinates(50, degrees(0), degrees(3.6e8),
+                                                RotationalDirection::clockwise, {0, 0, 0}, 1000, none),
                  RoboticsError);
     // Just within the bound: 50 µm chords along (1e6 - 0.5) × 50 µm of arc.
     const double radius = 50.0 * (static_cast<double>(maximumArcDrawingPoints) - 0.5) / pi;
-    const auto whole = calculateArcDrawingCoordinates(50, radians(0), radians(pi), RotationalDirection::clockwise,
-                                                      {0, 0, 0}, radius, none);
+    const auto whole = calculateArcDrawingCoordinates(
+        50, radians(0), radians(pi), RotationalDirection::clockwise, {0, 0, 0}, radius, none);
     ASSERT_EQ(whole.size(), maximumArcDrawingPoints);
     EXPECT_NEAR(whole.back().x, -radius, 1e-3);
     EXPECT_NEAR(whole.back().y, 0.0, 1e-3);

@@ -33,11 +33,13 @@ std::optional<FillPasses> fillPasses(const Fill& fill, double featureWidth, doub
     const double spacing = featureWidth * 0.5 / scaleFactor;
     const FillDimensions& dimensions = fill.dimensions();
     if (!(spacing > 0.0) || !std::isfinite(spacing) || !isFinite(fill.startingCoordinate()) ||
-        !isFinite(fill.farCorner()) || !std::isfinite(dimensions.width) || !std::isfinite(dimensions.height)) {
+        !isFinite(fill.farCorner()) || !std::isfinite(dimensions.width) ||
+        !std::isfinite(dimensions.height)) {
         return std::nullopt;
     }
     const bool horizontal = fill.fillType() == Fill::FillType::horizontal;
-    return FillPasses{spacing, std::ceil(std::fabs(horizontal ? dimensions.height : dimensions.width) / spacing)};
+    return FillPasses{spacing,
+                      std::ceil(std::fabs(horizontal ? dimensions.height : dimensions.width) / spacing)};
 }
 
 } // namespace

@@ -127,7 +127,8 @@ struct PatternSettings {
             if (setting.damagedOnLine > 0) {
                 const std::string problem = setting.negative ? "<" + std::string(entry.name) + "> is negative"
                                                              : notANumberProblem(entry.name);
-                problems.note(problem + ", so " + entry.instead, static_cast<std::size_t>(setting.damagedOnLine));
+                problems.note(problem + ", so " + entry.instead,
+                              static_cast<std::size_t>(setting.damagedOnLine));
             }
         }
         return problems.summaryLines();
