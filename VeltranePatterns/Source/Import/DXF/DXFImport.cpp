@@ -125,6 +125,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     // Said once, at the end, however many entities it concerns. The caps on
     // block references have spoken while the file was read.
     std::vector<std::string> lines = state.summaryLines();
+    for (std::string& note : state.layerNameNotes()) {
+        lines.push_back(std::move(note));
+    }
     for (const auto& [kind, count] : parser->incompleteKindCounts()) {
         lines.push_back(count == 1 ? "1 " + kind + " record lacks values it needs and was not imported"
                                    : std::to_string(count) + " " + kind +
