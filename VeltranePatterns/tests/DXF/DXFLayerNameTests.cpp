@@ -149,3 +149,31 @@ TEST(DXFLayerNaming, ManyMendedNamesAreToldOneByOneUpToALimitThenCounted) {
               "Layer name \"L0\\xFF\" was not valid text and was imported as \"L0\uFFFD\"");
     EXPECT_EQ(imported.notes.back(), "3 more layer names were changed alike");
 }
+
+TEST(DXFLayerNaming, EveryByteInANameKeepsItsLayerThroughSavingAndReopening) {
+    // Each byte but the line ends alone and between letters, read as UTF-8 and
+    // as Windows-1252: whatever the names become, the saved pattern reopens
+    // with the same layers holding the same items.
+    for (const char* codePage : {static_cast<const char*>(nullptr), "ANSI_1252"}) {
+        LayerNameCase c{"EveryByte", codePage, {}, {}, {}};
+        for (int value = 0; value < 256; ++value) {
+            if (value != '\n' && value != '\r') {
+                const std::string byte(1, static_cast<char>(value));
+                c.drawingNames.push_back(byte);
+                c.drawingNames.push_back("a" + byte + "b");
+            }
+        }
+        testing::internal::CaptureStdout();
+        const ImportedPattern imported = importDXFFile(writeTemporaryFile("bytes.dxf", drawing(c)));
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(imported.pattern, nullptr);
+        const Layers layers = layersOf(*imported.pattern);
+        // The NUL ends its line and a leading space is trimmed: "\0" and " " are
+        // both read as the empty name, and "a\0b" as "a", which is there too.
+        EXPECT_EQ(layers.size(), 2u * 254u - 2u) << (codePage != nullptr ? codePage : "UTF-8");
+        const auto reopened =
+            patternFromXMLData(imported.pattern->dataForXMLRepresentation(1, std::nullopt, {}));
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(layersOf(*reopened), layers);
+    }
+}
