@@ -21,10 +21,10 @@ using namespace DXFTestSupport;
 namespace {
 
 // Each layer's name and its items, described.
-using Layers = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using NamedLayers = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-Layers layersOf(const Pattern& pattern) {
-    Layers layers;
+NamedLayers namedLayersOf(const Pattern& pattern) {
+    NamedLayers layers;
     for (const SolutionLayer& layer : pattern.solutionLayers()) {
         layers.emplace_back(layer.solutionName(), describe(layer.patternItems()));
     }
@@ -87,10 +87,17 @@ const std::vector<LayerNameCase> layerNameCases{
      {"\uFFFD\uFFFD\uFFFD", "\uFFFD\uFFFD\uFFFD (2)"},
      {"Layer name \"\\xCF\\xE0\\xE4\" was not valid text and was imported as \"\uFFFD\uFFFD\uFFFD\"",
       "Layer name \"\\xCF\\xE0\\xE5\" was not valid text and was imported as \"\uFFFD\uFFFD\uFFFD (2)\""}},
+    // A long name is shown by its beginning, not parting a character.
+    {"LongNamesAreShownByTheirBeginning",
+     nullptr,
+     {std::string(79, 'x') + "\u00E9" + std::string(40, 'y') + "\xFF"},
+     {std::string(79, 'x') + "\u00E9" + std::string(40, 'y') + "\uFFFD"},
+     {"Layer name \"" + std::string(79, 'x') + "...\" was not valid text and was imported as \"" +
+      std::string(79, 'x') + "...\""}},
     {"ValidNamesAreKept", nullptr, {"Pads", "\u00C4tzung", "", "0"}, {"Pads", "\u00C4tzung", "", "0"}, {}},
 };
 
-std::string drawing(const LayerNameCase& c) {
+std::string drawingWithLayerNames(const LayerNameCase& c) {
     Groups header{{0, "SECTION"}, {2, "HEADER"}};
     if (c.codePage != nullptr) {
         header.insert(header.end(), {{9, "$DWGCODEPAGE"}, {3, c.codePage}});
@@ -112,12 +119,13 @@ class DXFLayerNaming : public testing::TestWithParam<LayerNameCase> {};
 TEST_P(DXFLayerNaming, DistinctLayersStayDistinctThroughSavingAndReopening) {
     const LayerNameCase& c = GetParam();
     testing::internal::CaptureStdout();
-    const ImportedPattern imported = importDXFFile(writeTemporaryFile("layers.dxf", drawing(c)));
+    const ImportedPattern imported =
+        importDXFFile(writeTemporaryFile("layers.dxf", drawingWithLayerNames(c)));
     testing::internal::GetCapturedStdout();
     ASSERT_NE(imported.pattern, nullptr);
     EXPECT_EQ(imported.notes, c.notes);
 
-    const Layers layers = layersOf(*imported.pattern);
+    const NamedLayers layers = namedLayersOf(*imported.pattern);
     std::vector<std::string> names;
     for (const auto& [name, items] : layers) {
         names.push_back(name);
@@ -126,7 +134,7 @@ TEST_P(DXFLayerNaming, DistinctLayersStayDistinctThroughSavingAndReopening) {
 
     const auto reopened = patternFromXMLData(imported.pattern->dataForXMLRepresentation(1, std::nullopt, {}));
     ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(layersOf(*reopened), layers);
+    EXPECT_EQ(namedLayersOf(*reopened), layers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DXFLayerNaming, testing::ValuesIn(layerNameCases),
@@ -140,7 +148,7 @@ TEST(DXFLayerNaming, ManyMendedNamesAreToldOneByOneUpToALimitThenCounted) {
         c.drawingNames.push_back("L" + std::to_string(k) + "\xFF");
     }
     testing::internal::CaptureStdout();
-    const ImportedPattern imported = importDXFFile(writeTemporaryFile("many.dxf", drawing(c)));
+    const ImportedPattern imported = importDXFFile(writeTemporaryFile("many.dxf", drawingWithLayerNames(c)));
     testing::internal::GetCapturedStdout();
     ASSERT_NE(imported.pattern, nullptr);
     EXPECT_EQ(imported.pattern->solutionLayers().size(), 13u);
@@ -164,16 +172,17 @@ TEST(DXFLayerNaming, EveryByteInANameKeepsItsLayerThroughSavingAndReopening) {
             }
         }
         testing::internal::CaptureStdout();
-        const ImportedPattern imported = importDXFFile(writeTemporaryFile("bytes.dxf", drawing(c)));
+        const ImportedPattern imported =
+            importDXFFile(writeTemporaryFile("bytes.dxf", drawingWithLayerNames(c)));
         testing::internal::GetCapturedStdout();
         ASSERT_NE(imported.pattern, nullptr);
-        const Layers layers = layersOf(*imported.pattern);
+        const NamedLayers layers = namedLayersOf(*imported.pattern);
         // The NUL ends its line and a leading space is trimmed: "\0" and " " are
         // both read as the empty name, and "a\0b" as "a", which is there too.
         EXPECT_EQ(layers.size(), 2u * 254u - 2u) << (codePage != nullptr ? codePage : "UTF-8");
         const auto reopened =
             patternFromXMLData(imported.pattern->dataForXMLRepresentation(1, std::nullopt, {}));
         ASSERT_NE(reopened, nullptr);
-        EXPECT_EQ(layersOf(*reopened), layers);
+        EXPECT_EQ(namedLayersOf(*reopened), layers);
     }
 }

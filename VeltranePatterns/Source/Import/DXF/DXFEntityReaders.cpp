@@ -117,7 +117,9 @@ std::optional<DXFEntity> DXFParser::readEllipse(std::span<const DXFGroup> groups
 namespace {
 
 // A width group that gives a width: a number other than 0.
-bool givesWidth(const std::optional<double>& width) { return width.has_value() && *width != 0.0; }
+bool givesPolylineWidth(const std::optional<double>& width) {
+    return width.has_value() && *width != 0.0;
+}
 
 } // namespace
 
@@ -151,7 +153,9 @@ std::optional<DXFEntity> DXFParser::readLWPolyline(std::span<const DXFGroup> gro
         case 42: bulge = number(g); break;
         case 40:
         case 41:
-        case 43: hasWidth = hasWidth || givesWidth(number(g)); break;
+        case 43:
+            hasWidth = hasWidth || givesPolylineWidth(number(g));
+            break;
         case 230: extrusion = number(g); break;
         default: break;
         }
@@ -182,7 +186,8 @@ std::optional<DXFEntity> DXFParser::readPolyline(std::span<const DXFGroup> group
         if (vertex.isComplete()) {
             vertices.emplace_back(vertex.coordinate(), bulge);
             for (std::size_t side = 0; side < 2; ++side) {
-                hasWidth = hasWidth || givesWidth(vertexWidths[side] ? vertexWidths[side] : defaultWidths[side]);
+                const auto& width = vertexWidths[side] ? vertexWidths[side] : defaultWidths[side];
+                hasWidth = hasWidth || givesPolylineWidth(width);
             }
         }
     };

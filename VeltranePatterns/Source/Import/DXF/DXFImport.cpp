@@ -34,7 +34,7 @@ void noteUnprintedKinds(const DXFParser& parser, DXFImportState& state) {
 }
 
 // Whether the entity is a polyline drawn with a width, which only its centre line prints.
-bool hasWidth(const DXFEntity& entity) {
+bool isPolylineWithWidth(const DXFEntity& entity) {
     if (const auto* polyline = entity.getIf<DXFEntity::LWPolyLine>()) {
         return polyline->hasWidth;
     }
@@ -101,7 +101,7 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         if (items.empty() && mirrored.getIf<DXFEntity::Solid>() != nullptr) {
             state.noteSolidNotFilled();
         }
-        if (!items.empty() && hasWidth(mirrored)) {
+        if (!items.empty() && isPolylineWithWidth(mirrored)) {
             ++polylinesWithWidth;
         }
         state.file(layerName, std::move(items));

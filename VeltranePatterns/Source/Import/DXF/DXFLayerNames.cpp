@@ -13,7 +13,7 @@ namespace {
 // kept, each fault (bytes that are not UTF-8, or a character a pattern file
 // cannot hold, which its writer would turn into U+FFFD) to fault.
 template <typename Kept, typename Fault>
-void walk(std::string_view name, const Kept& kept, const Fault& fault) {
+void walkLayerName(std::string_view name, const Kept& kept, const Fault& fault) {
     while (!name.empty()) {
         const auto sequence = Zovudidova::decodeUTF8(name);
         const std::string_view bytes = name.substr(0, sequence.length);
@@ -27,20 +27,20 @@ void walk(std::string_view name, const Kept& kept, const Fault& fault) {
 }
 
 // The name with each fault as U+FFFD.
-std::string mended(std::string_view name) {
+std::string mendedLayerName(std::string_view name) {
     std::string text;
     text.reserve(name.size());
-    walk(
+    walkLayerName(
         name, [&text](std::string_view bytes) { text.append(bytes); },
         [&text](std::string_view) { text.append("\xEF\xBF\xBD"); });
     return text;
 }
 
 // The name as the operator can read it: each byte of a fault as \xHH.
-std::string shown(std::string_view name) {
+std::string shownLayerName(std::string_view name) {
     static constexpr std::string_view digits = "0123456789ABCDEF";
     std::string text;
-    walk(
+    walkLayerName(
         name, [&text](std::string_view bytes) { text.append(bytes); },
         [&text](std::string_view bytes) {
             for (const char byte : bytes) {
@@ -53,10 +53,24 @@ std::string shown(std::string_view name) {
     return text;
 }
 
+// The name for a note: whole, or, when long, its first bytes (not parting a
+// character) followed by "...".
+std::string notedLayerName(std::string_view name) {
+    constexpr std::size_t longest = 80;
+    if (name.size() <= longest) {
+        return shownLayerName(name);
+    }
+    std::size_t cut = longest;
+    for (int back = 0; back < 3 && (static_cast<std::uint8_t>(name[cut]) & 0xC0) == 0x80; ++back) {
+        --cut;
+    }
+    return shownLayerName(name.substr(0, cut)) + "...";
+}
+
 } // namespace
 
 std::string DXFLayerNames::nameFor(std::string_view drawingName) {
-    const std::string name = mended(drawingName);
+    const std::string name = mendedLayerName(drawingName);
     std::string given = name;
     if (taken_.contains(given)) {
         // Counting on from the last copy of the same name keeps a drawing of
@@ -69,9 +83,9 @@ std::string DXFLayerNames::nameFor(std::string_view drawingName) {
     taken_.insert(given);
     if (given != drawingName && ++changedNames_ <= mostNotedNames) {
         const bool valid = name == drawingName;
-        notes_.push_back("Layer name \"" + shown(drawingName) + "\" " +
+        notes_.push_back("Layer name \"" + notedLayerName(drawingName) + "\" " +
                          (valid ? "is that of another layer as imported" : "was not valid text") +
-                         " and was imported as \"" + given + "\"");
+                         " and was imported as \"" + notedLayerName(given) + "\"");
     }
     return given;
 }

@@ -21,7 +21,8 @@ class DXFLayerNames {
     std::string nameFor(std::string_view drawingName);
 
     // One line for each name that was changed, in the order met, up to
-    // mostNotedNames; one more line counts the rest.
+    // mostNotedNames; one more line counts the rest. A long name is shown
+    // by its beginning.
     std::vector<std::string> notes() const;
     static constexpr std::size_t mostNotedNames = 10;
 

@@ -224,7 +224,7 @@ void DXFParser::skipSection() {
 }
 
 // Header variables are a code-9 name followed by their value groups; only the
-// drawing unit is kept.
+// drawing unit and the code page are kept.
 void DXFParser::readHeaderSection() {
     std::string variable;
     while (auto group = readGroup()) {
