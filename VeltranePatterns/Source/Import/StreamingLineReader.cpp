@@ -133,12 +133,20 @@ std::optional<std::string_view> StreamingLineReader::readRawLine() {
     }
 }
 
-std::optional<std::string_view> StreamingLineReader::nextLineView() {
+std::optional<std::string_view> StreamingLineReader::nextRawLineView() {
     const auto raw = readRawLine();
     if (!raw) {
         return std::nullopt;
     }
-    const std::string_view line = trimImportLine(*raw);
+    return trimImportLine(*raw);
+}
+
+std::optional<std::string_view> StreamingLineReader::nextLineView() {
+    const auto raw = nextRawLineView();
+    if (!raw) {
+        return std::nullopt;
+    }
+    const std::string_view line = *raw;
     if (!Zovudidova::firstIllFormedUTF8(line)) {
         return line; // nothing to repair
     }

@@ -32,6 +32,9 @@ public:
     // The same line as a view that stays valid until the next call, for callers
     // that only look at a line before reading on: no copy of it is made.
     std::optional<std::string_view> nextLineView();
+    // The same line without the repair: its bytes as the file holds them, for
+    // callers that decode the text themselves.
+    std::optional<std::string_view> nextRawLineView();
 
     // Lines longer than maximumLineLength read so far, and the first of them
     // (counted from 1); 0 when there is none.

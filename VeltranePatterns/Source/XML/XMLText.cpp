@@ -6,16 +6,12 @@
 
 namespace VeltranePatterns {
 
-namespace {
-
 bool allowedInXML(char32_t c) {
     if (c < 0x20) {
         return c == 0x09 || c == 0x0A || c == 0x0D;
     }
     return c != 0xFFFE && c != 0xFFFF;
 }
-
-} // namespace
 
 std::string xmlSafeText(std::string_view text) {
     std::string out;

@@ -13,4 +13,7 @@ namespace VeltranePatterns {
 // carriage return, U+FFFE, U+FFFF) becomes U+FFFD.
 std::string xmlSafeText(std::string_view text);
 
+// Whether an XML 1.0 document can hold the character as it is.
+bool allowedInXML(char32_t c);
+
 } // namespace VeltranePatterns

@@ -1,8 +1,11 @@
 // What a drawing gives besides its items: one line per kind of entity that
-// cannot be printed, values that are no numbers, and hatches bounded by
-// polylines, which are filled like those bounded by edges.
+// cannot be printed, values that are no numbers, polylines whose width is not
+// printed, and hatches bounded by polylines, which are filled like those
+// bounded by edges.
 
+#include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -368,4 +371,94 @@ TEST(DXFImportNotes, ASolidThatGivesNoPieceIsTold) {
     EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
     EXPECT_EQ(import.result.notes, (std::vector<std::string>{"2 solids were not imported: their outlines give no "
                                                              "pieces that fill them exactly"}));
+}
+
+namespace {
+
+// A polyline from (0, 0) over (4, 0) to (4, 3): light-weight, with the groups
+// after each vertex, or of VERTEX records, with the POLYLINE's own groups and
+// those of each vertex.
+Groups lightWeightPolyline(const Groups& own, const std::array<Groups, 3>& atVertex = {}) {
+    Groups groups{{0, "LWPOLYLINE"}, {8, "P"}, {90, "3"}};
+    groups.insert(groups.end(), own.begin(), own.end());
+    const std::array<std::pair<const char*, const char*>, 3> points{{{"0", "0"}, {"4", "0"}, {"4", "3"}}};
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        groups.insert(groups.end(), {{10, points[k].first}, {20, points[k].second}});
+        groups.insert(groups.end(), atVertex[k].begin(), atVertex[k].end());
+    }
+    return groups;
+}
+
+Groups vertexPolyline(const Groups& own, const std::array<Groups, 3>& atVertex = {}) {
+    Groups groups{{0, "POLYLINE"}, {8, "P"}, {66, "1"}};
+    groups.insert(groups.end(), own.begin(), own.end());
+    const std::array<std::pair<const char*, const char*>, 3> points{{{"0", "0"}, {"4", "0"}, {"4", "3"}}};
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        groups.insert(groups.end(), {{0, "VERTEX"}, {8, "P"}, {10, points[k].first}, {20, points[k].second}});
+        groups.insert(groups.end(), atVertex[k].begin(), atVertex[k].end());
+    }
+    groups.push_back({0, "SEQEND"});
+    return groups;
+}
+
+struct WidthCase {
+    const char* name;
+    Groups polyline;
+    bool hasWidth;
+};
+
+void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.name; }
+
+class DXFPolylineWidths : public testing::TestWithParam<WidthCase> {};
+
+const std::vector<WidthCase> widthCases{
+    {"ConstantWidth", lightWeightPolyline({{43, "2"}}), true},
+    {"TaperingWidth", lightWeightPolyline({}, {Groups{{40, "4"}, {41, "0"}}, Groups{{40, "0"}, {41, "0"}}}), true},
+    {"WidthAtTheLastVertexOnly", lightWeightPolyline({}, {Groups{}, Groups{}, Groups{{41, "0.5"}}}), true},
+    {"ConstantWidthOf0", lightWeightPolyline({{43, "0"}}), false},
+    {"VertexWidthsOf0", lightWeightPolyline({}, {Groups{{40, "0"}, {41, "0"}}, Groups{{40, "0"}, {41, "0"}}}),
+     false},
+    {"NoWidth", lightWeightPolyline({}), false},
+    {"OldStyleDefaultWidth", vertexPolyline({{40, "1"}, {41, "1"}}), true},
+    {"OldStyleVertexWidth", vertexPolyline({}, {Groups{}, Groups{{40, "0.5"}, {41, "0"}}}), true},
+    {"OldStyleBulgedWithWidth", vertexPolyline({{40, "1"}}, {Groups{{42, "1"}}}), true},
+    {"OldStyleDefaultWidthEveryVertexSets0",
+     vertexPolyline({{40, "2"}, {41, "2"}},
+                    {Groups{{40, "0"}, {41, "0"}}, Groups{{40, "0"}, {41, "0"}}, Groups{{40, "0"}, {41, "0"}}}),
+     false},
+    {"OldStyleWithoutWidth", vertexPolyline({}), false},
+    // A 3D polyline has no width: its vertices' 40 and 41 mean nothing.
+    {"ThreeDimensional", vertexPolyline({{70, "8"}, {40, "1"}}), false},
+};
+
+} // namespace
+
+TEST_P(DXFPolylineWidths, AWidthIsToldAndTheCentreLineImported) {
+    const WidthCase& c = GetParam();
+    const auto import = importGroups(c.polyline);
+    EXPECT_EQ(import.result.notes,
+              c.hasWidth ? std::vector<std::string>{"1 polyline with a width was imported as its centre line"}
+                         : std::vector<std::string>{});
+    EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DXFPolylineWidths, testing::ValuesIn(widthCases),
+                         [](const testing::TestParamInfo<WidthCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+TEST(DXFImportNotes, PolylinesWithAWidthAreCountedAsTheDrawingPlacesThem) {
+    // One in the drawing and one in a block placed twice, mirrored once: three
+    // polylines with a width, besides one without.
+    const std::string blocks =
+        dxfText(join({{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "Track"}},
+                      lightWeightPolyline({{43, "0.3"}}),
+                      {{0, "ENDBLK"}, {0, "ENDSEC"}}}));
+    const auto import = importGroupsText(
+        blocks + entitiesSection(join({lightWeightPolyline({{43, "2"}}), lightWeightPolyline({}),
+                                       {{0, "INSERT"}, {2, "Track"}, {10, "10"}, {20, "0"}},
+                                       {{0, "INSERT"}, {2, "Track"}, {10, "20"}, {20, "0"}, {41, "-1"}}})));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"3 polylines with a width were imported as their centre lines"}));
+    EXPECT_EQ(import.output, "3 polylines with a width were imported as their centre lines\n");
 }

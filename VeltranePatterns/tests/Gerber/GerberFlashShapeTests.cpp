@@ -1,7 +1,9 @@
-// The shapes that obround and polygon flashes print, measured against the
-// pads' geometry computed here from the aperture alone: the items together
-// cover exactly the pad (sampled on a grid) and their areas add up to the
-// pad's area, so no part is missing, doubled or misplaced.
+// The shapes that flashes print, measured against the pads' geometry computed
+// here from the aperture alone: the items together cover exactly the pad
+// (sampled on a grid) and their areas add up to the pad's area, so no part is
+// missing, doubled or misplaced. The pads come from apertures built directly
+// and from the aperture definitions of a file, with and without the
+// modifiers the format lets a definition leave out.
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "GerberItemText.hpp"
+#include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberPatternBuilder.hpp"
 
 using namespace VeltranePatterns;
@@ -31,6 +34,24 @@ struct Pad {
     double area = 0.0;
     double reach = 0.0;
 };
+
+// A disc, or a ring about a hole.
+Pad circlePad(double cx, double cy, double diameter, double holeDiameter = 0.0) {
+    const double radius = diameter / 2;
+    const double hole = holeDiameter / 2;
+    return {[=](double x, double y) {
+                const double distance = std::hypot(x - cx, y - cy);
+                return std::min(radius - distance, distance - hole);
+            },
+            pi * (radius * radius - hole * hole), radius};
+}
+
+Pad rectanglePad(double cx, double cy, double width, double height) {
+    return {[=](double x, double y) {
+                return std::min(width / 2 - std::fabs(x - cx), height / 2 - std::fabs(y - cy));
+            },
+            width * height, std::hypot(width, height) / 2};
+}
 
 // A rectangle with half discs on its short sides, as the distance from the
 // segment between the two end centres.
@@ -148,34 +169,31 @@ const std::vector<FlashCase> flashCases{
      regularPolygonPad(1, 2, 0.8, 12, -100)},
 };
 
-class GerberFlashShapes : public testing::TestWithParam<FlashCase> {};
-
-TEST_P(GerberFlashShapes, CoverExactlyThePadMirrored) {
-    const FlashCase& c = GetParam();
-    GerberPatternBuilder builder;
-    builder.addDrawingCommand(GerberDrawingCommand::flash({c.x, c.y, 0}, c.aperture));
-    const auto& items = builder.items();
+// The items of a flash at (x, y) of the file cover exactly the pad, turned
+// over in y, and the limits reach no further than the pad.
+void expectItemsCoverThePad(const std::vector<PatternItemPtr>& items, const Limits& limits, double cx,
+                            double cy, const Pad& pad) {
     ASSERT_FALSE(items.empty());
 
     double area = 0.0;
     for (const auto& item : items) {
         area += areaOf(item);
     }
-    EXPECT_NEAR(area, c.pad.area, c.pad.area * 1e-9);
+    EXPECT_NEAR(area, pad.area, pad.area * 1e-9);
 
     // The pattern's y is the file's turned over: the sample (x, y) of the
     // pattern is the point (x, -y) of the file. Samples on the outline itself,
     // where rounding decides, are left out.
     constexpr int steps = 150;
-    const double size = 2.2 * c.pad.reach;
+    const double size = 2.2 * pad.reach;
     const double step = size / steps;
     const double edge = 1e-9 * size;
     int wrong = 0;
     for (int i = 0; i < steps; ++i) {
         for (int j = 0; j < steps; ++j) {
-            const double x = c.x - size / 2 + (i + 0.5) * step;
-            const double y = -c.y - size / 2 + (j + 0.37) * step;
-            const double depth = c.pad.depth(x, -y);
+            const double x = cx - size / 2 + (i + 0.5) * step;
+            const double y = -cy - size / 2 + (j + 0.37) * step;
+            const double depth = pad.depth(x, -y);
             if (std::fabs(depth) < edge) {
                 continue;
             }
@@ -189,15 +207,73 @@ TEST_P(GerberFlashShapes, CoverExactlyThePadMirrored) {
     EXPECT_EQ(wrong, 0) << "samples printed where the pad is not, or not printed where it is";
 
     // The pad's extent widens the limits, no more.
-    const Limits limits = builder.limits();
-    EXPECT_GE(limits.minX, c.x - c.pad.reach - edge);
-    EXPECT_LE(limits.maxX, c.x + c.pad.reach + edge);
-    EXPECT_GE(limits.minY, -c.y - c.pad.reach - edge);
-    EXPECT_LE(limits.maxY, -c.y + c.pad.reach + edge);
+    EXPECT_GE(limits.minX, cx - pad.reach - edge);
+    EXPECT_LE(limits.maxX, cx + pad.reach + edge);
+    EXPECT_GE(limits.minY, -cy - pad.reach - edge);
+    EXPECT_LE(limits.maxY, -cy + pad.reach + edge);
+}
+
+class GerberFlashShapes : public testing::TestWithParam<FlashCase> {};
+
+TEST_P(GerberFlashShapes, CoverExactlyThePadMirrored) {
+    const FlashCase& c = GetParam();
+    GerberPatternBuilder builder;
+    builder.addDrawingCommand(GerberDrawingCommand::flash({c.x, c.y, 0}, c.aperture));
+    expectItemsCoverThePad(builder.items(), builder.limits(), c.x, c.y, c.pad);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GerberFlashShapes, testing::ValuesIn(flashCases),
                          [](const testing::TestParamInfo<FlashCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+// An aperture definition of a file, flashed at (2, 3) in millimetres. A hole
+// other than a circle's is not printed (the import notes it): the pad is whole.
+struct DefinitionCase {
+    const char* name;
+    const char* definition;
+    Pad pad;
+};
+
+void PrintTo(const DefinitionCase& c, std::ostream* os) {
+    *os << c.definition;
+}
+
+const std::vector<DefinitionCase> definitionCases{
+    {"Circle", "C,1.5", circlePad(2, 3, 1.5)},
+    {"CircleWithAHole", "C,1.5X0.5", circlePad(2, 3, 1.5, 0.5)},
+    {"Rectangle", "R,2X0.8", rectanglePad(2, 3, 2, 0.8)},
+    {"RectangleWithAHole", "R,2X0.8X0.3", rectanglePad(2, 3, 2, 0.8)},
+    {"Obround", "O,0.8X2", obroundPad(2, 3, 0.8, 2)},
+    {"ObroundWithAHole", "O,0.8X2X0.3", obroundPad(2, 3, 0.8, 2)},
+    {"HexagonWithoutRotation", "P,4X6", regularPolygonPad(2, 3, 4, 6, 0)},
+    {"TriangleWithoutRotation", "P,1X3", regularPolygonPad(2, 3, 1, 3, 0)},
+    {"HexagonTurnedBy0", "P,4X6X0", regularPolygonPad(2, 3, 4, 6, 0)},
+    {"PentagonTurned", "P,3X5X25", regularPolygonPad(2, 3, 3, 5, 25)},
+    {"OctagonTurnedWithAHole", "P,3X8X22.5X1", regularPolygonPad(2, 3, 3, 8, 22.5)},
+};
+
+class GerberApertureDefinitionFlashes : public testing::TestWithParam<DefinitionCase> {};
+
+TEST_P(GerberApertureDefinitionFlashes, CoverExactlyThePadMirrored) {
+    const DefinitionCase& c = GetParam();
+    const auto path =
+        writeFile(std::string(c.name) + ".gbr", "%FSLAX24Y24*%\n%MOMM*%\n%ADD10" + std::string(c.definition) +
+                                                    "*%\nD10*\nX20000Y30000D03*\nM02*\n");
+    const ImportedPattern imported = importGerberFile(path);
+    ASSERT_NE(imported.pattern, nullptr);
+    for (const std::string& note : imported.notes) {
+        EXPECT_EQ(note.find("Aperture definition not read"), std::string::npos) << note;
+    }
+    ASSERT_EQ(imported.pattern->solutionLayers().size(), 1u);
+    const auto& lower = imported.pattern->minimumLimits();
+    const auto& upper = imported.pattern->maximumLimits();
+    expectItemsCoverThePad(imported.pattern->solutionLayers().front().patternItems(),
+                           Limits{lower.x, upper.x, lower.y, upper.y, lower.z, upper.z}, 2, 3, c.pad);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GerberApertureDefinitionFlashes, testing::ValuesIn(definitionCases),
+                         [](const testing::TestParamInfo<DefinitionCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
 

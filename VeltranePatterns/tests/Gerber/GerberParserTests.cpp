@@ -119,10 +119,11 @@ const std::vector<LineCase> lineCases{
     {"CircleFlash", "%ADD10C,0.5*%\nD10*\nX0Y0D03*\n", {"flash " + origin + " with circle 0.5"}},
     {"ApertureShapes",
      "%ADD11R,1.0X0.5X0.2*%\n%ADD12O,1.0X0.5*%\n%ADD13P,1.0X6X30*%\n%ADD15P,2X6.7X0X0.5*%\n"
-     "D11*\nD03*\nD12*\nD03*\nD13*\nD03*\nD15*\nD03*\n",
+     "D11*\nD03*\nD12*\nD03*\nD13*\nD03*\nD15*\nD03*\n%ADD16P,1.0X6*%\nD16*\nD03*\n",
      {"flash " + origin + " with rectangle 1.0 x 0.5 hole 0.2", "flash " + origin + " with obround 1.0 x 0.5",
       "flash " + origin + " with polygon 1.0 vertices 6 rotation 30.0",
-      "flash " + origin + " with polygon 2.0 vertices 6 rotation 0.0 hole 0.5"},
+      "flash " + origin + " with polygon 2.0 vertices 6 rotation 0.0 hole 0.5",
+      "flash " + origin + " with polygon 1.0 vertices 6 rotation 0.0"},
      "Holes of aperture D11 were not printed: its flashes were printed without them (line 6)\n"
      "Holes of aperture D15 were not printed: its flashes were printed without them (line 12)\n"},
     {"MacroAperture",
@@ -133,7 +134,7 @@ const std::vector<LineCase> lineCases{
      "Flashes of aperture D13 were not printed: its macro THERM cannot be evaluated (it uses primitive 7, which "
      "cannot be printed) (2 times, first on line 4)\n"},
     {"UnreadableApertureDefinitions",
-     "%ADD10C,abc*%\n%ADD10C,0.5XabcX0.1*%\nD10*\nD03*\n%ADD14P,1.0X6*%\n%ADD20RECT1,0.5*%\n"
+     "%ADD10C,abc*%\n%ADD10C,0.5XabcX0.1*%\nD10*\nD03*\n%ADD14P,1.0*%\n%ADD20RECT1,0.5*%\n"
      "%ADD22C,0.5X0.2X1e999*%\nD22*\nD03*\n",
      {"flash " + origin + " with circle 0.5 hole 0.1", "flash " + origin + " with circle 0.5 hole 0.2"},
      "Aperture definition not read (2 times, first on line 1)\n"

@@ -55,6 +55,16 @@ TEST(StreamingLineReader, TrimsAndCutsLines) {
     EXPECT_EQ(readAll(path), expected);
 }
 
+TEST(StreamingLineReader, RawLinesAreTrimmedAndCutButNotRepaired) {
+    const auto path = writeFixture("raw.txt", "  x\xFFy\r\n\xE2\x82\n\xC3\xA9t\xC3\xA9\nlast \xE4");
+    auto reader = StreamingLineReader::open(path);
+    std::vector<std::string> lines;
+    while (auto line = reader->nextRawLineView()) {
+        lines.emplace_back(*line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"x\xFFy", "\xE2\x82", "\xC3\xA9t\xC3\xA9", "last \xE4"}));
+}
+
 // A file that ends its lines with a CR alone is read line by line, also where
 // its lines cross the reader's chunks; in a file of LF lines a CR cuts its line.
 TEST(StreamingLineReader, CarriageReturnsAloneEndLinesOfFilesWrittenSo) {

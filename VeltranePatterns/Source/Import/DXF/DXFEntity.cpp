@@ -152,7 +152,7 @@ DXFEntity DXFEntity::correctForOffset(const Coordinate& offset, const ScaleFacto
                 return Line{e.layerName, place.map(e.startPoint), place.map(e.endPoint)};
             },
             [&](const LWPolyLine& e) -> DXFEntity {
-                LWPolyLine placed{e.layerName, {}, e.options};
+                LWPolyLine placed{e.layerName, {}, e.options, e.hasWidth};
                 placed.pointsAndBulgeValues.reserve(e.pointsAndBulgeValues.size());
                 for (const auto& [point, bulge] : e.pointsAndBulgeValues) {
                     std::optional<double> placedBulge = bulge;
@@ -168,7 +168,9 @@ DXFEntity DXFEntity::correctForOffset(const Coordinate& offset, const ScaleFacto
                                  place.map(e.offsetsFromBottom)};
             },
             [&](const Point& e) -> DXFEntity { return Point{e.layerName, place.map(e.coordinate)}; },
-            [&](const PolyLine& e) -> DXFEntity { return PolyLine{e.layerName, place.map(e.points), e.options}; },
+            [&](const PolyLine& e) -> DXFEntity {
+                return PolyLine{e.layerName, place.map(e.points), e.options, e.hasWidth};
+            },
             [&](const Solid& e) -> DXFEntity { return Solid{e.layerName, place.map(e.points)}; },
             [&](const Spline& e) -> DXFEntity {
                 return Spline{e.layerName, place.map(e.fitPoints), place.map(e.controlPoints), e.knotValues,

@@ -52,6 +52,9 @@ public:
         std::string layerName;
         std::vector<std::pair<Coordinate, std::optional<double>>> pointsAndBulgeValues;
         DXFPolylineOptions options;
+        // The drawing gives it a width other than 0, constant or at a vertex;
+        // only its centre line is imported.
+        bool hasWidth = false;
     };
     struct Multiline {
         std::string layerName;
@@ -68,6 +71,8 @@ public:
         std::string layerName;
         std::vector<Coordinate> points;
         DXFPolylineOptions options;
+        // As for a light-weight polyline.
+        bool hasWidth = false;
     };
     // The corners of a SOLID or 3DFACE record, in outline order.
     struct Solid {

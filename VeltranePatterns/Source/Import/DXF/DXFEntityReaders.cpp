@@ -5,6 +5,7 @@
 // needed value gives nothing. Nothing here prints: what cannot be read is dropped.
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -113,13 +114,24 @@ std::optional<DXFEntity> DXFParser::readEllipse(std::span<const DXFGroup> groups
                               Zovudidova::degrees(*start), Zovudidova::degrees(*end)};
 }
 
+namespace {
+
+// A width group that gives a width: a number other than 0.
+bool givesPolylineWidth(const std::optional<double>& width) {
+    return width.has_value() && *width != 0.0;
+}
+
+} // namespace
+
 // A bulge belongs to the vertex at which its segment starts: group 10 opens a
-// vertex, and 20, 30 and 42 complete it.
+// vertex, and 20, 30 and 42 complete it. The constant width (43) and the
+// widths at the vertices (40, 41) are only noted.
 std::optional<DXFEntity> DXFParser::readLWPolyline(std::span<const DXFGroup> groups) const {
     std::optional<std::string> layer;
     std::int64_t flags = 0;
     PendingPoint vertex;
     std::optional<double> bulge, extrusion;
+    bool hasWidth = false;
     std::vector<std::pair<Coordinate, std::optional<double>>> vertices;
     const auto appendVertex = [&] {
         if (vertex.isComplete()) {
@@ -139,6 +151,11 @@ std::optional<DXFEntity> DXFParser::readLWPolyline(std::span<const DXFGroup> gro
         case 20: vertex.y = number(g); break;
         case 30: vertex.z = number(g); break;
         case 42: bulge = number(g); break;
+        case 40:
+        case 41:
+        case 43:
+            hasWidth = hasWidth || givesPolylineWidth(number(g));
+            break;
         case 230: extrusion = number(g); break;
         default: break;
         }
@@ -147,23 +164,31 @@ std::optional<DXFEntity> DXFParser::readLWPolyline(std::span<const DXFGroup> gro
     if (vertices.size() < 2) {
         return std::nullopt;
     }
-    return viewedAlongExtrusion(
-        extrusion, DXFEntity::LWPolyLine{layerNameOr(layer), std::move(vertices), DXFPolylineOptions(flags)});
+    return viewedAlongExtrusion(extrusion, DXFEntity::LWPolyLine{layerNameOr(layer), std::move(vertices),
+                                                                 DXFPolylineOptions(flags), hasWidth});
 }
 
 // Coordinates come only from VERTEX records; the POLYLINE's own 10/20/30 and the
 // vertices' flags are not used. A 2D polyline whose vertices carry bulges (42)
 // joins them by arcs, exactly as a light-weight polyline does, and is read as one.
+// The widths of the POLYLINE (40, 41) apply at every vertex that gives none of
+// its own; a 2D polyline with a width at a vertex is noted as having one.
 std::optional<DXFEntity> DXFParser::readPolyline(std::span<const DXFGroup> groups) const {
     std::optional<std::string> layer;
     std::int64_t flags = 0;
     bool inVertex = false;
     PendingPoint vertex;
     std::optional<double> bulge, extrusion;
+    std::array<std::optional<double>, 2> defaultWidths, vertexWidths;
+    bool hasWidth = false;
     std::vector<std::pair<Coordinate, std::optional<double>>> vertices;
     const auto appendVertex = [&] {
         if (vertex.isComplete()) {
             vertices.emplace_back(vertex.coordinate(), bulge);
+            for (std::size_t side = 0; side < 2; ++side) {
+                const auto& width = vertexWidths[side] ? vertexWidths[side] : defaultWidths[side];
+                hasWidth = hasWidth || givesPolylineWidth(width);
+            }
         }
     };
     for (const Group& g : groups) {
@@ -173,8 +198,13 @@ std::optional<DXFEntity> DXFParser::readPolyline(std::span<const DXFGroup> group
                 appendVertex();
                 vertex.clear();
                 bulge.reset();
+                vertexWidths = {};
                 inVertex = true;
             }
+            break;
+        case 40:
+        case 41:
+            (inVertex ? vertexWidths : defaultWidths)[static_cast<std::size_t>(g.code - 40)] = number(g);
             break;
         case 8: noteLayer(layer, g); break;
         case 70:
@@ -212,15 +242,18 @@ std::optional<DXFEntity> DXFParser::readPolyline(std::span<const DXFGroup> group
     const bool bulged = std::any_of(vertices.begin(), vertices.end(), [](const auto& v) {
         return v.second.has_value() && *v.second != 0.0;
     });
+    hasWidth = hasWidth && planar;
     if (planar && bulged) {
-        return viewedAlongExtrusion(extrusion, DXFEntity::LWPolyLine{layerNameOr(layer), std::move(vertices), options});
+        return viewedAlongExtrusion(
+            extrusion, DXFEntity::LWPolyLine{layerNameOr(layer), std::move(vertices), options, hasWidth});
     }
     std::vector<Coordinate> points;
     points.reserve(vertices.size());
     for (const auto& [point, ignored] : vertices) {
         points.push_back(point);
     }
-    return viewedAlongExtrusion(extrusion, DXFEntity::PolyLine{layerNameOr(layer), std::move(points), options});
+    return viewedAlongExtrusion(extrusion,
+                                DXFEntity::PolyLine{layerNameOr(layer), std::move(points), options, hasWidth});
 }
 
 std::optional<DXFEntity> DXFParser::readMultiline(std::span<const DXFGroup> groups) const {

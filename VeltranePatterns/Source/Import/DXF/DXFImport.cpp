@@ -33,6 +33,15 @@ void noteUnprintedKinds(const DXFParser& parser, DXFImportState& state) {
                           "entities on frozen or off layers");
 }
 
+// Whether the entity is a polyline drawn with a width, which only its centre line prints.
+bool isPolylineWithWidth(const DXFEntity& entity) {
+    if (const auto* polyline = entity.getIf<DXFEntity::LWPolyLine>()) {
+        return polyline->hasWidth;
+    }
+    const auto* polyline = entity.getIf<DXFEntity::PolyLine>();
+    return polyline != nullptr && polyline->hasWidth;
+}
+
 // Values that are no numbers, said with what to mend when they are numbers
 // written with a decimal comma.
 std::string unreadableNumbersNote(const DXFParser::UnreadableNumbers& numbers) {
@@ -66,7 +75,8 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     // The LAYER table's records play no part in the pattern.
     parser->layerCallback = [](const DXFLayer&) {};
     std::size_t negativeRadii = 0;
-    parser->entityCallback = [&state, &negativeRadii](const DXFEntity& entity) {
+    std::size_t polylinesWithWidth = 0;
+    parser->entityCallback = [&state, &negativeRadii, &polylinesWithWidth](const DXFEntity& entity) {
         // A radius below zero describes no circle the drawing could mean.
         const auto* circle = entity.getIf<DXFEntity::Circle>();
         const auto* arc = entity.getIf<DXFEntity::Arc>();
@@ -91,6 +101,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         if (items.empty() && mirrored.getIf<DXFEntity::Solid>() != nullptr) {
             state.noteSolidNotFilled();
         }
+        if (!items.empty() && isPolylineWithWidth(mirrored)) {
+            ++polylinesWithWidth;
+        }
         state.file(layerName, std::move(items));
         // An ellipse's box is its centre alone, which need not lie on anything
         // printed: the limits must not reach out to it.
@@ -112,6 +125,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     // Said once, at the end, however many entities it concerns. The caps on
     // block references have spoken while the file was read.
     std::vector<std::string> lines = state.summaryLines();
+    for (std::string& note : state.layerNameNotes()) {
+        lines.push_back(std::move(note));
+    }
     for (const auto& [kind, count] : parser->incompleteKindCounts()) {
         lines.push_back(count == 1 ? "1 " + kind + " record lacks values it needs and was not imported"
                                    : std::to_string(count) + " " + kind +
@@ -122,6 +138,12 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
                             ? std::string("1 circle or arc has a negative radius and was not imported")
                             : std::to_string(negativeRadii) +
                                   " circles or arcs have a negative radius and were not imported");
+    }
+    if (polylinesWithWidth > 0) {
+        lines.push_back(polylinesWithWidth == 1
+                            ? std::string("1 polyline with a width was imported as its centre line")
+                            : std::to_string(polylinesWithWidth) +
+                                  " polylines with a width were imported as their centre lines");
     }
     if (const std::size_t stretched = parser->unequallyScaledReferences(); stretched > 0) {
         lines.push_back(stretched == 1

@@ -11,7 +11,7 @@ namespace VeltranePatterns {
 void DXFImportState::file(const std::string& layerName, std::vector<PatternItemPtr> items) {
     const auto [entry, isNew] = layerIndex_.try_emplace(layerName, layers_.size());
     if (isNew) {
-        layers_.push_back(Layer{layerName, std::move(items)});
+        layers_.push_back(Layer{layerNames_.nameFor(layerName), std::move(items)});
         return;
     }
     auto& layerItems = layers_[entry->second].items;

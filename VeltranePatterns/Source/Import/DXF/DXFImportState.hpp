@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFLayerNames.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 
 namespace VeltranePatterns {
@@ -21,9 +22,13 @@ public:
         std::vector<PatternItemPtr> items;
     };
 
-    // Appends the items to the layer of the name; a new name becomes the last
-    // layer, also when no item comes with it.
+    // Appends the items to the layer the drawing names so; a new name becomes
+    // the last layer, also when no item comes with it, under the name
+    // layerNames gives it.
     void file(const std::string& layerName, std::vector<PatternItemPtr> items);
+    // What was changed in the drawing's layer names to make them names a
+    // pattern keeps, one line per name.
+    std::vector<std::string> layerNameNotes() const { return layerNames_.notes(); }
 
     // Widens the bounds by the box.
     void widen(const Limits& box);
@@ -70,7 +75,9 @@ public:
 
 private:
     std::vector<Layer> layers_;
+    // By the name the drawing gives.
     std::unordered_map<std::string, std::size_t> layerIndex_;
+    DXFLayerNames layerNames_;
     std::optional<Limits> bounds_;
     struct LeftOut {
         std::size_t count;

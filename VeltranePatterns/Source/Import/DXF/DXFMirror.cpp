@@ -50,7 +50,7 @@ DXFEntity mirrored(const DXFEntity& entity, const Mirror flip) {
                 return DXFEntity::Line{e.layerName, flip(e.startPoint), flip(e.endPoint)};
             },
             [&](const DXFEntity::LWPolyLine& e) -> DXFEntity {
-                DXFEntity::LWPolyLine flipped{e.layerName, {}, e.options};
+                DXFEntity::LWPolyLine flipped{e.layerName, {}, e.options, e.hasWidth};
                 flipped.pointsAndBulgeValues.reserve(e.pointsAndBulgeValues.size());
                 for (const auto& [point, bulge] : e.pointsAndBulgeValues) {
                     flipped.pointsAndBulgeValues.emplace_back(flip(point),
@@ -64,7 +64,7 @@ DXFEntity mirrored(const DXFEntity& entity, const Mirror flip) {
             },
             [&](const DXFEntity::Point& e) -> DXFEntity { return DXFEntity::Point{e.layerName, flip(e.coordinate)}; },
             [&](const DXFEntity::PolyLine& e) -> DXFEntity {
-                return DXFEntity::PolyLine{e.layerName, flip(e.points), e.options};
+                return DXFEntity::PolyLine{e.layerName, flip(e.points), e.options, e.hasWidth};
             },
             [&](const DXFEntity::Solid& e) -> DXFEntity { return DXFEntity::Solid{e.layerName, flip(e.points)}; },
             [&](const DXFEntity::Spline& e) -> DXFEntity {

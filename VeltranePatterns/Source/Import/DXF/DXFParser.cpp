@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "Diagnostics/ProgramStop.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFCodePage.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFNumbers.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
+#include "Zovudidova/UTF8.hpp"
 
 namespace VeltranePatterns {
 
@@ -48,7 +50,7 @@ void DXFParser::parse() {
 // A code line that is not an integer is dropped and the next line is tried as
 // a code, so stray lines shift the reading until it is back in step. Blanks
 // after the code are accepted, as writers pad codes to a fixed width.
-std::optional<DXFParser::DXFGroup> DXFParser::readGroup() {
+std::optional<DXFParser::DXFGroup> DXFParser::readGroup(std::int64_t layerNameCode) {
     while (auto codeLine = lineReader_->nextLineView()) {
         ++lineNumber_;
         std::size_t end = codeLine->size();
@@ -59,18 +61,28 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup() {
         if (!code) {
             continue;
         }
-        auto value = lineReader_->nextLine();
+        const auto value = lineReader_->nextRawLineView();
         if (!value) {
             inputEnded_ = true;
             return std::nullopt;
         }
         ++lineNumber_;
-        DXFGroup group{*code, std::move(*value)};
+        DXFGroup group{*code, valueText(*value, *code == layerNameCode)};
         checkNumberValue(group);
         return group;
     }
     inputEnded_ = true;
     return std::nullopt;
+}
+
+std::string DXFParser::valueText(std::string_view bytes, bool namesLayer) const {
+    if (!Zovudidova::firstIllFormedUTF8(bytes)) {
+        return std::string(bytes); // the common case: well-formed text
+    }
+    if (textIsWindows1252_) {
+        return windows1252ToUTF8(bytes);
+    }
+    return namesLayer ? std::string(bytes) : repairUTF8(bytes);
 }
 
 namespace {
@@ -212,19 +224,21 @@ void DXFParser::skipSection() {
 }
 
 // Header variables are a code-9 name followed by their value groups; only the
-// drawing unit is kept.
+// drawing unit and the code page are kept.
 void DXFParser::readHeaderSection() {
-    bool inUnits = false;
+    std::string variable;
     while (auto group = readGroup()) {
         if (endsSection(*group)) {
             return;
         }
         if (group->code == 9) {
-            inUnits = group->name == "$INSUNITS";
-        } else if (inUnits && group->code == 70) {
+            variable = group->name;
+        } else if (variable == "$INSUNITS" && group->code == 70) {
             if (const auto units = readImportInteger(group->name)) {
                 drawingUnits_ = *units;
             }
+        } else if (variable == "$DWGCODEPAGE" && group->code == 3) {
+            textIsWindows1252_ = namesWindows1252(group->name);
         }
     }
 }
@@ -275,7 +289,7 @@ bool DXFParser::readLayerTable() {
         }
     };
     while (true) {
-        auto group = readGroup();
+        auto group = readGroup(2);
         if (!group || isMarker(*group, "ENDTAB") || endsSection(*group)) {
             reportPendingLayer();
             return !group || group->name != "ENDTAB";

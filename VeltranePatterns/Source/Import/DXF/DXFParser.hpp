@@ -7,9 +7,11 @@
 // section are kept by name; references between blocks are resolved when the
 // section ends, so a block may refer to one defined after it. A block's
 // hatches are placed only through the references that insert it. The header's
-// drawing unit ($INSUNITS) is kept; everything else (the rest of the header,
-// other tables, other sections) is skipped. Entities of kinds no reader takes
-// are counted by name, so that the import can say what it left out.
+// drawing unit ($INSUNITS) is kept, and its code page ($DWGCODEPAGE) decodes
+// text that is not UTF-8 when it is Windows-1252; everything else (the rest of
+// the header, other tables, other sections) is skipped. A layer name that is
+// not valid text is reported with its bytes as read. Entities of kinds no
+// reader takes are counted by name, so that the import can say what it left out.
 //
 // Bad input never stops a parse: unreadable groups and entities are dropped
 // and reading goes on to the end of the file. Block references that would
@@ -220,7 +222,14 @@ private:
 
     explicit DXFParser(std::unique_ptr<StreamingLineReader> lineReader);
 
-    std::optional<DXFGroup> readGroup();
+    // The value of the group under layerNameCode names a layer (8 in records, 2
+    // in the LAYER table).
+    std::optional<DXFGroup> readGroup(std::int64_t layerNameCode = 8);
+    // A value line as text: well-formed UTF-8 as it is; else decoded from the
+    // header's code page when that is Windows-1252; else, for a layer name,
+    // the bytes as read (the import makes the name valid text, and distinct
+    // names must not become one), and for any other value repaired.
+    std::string valueText(std::string_view bytes, bool namesLayer) const;
     std::optional<DXFSection> readSection();
     void readHeaderSection();
     void readTablesSection();
@@ -265,6 +274,8 @@ private:
     void checkNumberValue(const DXFGroup& group);
 
     std::optional<std::int64_t> drawingUnits_;
+    // The header names Windows code page 1252 ($DWGCODEPAGE).
+    bool textIsWindows1252_ = false;
     bool foundSection_ = false;
     // readGroup met the end of the input.
     bool inputEnded_ = false;

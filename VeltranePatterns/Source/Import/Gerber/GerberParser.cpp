@@ -132,7 +132,8 @@ std::optional<std::int64_t> vertexCount(double value) {
 // The template of a standard aperture's letter from its readable parameters, or
 // nothing when there are too few of them or a parameter the template uses has
 // no finite value: such a size would give items that can be neither measured
-// nor printed.
+// nor printed. Every hole is optional, and so is a polygon's rotation (0 when
+// absent), which the hole follows.
 std::optional<GerberApertureTemplate> standardAperture(char letter, std::span<const double> p) {
     const auto optionalParameter = [&p](std::size_t index) {
         return p.size() > index ? std::optional<double>(p[index]) : std::nullopt;
@@ -165,9 +166,10 @@ std::optional<GerberApertureTemplate> standardAperture(char letter, std::span<co
         }
         break;
     case 'P':
-        if (usable(3, 4) && sizes({0, 3})) {
+        if (usable(2, 4) && sizes({0, 3})) {
             if (const auto vertices = vertexCount(p[1])) {
-                return GerberApertureTemplate::polygon(p[0], *vertices, p[2], optionalParameter(3));
+                return GerberApertureTemplate::polygon(p[0], *vertices, optionalParameter(2).value_or(0.0),
+                                                       optionalParameter(3));
             }
         }
         break;

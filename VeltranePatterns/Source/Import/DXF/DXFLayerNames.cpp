@@ -1,0 +1,102 @@
+#include "VeltranePatterns/Source/Import/DXF/DXFLayerNames.hpp"
+
+#include <cstdint>
+
+#include "VeltranePatterns/Source/XML/XMLText.hpp"
+#include "Zovudidova/UTF8.hpp"
+
+namespace VeltranePatterns {
+
+namespace {
+
+// Walks the name: each character a pattern file can hold as it is goes to
+// kept, each fault (bytes that are not UTF-8, or a character a pattern file
+// cannot hold, which its writer would turn into U+FFFD) to fault.
+template <typename Kept, typename Fault>
+void walkLayerName(std::string_view name, const Kept& kept, const Fault& fault) {
+    while (!name.empty()) {
+        const auto sequence = Zovudidova::decodeUTF8(name);
+        const std::string_view bytes = name.substr(0, sequence.length);
+        if (sequence.wellFormed && allowedInXML(sequence.codePoint)) {
+            kept(bytes);
+        } else {
+            fault(bytes);
+        }
+        name.remove_prefix(sequence.length);
+    }
+}
+
+// The name with each fault as U+FFFD.
+std::string mendedLayerName(std::string_view name) {
+    std::string text;
+    text.reserve(name.size());
+    walkLayerName(
+        name, [&text](std::string_view bytes) { text.append(bytes); },
+        [&text](std::string_view) { text.append("\xEF\xBF\xBD"); });
+    return text;
+}
+
+// The name as the operator can read it: each byte of a fault as \xHH.
+std::string shownLayerName(std::string_view name) {
+    static constexpr std::string_view digits = "0123456789ABCDEF";
+    std::string text;
+    walkLayerName(
+        name, [&text](std::string_view bytes) { text.append(bytes); },
+        [&text](std::string_view bytes) {
+            for (const char byte : bytes) {
+                const auto value = static_cast<std::uint8_t>(byte);
+                text += "\\x";
+                text += digits[value >> 4];
+                text += digits[value & 0xF];
+            }
+        });
+    return text;
+}
+
+// The name for a note: whole, or, when long, its first bytes (not parting a
+// character) followed by "...".
+std::string notedLayerName(std::string_view name) {
+    constexpr std::size_t longest = 80;
+    if (name.size() <= longest) {
+        return shownLayerName(name);
+    }
+    std::size_t cut = longest;
+    for (int back = 0; back < 3 && (static_cast<std::uint8_t>(name[cut]) & 0xC0) == 0x80; ++back) {
+        --cut;
+    }
+    return shownLayerName(name.substr(0, cut)) + "...";
+}
+
+} // namespace
+
+std::string DXFLayerNames::nameFor(std::string_view drawingName) {
+    const std::string name = mendedLayerName(drawingName);
+    std::string given = name;
+    if (taken_.contains(given)) {
+        // Counting on from the last copy of the same name keeps a drawing of
+        // many such names from searching the same numbers again and again.
+        std::size_t& copy = lastCopy_.try_emplace(name, 1).first->second;
+        do {
+            given = name + " (" + std::to_string(++copy) + ")";
+        } while (taken_.contains(given));
+    }
+    taken_.insert(given);
+    if (given != drawingName && ++changedNames_ <= mostNotedNames) {
+        const bool valid = name == drawingName;
+        notes_.push_back("Layer name \"" + notedLayerName(drawingName) + "\" " +
+                         (valid ? "is that of another layer as imported" : "was not valid text") +
+                         " and was imported as \"" + notedLayerName(given) + "\"");
+    }
+    return given;
+}
+
+std::vector<std::string> DXFLayerNames::notes() const {
+    std::vector<std::string> lines = notes_;
+    if (const std::size_t rest = changedNames_ - notes_.size(); rest > 0) {
+        lines.push_back(rest == 1 ? std::string("1 more layer name was changed alike")
+                                  : std::to_string(rest) + " more layer names were changed alike");
+    }
+    return lines;
+}
+
+} // namespace VeltranePatterns
