@@ -1,18 +1,20 @@
 // DropwrightDesktop: backlash correction, moves, position and status reads,
 // halting, homing and the line with its backlash take-up.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
 
-#include "Dotfield/Robotics/AxisComponents.hpp"
-#include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
-#include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Robotics/AxisComponents.hpp"
+#include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
+#include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
@@ -72,21 +74,27 @@ bool axisMoves(char status, bool isHoming) {
 // (the rest of a longer answer to an earlier prompt) read in place of one
 // shifts every later byte into the place before, and the text still reads as
 // a number ("220.000" for "20.000"). A single disturbance spoils one reading,
-// never two alike. At most three reads; a controller that answered nothing
-// at all is not asked again. Throws the last read's error, or corruptedResponse
-// when the replies kept disagreeing.
-template <typename Read> auto agreedReading(Read&& read) -> decltype(read()) {
+// never two alike. A moving axis reads differently each time: `agree` is
+// given both readings and the time from the start of the first read to the
+// end of the second on the clock. At most three reads; a controller that
+// answered nothing at all is not asked again. Throws the last read's error,
+// or corruptedResponse when the replies kept disagreeing.
+template <typename Read, typename Agree>
+auto agreedReading(Read&& read, Agree&& agree, const Clock& clock) -> decltype(read()) {
     constexpr int mostReads = 3;
     decltype(read()) previous{};
+    Clock::TimePoint previousStart{};
     bool havePrevious = false;
     std::exception_ptr lastFailure;
     for (int left = mostReads; left > 0 && (havePrevious || left >= 2); --left) {
+        const Clock::TimePoint start = clock.now();
         try {
             const auto reading = read();
-            if (havePrevious && previous == reading) {
+            if (havePrevious && agree(previous, reading, clock.now() - previousStart)) {
                 return reading;
             }
             previous = reading;
+            previousStart = start;
             havePrevious = true;
             lastFailure = nullptr;
         } catch (const CommunicationsError& error) {
@@ -102,6 +110,9 @@ template <typename Read> auto agreedReading(Read&& read) -> decltype(read()) {
     }
     throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, {}));
 }
+
+// The longest position reply, "-9999.999/-9999.999", with room to spare.
+constexpr std::size_t longestPositionReply = 20;
 
 } // namespace
 
@@ -150,7 +161,8 @@ double DropwrightDesktop::deadBandReference(MotorPosition motor) const {
 
 void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, double toPosition,
                                                        bool movingInPositiveDirection) {
-    constexpr const char* function = "moveMotorAccountingForBacklash(_:toPosition:movingInPositiveDirection:)";
+    constexpr const char* function =
+        "moveMotorAccountingForBacklash(_:toPosition:movingInPositiveDirection:)";
     if (motor == MotorPosition::allMotors) {
         Diagnostics::stopProgram("Error: no motor specified");
     }
@@ -170,11 +182,12 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
         } else {
             // The controller moves X and Y only together: the other axis goes
             // to where it is.
-            const auto [x, y] = agreedReading([&] { return readRawXYPosition(); });
-            command = motor == MotorPosition::xMotor ? gilsonMoveXYCommand(target, velocities.x, y, velocities.y)
-                                                     : gilsonMoveXYCommand(x, velocities.x, target, velocities.y);
+            const auto [x, y] = agreedXYPosition();
+            command = motor == MotorPosition::xMotor
+                          ? gilsonMoveXYCommand(target, velocities.x, y, velocities.y)
+                          : gilsonMoveXYCommand(x, velocities.x, target, velocities.y);
         }
-        sendGilsonBufferedCommand(command, port);
+        sendMove(command, velocities, port);
     } catch (const CommunicationsError& error) {
         sentTargets_[static_cast<std::size_t>(motor)].reset();
         throw translated(error, function);
@@ -205,24 +218,52 @@ void DropwrightDesktop::moveXandYMotorsToPositionAccountingForBacklash(std::pair
         throw logged(RoboticsError::Kind::abortedDuringMove);
     }
     SerialPort& port = link();
-    const double x = clampedDistance(backlashCorrectionForMove(position.first, MotorPosition::xMotor, positive.first),
-                                     MotorPosition::xMotor);
-    const double y = clampedDistance(
-        backlashCorrectionForMove(position.second, MotorPosition::yMotor, positive.second), MotorPosition::yMotor);
+    const double x =
+        clampedDistance(backlashCorrectionForMove(position.first, MotorPosition::xMotor, positive.first),
+                        MotorPosition::xMotor);
+    const double y =
+        clampedDistance(backlashCorrectionForMove(position.second, MotorPosition::yMotor, positive.second),
+                        MotorPosition::yMotor);
     requireSendableTarget(x);
     requireSendableTarget(y);
     const AxisValues velocities = currentVelocities();
     try {
-        sendGilsonBufferedCommand(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), port);
+        sendMove(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), velocities, port);
     } catch (const CommunicationsError& error) {
         sentTargets_ = {};
-        throw translated(error, "moveXandYMotorsToPositionAccountingForBacklash(_:movingInPositiveDirection:)");
+        throw translated(error,
+                         "moveXandYMotorsToPositionAccountingForBacklash(_:movingInPositiveDirection:)");
     }
     sentTargets_[0] = position.first;
     sentTargets_[1] = position.second;
 }
 
+void DropwrightDesktop::sendMove(const std::string& command, const AxisValues& speeds, SerialPort& port) {
+    sendGilsonBufferedCommand(command, port);
+    commandedSpeeds_ = AxisValues{gilsonAttainedSpeed(speeds.x), gilsonAttainedSpeed(speeds.y),
+                                  gilsonAttainedSpeed(speeds.z)};
+}
+
 // ---- Position and status ------------------------------------------------------------------
+
+double DropwrightDesktop::travelBetweenReads(MotorPosition motor, Clock::Duration elapsed) const {
+    const AxisValues speeds = commandedSpeeds_.value_or(currentVelocities());
+    const Clock::Duration span =
+        std::max(elapsed, Clock::Duration::zero()) + 2 * gilsonImmediateReplyWireTime(longestPositionReply);
+    return axisComponent(speeds, motor) / 1000.0 * std::chrono::duration<double>(span).count();
+}
+
+std::pair<double, double> DropwrightDesktop::agreedXYPosition() {
+    return agreedReading([&] { return readRawXYPosition(); },
+                         [&](const std::pair<double, double>& first, const std::pair<double, double>& second,
+                             Clock::Duration elapsed) {
+                             return std::fabs(second.first - first.first) <=
+                                        travelBetweenReads(MotorPosition::xMotor, elapsed) &&
+                                    std::fabs(second.second - first.second) <=
+                                        travelBetweenReads(MotorPosition::yMotor, elapsed);
+                         },
+                         *clock());
+}
 
 std::pair<double, double> DropwrightDesktop::readRawXYPosition() {
     const std::string reply = queryImmediate("X");
@@ -253,8 +294,13 @@ double DropwrightDesktop::readRawZPosition() {
 Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
     link();
     try {
-        const std::pair<double, double> xy = agreedReading([&] { return readRawXYPosition(); });
-        const double z = agreedReading([&] { return readRawZPosition(); });
+        const std::pair<double, double> xy = agreedXYPosition();
+        const double z = agreedReading([&] { return readRawZPosition(); },
+                                       [&](double first, double second, Clock::Duration elapsed) {
+                                           return std::fabs(second - first) <=
+                                                  travelBetweenReads(MotorPosition::zMotor, elapsed);
+                                       },
+                                       *clock());
         const AxisValues last = backlashCorrectionForLastMove();
         return {(xy.first - last.x / 1000.0) * 1000.0, (xy.second - last.y / 1000.0) * 1000.0,
                 (z - last.z / 1000.0) * 1000.0};

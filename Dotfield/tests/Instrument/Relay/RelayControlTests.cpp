@@ -90,10 +90,16 @@ TEST_F(RelayControlTest, BadRepliesBecomeCommunicationNoise) {
     EXPECT_EQ(switchFailure(RelayState::closed), RelayErrorKind::unrecoverableCommunicationNoise);
     relayBox->setReportedStateByte(std::nullopt);
 
+    // A garbled state reply is dropped and the box asked once more; a second
+    // one ends the switch.
     relayBox->queueReplyFault(ReplyFault::cutShort(2));
-    EXPECT_EQ(switchFailure(RelayState::closed), RelayErrorKind::unrecoverableCommunicationNoise);
-    relayBox->goSilent();
+    switchRelay(RelayState::closed);
+    EXPECT_TRUE(relayBox->isClosed());
+    relayBox->queueReplyFault(ReplyFault::cutShort(2));
+    relayBox->queueReplyFault(ReplyFault::noise(0, {0x00}));
     EXPECT_EQ(switchFailure(RelayState::open), RelayErrorKind::unrecoverableCommunicationNoise);
+    relayBox->goSilent();
+    EXPECT_EQ(switchFailure(RelayState::closed), RelayErrorKind::unrecoverableCommunicationNoise);
 }
 
 TEST_F(RelayControlTest, ABoxOnAnotherLineSpeedNeverAnswers) {
