@@ -191,6 +191,8 @@ class DropwrightDesktop : public Robot {
     double travelBetweenReads(MotorPosition motor, Clock::Duration elapsed) const;
     // X and Y as agreed readings of the controller's position (mm).
     std::pair<double, double> agreedXYPosition();
+    // Forgets every target sent (a halt, homing, a failed send).
+    void forgetSentTargets();
     // Sends the move command that carries these speeds (µm/s) and keeps them.
     void sendMove(const std::string& command, const AxisValues& speeds, SerialPort& port);
 
@@ -205,6 +207,9 @@ class DropwrightDesktop : public Robot {
     // run of moves each within the dead band (a tilted line's small Z steps)
     // would never be sent while the robot believed them made.
     std::array<std::optional<double>, 3> sentTargets_{};
+    // The X and Y targets (mm, as sent) of the last move command of X and Y,
+    // while the axes are known to be there or on their way.
+    std::array<std::optional<double>, 2> sentXYCommandTargets_{};
     // The speeds (µm/s) the last move command was sent with.
     std::optional<AxisValues> commandedSpeeds_;
     // The dead band's reference for the axis: its last target, else where

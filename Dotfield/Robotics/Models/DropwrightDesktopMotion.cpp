@@ -176,20 +176,23 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
     requireSendableTarget(target);
     const AxisValues velocities = currentVelocities();
     try {
-        std::string command;
         if (motor == MotorPosition::zMotor) {
-            command = gilsonMoveZCommand(target, velocities.z);
+            sendMove(gilsonMoveZCommand(target, velocities.z), velocities, port);
         } else {
             // The controller moves X and Y only together: the other axis goes
-            // to where it is.
-            const auto [x, y] = agreedXYPosition();
-            command = motor == MotorPosition::xMotor
-                          ? gilsonMoveXYCommand(target, velocities.x, y, velocities.y)
-                          : gilsonMoveXYCommand(x, velocities.x, target, velocities.y);
+            // on to the target it was last sent to while it is on its way
+            // there (the command replaces that target), else to where it is.
+            const bool movesX = motor == MotorPosition::xMotor;
+            const std::optional<double> otherTarget = sentXYCommandTargets_[movesX ? 1 : 0];
+            std::pair<double, double> xy =
+                otherTarget ? std::pair{*otherTarget, *otherTarget} : agreedXYPosition();
+            (movesX ? xy.first : xy.second) = target;
+            sendMove(gilsonMoveXYCommand(xy.first, velocities.x, xy.second, velocities.y), velocities, port);
+            sentXYCommandTargets_ = {xy.first, xy.second};
         }
-        sendMove(command, velocities, port);
     } catch (const CommunicationsError& error) {
         sentTargets_[static_cast<std::size_t>(motor)].reset();
+        sentXYCommandTargets_ = {};
         throw translated(error, function);
     }
     sentTargets_[static_cast<std::size_t>(motor)] = toPosition;
@@ -229,13 +232,19 @@ void DropwrightDesktop::moveXandYMotorsToPositionAccountingForBacklash(std::pair
     const AxisValues velocities = currentVelocities();
     try {
         sendMove(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), velocities, port);
+        sentXYCommandTargets_ = {x, y};
     } catch (const CommunicationsError& error) {
-        sentTargets_ = {};
+        forgetSentTargets();
         throw translated(error,
                          "moveXandYMotorsToPositionAccountingForBacklash(_:movingInPositiveDirection:)");
     }
     sentTargets_[0] = position.first;
     sentTargets_[1] = position.second;
+}
+
+void DropwrightDesktop::forgetSentTargets() {
+    sentTargets_ = {};
+    sentXYCommandTargets_ = {};
 }
 
 void DropwrightDesktop::sendMove(const std::string& command, const AxisValues& speeds, SerialPort& port) {
@@ -339,7 +348,7 @@ bool DropwrightDesktop::needsToHome() {
 // ---- Halting and waiting ---------------------------------------------------------------------
 
 void DropwrightDesktop::haltMovement() {
-    sentTargets_ = {};
+    forgetSentTargets();
     // The controller takes no stop command. What can be done is to wait until
     // the axes stand, so that the position read next is where they are.
     const std::shared_ptr<SerialPort> port = serialPort();
@@ -369,7 +378,7 @@ void DropwrightDesktop::waitForAxesToStand(bool isHoming) {
 }
 
 Robot::Coordinate DropwrightDesktop::home() {
-    sentTargets_ = {};
+    forgetSentTargets();
     link();
     storeLastMoveCorrection(AxisValues{});
     updateMotorTuningParameters();
