@@ -274,8 +274,9 @@ readCheckedReply(std::size_t byteCount, const std::function<bool(const std::vect
     return serialPort.onPortQueue([&] {
         Bytes reply = genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
         // A byte behind the frame reaches the host a character's time and an
-        // adapter tick after its last byte, not always with it.
-        std::this_thread::sleep_for(quietLineAfterDiscard);
+        // adapter tick after its last byte, not always with it: the line
+        // must stay quiet for the settling time before the frame is believed.
+        std::this_thread::sleep_for(settlingTime);
         const Bytes behind = discardWaitingBytes(serialPort);
         if (behind.empty() && checks(reply)) {
             return reply;

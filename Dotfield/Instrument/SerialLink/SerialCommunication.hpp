@@ -68,8 +68,9 @@ std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& seri
 // One whole reply of a fixed form (a frame with its start byte, address and
 // checksum, where the protocol has them): exactly byteCount bytes that
 // `checks` accepts, with nothing behind them once the line has stayed quiet
-// for as long as one more byte would take to reach the host (a noise byte
-// inside a frame pushes its last byte behind the rest). A reply that does not
+// for the settling time, many times what one more byte would take to reach
+// the host (a noise byte inside a frame pushes its last byte behind the
+// rest). Meant for replies that are rare, as that wait comes with each. A reply that does not
 // check is dropped, the line settled and the bytes logged; it is refused with
 // wrongByteCount (bytes behind it) or corruptedResponse (the bytes received).
 // A refused reply is a garbled line, not a lost device: the outputs stay as

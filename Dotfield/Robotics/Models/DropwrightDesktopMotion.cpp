@@ -183,9 +183,10 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
             // on to the target it was last sent to while it is on its way
             // there (the command replaces that target), else to where it is.
             const bool movesX = motor == MotorPosition::xMotor;
-            const std::optional<double> otherTarget = sentXYCommandTargets_[movesX ? 1 : 0];
-            std::pair<double, double> xy =
-                otherTarget ? std::pair{*otherTarget, *otherTarget} : agreedXYPosition();
+            std::pair<double, double> xy = agreedXYPosition();
+            if (const std::optional<double> otherTarget = sentXYCommandTargets_[movesX ? 1 : 0]) {
+                (movesX ? xy.second : xy.first) = *otherTarget;
+            }
             (movesX ? xy.first : xy.second) = target;
             sendMove(gilsonMoveXYCommand(xy.first, velocities.x, xy.second, velocities.y), velocities, port);
             sentXYCommandTargets_ = {xy.first, xy.second};
