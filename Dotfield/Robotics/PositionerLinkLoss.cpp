@@ -4,19 +4,6 @@
 
 namespace Dotfield {
 
-bool answeredNothing(const CommunicationsError& error) {
-    switch (error.kind()) {
-    case CommunicationsError::Kind::readWriteTimeout:
-        return true;
-    case CommunicationsError::Kind::wrongByteCount:
-        return error.receivedByteCount() == 0;
-    case CommunicationsError::Kind::corruptedResponse:
-    case CommunicationsError::Kind::failedStatusCheck:
-        return false;
-    }
-    return false;
-}
-
 RoboticsError positionerLinkError(const CommunicationsError& error) {
     if (answeredNothing(error)) {
         return RoboticsError::notConnected({MotorPosition::allMotors});

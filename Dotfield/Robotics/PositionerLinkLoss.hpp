@@ -8,16 +8,12 @@
 // disturbed line, not a lost one, and keeps its repeat.
 
 #include <exception>
-#include <type_traits>
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
 
 namespace Dotfield {
-
-// Nothing came back: a wait that ran out empty, or a read of none of the
-// bytes asked for.
-bool answeredNothing(const CommunicationsError& error);
 
 // How the models report a failed exchange: one that sent back nothing at all
 // (not even an echo), a failed status check or a time-out is notConnected
@@ -30,18 +26,5 @@ RoboticsError positionerLinkError(const CommunicationsError& error);
 // RoboticsError.notConnected (what the models make of those). Any other error,
 // or none, is not.
 bool isPositionerLinkLost(const std::exception_ptr& error);
-
-// Runs the attempt and, when it fails with a CommunicationsError, once more,
-// unless nothing came back to the first: then its error is thrown as it is.
-template <typename Attempt> std::invoke_result_t<Attempt&> repeatedOnceUnlessSilent(Attempt&& attempt) {
-    try {
-        return attempt();
-    } catch (const CommunicationsError& error) {
-        if (answeredNothing(error)) {
-            throw;
-        }
-    }
-    return attempt();
-}
 
 } // namespace Dotfield

@@ -1,7 +1,8 @@
 #pragma once
 // One disturbance of one reply of a simulated peer: the reply is lost, has a
 // byte flipped, arrives cut short, arrives with bytes after its end (at once,
-// or once the test releases them) or arrives late. Faults are queued on a peer
+// or once the test releases them), carries line noise before, inside or after
+// its own bytes, or arrives late. Faults are queued on a peer
 // and each reply the peer sends takes the next one (`pass` leaves a reply alone,
 // so a test can spoil the second reply and not the first).
 
@@ -14,11 +15,13 @@
 namespace Simulators {
 
 struct ReplyFault {
-    enum class Kind { pass, drop, corrupt, cutShort, lengthen, lengthenHeld, delay };
+    enum class Kind { pass, drop, corrupt, cutShort, lengthen, lengthenHeld, noise, delay };
 
     Kind kind = Kind::pass;
     // corrupt: the byte at this index is XORed with the mask (a reply too short
-    // to have that byte is left alone); cutShort: the number of bytes kept.
+    // to have that byte is left alone); cutShort: the number of bytes kept;
+    // noise: where the noise goes in (0: before the reply, its size or more:
+    // after it).
     std::size_t index = 0;
     std::uint8_t mask = 0xFF;
     // delay: how much later than at once the reply is handed to the adapter.
@@ -27,6 +30,7 @@ struct ReplyFault {
     // lengthenHeld: the same bytes, held back by the peer until
     // releaseHeldReplies() (every later reply waits behind them), so that
     // the rest of a long reply comes exactly when a test lets it.
+    // noise: the noise bytes.
     std::vector<std::uint8_t> trailing{};
 
     static ReplyFault pass() { return {}; }
@@ -40,6 +44,9 @@ struct ReplyFault {
     }
     static ReplyFault lengthenHeld(std::vector<std::uint8_t> trailingBytes) {
         return {Kind::lengthenHeld, 0, 0xFF, {}, std::move(trailingBytes)};
+    }
+    static ReplyFault noise(std::size_t atIndex, std::vector<std::uint8_t> noiseBytes) {
+        return {Kind::noise, atIndex, 0xFF, {}, std::move(noiseBytes)};
     }
     static ReplyFault delayBy(std::chrono::nanoseconds duration) { return {Kind::delay, 0, 0xFF, duration}; }
 };

@@ -101,6 +101,10 @@ void SimulatedPeer::reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseco
         break;
     case ReplyFault::Kind::lengthenHeld:
         break;
+    case ReplyFault::Kind::noise:
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(fault.index, bytes.size())),
+                     fault.trailing.begin(), fault.trailing.end());
+        break;
     case ReplyFault::Kind::delay:
         due += fault.delay;
         break;

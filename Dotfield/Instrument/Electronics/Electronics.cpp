@@ -1,21 +1,24 @@
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 
 #include <chrono>
-#include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/DispenserStatus/NoiseCalculationArrays.hpp"
 #include "Dotfield/Instrument/DispenserStatus/OriginalDesignStatusCommands.hpp"
 #include "Dotfield/Instrument/DispenserStatus/StatusCheck.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsExchange.hpp"
+#include "Dotfield/Instrument/Electronics/FrequencyRegister.hpp"
 #include "Dotfield/Instrument/Electronics/ImpedanceRecord.hpp"
 #include "Dotfield/Instrument/Electronics/RedesignedImpedanceMeasurement.hpp"
+#include "Dotfield/Instrument/Electronics/VoltageCommand.hpp"
 #include "Dotfield/Instrument/Electronics/WaveformGenerator.hpp"
 #include "Dotfield/Instrument/Errors/ElectronicsError.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
 
@@ -42,27 +45,48 @@ constexpr double averageUpdateWeight = 0.1;
 constexpr std::uint8_t originalDesignStatusReadingCommand = 0x73; // 's'
 constexpr std::uint8_t redesignStatusReadingCommand = 0x50;       // 'P'
 
-// A stored drive value that is not finite or is negative can never go out
-// to the generator (only a damaged settings file holds one): it counts as
-// missing, so the electronics start from the default instead of refusing
-// every dispense and spray.
-double storedDriveValue(const UserDefaults& userDefaults, const std::string& key, double defaultValue) {
-    const std::optional<double> stored = userDefaults.doubleForKey(key);
-    return stored && std::isfinite(*stored) && *stored >= 0.0 ? *stored : defaultValue;
+// A stored drive value the generator can never be set to (only a damaged
+// settings file holds one: not finite, negative, or beyond what the
+// generator produces) counts as missing, and the log says so: the
+// electronics start from the default instead of refusing every dispense and
+// spray. Nothing is written back.
+double driveValueOrDefault(std::optional<double> value, const std::string& key, double defaultValue,
+                           const std::function<bool(double)>& canBeSent) {
+    if (!value) {
+        return defaultValue;
+    }
+    if (!canBeSent(*value)) {
+        Diagnostics::printWithContext("The " + key + " " + Zovudidova::formatDouble(*value) +
+                                      " is beyond what the waveform generator can produce; using " +
+                                      Zovudidova::formatDouble(defaultValue));
+        return defaultValue;
+    }
+    return *value;
 }
 
-Zovudidova::Frequency storedFrequency(const UserDefaults& userDefaults, const std::string& key) {
-    return Zovudidova::kilohertz(storedDriveValue(userDefaults, key, defaultFrequencyInKilohertz));
+double storedVoltage(const UserDefaults& userDefaults, const std::string& key, double defaultValue) {
+    return driveValueOrDefault(userDefaults.doubleForKey(key), key, defaultValue, electronicsCanSetVoltage);
+}
+
+// A frequency in kilohertz the generation's generator can produce, or the default.
+Zovudidova::Frequency producibleFrequency(std::optional<double> kilohertz, const std::string& key,
+                                          ElectronicsHardwareGeneration generation) {
+    return Zovudidova::kilohertz(
+        driveValueOrDefault(kilohertz, key, defaultFrequencyInKilohertz, [generation](double value) {
+            return generatorCanProduce(Zovudidova::kilohertz(value), generation);
+        }));
 }
 
 } // namespace
 
 Electronics::Electronics(std::shared_ptr<UserDefaults> userDefaults, ElectronicsTiming timing)
     : userDefaults_(std::move(userDefaults)), timing_(std::move(timing)),
-      dispensingFrequency_(storedFrequency(*userDefaults_, dispensingFrequencyKey)),
-      sprayingFrequency_(storedFrequency(*userDefaults_, sprayingFrequencyKey)),
-      dispensingVoltage_(storedDriveValue(*userDefaults_, dispensingVoltageKey, defaultDispensingVoltage)),
-      sprayingVoltage_(storedDriveValue(*userDefaults_, sprayingVoltageKey, defaultSprayingVoltage)),
+      dispensingFrequency_(producibleFrequency(userDefaults_->doubleForKey(dispensingFrequencyKey),
+                                               dispensingFrequencyKey, hardwareGeneration_)),
+      sprayingFrequency_(producibleFrequency(userDefaults_->doubleForKey(sprayingFrequencyKey),
+                                             sprayingFrequencyKey, hardwareGeneration_)),
+      dispensingVoltage_(storedVoltage(*userDefaults_, dispensingVoltageKey, defaultDispensingVoltage)),
+      sprayingVoltage_(storedVoltage(*userDefaults_, sprayingVoltageKey, defaultSprayingVoltage)),
       dispatchTimer_(timing_.clock) {}
 
 Electronics::~Electronics() {
@@ -90,9 +114,17 @@ ElectronicsHardwareGeneration Electronics::hardwareGeneration() const {
 void Electronics::setHardwareGeneration(ElectronicsHardwareGeneration generation) {
     std::lock_guard lock(mutex_);
     hardwareGeneration_ = generation;
+    // The generations' generators reach different frequencies: one the new
+    // generation cannot produce reads as the default.
+    dispensingFrequency_ = producibleFrequency(dispensingFrequency_.value(FrequencyUnit::kilohertz),
+                                               dispensingFrequencyKey, generation);
+    sprayingFrequency_ = producibleFrequency(sprayingFrequency_.value(FrequencyUnit::kilohertz),
+                                             sprayingFrequencyKey, generation);
 }
 
-SprayTiming Electronics::sprayTiming() const { return SprayTiming{*timing_.clock, *timing_.sleeper}; }
+SprayTiming Electronics::sprayTiming() const {
+    return SprayTiming{*timing_.clock, *timing_.sleeper};
+}
 
 std::shared_ptr<SerialPort> Electronics::requireSerialPort() const {
     auto port = serialPort();
@@ -208,7 +240,8 @@ DispenserConnectionStatus Electronics::checkDispenserStatus(bool statusOnly) {
     if (check.status == DispenserConnectionStatus::connectedAndOffSurface) {
         for (std::size_t i = 0; i < dispenserStatusPointCount; ++i) {
             double& average = updated[i].averageImpedanceMagnitude;
-            average = (1.0 - averageUpdateWeight) * average + averageUpdateWeight * check.impedances[i].magnitude;
+            average =
+                (1.0 - averageUpdateWeight) * average + averageUpdateWeight * check.impedances[i].magnitude;
         }
     }
     SensorSignalUpdateObserver observer;
@@ -238,7 +271,8 @@ void Electronics::initializeStatusCheck(const DispenserStatusPoints& points) {
     const auto port = requireSerialPort();
     if (hardwareGeneration() == ElectronicsHardwareGeneration::redesign2016) {
         std::array<Zovudidova::Frequency, dispenserStatusPointCount> frequencies{
-            points[0].frequency, points[1].frequency, points[2].frequency, points[3].frequency, points[4].frequency};
+            points[0].frequency, points[1].frequency, points[2].frequency, points[3].frequency,
+            points[4].frequency};
         initializeImpedanceStatusCheckPV(frequencies, *port);
         return;
     }
@@ -255,15 +289,18 @@ void Electronics::startDispensing() {
     activateDispensing(frequency, voltage, *port, generation);
 }
 
-void Electronics::stopDispensing() { deactivateDispensing(*requireSerialPort()); }
+void Electronics::stopDispensing() {
+    deactivateDispensing(*requireSerialPort());
+}
 
 void Electronics::dispense(const Zovudidova::Duration& duration) {
     const auto port = requireSerialPort();
     const auto frequency = dispensingFrequency();
     const double voltage = dispensingVoltage();
     const auto generation = hardwareGeneration();
-    dispenseForDuration(frequency, voltage, *port, generation, duration,
-                        [this] { return sprayingOrDispensingCancelled_.load(); }, sprayTiming());
+    dispenseForDuration(
+        frequency, voltage, *port, generation, duration,
+        [this] { return sprayingOrDispensingCancelled_.load(); }, sprayTiming());
 }
 
 void Electronics::spray(const Zovudidova::Duration& duration) {
@@ -271,8 +308,8 @@ void Electronics::spray(const Zovudidova::Duration& duration) {
     const auto frequency = sprayingFrequency();
     const double voltage = sprayingVoltage();
     const auto generation = hardwareGeneration();
-    sprayForDuration(duration, frequency, voltage, *port, generation, sprayFrequencySpread, sprayFrequencyStepSize,
-                     nullptr, sprayTiming());
+    sprayForDuration(duration, frequency, voltage, *port, generation, sprayFrequencySpread,
+                     sprayFrequencyStepSize, nullptr, sprayTiming());
 }
 
 void Electronics::startSpraying() {
@@ -288,8 +325,9 @@ void Electronics::spray() {
         const double voltage = sprayingVoltage();
         const auto generation = hardwareGeneration();
         // A spray that fails leaves the dispenser undriven, best-effort, before it reports.
-        sprayForDuration(std::nullopt, frequency, voltage, *port, generation, sprayFrequencySpread,
-                         sprayFrequencyStepSize, [this] { return sprayingOrDispensingCancelled_.load(); }, sprayTiming());
+        sprayForDuration(
+            std::nullopt, frequency, voltage, *port, generation, sprayFrequencySpread, sprayFrequencyStepSize,
+            [this] { return sprayingOrDispensingCancelled_.load(); }, sprayTiming());
     } catch (...) {
         Diagnostics::printWithContext("Error during spraying");
         SprayingErrorHandler handler;

@@ -45,7 +45,7 @@ struct ElectronicsTiming {
 };
 
 class Electronics final : public DispatchTimer {
-public:
+  public:
     // Receives a newly found resonant frequency instead of the drive settings.
     using ResonantFrequencyObserver = std::function<void(const Zovudidova::Frequency&)>;
     // Receives every statistics-updating status reading with the statistics
@@ -56,7 +56,8 @@ public:
     using SprayingErrorHandler = std::function<void(std::exception_ptr)>;
 
     // Loads the four drive settings from the store, with their defaults when
-    // missing, not finite or negative.
+    // missing or beyond what the waveform generator can be set to (not
+    // finite, negative, or out of its range; logged).
     explicit Electronics(std::shared_ptr<UserDefaults> userDefaults, ElectronicsTiming timing = {});
     // Ends a background spray, stops the timer, then lets the work already
     // queued finish before the rest goes away.
@@ -69,6 +70,8 @@ public:
     std::shared_ptr<SerialPort> serialPort() const;
     void setSerialPort(std::shared_ptr<SerialPort> serialPort);
     ElectronicsHardwareGeneration hardwareGeneration() const;
+    // A drive frequency the generation's generator cannot produce reads as
+    // the default from then on (logged).
     void setHardwareGeneration(ElectronicsHardwareGeneration generation);
 
     // ---- Queue, timer and semaphore --------------------------------------------
@@ -150,7 +153,7 @@ public:
     bool sprayingOrDispensingCancelled() const { return sprayingOrDispensingCancelled_.load(); }
     void setSprayingOrDispensingCancelled(bool cancelled) { sprayingOrDispensingCancelled_.store(cancelled); }
 
-private:
+  private:
     // The background spray; never throws.
     void spray();
     // The open link, or ElectronicsError.electronicsDisconnected.
@@ -181,7 +184,8 @@ private:
     // electronics queue (its last poll still writes statistics and signals the
     // semaphore), then the statistics queue, then the semaphore.
     Semaphore timerSemaphore_{1};
-    mutable SerialQueue dispenserstatisticsAccessQueue_{"com.veltrane.Dotfield.dispenserstatisticsAccessQueue"};
+    mutable SerialQueue dispenserstatisticsAccessQueue_{
+        "com.veltrane.Dotfield.dispenserstatisticsAccessQueue"};
     SerialQueue serialDispatchQueue_{"com.veltrane.Dotfield.electronicsCommunicationQueue"};
     RepeatingTimer dispatchTimer_;
 };

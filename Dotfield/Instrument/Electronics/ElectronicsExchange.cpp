@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -26,8 +26,10 @@ void sendElectronicsCommandCheckingReply(const std::vector<std::uint8_t>& comman
     writeElectronicsCommand(command, serialPort);
     const std::vector<std::uint8_t> reply = readElectronicsReply(1, serialPort);
     if (reply.front() != expectedReply) {
-        throw Diagnostics::logAndReturnError(
-            CommunicationsError::corruptedResponse({expectedReply}, reply));
+        // Noise read in the echo's place: the echo itself may still be on
+        // its way, and must not answer the next command.
+        settleLineAfterRefusedReply(serialPort);
+        throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({expectedReply}, reply));
     }
 }
 

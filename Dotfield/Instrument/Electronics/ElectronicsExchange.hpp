@@ -22,7 +22,8 @@ std::vector<std::uint8_t> readElectronicsReply(std::size_t byteCount, SerialPort
 std::vector<std::uint8_t> readElectronicsStream(std::size_t byteCount, SerialPort& serialPort);
 
 // Writes the command and reads one byte, which must be expectedReply;
-// another byte is CommunicationsError.corruptedResponse.
+// another byte is CommunicationsError.corruptedResponse, once the line has
+// settled.
 void sendElectronicsCommandCheckingReply(const std::vector<std::uint8_t>& command, std::uint8_t expectedReply,
                                          SerialPort& serialPort);
 

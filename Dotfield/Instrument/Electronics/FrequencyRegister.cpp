@@ -12,6 +12,11 @@ namespace Dotfield {
 namespace {
 constexpr double registerScale = 268435456.0; // 2^28
 constexpr double wordLimit = 4294967296.0;    // 2^32
+
+// The register word before truncation, from 0.5 up; NaN for NaN.
+double unroundedWord(double hertz, ElectronicsHardwareGeneration generation) {
+    return hertz / (2.0 * frequencyRegisterClock(generation)) * registerScale + 0.5;
+}
 } // namespace
 
 double frequencyRegisterClock(ElectronicsHardwareGeneration generation) {
@@ -24,17 +29,21 @@ double frequencyRegisterClock(ElectronicsHardwareGeneration generation) {
     return 4194304.0;
 }
 
+bool generatorCanProduce(const Zovudidova::Frequency& frequency, ElectronicsHardwareGeneration generation) {
+    const double hertz = frequency.value(Zovudidova::FrequencyUnit::hertz);
+    // Written so that NaN fails the test too.
+    return hertz >= 0.0 && unroundedWord(hertz, generation) < wordLimit;
+}
+
 std::uint32_t frequencyRegisterWord(const Zovudidova::Frequency& frequency,
                                     ElectronicsHardwareGeneration generation) {
     const double hertz = frequency.value(Zovudidova::FrequencyUnit::hertz);
-    const double word = hertz / (2.0 * frequencyRegisterClock(generation)) * registerScale + 0.5;
-    // Written so that NaN fails the test too.
-    if (!(hertz >= 0.0 && word < wordLimit)) {
+    if (!generatorCanProduce(frequency, generation)) {
         throw Diagnostics::logAndReturnError(
             std::out_of_range("The frequency " + Zovudidova::formatDouble(hertz) +
                               " Hz is outside the range of the signal generator"));
     }
-    return static_cast<std::uint32_t>(word);
+    return static_cast<std::uint32_t>(unroundedWord(hertz, generation));
 }
 
 std::array<std::uint8_t, 4> frequencyRegisterBytes(const Zovudidova::Frequency& frequency,

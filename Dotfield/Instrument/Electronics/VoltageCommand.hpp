@@ -11,9 +11,13 @@ namespace Dotfield {
 inline constexpr std::uint8_t setVoltageCommandByte = 0x77; // 'w'
 inline constexpr std::uint16_t maximumVoltageCode = 4095;
 
+// Whether the electronics can be sent the voltage: it is neither negative
+// nor NaN and small enough to count in tenths.
+bool electronicsCanSetVoltage(double volts);
+
 // The 12-bit code of a voltage: the volts truncated to tenths, times 204.8,
-// truncated, at most 4095. A voltage that is negative, not finite or too large
-// to count in tenths is refused with std::out_of_range.
+// truncated, at most 4095. A voltage the electronics cannot be sent
+// (electronicsCanSetVoltage) is refused with std::out_of_range.
 std::uint16_t voltageCode(double volts);
 
 // The 3-byte voltage command: 0x77, code high byte, code low byte.

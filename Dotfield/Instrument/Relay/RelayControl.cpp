@@ -4,10 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RelayError.hpp"
+#include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -41,13 +42,20 @@ RelayError relayErrorFor(const CommunicationsError& error) {
 
 } // namespace
 
-bool readExternalRelayStatus(const std::shared_ptr<SerialPort>& serialPort) {
-    SerialPort& port = requirePort(serialPort);
+namespace {
+
+// A state reply is the box's own frame: the start byte and the relay's
+// channel, then the state.
+bool isStateFrame(const std::vector<std::uint8_t>& reply) {
+    return reply[0] == frameStart && reply[1] == relayChannel;
+}
+
+bool askRelayState(SerialPort& port) {
     const std::vector<std::uint8_t> query{frameStart, relayChannel, queryCommand};
     // The write drops whatever waited on the line, so only this query's own
     // whole reply can tell the state.
     genericSerialCommunication(query, query.size(), port, AD_Write);
-    const std::vector<std::uint8_t> reply = readWholeReply(stateReplyLength, port);
+    const std::vector<std::uint8_t> reply = readCheckedReply(stateReplyLength, isStateFrame, port);
     switch (reply[2]) {
     case static_cast<std::uint8_t>(RelayState::open):
         return false;
@@ -56,6 +64,14 @@ bool readExternalRelayStatus(const std::shared_ptr<SerialPort>& serialPort) {
     default:
         throw logAndReturnError(CommunicationsError::corruptedResponse({reply[0]}, {reply[2]}));
     }
+}
+
+} // namespace
+
+bool readExternalRelayStatus(const std::shared_ptr<SerialPort>& serialPort) {
+    SerialPort& port = requirePort(serialPort);
+    // A reply that does not check was line noise: dropped, and the box asked once more.
+    return repeatedOnceUnlessSilent([&] { return askRelayState(port); });
 }
 
 void switchExternalRelay(RelayState state, const std::shared_ptr<SerialPort>& serialPort) {

@@ -15,8 +15,11 @@ namespace Dotfield {
 // unrecoverableCommunicationNoise (a bad reply), relayDidNotSwitch.
 void switchExternalRelay(RelayState state, const std::shared_ptr<SerialPort>& serialPort);
 
-// True when the relay is closed, false when open. Throws CommunicationsError
-// for a failed exchange or a state byte other than 0 or 1, and
+// True when the relay is closed, false when open. Only a whole reply is
+// believed: the box's start byte and channel, and nothing behind them; one
+// that does not check is dropped, the line settled and the box asked once
+// more. Throws CommunicationsError for a failed exchange (the second one, or
+// the first when nothing came back) or a state byte other than 0 or 1, and
 // RelayError::electronicsDisconnected when there is no port.
 bool readExternalRelayStatus(const std::shared_ptr<SerialPort>& serialPort);
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
 
 namespace Dotfield {
 
@@ -51,12 +51,14 @@ std::string describeHandle(AD_HANDLE handle) {
 
 // A device that stopped answering (or never will) is the moment to switch the
 // dispenser and the UV lamp off, before anyone retries.
-void linkFailing() { EnergisedOutputs::shared().linkFailed(); }
+void linkFailing() {
+    EnergisedOutputs::shared().linkFailed();
+}
 
 // The error of a failed exchange, once the energised outputs are on their way off.
-CommunicationsError exchangeFailure(CommunicationsError error,
-                                    const Diagnostics::SourceLocation& location =
-                                        Diagnostics::SourceLocation::current()) {
+CommunicationsError
+exchangeFailure(CommunicationsError error,
+                const Diagnostics::SourceLocation& location = Diagnostics::SourceLocation::current()) {
     linkFailing();
     return logAndReturnError(std::move(error), location);
 }
@@ -180,21 +182,23 @@ namespace {
 // or the queue status fails (the next driver call reports that).
 Bytes takeWaitingBytes(SerialPort& serialPort) {
     std::uint32_t waiting = 0;
-    if (serialPort.callDriver([&](AD_HANDLE handle) { return AD_GetQueueStatus(handle, &waiting); }) != AD_OK ||
+    if (serialPort.callDriver([&](AD_HANDLE handle) { return AD_GetQueueStatus(handle, &waiting); }) !=
+            AD_OK ||
         waiting == 0) {
         return {};
     }
     Bytes chunk(waiting);
     std::uint32_t transferred = 0;
-    serialPort.callDriver([&](AD_HANDLE handle) { return AD_Read(handle, chunk.data(), waiting, &transferred); });
+    serialPort.callDriver(
+        [&](AD_HANDLE handle) { return AD_Read(handle, chunk.data(), waiting, &transferred); });
     chunk.resize(std::min(transferred, waiting));
     return chunk;
 }
 
 void logDiscarded(const Bytes& dropped) {
     if (!dropped.empty()) {
-        printWithContext("Discarded " + std::to_string(dropped.size()) +
-                         " bytes that answer no question: " + describeBytes(dropped) + ", " + bytesAsText(dropped));
+        printWithContext("Discarded " + std::to_string(dropped.size()) + " bytes that answer no question: " +
+                         describeBytes(dropped) + ", " + bytesAsText(dropped));
     }
 }
 
@@ -261,6 +265,31 @@ std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& seri
                 CommunicationsError::wrongByteCount(byteCount, byteCount + behind.size()));
         }
         return reply;
+    });
+}
+
+std::vector<std::uint8_t>
+readCheckedReply(std::size_t byteCount, const std::function<bool(const std::vector<std::uint8_t>&)>& checks,
+                 SerialPort& serialPort) {
+    return serialPort.onPortQueue([&] {
+        Bytes reply = genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
+        // A byte behind the frame reaches the host a character's time and an
+        // adapter tick after its last byte, not always with it: the line
+        // must stay quiet for the settling time before the frame is believed.
+        std::this_thread::sleep_for(settlingTime);
+        const Bytes behind = discardWaitingBytes(serialPort);
+        if (behind.empty() && checks(reply)) {
+            return reply;
+        }
+        reply.insert(reply.end(), behind.begin(), behind.end());
+        const Bytes rest = settleLineAfterRefusedReply(serialPort);
+        reply.insert(reply.end(), rest.begin(), rest.end());
+        printWithContext("Bytes from failed read: a reply of " + std::to_string(byteCount) +
+                         " bytes that does not check, " + describeBytes(reply));
+        if (reply.size() > byteCount) {
+            throw logAndReturnError(CommunicationsError::wrongByteCount(byteCount, reply.size()));
+        }
+        throw logAndReturnError(CommunicationsError::corruptedResponse({}, reply));
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,20 @@ void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort);
 // the reply refused with wrongByteCount (the count asked, the count that came). A refused reply
 // is a garbled line, not a lost device: the outputs stay as they are.
 std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort);
+
+// One whole reply of a fixed form (a frame with its start byte, address and
+// checksum, where the protocol has them): exactly byteCount bytes that
+// `checks` accepts, with nothing behind them once the line has stayed quiet
+// for the settling time, many times what one more byte would take to reach
+// the host (a noise byte inside a frame pushes its last byte behind the
+// rest). Meant for replies that are rare, as that wait comes with each. A reply that does not
+// check is dropped, the line settled and the bytes logged; it is refused with
+// wrongByteCount (bytes behind it) or corruptedResponse (the bytes received).
+// A refused reply is a garbled line, not a lost device: the outputs stay as
+// they are.
+std::vector<std::uint8_t>
+readCheckedReply(std::size_t byteCount, const std::function<bool(const std::vector<std::uint8_t>&)>& checks,
+                 SerialPort& serialPort);
 
 // One whole terminated reply: readBytesUntilTerminator's bytes, refused with
 // corruptedResponse when they hold the terminator before their end (two

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
-#include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
-#include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
+#include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
@@ -25,6 +25,11 @@ using Diagnostics::SourceLocation;
 constexpr std::uint8_t lastByteFlag = 0x80;
 // Velocities below this (µm/s) go out as this.
 constexpr double slowestSpeed = 100.0;
+// The line: 11 bits a byte (start, 8 data, parity, stop) at 19200 baud, and
+// the adapter's 1 ms latency tick.
+constexpr double bitsPerByte = 11.0;
+constexpr double baudRate = 19200.0;
+constexpr auto latencyTick = std::chrono::milliseconds(1);
 
 void writeBytes(const Bytes& bytes, SerialPort& serialPort) {
     genericSerialCommunication(bytes, bytes.size(), serialPort, AD_Write);
@@ -90,6 +95,13 @@ std::string speedText(double speed) {
 }
 
 } // namespace
+
+Clock::Duration gilsonImmediateReplyWireTime(std::size_t replyBytes) {
+    const std::chrono::duration<double> bytesOnTheLine(static_cast<double>(2 * replyBytes) * bitsPerByte /
+                                                       baudRate);
+    return std::chrono::duration_cast<Clock::Duration>(bytesOnTheLine) +
+           static_cast<Clock::Duration::rep>(replyBytes) * Clock::Duration(latencyTick);
+}
 
 double gilsonAttainedSpeed(double speed) {
     return std::round(std::max(slowestSpeed, speed));
@@ -225,8 +237,8 @@ std::string gilsonMoveZCommand(double z, double speed) {
 }
 
 std::string gilsonMoveXYCommand(double x, double xSpeed, double y, double ySpeed) {
-    return "X" + Zovudidova::formatFixed(x, 3) + ":" + speedText(xSpeed) + "/" + Zovudidova::formatFixed(y, 3) +
-           ":" + speedText(ySpeed);
+    return "X" + Zovudidova::formatFixed(x, 3) + ":" + speedText(xSpeed) + "/" +
+           Zovudidova::formatFixed(y, 3) + ":" + speedText(ySpeed);
 }
 
 } // namespace Dotfield

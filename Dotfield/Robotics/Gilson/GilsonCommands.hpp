@@ -20,6 +20,7 @@
 // Threads: a whole command (write, echo, acknowledges) is not atomic on the
 // port; the robot queue is the one user.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,12 @@ void sendGilsonBufferedCommand(std::string_view command, SerialPort& serialPort)
 // longestGilsonImmediateReply bytes, or one that is not UTF-8, is
 // corruptedResponse. A silent controller ends it with the wait's time-out.
 std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& serialPort);
+
+// How long the bytes of an immediate reply of replyBytes bytes keep the line
+// busy: for each byte, the command or acknowledge that asks for it and the
+// byte itself (11 bits each at 19200 baud), and the adapter's latency tick
+// before it reaches the host.
+Clock::Duration gilsonImmediateReplyWireTime(std::size_t replyBytes);
 
 // The speed (µm/s) an axis runs at for a speed in a move command: whole
 // micrometres per second, and at least the controller's slowest, 100 µm/s.

@@ -24,19 +24,20 @@
 // Threads: like every robot, run its operations on the robot queue; the
 // fields behind accessors may be read from any thread.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "Diagnostics/SourceLocation.hpp"
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Robotics/Models/DesktopBacklashTuning.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
-#include "Diagnostics/SourceLocation.hpp"
 
 namespace Dotfield {
 
@@ -94,8 +95,10 @@ class DropwrightDesktop : public Robot {
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
     // Waits until the controller reports every axis standing; never throws.
     void haltMovement() override;
-    // X and Y, then Z, each taken when two replies in a row agree (at most
-    // three reads each; a silent controller is not asked again).
+    // X and Y, then Z, each taken when two replies in a row agree: they
+    // differ by no more than each axis can travel between the start of the
+    // first and the end of the second at the speed it was last sent with (at
+    // most three reads each; a silent controller is not asked again).
     Coordinate readCurrentPosition() override;
     // All three axes from one "M" query of exactly three status letters; the
     // arguments are not used.
@@ -129,13 +132,15 @@ class DropwrightDesktop : public Robot {
     // positive direction; records the correction included (or 0) and stores
     // the whole record. allMotors stops the program; a correction of any axis
     // that is not a finite number is refused with abortedDuringMove.
-    virtual double backlashCorrectionForMove(double target, MotorPosition motor, bool movingInPositiveDirection);
+    virtual double backlashCorrectionForMove(double target, MotorPosition motor,
+                                             bool movingInPositiveDirection);
     // The corrected target limited to the travel, sent as a Z move, or as an X
     // and Y move whose other axis goes to the position the controller reports.
     virtual void moveMotorAccountingForBacklash(MotorPosition motor, double toPosition,
                                                 bool movingInPositiveDirection);
-    virtual void moveXandYMotorsToPositionAccountingForBacklash(std::pair<double, double> position,
-                                                                std::pair<bool, bool> movingInPositiveDirection);
+    virtual void
+    moveXandYMotorsToPositionAccountingForBacklash(std::pair<double, double> position,
+                                                   std::pair<bool, bool> movingInPositiveDirection);
     // The controller's own positions in mm. Throw CommunicationsError.
     virtual std::pair<double, double> readRawXYPosition();
     virtual double readRawZPosition();
@@ -157,9 +162,9 @@ class DropwrightDesktop : public Robot {
     // corrupted reply is corruptedCommunications, a failed status check, a
     // time-out or a reply of nothing at all notConnected {allMotors}; logged
     // under the operation's name.
-    static RoboticsError translated(const CommunicationsError& error, const char* function,
-                                    const Diagnostics::SourceLocation& location =
-                                        Diagnostics::SourceLocation::current());
+    static RoboticsError
+    translated(const CommunicationsError& error, const char* function,
+               const Diagnostics::SourceLocation& location = Diagnostics::SourceLocation::current());
     // The open link; notConnected {allMotors} without one.
     SerialPort& link() const;
     // The buffered command; a failed exchange converted, named after the function.
@@ -179,6 +184,17 @@ class DropwrightDesktop : public Robot {
     void storeLastMoveCorrection(const AxisValues& record);
     // The polls of the halt, homing and take-up waits.
     void waitForAxesToStand(bool isHoming);
+    // The farthest (mm) the axis can travel in the time between the start of
+    // one position read and the end of the next (on the robot's clock), plus
+    // the wire time of both reads: at the speed of the last move sent to it,
+    // or the velocities the next move carries before any was sent.
+    double travelBetweenReads(MotorPosition motor, Clock::Duration elapsed) const;
+    // X and Y as agreed readings of the controller's position (mm).
+    std::pair<double, double> agreedXYPosition();
+    // Forgets every target sent (a halt, homing, a failed send).
+    void forgetSentTargets();
+    // Sends the move command that carries these speeds (µm/s) and keeps them.
+    void sendMove(const std::string& command, const AxisValues& speeds, SerialPort& port);
 
     const std::shared_ptr<Sleeper> sleeper_;
 
@@ -191,6 +207,11 @@ class DropwrightDesktop : public Robot {
     // run of moves each within the dead band (a tilted line's small Z steps)
     // would never be sent while the robot believed them made.
     std::array<std::optional<double>, 3> sentTargets_{};
+    // The X and Y targets (mm, as sent) of the last move command of X and Y,
+    // while the axes are known to be there or on their way.
+    std::array<std::optional<double>, 2> sentXYCommandTargets_{};
+    // The speeds (µm/s) the last move command was sent with.
+    std::optional<AxisValues> commandedSpeeds_;
     // The dead band's reference for the axis: its last target, else where
     // the robot stands (mm).
     double deadBandReference(MotorPosition motor) const;

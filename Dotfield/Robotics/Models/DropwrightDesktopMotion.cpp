@@ -1,18 +1,20 @@
 // DropwrightDesktop: backlash correction, moves, position and status reads,
 // halting, homing and the line with its backlash take-up.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
 
-#include "Dotfield/Robotics/AxisComponents.hpp"
-#include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
-#include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Robotics/AxisComponents.hpp"
+#include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
+#include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
@@ -72,21 +74,27 @@ bool axisMoves(char status, bool isHoming) {
 // (the rest of a longer answer to an earlier prompt) read in place of one
 // shifts every later byte into the place before, and the text still reads as
 // a number ("220.000" for "20.000"). A single disturbance spoils one reading,
-// never two alike. At most three reads; a controller that answered nothing
-// at all is not asked again. Throws the last read's error, or corruptedResponse
-// when the replies kept disagreeing.
-template <typename Read> auto agreedReading(Read&& read) -> decltype(read()) {
+// never two alike. A moving axis reads differently each time: `agree` is
+// given both readings and the time from the start of the first read to the
+// end of the second on the clock. At most three reads; a controller that
+// answered nothing at all is not asked again. Throws the last read's error,
+// or corruptedResponse when the replies kept disagreeing.
+template <typename Read, typename Agree>
+auto agreedReading(Read&& read, Agree&& agree, const Clock& clock) -> decltype(read()) {
     constexpr int mostReads = 3;
     decltype(read()) previous{};
+    Clock::TimePoint previousStart{};
     bool havePrevious = false;
     std::exception_ptr lastFailure;
     for (int left = mostReads; left > 0 && (havePrevious || left >= 2); --left) {
+        const Clock::TimePoint start = clock.now();
         try {
             const auto reading = read();
-            if (havePrevious && previous == reading) {
+            if (havePrevious && agree(previous, reading, clock.now() - previousStart)) {
                 return reading;
             }
             previous = reading;
+            previousStart = start;
             havePrevious = true;
             lastFailure = nullptr;
         } catch (const CommunicationsError& error) {
@@ -102,6 +110,9 @@ template <typename Read> auto agreedReading(Read&& read) -> decltype(read()) {
     }
     throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, {}));
 }
+
+// The longest position reply, "-9999.999/-9999.999", with room to spare.
+constexpr std::size_t longestPositionReply = 20;
 
 } // namespace
 
@@ -150,7 +161,8 @@ double DropwrightDesktop::deadBandReference(MotorPosition motor) const {
 
 void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, double toPosition,
                                                        bool movingInPositiveDirection) {
-    constexpr const char* function = "moveMotorAccountingForBacklash(_:toPosition:movingInPositiveDirection:)";
+    constexpr const char* function =
+        "moveMotorAccountingForBacklash(_:toPosition:movingInPositiveDirection:)";
     if (motor == MotorPosition::allMotors) {
         Diagnostics::stopProgram("Error: no motor specified");
     }
@@ -164,19 +176,24 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
     requireSendableTarget(target);
     const AxisValues velocities = currentVelocities();
     try {
-        std::string command;
         if (motor == MotorPosition::zMotor) {
-            command = gilsonMoveZCommand(target, velocities.z);
+            sendMove(gilsonMoveZCommand(target, velocities.z), velocities, port);
         } else {
             // The controller moves X and Y only together: the other axis goes
-            // to where it is.
-            const auto [x, y] = agreedReading([&] { return readRawXYPosition(); });
-            command = motor == MotorPosition::xMotor ? gilsonMoveXYCommand(target, velocities.x, y, velocities.y)
-                                                     : gilsonMoveXYCommand(x, velocities.x, target, velocities.y);
+            // on to the target it was last sent to while it is on its way
+            // there (the command replaces that target), else to where it is.
+            const bool movesX = motor == MotorPosition::xMotor;
+            std::pair<double, double> xy = agreedXYPosition();
+            if (const std::optional<double> otherTarget = sentXYCommandTargets_[movesX ? 1 : 0]) {
+                (movesX ? xy.second : xy.first) = *otherTarget;
+            }
+            (movesX ? xy.first : xy.second) = target;
+            sendMove(gilsonMoveXYCommand(xy.first, velocities.x, xy.second, velocities.y), velocities, port);
+            sentXYCommandTargets_ = {xy.first, xy.second};
         }
-        sendGilsonBufferedCommand(command, port);
     } catch (const CommunicationsError& error) {
         sentTargets_[static_cast<std::size_t>(motor)].reset();
+        sentXYCommandTargets_ = {};
         throw translated(error, function);
     }
     sentTargets_[static_cast<std::size_t>(motor)] = toPosition;
@@ -205,24 +222,58 @@ void DropwrightDesktop::moveXandYMotorsToPositionAccountingForBacklash(std::pair
         throw logged(RoboticsError::Kind::abortedDuringMove);
     }
     SerialPort& port = link();
-    const double x = clampedDistance(backlashCorrectionForMove(position.first, MotorPosition::xMotor, positive.first),
-                                     MotorPosition::xMotor);
-    const double y = clampedDistance(
-        backlashCorrectionForMove(position.second, MotorPosition::yMotor, positive.second), MotorPosition::yMotor);
+    const double x =
+        clampedDistance(backlashCorrectionForMove(position.first, MotorPosition::xMotor, positive.first),
+                        MotorPosition::xMotor);
+    const double y =
+        clampedDistance(backlashCorrectionForMove(position.second, MotorPosition::yMotor, positive.second),
+                        MotorPosition::yMotor);
     requireSendableTarget(x);
     requireSendableTarget(y);
     const AxisValues velocities = currentVelocities();
     try {
-        sendGilsonBufferedCommand(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), port);
+        sendMove(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), velocities, port);
+        sentXYCommandTargets_ = {x, y};
     } catch (const CommunicationsError& error) {
-        sentTargets_ = {};
-        throw translated(error, "moveXandYMotorsToPositionAccountingForBacklash(_:movingInPositiveDirection:)");
+        forgetSentTargets();
+        throw translated(error,
+                         "moveXandYMotorsToPositionAccountingForBacklash(_:movingInPositiveDirection:)");
     }
     sentTargets_[0] = position.first;
     sentTargets_[1] = position.second;
 }
 
+void DropwrightDesktop::forgetSentTargets() {
+    sentTargets_ = {};
+    sentXYCommandTargets_ = {};
+}
+
+void DropwrightDesktop::sendMove(const std::string& command, const AxisValues& speeds, SerialPort& port) {
+    sendGilsonBufferedCommand(command, port);
+    commandedSpeeds_ = AxisValues{gilsonAttainedSpeed(speeds.x), gilsonAttainedSpeed(speeds.y),
+                                  gilsonAttainedSpeed(speeds.z)};
+}
+
 // ---- Position and status ------------------------------------------------------------------
+
+double DropwrightDesktop::travelBetweenReads(MotorPosition motor, Clock::Duration elapsed) const {
+    const AxisValues speeds = commandedSpeeds_.value_or(currentVelocities());
+    const Clock::Duration span =
+        std::max(elapsed, Clock::Duration::zero()) + 2 * gilsonImmediateReplyWireTime(longestPositionReply);
+    return axisComponent(speeds, motor) / 1000.0 * std::chrono::duration<double>(span).count();
+}
+
+std::pair<double, double> DropwrightDesktop::agreedXYPosition() {
+    return agreedReading([&] { return readRawXYPosition(); },
+                         [&](const std::pair<double, double>& first, const std::pair<double, double>& second,
+                             Clock::Duration elapsed) {
+                             return std::fabs(second.first - first.first) <=
+                                        travelBetweenReads(MotorPosition::xMotor, elapsed) &&
+                                    std::fabs(second.second - first.second) <=
+                                        travelBetweenReads(MotorPosition::yMotor, elapsed);
+                         },
+                         *clock());
+}
 
 std::pair<double, double> DropwrightDesktop::readRawXYPosition() {
     const std::string reply = queryImmediate("X");
@@ -253,8 +304,13 @@ double DropwrightDesktop::readRawZPosition() {
 Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
     link();
     try {
-        const std::pair<double, double> xy = agreedReading([&] { return readRawXYPosition(); });
-        const double z = agreedReading([&] { return readRawZPosition(); });
+        const std::pair<double, double> xy = agreedXYPosition();
+        const double z = agreedReading([&] { return readRawZPosition(); },
+                                       [&](double first, double second, Clock::Duration elapsed) {
+                                           return std::fabs(second - first) <=
+                                                  travelBetweenReads(MotorPosition::zMotor, elapsed);
+                                       },
+                                       *clock());
         const AxisValues last = backlashCorrectionForLastMove();
         return {(xy.first - last.x / 1000.0) * 1000.0, (xy.second - last.y / 1000.0) * 1000.0,
                 (z - last.z / 1000.0) * 1000.0};
@@ -293,7 +349,7 @@ bool DropwrightDesktop::needsToHome() {
 // ---- Halting and waiting ---------------------------------------------------------------------
 
 void DropwrightDesktop::haltMovement() {
-    sentTargets_ = {};
+    forgetSentTargets();
     // The controller takes no stop command. What can be done is to wait until
     // the axes stand, so that the position read next is where they are.
     const std::shared_ptr<SerialPort> port = serialPort();
@@ -323,7 +379,7 @@ void DropwrightDesktop::waitForAxesToStand(bool isHoming) {
 }
 
 Robot::Coordinate DropwrightDesktop::home() {
-    sentTargets_ = {};
+    forgetSentTargets();
     link();
     storeLastMoveCorrection(AxisValues{});
     updateMotorTuningParameters();

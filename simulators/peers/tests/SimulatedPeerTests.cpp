@@ -1,6 +1,6 @@
 #include <chrono>
-#include <span>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,7 +31,9 @@ class PacedEchoPeer final : public SimulatedPeer {
     explicit PacedEchoPeer(std::chrono::nanoseconds pace) : SimulatedPeer(line115200), pace_(pace) {}
 
   private:
-    void decode(std::span<const std::uint8_t> bytes) override { reply(Bytes(bytes.begin(), bytes.end()), pace_); }
+    void decode(std::span<const std::uint8_t> bytes) override {
+        reply(Bytes(bytes.begin(), bytes.end()), pace_);
+    }
     std::chrono::nanoseconds pace_;
 };
 
@@ -79,6 +81,9 @@ TEST_F(SimulatedPeerTest, QueuedFaultsSpoilOneReplyEachInOrder) {
     peer.queueReplyFault(ReplyFault::cutShort(2));
     peer.queueReplyFault(ReplyFault::corrupt(9)); // beyond the reply: left alone
     peer.queueReplyFault(ReplyFault::lengthen({8, 9}));
+    peer.queueReplyFault(ReplyFault::noise(0, {0x5A}));
+    peer.queueReplyFault(ReplyFault::noise(2, {0xFF, 0}));
+    peer.queueReplyFault(ReplyFault::noise(7, {0x01})); // beyond the reply: after it
 
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3}));
     EXPECT_EQ(send({1, 2, 3}), Bytes{});
@@ -86,8 +91,11 @@ TEST_F(SimulatedPeerTest, QueuedFaultsSpoilOneReplyEachInOrder) {
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2}));
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3}));
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3, 8, 9}));
+    EXPECT_EQ(send({1, 2, 3}), (Bytes{0x5A, 1, 2, 3}));
+    EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 0xFF, 0, 3}));
+    EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3, 0x01}));
     EXPECT_EQ(send({1, 2, 3}), (Bytes{1, 2, 3}));
-    EXPECT_EQ(peer.replyCount(), 7u);
+    EXPECT_EQ(peer.replyCount(), 10u);
 }
 
 TEST_F(SimulatedPeerTest, LateRepliesArriveWhenDueAndKeepTheirOrder) {

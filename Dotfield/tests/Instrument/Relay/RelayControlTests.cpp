@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 #include "Dotfield/Instrument/SerialLink/OpenSerialPort.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
 #include "Dotfield/tests/Instrument/SerialLink/SimulatedInstrumentFixture.hpp"
+#include "Dotfield/tests/Support/ConsoleCapture.hpp"
 
 using namespace Dotfield;
+using Dotfield::testing::consoleShows;
 using Bytes = std::vector<std::uint8_t>;
 using Simulators::ReplyFault;
 using Command = Simulators::SimulatedRelayBox::Command;
@@ -90,10 +93,36 @@ TEST_F(RelayControlTest, BadRepliesBecomeCommunicationNoise) {
     EXPECT_EQ(switchFailure(RelayState::closed), RelayErrorKind::unrecoverableCommunicationNoise);
     relayBox->setReportedStateByte(std::nullopt);
 
+    // A garbled state reply is dropped and the box asked once more; a second
+    // one ends the switch.
     relayBox->queueReplyFault(ReplyFault::cutShort(2));
-    EXPECT_EQ(switchFailure(RelayState::closed), RelayErrorKind::unrecoverableCommunicationNoise);
-    relayBox->goSilent();
+    switchRelay(RelayState::closed);
+    EXPECT_TRUE(relayBox->isClosed());
+    relayBox->queueReplyFault(ReplyFault::cutShort(2));
+    relayBox->queueReplyFault(ReplyFault::noise(0, {0x00}));
     EXPECT_EQ(switchFailure(RelayState::open), RelayErrorKind::unrecoverableCommunicationNoise);
+    relayBox->goSilent();
+    EXPECT_EQ(switchFailure(RelayState::closed), RelayErrorKind::unrecoverableCommunicationNoise);
+}
+
+// A noise byte before, inside or after the state reply, one that spells the
+// other state: the reply does not check whole, is dropped (the log says so)
+// and the box is asked once more, whose answer is the true state.
+TEST_F(RelayControlTest, ANoisyStateReplyIsDroppedAndTheBoxAskedOnceMore) {
+    for (const bool closed : {false, true}) {
+        for (const std::size_t at : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(closed ? "closed" : "open") + ", noise at " + std::to_string(at));
+            relayBox->setClosed(closed);
+            relayBox->queueReplyFault(
+                ReplyFault::noise(at, {static_cast<std::uint8_t>(closed ? 0x00 : 0x01)}));
+            const std::size_t queriesBefore = relayBox->commands().size();
+            bool read = !closed;
+            EXPECT_TRUE(
+                consoleShows([&] { read = readExternalRelayStatus(relay.serialPort()); }, "does not check"));
+            EXPECT_EQ(read, closed);
+            EXPECT_EQ(relayBox->commands().size() - queriesBefore, 2u);
+        }
+    }
 }
 
 TEST_F(RelayControlTest, ABoxOnAnotherLineSpeedNeverAnswers) {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "Dotfield/Robotics/RobotConnection.hpp"
 #include "Dotfield/tests/Robotics/Gilson/GilsonFixture.hpp"
 #include "Dotfield/tests/Support/ErrorCapture.hpp"
+#include "Dotfield/tests/Support/Eventually.hpp"
 
 namespace Dotfield::testing {
 namespace {
@@ -61,8 +64,10 @@ TEST_F(DropwrightDesktopMotion, ALineOfOneAxisHasNoTakeUp) {
     const Texts commands = bufferedCommands();
     ASSERT_FALSE(commands.empty());
     EXPECT_TRUE(commands.front().starts_with("Z90.000:")) << commands.front();
-    EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](const auto& c) { return c.starts_with("Z"); }), 1);
-    EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](const auto& c) { return c.starts_with("X"); }), 0);
+    EXPECT_EQ(
+        std::count_if(commands.begin(), commands.end(), [](const auto& c) { return c.starts_with("Z"); }), 1);
+    EXPECT_EQ(
+        std::count_if(commands.begin(), commands.end(), [](const auto& c) { return c.starts_with("X"); }), 0);
 
     // No difference: nothing drawn at all.
     controller->clearTranscript();
@@ -132,7 +137,8 @@ TEST_F(DropwrightDesktopMotion, WaitsForAxesThatNeverStandGiveUpAfter120Seconds)
         controller->scriptImmediateReply(std::string("PRP"));
     }
     controller->clearTranscript();
-    EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->home(); }).kind(), RoboticsError::Kind::abortedDuringMove);
+    EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->home(); }).kind(),
+              RoboticsError::Kind::abortedDuringMove);
     const auto transcript = controller->transcript();
     const auto polls = std::count(transcript.begin(), transcript.end(), "immediate M");
     EXPECT_GE(polls, 10);
@@ -140,9 +146,107 @@ TEST_F(DropwrightDesktopMotion, WaitsForAxesThatNeverStandGiveUpAfter120Seconds)
 
     // The halt waits just as long, and reports nothing.
     controller->clearTranscript();
-    EXPECT_TRUE(consoleShows([&] { robot->haltMovement(); }, "The axes still moved when the halt gave up waiting"));
+    EXPECT_TRUE(
+        consoleShows([&] { robot->haltMovement(); }, "The axes still moved when the halt gave up waiting"));
     const auto haltTranscript = controller->transcript();
     EXPECT_LE(std::count(haltTranscript.begin(), haltTranscript.end(), "immediate M"), 14);
+}
+
+// The world's time as the robot's clock: the time between two position
+// reads is the time the axes travelled in.
+class WorldTimeClock final : public Clock {
+  public:
+    explicit WorldTimeClock(std::shared_ptr<Simulators::InstrumentWorld> world) : world_(std::move(world)) {}
+    TimePoint now() const override { return TimePoint{} + world_->now(); }
+    bool waitUntil(TimePoint deadline, WakeSignal&) override {
+        std::this_thread::sleep_for(world_->clock()->realTimeUntil(deadline - TimePoint{}));
+        return true;
+    }
+
+  private:
+    const std::shared_ptr<Simulators::InstrumentWorld> world_;
+};
+
+class DropwrightDesktopReadsInMotion : public DropwrightDesktopMotion {
+  protected:
+    void SetUp() override {
+        DropwrightDesktopMotion::SetUp();
+        store->setAxisValues({0.0, 0.0, 0.0}, DropwrightDesktop::backlashCorrectionKey, true);
+        robot = Robot::make<DropwrightDesktop>(store, std::make_shared<WorldTimeClock>(world), pauses);
+        initializeConnectionToRobot(*robot, opener());
+        robot->setVelocity(5000.0, MotorPosition::allMotors);
+    }
+
+    double worldX() const { return world->axis(WorldAxis::x).position; }
+};
+
+// A moving axis never reads the same twice. Every read while X travels gives
+// a position, and one on X's true track: between where the world had it
+// when the read began and when it ended (the controller reports whole µm).
+TEST_F(DropwrightDesktopReadsInMotion, ReadsDuringAMoveLieOnTheAxisTrack) {
+    const Coordinate start = robot->readCurrentPosition();
+    robot->moveMotor(MotorPosition::xMotor, 20.0);
+    int readsInMotion = 0;
+    while (world->axis(WorldAxis::x).moving) {
+        const double before = worldX();
+        const Coordinate read = robot->readCurrentPosition();
+        const double after = worldX();
+        EXPECT_GE(read.x, before - 1.0);
+        EXPECT_LE(read.x, after + 1.0);
+        EXPECT_EQ(read.y, start.y);
+        EXPECT_EQ(read.z, start.z);
+        readsInMotion += after > before ? 1 : 0;
+    }
+    EXPECT_GT(readsInMotion, 0) << "no read met the motion";
+    EXPECT_NEAR(robot->readCurrentPosition().x, 20000.0, 1e-6);
+}
+
+// The controller moves X and Y only together, so an X move also sends Y a
+// target. Y sent on its way by the robot goes on to its own target; Y under
+// way without the robot knowing where to (after a halt that gave up
+// waiting) is read first, while it moves, and stays where that read found it.
+TEST_F(DropwrightDesktopReadsInMotion, MovingXWhileYTravelsWorks) {
+    for (const bool robotSentY : {true, false}) {
+        SCOPED_TRACE(robotSentY ? "Y sent by the robot" : "Y under way unknown to the robot");
+        robot->moveMotor(MotorPosition::xMotor, 0.0);
+        waitForWorldToStand();
+        robot->haltMovement(); // forgets the targets sent
+        if (robotSentY) {
+            robot->moveMotor(MotorPosition::yMotor, 20.0);
+        } else {
+            ASSERT_EQ(world->moveAxis({WorldAxis::y, 20000.0, 5000.0, 50000.0}),
+                      Simulators::InstrumentWorld::MoveResult::started);
+        }
+        ASSERT_TRUE(Testing::eventually([&] { return world->axis(WorldAxis::y).position > 2000.0; }));
+        ASSERT_TRUE(world->axis(WorldAxis::y).moving);
+        const double yBefore = world->axis(WorldAxis::y).position;
+        robot->moveMotor(MotorPosition::xMotor, 10.0);
+        const double yAfter = world->axis(WorldAxis::y).position;
+        waitForWorldToStand();
+        EXPECT_NEAR(world->axis(WorldAxis::x).position, 10000.0, 1e-6);
+        if (robotSentY) {
+            EXPECT_NEAR(world->axis(WorldAxis::y).position, 20000.0, 1e-6);
+        } else {
+            EXPECT_GE(world->axis(WorldAxis::y).position, yBefore - 1.0);
+            EXPECT_LE(world->axis(WorldAxis::y).position, yAfter + 1.0);
+        }
+        robot->moveMotor(MotorPosition::yMotor, 0.0);
+        waitForWorldToStand();
+    }
+}
+
+// A stray byte shifts the reply ("220.000" for "20.000"): two readings so far
+// apart are no axis's travel, and the position is still refused.
+TEST_F(DropwrightDesktopReadsInMotion, AByteShiftedReplyIsStillRefused) {
+    robot->moveMotor(MotorPosition::xMotor, 20.0);
+    waitForWorldToStand();
+    controller->scriptImmediateReply(std::string("220.000/0.000"));
+    controller->scriptImmediateReply(std::string("20.000/0.000"));
+    controller->scriptImmediateReply(std::string("220.000/0.000"));
+    EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->readCurrentPosition(); }).kind(),
+              RoboticsError::Kind::corruptedCommunications);
+    controller->scriptImmediateReply(std::string("220.000/0.000"));
+    EXPECT_NEAR(robot->readCurrentPosition().x, 20000.0, 1e-6);
 }
 
 } // namespace
