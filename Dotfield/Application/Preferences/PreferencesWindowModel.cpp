@@ -52,8 +52,14 @@ double PreferencesWindowModel::speed(SpeedRow row, MotorPosition motor) const {
     return axisComponent((robot_.get()->*access(row).get)(), motor);
 }
 
+double PreferencesWindowModel::maximumSpeed(SpeedRow row, MotorPosition motor) const {
+    const SpeedLimits limits = robot_->speedLimits();
+    const bool velocity = row == SpeedRow::manualVelocity || row == SpeedRow::printingVelocity;
+    return axisComponent(velocity ? limits.maximumVelocity : limits.maximumAcceleration, motor);
+}
+
 bool PreferencesWindowModel::setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure) {
-    if (!std::isfinite(value) || !(value > 0.0)) {
+    if (!std::isfinite(value) || !(value > 0.0) || value > maximumSpeed(row, motor)) {
         return false;
     }
     const SpeedAccess& edited = access(row);

@@ -40,8 +40,12 @@ class PreferencesWindowModel {
 
     // One axis of the row's triple as the robot holds it.
     double speed(SpeedRow row, MotorPosition motor) const;
-    // Takes a finite value above zero (zero would stall the axis) for that
-    // axis of the row: queued on the robot's queue, where the robot's triple
+    // The largest value that axis of the row takes: what the model's
+    // controller can be sent (infinity for no limit).
+    double maximumSpeed(SpeedRow row, MotorPosition motor) const;
+    // Takes a finite value above zero (zero would stall the axis) and no
+    // larger than the maximum for that axis of the row: queued on the
+    // robot's queue, where the robot's triple
     // changes in that axis, the whole triple is stored under the row's key in
     // per-axis form, and a manual speed or acceleration goes to the motor. A
     // failed command goes to `onFailure` on the main thread. False for a

@@ -84,6 +84,7 @@ PreferencesWindowController::PreferencesWindowController(std::shared_ptr<Authori
 
 void PreferencesWindowController::setRobot(std::shared_ptr<Robot> robot) {
     model_ = robot ? std::make_unique<PreferencesWindowModel>(std::move(robot)) : nullptr;
+    updateSpeedLimits();
 }
 
 TuningValuesModel* PreferencesWindowController::tuning() const {
@@ -141,13 +142,27 @@ void PreferencesWindowController::buildMotorSpeedsView() {
                 [this, speedRow, motor](double value) {
                     return model_ && model_->setSpeed(speedRow, motor, value, errorHandler_);
                 },
-                // Zero would stall the axis.
-                {.minimum = 0.0, .minimumExcluded = true, .unit = speedRowViews[row].unit});
+                {});
             grid->addWidget(field, gridRow, static_cast<int>(axis) + 1);
             speedFields_.push_back(field);
         }
     }
+    updateSpeedLimits();
     motorSpeedsView_->hide();
+}
+
+void PreferencesWindowController::updateSpeedLimits() {
+    for (std::size_t row = 0; row < speedRowViews.size(); ++row) {
+        for (std::size_t axis = 0; axis < axes.size(); ++axis) {
+            const double maximum = model_ ? model_->maximumSpeed(speedRowViews[row].row, axes[axis])
+                                          : std::numeric_limits<double>::infinity();
+            // Zero would stall the axis; above the maximum the model's controller cannot be sent the value.
+            speedFields_[row * axes.size() + axis]->setLimits({.minimum = 0.0,
+                                                               .minimumExcluded = true,
+                                                               .maximum = maximum,
+                                                               .unit = speedRowViews[row].unit});
+        }
+    }
 }
 
 void PreferencesWindowController::buildSafetyValuesView() {
