@@ -58,15 +58,20 @@ double PreferencesWindowModel::maximumSpeed(SpeedRow row, MotorPosition motor) c
     return axisComponent(velocity ? limits.maximumVelocity : limits.maximumAcceleration, motor);
 }
 
-bool PreferencesWindowModel::setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure) {
+bool PreferencesWindowModel::setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure,
+                                      std::function<void()> onApplied) {
     if (!std::isfinite(value) || !(value > 0.0) || value > maximumSpeed(row, motor)) {
         return false;
     }
     const SpeedAccess& edited = access(row);
-    robot_->runOnRoboticsQueue([robot = robot_, &edited, motor, value, onFailure = std::move(onFailure)] {
+    robot_->runOnRoboticsQueue([robot = robot_, &edited, motor, value, onFailure = std::move(onFailure),
+                                onApplied = std::move(onApplied)] {
         const AxisValues triple = replacingAxisComponent((robot.get()->*edited.get)(), motor, value);
         (robot.get()->*edited.set)(triple);
         robot->userDefaults()->setAxisValues(triple, edited.key, true);
+        if (onApplied) {
+            MainQueue::main().async(onApplied);
+        }
         if (!edited.send) {
             return;
         }

@@ -48,9 +48,11 @@ class PreferencesWindowModel {
     // robot's queue, where the robot's triple
     // changes in that axis, the whole triple is stored under the row's key in
     // per-axis form, and a manual speed or acceleration goes to the motor. A
-    // failed command goes to `onFailure` on the main thread. False for a
+    // failed command goes to `onFailure` on the main thread, and `onApplied`
+    // runs on the main thread once the robot holds the value. False for a
     // refused value.
-    bool setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure);
+    bool setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure,
+                  std::function<void()> onApplied = {});
 
     // ---- Safety values ------------------------------------------------------------
 

@@ -139,8 +139,14 @@ void PreferencesWindowController::buildMotorSpeedsView() {
             NumberField* field = preferencesNumberField(
                 motorSpeedsView_, QString(speedRowViews[row].fieldPrefix) + axisLetter(motor),
                 [this, speedRow, motor] { return model_ ? model_->speed(speedRow, motor) : noValue; },
-                [this, speedRow, motor](double value) {
-                    return model_ && model_->setSpeed(speedRow, motor, value, errorHandler_);
+                [this, speedRow, motor, index = speedFields_.size()](double value) {
+                    // The robot takes the value behind the work queued before it; the field shows it then.
+                    QPointer<NumberField> edited = speedFields_[index];
+                    return model_ && model_->setSpeed(speedRow, motor, value, errorHandler_, [edited] {
+                        if (edited) {
+                            edited->showValueInForce();
+                        }
+                    });
                 },
                 {});
             grid->addWidget(field, gridRow, static_cast<int>(axis) + 1);

@@ -169,8 +169,7 @@ TEST_P(SpeedLimits, TheLargestValueMovesThePositionerAndOneMoreIsRefusedNamingTh
     const auto largest = QString::fromStdString(Zovudidova::formatFixed(limit.largest, 0));
     type(limit.field, largest);
     waitForRobotQueue();
-    // The robot takes the value on its queue; shown again once it has.
-    static_cast<NumberField&>(field(limit.field)).showValueInForce();
+    // The field shows the value once the robot took it on its queue.
     EXPECT_FALSE(isMarkedRefused(field(limit.field)))
         << static_cast<NumberField&>(field(limit.field)).refusal().toStdString();
     EXPECT_EQ(field(limit.field).text(), largest);
