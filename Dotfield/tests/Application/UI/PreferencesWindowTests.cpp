@@ -1,6 +1,8 @@
 // The preferences window's speeds, safety values and panes through its
 // widgets, offscreen, on the simulated instrument.
 
+#include <ostream>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -128,6 +130,10 @@ struct SpeedLimitCase {
     double largest;
     const char* refusal;
 };
+
+void PrintTo(const SpeedLimitCase& limit, std::ostream* out) {
+    *out << limit.model << " " << limit.field;
+}
 
 class SpeedLimits : public PreferencesWindowFixture, public ::testing::WithParamInterface<SpeedLimitCase> {
   protected:
