@@ -133,9 +133,9 @@ ErrorAlertContent AppDelegate::supportInformation() {
             .messageText = "Support Information",
             .informativeText =
                 std::string("Dotfield ") + DOTFIELD_VERSION +
-                "\n\nHelp with the program: run \"dotfield --help\" for its options, and read the "
-                "README that comes with it. For help with the instrument itself, turn to the "
-                "supplier of your Dropwright.",
+                "\n\nHelp with the program: run \"dotfield --help\" for its options, and read its "
+                "README, installed as " DOTFIELD_README ". For help with the instrument itself, turn to "
+                "the supplier of your Dropwright.",
             .style = AlertStyle::informational};
 }
 

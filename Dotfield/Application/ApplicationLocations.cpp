@@ -48,6 +48,9 @@ void useApplicationLogFile(bool simulatedInstrument) {
         writeLogLine("No state folder is known: the log goes to standard error only");
     }
     writeLogLinesToFile(file);
+    // The file starts with the run, not with its first alert.
+    writeLogFileLine(std::string("Dotfield ") + DOTFIELD_VERSION + " started" +
+                     (simulatedInstrument ? " on the simulated instrument" : ""));
 }
 
 } // namespace Dotfield

@@ -25,7 +25,8 @@ void useApplicationFileFolder(bool simulatedInstrument);
 
 // The chosen kind's log file; none when no state folder is known.
 std::optional<std::filesystem::path> applicationLogFile(bool simulatedInstrument);
-// Sends the always-on log to that file as well.
+// Sends the always-on log to that file as well, and starts the run in it
+// with the program's version.
 void useApplicationLogFile(bool simulatedInstrument);
 
 } // namespace Dotfield

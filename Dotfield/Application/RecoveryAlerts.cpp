@@ -16,6 +16,14 @@ ErrorAlertContent launchConnectionAlertContent(const SerialPortConnectionError& 
     return withOKAndCancel(error.presentableDescription());
 }
 
+ErrorAlertContent positionerConnectionAlertContent() {
+    return {
+        "OK", "Cancel", "The software was unable to connect to the robot.",
+        "Dotfield found no positioner to connect to. Make sure that the positioner is switched on and that "
+        "its cable is connected to the computer, then click OK to try again, or Cancel to go on without "
+        "it."};
+}
+
 ErrorAlertContent relayRecoveryAlertContent(const RelayError& error) {
     return withOKAndCancel(error.presentableDescription());
 }

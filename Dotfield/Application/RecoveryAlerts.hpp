@@ -17,6 +17,11 @@ inline constexpr const char* userCancelledErrorRecovery = "User cancelled error 
 // "Cancel", so the operator can always go on without the electronics.
 ErrorAlertContent launchConnectionAlertContent(const SerialPortConnectionError& error);
 
+// The positioner could not be reached when it was to be connected: nothing
+// was connected, so nothing was lost. "OK" tries again, "Cancel" goes on
+// without it.
+ErrorAlertContent positionerConnectionAlertContent();
+
 // Relay and humidity sensor alerts: the error's title and text with "OK" and
 // "Cancel" in every case.
 ErrorAlertContent relayRecoveryAlertContent(const RelayError& error);

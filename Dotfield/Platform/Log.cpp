@@ -28,14 +28,8 @@ void writeToStandardError(const std::string& line) {
     std::fflush(stderr);
 }
 
-} // namespace
-
-void writeLogLine(std::string_view message) {
-    std::string line = "Dotfield: ";
-    line.append(message);
-    line += '\n';
-    writeToStandardError(line);
-
+// To the log file, when one is named; its failure is said once on standard error.
+void writeToLogFile(std::string_view message) {
     auto& slot = logFileSlot();
     std::shared_ptr<LogFile> file;
     {
@@ -50,6 +44,20 @@ void writeLogLine(std::string_view message) {
         writeToStandardError("Dotfield: The log file " + file->path().string() + " cannot be written (" +
                              file->lastError() + "); the log goes to standard error only\n");
     }
+}
+
+} // namespace
+
+void writeLogLine(std::string_view message) {
+    std::string line = "Dotfield: ";
+    line.append(message);
+    line += '\n';
+    writeToStandardError(line);
+    writeToLogFile(message);
+}
+
+void writeLogFileLine(std::string_view message) {
+    writeToLogFile(message);
 }
 
 void writeLogLinesToFile(std::optional<std::filesystem::path> file, std::uintmax_t sizeLimit) {

@@ -19,6 +19,11 @@ namespace Dotfield {
 // Any thread.
 void writeLogLine(std::string_view message);
 
+// The line to the log file alone, not to standard error: the mark of a run's
+// start, so that the file is there (and says which run wrote what) from the
+// first second. Nothing without a log file. Any thread.
+void writeLogFileLine(std::string_view message);
+
 // From now on log lines also go to this file (bounded, see LogFile); none
 // stops that. A file that cannot be written is said once on standard error.
 void writeLogLinesToFile(std::optional<std::filesystem::path> file,

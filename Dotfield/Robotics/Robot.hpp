@@ -31,13 +31,14 @@
 #include <utility>
 #include <vector>
 
+#include "Dotfield/Instrument/Axes/MotorPosition.hpp"
 #include "Dotfield/Instrument/HelperFunctions/SerialDispatch.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/Clock.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
-#include "Dotfield/Instrument/Axes/MotorPosition.hpp"
+#include "Dotfield/Robotics/SpeedLimits.hpp"
 #include "Dotfield/Robotics/SurfaceCant.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 #include "VeltranePatterns/Source/Items/RotationalDirection.hpp"
@@ -165,6 +166,9 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // The model's tuning values and their description (TuningDescription.hpp);
     // none for a model without any.
     virtual TunableValues* tunableValues() { return nullptr; }
+    // The largest velocities and accelerations the model's controllers take
+    // (SpeedLimits.hpp); no limit unless a model says otherwise.
+    virtual SpeedLimits speedLimits() const { return {}; }
 
     // ---- Conversions ------------------------------------------------------------------
 

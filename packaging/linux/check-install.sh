@@ -18,6 +18,9 @@ for file in \
     usr/share/icons/hicolor/scalable/apps/com.veltrane.Dotfield.svg \
     usr/share/mime/packages/com.veltrane.Dotfield.xml \
     usr/lib/udev/rules.d/70-dotfield-adapters.rules \
+    usr/share/doc/dotfield/README.md \
+    usr/share/doc/dotfield/docs/layout.md \
+    usr/share/doc/dotfield/docs/images/main-window.png \
     usr/share/polkit-1/actions/com.veltrane.Dotfield.policy; do
   [ -f "$stage/$file" ] || fail "missing $file"
 done

@@ -112,9 +112,16 @@ void RobotDevice::connectOnQueue() {
                 MainQueue::main().async([robot] { robot->notifyMovementFinished(); });
                 self->reportStatus(*robot);
             } catch (const RoboticsError& error) {
+                // A link that opened but never answered is no connection: it
+                // is let go, so nothing shows the robot as connected. One
+                // that needs homing keeps its link for the homing.
+                if (error.kind() != RoboticsError::Kind::needsToHome) {
+                    closeLinkLeftOpen(*robot);
+                }
                 self->presentConnectionAlert(error);
                 self->reportStatus(*robot);
             } catch (...) {
+                closeLinkLeftOpen(*robot);
                 self->reportStatus(*robot);
                 self->context_->log("Uncaught robot connection error");
             }
@@ -137,8 +144,12 @@ void RobotDevice::handToManualControls(const std::shared_ptr<Robot>& robot) {
 // ---- Recovery ------------------------------------------------------------------------------
 
 RecoveryAlert RobotDevice::robotAlert(const RoboticsError& error, std::function<void()> recovery) {
+    return robotAlert(error.presentableDescription(), std::move(recovery));
+}
+
+RecoveryAlert RobotDevice::robotAlert(ErrorAlertContent content, std::function<void()> recovery) {
     return {AlertDevice::robotics,
-            ErrorAlertRequest{.content = error.presentableDescription(),
+            ErrorAlertRequest{.content = std::move(content),
                               .defaultAction = std::move(recovery),
                               .alternateAction = [this] { context_->log(userCancelledErrorRecovery); }}};
 }
@@ -147,12 +158,16 @@ void RobotDevice::presentConnectionAlert(const RoboticsError& error) {
     using Kind = RoboticsError::Kind;
     switch (error.kind()) {
     case Kind::notConnected:
-    case Kind::corruptedCommunications:
-        context_->presentAlert(AlertDevice::robotics, *robotAlert(error, [this] {
+    case Kind::corruptedCommunications: {
+        // The link never came up: it cannot have been lost.
+        auto content = error.kind() == Kind::notConnected ? positionerConnectionAlertContent()
+                                                          : error.presentableDescription();
+        context_->presentAlert(AlertDevice::robotics, *robotAlert(std::move(content), [this] {
                                                            context_->log("Should try to reconnect here");
                                                            connectOnQueue();
                                                        }).request);
         return;
+    }
     case Kind::hitObstruction:
     case Kind::needsToHome:
         context_->presentAlert(AlertDevice::robotics, *robotAlert(error, [this] {

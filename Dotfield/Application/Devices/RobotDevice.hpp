@@ -15,6 +15,7 @@
 
 #include "Dotfield/Application/Devices/DeviceContext.hpp"
 #include "Dotfield/Application/Devices/DeviceLifecycle.hpp"
+#include "Dotfield/Platform/Alerts/ErrorAlertContent.hpp"
 
 namespace Dotfield {
 
@@ -50,6 +51,7 @@ class RobotDevice final : public DeviceLifecycle, public std::enable_shared_from
     void homeIfNeeded(const std::shared_ptr<Robot>& robot, bool clearPositionerErrorsFirst);
     // A robot alert whose OK runs the recovery and whose Cancel is logged.
     RecoveryAlert robotAlert(const RoboticsError& error, std::function<void()> recovery);
+    RecoveryAlert robotAlert(ErrorAlertContent content, std::function<void()> recovery);
     void presentConnectionAlert(const RoboticsError& error);
     void reportStatus(const Robot& robot);
 

@@ -52,15 +52,26 @@ double PreferencesWindowModel::speed(SpeedRow row, MotorPosition motor) const {
     return axisComponent((robot_.get()->*access(row).get)(), motor);
 }
 
-bool PreferencesWindowModel::setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure) {
-    if (!std::isfinite(value) || !(value > 0.0)) {
+double PreferencesWindowModel::maximumSpeed(SpeedRow row, MotorPosition motor) const {
+    const SpeedLimits limits = robot_->speedLimits();
+    const bool velocity = row == SpeedRow::manualVelocity || row == SpeedRow::printingVelocity;
+    return axisComponent(velocity ? limits.maximumVelocity : limits.maximumAcceleration, motor);
+}
+
+bool PreferencesWindowModel::setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure,
+                                      std::function<void()> onApplied) {
+    if (!std::isfinite(value) || !(value > 0.0) || value > maximumSpeed(row, motor)) {
         return false;
     }
     const SpeedAccess& edited = access(row);
-    robot_->runOnRoboticsQueue([robot = robot_, &edited, motor, value, onFailure = std::move(onFailure)] {
+    robot_->runOnRoboticsQueue([robot = robot_, &edited, motor, value, onFailure = std::move(onFailure),
+                                onApplied = std::move(onApplied)] {
         const AxisValues triple = replacingAxisComponent((robot.get()->*edited.get)(), motor, value);
         (robot.get()->*edited.set)(triple);
         robot->userDefaults()->setAxisValues(triple, edited.key, true);
+        if (onApplied) {
+            MainQueue::main().async(onApplied);
+        }
         if (!edited.send) {
             return;
         }

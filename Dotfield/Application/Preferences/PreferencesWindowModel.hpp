@@ -40,13 +40,19 @@ class PreferencesWindowModel {
 
     // One axis of the row's triple as the robot holds it.
     double speed(SpeedRow row, MotorPosition motor) const;
-    // Takes a finite value above zero (zero would stall the axis) for that
-    // axis of the row: queued on the robot's queue, where the robot's triple
+    // The largest value that axis of the row takes: what the model's
+    // controller can be sent (infinity for no limit).
+    double maximumSpeed(SpeedRow row, MotorPosition motor) const;
+    // Takes a finite value above zero (zero would stall the axis) and no
+    // larger than the maximum for that axis of the row: queued on the
+    // robot's queue, where the robot's triple
     // changes in that axis, the whole triple is stored under the row's key in
     // per-axis form, and a manual speed or acceleration goes to the motor. A
-    // failed command goes to `onFailure` on the main thread. False for a
+    // failed command goes to `onFailure` on the main thread, and `onApplied`
+    // runs on the main thread once the robot holds the value. False for a
     // refused value.
-    bool setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure);
+    bool setSpeed(SpeedRow row, MotorPosition motor, double value, ErrorHandler onFailure,
+                  std::function<void()> onApplied = {});
 
     // ---- Safety values ------------------------------------------------------------
 

@@ -34,6 +34,9 @@ using VeltranePatterns::Coordinate;
 // The saved-positions panel opens this long after the window first shows.
 constexpr int savedPositionsPanelDelayMilliseconds = 20;
 
+// The position read-out of a robot that has not reached its positioner.
+constexpr const char* noPosition = "—";
+
 // Runs the work on the main thread: at once when already there, else later.
 void onMainThread(std::function<void()> work) {
     if (MainQueue::main().isCurrent()) {
@@ -214,15 +217,22 @@ void ManualControlsWindowController::registerRobotCallbacks() {
     QPointer<ManualControlsWindowController> window(this);
     onMainThread([window, robot] {
         if (window) {
-            window->showCoordinate(robot->currentCoordinate());
+            // A robot that never reached its positioner has no position to show.
+            if (window->positionerConnected()) {
+                window->showCoordinate(robot->currentCoordinate());
+            } else {
+                window->coordinateDisplay_->setText(QString::fromUtf8(noPosition));
+            }
             window->savedPositionsController_->setRobot(robot);
         }
     });
+    // The position is told once the link is up, so it also brings the controls on.
     robot->setCoordinateUpdateObserver([window](const Coordinate& coordinate) {
         onMainThread([window, coordinate] {
             if (window) {
                 window->updateMovementButtonsForStepSize(JogStepSize::small);
                 window->updateMovementButtonsForStepSize(JogStepSize::large);
+                window->updateCommandButtons();
                 window->showCoordinate(coordinate);
             }
         });
@@ -243,9 +253,9 @@ void ManualControlsWindowController::setRobotReadyToMove(bool ready) {
     robotReadyToMove_ = ready;
     updateMovementButtonsForStepSize(JogStepSize::small);
     updateMovementButtonsForStepSize(JogStepSize::large);
-    setCanFindSurface(robotReadyToMove_ && dispenserConnected_);
+    setCanFindSurface(readyToMove() && dispenserConnected_);
     updateCommandButtons();
-    savedPositionsController_->setRobotReadyToMove(ready);
+    savedPositionsController_->setRobotReadyToMove(readyToMove());
     if (changed) {
         emit robotReadyToMoveChanged(ready);
     }
@@ -254,7 +264,7 @@ void ManualControlsWindowController::setRobotReadyToMove(bool ready) {
 void ManualControlsWindowController::setDispenserConnected(bool connected) {
     const bool changed = dispenserConnected_ != connected;
     dispenserConnected_ = connected;
-    setCanFindSurface(robotReadyToMove_ && dispenserConnected_);
+    setCanFindSurface(readyToMove() && dispenserConnected_);
     if (changed) {
         emit dispenserConnectedChanged(connected);
     }
@@ -314,17 +324,25 @@ void ManualControlsWindowController::updateStepLimits() {
 void ManualControlsWindowController::updateMovementButtonsForStepSize(JogStepSize size) {
     const double step = size == JogStepSize::small ? smallStepSize_ : largeStepSize_;
     for (const JogButton button : jogButtonsOfSize(size)) {
-        jogButton(button)->setEnabled(jogButtonEnabled(robot_.get(), robotReadyToMove_, button, step));
+        jogButton(button)->setEnabled(jogButtonEnabled(robot_.get(), readyToMove(), button, step));
     }
 }
 
+bool ManualControlsWindowController::positionerConnected() const {
+    return robot_ && robot_->serialPort() != nullptr;
+}
+
+bool ManualControlsWindowController::readyToMove() const {
+    return robotReadyToMove_ && positionerConnected();
+}
+
 void ManualControlsWindowController::updateCommandButtons() {
-    const bool ready = robot_ && robotReadyToMove_;
+    const bool ready = readyToMove();
     homeButton_->setEnabled(ready);
     safeHeightButton_->setEnabled(ready && robot_->safePickupHeight().has_value());
-    findSurfaceButton_->setEnabled(robot_ && canFindSurface_ && electronics_ &&
+    findSurfaceButton_->setEnabled(positionerConnected() && canFindSurface_ && electronics_ &&
                                    recalibrationOperationForSurfaceFinding_);
-    abortButton_->setEnabled(robot_ != nullptr);
+    abortButton_->setEnabled(positionerConnected());
 }
 
 QPushButton* ManualControlsWindowController::jogButton(JogButton button) const {

@@ -12,11 +12,13 @@
 // finding's recalibration operation and the window-closing operation, and calls
 // registerRobotCallbacks() before the robot connects.
 //
-// Enabling: a jog button exactly when there is a robot, it is ready to move and
-// the button's target lies within its travel; Home and Safe height while it is
-// ready (Safe height also needs a safe pickup height); Find surface while
-// canFindSurface holds and the electronics and the recalibration operation are
-// there; Abort whenever there is a robot.
+// Enabling: nothing that moves the positioner, Abort included, until the
+// robot's positioner is connected (the position shows no value until then);
+// then a jog button exactly when the robot is ready to move and the button's
+// target lies within its travel; Home and Safe height while it is ready (Safe
+// height also needs a safe pickup height); Find surface while canFindSurface
+// holds and the electronics and the recalibration operation are there; Abort
+// whenever the positioner is connected.
 //
 // Threads: main thread. The robot's position observer, which this window takes
 // over, may be called on the robot's queue; it moves its work to the main thread.
@@ -135,6 +137,10 @@ class ManualControlsWindowController final : public QWidget {
     void updateMovementButtonsForStepSize(JogStepSize size);
     void updateCommandButtons();
     void showCoordinate(const VeltranePatterns::Coordinate& coordinate);
+    // The robot has a link to its positioner: its position is known and it can be moved.
+    bool positionerConnected() const;
+    // Ready to move: connected, and no work runs on the robot.
+    bool readyToMove() const;
     // The step fields take what the robot's travel allows.
     void updateStepLimits();
     void setStepSize(JogStepSize size, double step);

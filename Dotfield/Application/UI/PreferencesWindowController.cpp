@@ -84,6 +84,7 @@ PreferencesWindowController::PreferencesWindowController(std::shared_ptr<Authori
 
 void PreferencesWindowController::setRobot(std::shared_ptr<Robot> robot) {
     model_ = robot ? std::make_unique<PreferencesWindowModel>(std::move(robot)) : nullptr;
+    updateSpeedLimits();
 }
 
 TuningValuesModel* PreferencesWindowController::tuning() const {
@@ -138,16 +139,36 @@ void PreferencesWindowController::buildMotorSpeedsView() {
             NumberField* field = preferencesNumberField(
                 motorSpeedsView_, QString(speedRowViews[row].fieldPrefix) + axisLetter(motor),
                 [this, speedRow, motor] { return model_ ? model_->speed(speedRow, motor) : noValue; },
-                [this, speedRow, motor](double value) {
-                    return model_ && model_->setSpeed(speedRow, motor, value, errorHandler_);
+                [this, speedRow, motor, index = speedFields_.size()](double value) {
+                    // The robot takes the value behind the work queued before it; the field shows it then.
+                    QPointer<NumberField> edited = speedFields_[index];
+                    return model_ && model_->setSpeed(speedRow, motor, value, errorHandler_, [edited] {
+                        if (edited) {
+                            edited->showValueInForce();
+                        }
+                    });
                 },
-                // Zero would stall the axis.
-                {.minimum = 0.0, .minimumExcluded = true, .unit = speedRowViews[row].unit});
+                {});
             grid->addWidget(field, gridRow, static_cast<int>(axis) + 1);
             speedFields_.push_back(field);
         }
     }
+    updateSpeedLimits();
     motorSpeedsView_->hide();
+}
+
+void PreferencesWindowController::updateSpeedLimits() {
+    for (std::size_t row = 0; row < speedRowViews.size(); ++row) {
+        for (std::size_t axis = 0; axis < axes.size(); ++axis) {
+            const double maximum = model_ ? model_->maximumSpeed(speedRowViews[row].row, axes[axis])
+                                          : std::numeric_limits<double>::infinity();
+            // Zero would stall the axis; above the maximum the model's controller cannot be sent the value.
+            speedFields_[row * axes.size() + axis]->setLimits({.minimum = 0.0,
+                                                               .minimumExcluded = true,
+                                                               .maximum = maximum,
+                                                               .unit = speedRowViews[row].unit});
+        }
+    }
 }
 
 void PreferencesWindowController::buildSafetyValuesView() {

@@ -13,7 +13,8 @@
 // queued on the robot's queue behind the motion queued before them, and a
 // failed command reaches the error handler (the stored value stays). A field
 // takes only a whole-text number the value accepts (speeds and accelerations
-// above zero, a pickup distance of zero or more, finite tuning values); a
+// above zero and no larger than the robot model's controller takes, a pickup
+// distance of zero or more, finite tuning values); a
 // refused entry shows the value in force again and nothing is stored or sent.
 //
 // The tuning values are locked until the operator unlocks them through the
@@ -127,6 +128,8 @@ class PreferencesWindowController final : public QMainWindow {
     void buildMotorSpeedsView();
     void buildSafetyValuesView();
     void buildMotorCalibrationViews();
+    // Holds each speed field to what its axis of the robot's model takes.
+    void updateSpeedLimits();
     // A field of one axis of one tuning value (the row of the model's values).
     NumberField* tuningField(QWidget* parent, const QString& name, std::size_t row, MotorPosition motor);
 

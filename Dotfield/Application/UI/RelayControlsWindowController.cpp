@@ -101,7 +101,7 @@ QWidget* RelayControlsWindowController::makeWindow() {
     offsetForm->addRow("Y", numberField(Field::offsetForY, "positionOffsetForY"));
     offsetForm->addRow("Z", numberField(Field::offsetForZ, "positionOffsetForZ"));
 
-    auto* speeds = new QGroupBox("Speeds");
+    auto* speeds = new QGroupBox("Speeds (µm/s)");
     auto* speedForm = new QFormLayout(speeds);
     speedForm->addRow("X", numberField(Field::speedForX, "xSpeed"));
     speedForm->addRow("Y", numberField(Field::speedForY, "ySpeed"));

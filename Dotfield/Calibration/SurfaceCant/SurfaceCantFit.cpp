@@ -14,6 +14,9 @@ using VeltranePatterns::Coordinate;
 
 namespace {
 
+// Microns of height per micron along the axis.
+constexpr const char* slopeUnit = " µm/µm";
+
 // The height against the coordinate the axis runs along.
 using Abscissa = double Coordinate::*;
 
@@ -56,11 +59,11 @@ SurfaceCantFit fitSurfaceCant(const std::vector<Coordinate>& pointsForX, const s
 }
 
 std::string xSlopeLabelText(double slope) {
-    return "X slope: " + Zovudidova::formatDouble(slope);
+    return "X slope: " + Zovudidova::formatDouble(slope) + slopeUnit;
 }
 
 std::string ySlopeLabelText(double slope) {
-    return "Y slope: " + Zovudidova::formatDouble(slope);
+    return "Y slope: " + Zovudidova::formatDouble(slope) + slopeUnit;
 }
 
 } // namespace Dotfield

@@ -27,7 +27,8 @@ SurfaceCantFit fitSurfaceCant(const std::vector<VeltranePatterns::Coordinate>& p
                               const std::vector<VeltranePatterns::Coordinate>& pointsForY);
 
 // The caption of the slope labels followed by the slope in the shortest text
-// that reads back as the same double: "X slope: 0.004".
+// that reads back as the same double and its unit, the height gained per
+// distance along the axis: "X slope: 0.004 µm/µm".
 std::string xSlopeLabelText(double slope);
 std::string ySlopeLabelText(double slope);
 

@@ -25,7 +25,7 @@ ErrorAlertContent confirmationAlert() {
             .informativeText = "This will begin a rapid movement test of all stages. Please clear the deck, remove "
                                "dispensers from the system, and remove all obstructions before beginning. The "
                                "system will repeatedly move at a high rate of speed.",
-            .style = AlertStyle::critical};
+            .style = AlertStyle::warning};
 }
 
 ErrorAlertContent outsideTravelAlert() {

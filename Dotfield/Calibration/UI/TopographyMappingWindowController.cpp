@@ -115,17 +115,19 @@ void TopographyMappingWindowController::buildControls() {
         const char* label;
         double (Window::*getter)() const;
         void (Window::*setter)(double);
+        // The grid's value the field edits; none for the retraction.
+        double TopographyGridExtent::*gridValue;
     } rows[] = {
         {TopographyMappingSettings::distanceInXKey, "Distance in X", &Window::distanceToMapTopographyInX,
-         &Window::setDistanceToMapTopographyInX},
+         &Window::setDistanceToMapTopographyInX, &TopographyGridExtent::distanceInX},
         {TopographyMappingSettings::distanceInYKey, "Distance in Y", &Window::distanceToMapTopographyInY,
-         &Window::setDistanceToMapTopographyInY},
+         &Window::setDistanceToMapTopographyInY, &TopographyGridExtent::distanceInY},
         {TopographyMappingSettings::stepSizeInXKey, "Step size in X", &Window::stepSizeToMapTopographyInX,
-         &Window::setStepSizeToMapTopographyInX},
+         &Window::setStepSizeToMapTopographyInX, &TopographyGridExtent::stepSizeInX},
         {TopographyMappingSettings::stepSizeInYKey, "Step size in Y", &Window::stepSizeToMapTopographyInY,
-         &Window::setStepSizeToMapTopographyInY},
+         &Window::setStepSizeToMapTopographyInY, &TopographyGridExtent::stepSizeInY},
         {TopographyMappingSettings::distanceToRetractKey, "Retraction distance", &Window::distanceToRetract,
-         &Window::setDistanceToRetract},
+         &Window::setDistanceToRetract, nullptr},
     };
     for (const auto& row : rows) {
         auto* edit = new NumberField([this, getter = row.getter] { return (this->*getter)(); },
@@ -134,6 +136,19 @@ void TopographyMappingWindowController::buildControls() {
                                          return true;
                                      },
                                      this);
+        if (row.gridValue) {
+            // What the mapping would refuse at its start is refused at entry, with the reason.
+            edit->setCheck([this, gridValue = row.gridValue](double value) {
+                TopographyGridExtent grid = settings_.grid();
+                grid.*gridValue = value;
+                try {
+                    grid.size();
+                    return QString();
+                } catch (const std::invalid_argument& error) {
+                    return QString::fromStdString(error.what());
+                }
+            });
+        }
         edit->setObjectName(row.key);
         fields_.emplace_back(row.key, edit);
         form->addRow(row.label, edit);

@@ -1,6 +1,6 @@
 #pragma once
-// The camera's plain console lines ("Camera: ...", "FPS: ..."), which go to
-// standard output whatever the diagnostics setting.
+// The frame-rate line ("FPS: ...") a capture prints when asked to
+// (setLogFPS), which goes to standard output whatever the diagnostics setting.
 
 #include <string_view>
 

@@ -1,5 +1,4 @@
 #include "Dotfield/Camera/Capture/IIDCCamera.hpp"
-#include "Dotfield/Camera/Capture/ConsoleLine.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +55,8 @@ IIDCCamera::IIDCCamera(std::optional<dc1394camera_id_t> cameraID, int orientatio
             camera_ = backend_->cameraNew(context_->context(), cameraID->guid);
         }
     }
-    printConsoleLine("Camera: " + handleText(camera_));
+    // Which camera was opened is for whoever diagnoses a camera, not for the operator.
+    Diagnostics::printWithContext("Camera: " + handleText(camera_));
     if (camera_ == nullptr) {
         throw Diagnostics::logAndReturnError(IIDCCameraError(IIDCCameraError::Kind::noMatchingDevice));
     }

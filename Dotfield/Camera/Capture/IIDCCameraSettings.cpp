@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "Dotfield/Camera/Capture/ConsoleLine.hpp"
-#include "Dotfield/Camera/Capture/IIDCCamera.hpp"
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Camera/Capture/IIDCCamera.hpp"
 
 namespace Dotfield {
 
@@ -195,7 +195,7 @@ void IIDCCamera::setRegionOfInterest(std::optional<Region> region) {
         for (double value : values) {
             if (!std::isfinite(value) || value < 0.0 ||
                 value > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-                printConsoleLine("Camera: region of interest out of range, not set");
+                Diagnostics::printWithContext("Camera: region of interest out of range, not set");
                 return;
             }
         }
@@ -211,7 +211,7 @@ void IIDCCamera::setRegionOfInterest(std::optional<Region> region) {
         std::int32_t packetSize = 0;
         if (backend_->format7GetRecommendedPacketSize(camera_, DC1394_VIDEO_MODE_FORMAT7_0, &packet) !=
             DC1394_SUCCESS) {
-            printConsoleLine("Camera: Can't get recommanded bpp, using DC1394_USE_MAX_AVAIL");
+            Diagnostics::printWithContext("Camera: Can't get recommanded bpp, using DC1394_USE_MAX_AVAIL");
             packetSize = DC1394_USE_MAX_AVAIL;
         } else {
             packetSize = static_cast<std::int32_t>(packet);

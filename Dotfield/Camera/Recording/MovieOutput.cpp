@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -17,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Platform/ThreadName.hpp"
 
 namespace Dotfield {
@@ -373,7 +373,7 @@ bool MovieOutput::finishRecording(const std::function<void()>& completion) {
         if (options_.console) {
             options_.console(summary);
         } else {
-            std::cout << summary << std::endl;
+            Diagnostics::printWithContext(summary);
         }
     }
     if (completion) {

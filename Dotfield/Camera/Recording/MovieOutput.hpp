@@ -47,7 +47,7 @@ class MovieOutput final : public IIDCFrameTarget {
     struct Options {
         // Frames that may wait for the writer.
         std::size_t queueCapacity = 8;
-        // Where the summary line goes at the end (standard output by default).
+        // Where the summary line goes at the end (the diagnostics hook by default).
         std::function<void(std::string_view)> console;
     };
 

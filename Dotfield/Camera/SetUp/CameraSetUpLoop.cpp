@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "Dotfield/Camera/Capture/ConsoleLine.hpp"
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Platform/ThreadName.hpp"
 
@@ -75,7 +75,7 @@ void CameraSetUpLoop::log(std::string_view line) const {
     if (environment_.console) {
         environment_.console(line);
     } else {
-        printConsoleLine(line);
+        Diagnostics::printWithContext(line);
     }
 }
 

@@ -30,7 +30,7 @@ struct CameraSetUpEnvironment {
     std::shared_ptr<Clock> clock = systemClock();
     // What each new camera is given.
     IIDCCamera::Timing cameraTiming;
-    // Console lines of the set-up (standard output by default).
+    // Console lines of the set-up (the diagnostics hook by default).
     std::function<void(std::string_view)> console;
 };
 

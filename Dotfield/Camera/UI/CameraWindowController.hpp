@@ -59,7 +59,7 @@ struct CameraWindowEnvironment {
     std::shared_ptr<Clock> clock = systemClock();
     // What each new camera is given.
     IIDCCamera::Timing cameraTiming;
-    // The window's console lines (standard output by default).
+    // The window's console lines (the diagnostics hook by default).
     std::function<void(std::string_view)> console;
 };
 

@@ -7,8 +7,9 @@
 
 namespace Dotfield {
 
-// Recovery and confirmation alerts are critical; notices are informational.
-enum class AlertStyle { critical, informational };
+// Recovery and confirmation alerts are critical; a confirmation that warns of
+// what the operator is about to start is a warning; notices are informational.
+enum class AlertStyle { critical, warning, informational };
 
 struct ErrorAlertContent {
     // The first button, which answers the recovery ("OK" or "Home").

@@ -8,11 +8,27 @@
 
 namespace Dotfield {
 
+namespace {
+
+QMessageBox::Icon messageBoxIcon(AlertStyle style) {
+    switch (style) {
+    case AlertStyle::warning:
+        return QMessageBox::Warning;
+    case AlertStyle::informational:
+        return QMessageBox::Information;
+    case AlertStyle::critical:
+        break;
+    }
+    return QMessageBox::Critical;
+}
+
+} // namespace
+
 AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) {
     // The run waits for the operator from here on: the log says on what.
     writeLogLine("Alert: " + content.messageText);
     QMessageBox box;
-    box.setIcon(content.style == AlertStyle::informational ? QMessageBox::Information : QMessageBox::Critical);
+    box.setIcon(messageBoxIcon(content.style));
     box.setText(QString::fromStdString(content.messageText));
     box.setInformativeText(QString::fromStdString(content.informativeText));
     QPushButton* defaultButton =

@@ -407,7 +407,7 @@ void PatternDocument::scalingDidChange(double previous) {
 
 std::string PatternDocument::sizeDescription(const char* prefix, double extent) const {
     const double microns = std::round(extent * scalingFromUnitsToMicrons_);
-    return prefix + wholeNumberText(microns) + " microns";
+    return prefix + wholeNumberText(microns) + " µm";
 }
 
 std::string PatternDocument::patternWidthDescription() const {

@@ -362,8 +362,8 @@ class PatternDocument : public std::enable_shared_from_this<PatternDocument> {
     std::atomic<int> selectedScaleFactor_{0};
     std::atomic<double> scalingFromUnitsToMicrons_{1.0};
     std::atomic<double> featureWidth_{50.0};
-    std::string patternWidthDescription_ = "Width: 0 microns";
-    std::string patternHeightDescription_ = "Height: 0 microns";
+    std::string patternWidthDescription_ = "Width: 0 µm";
+    std::string patternHeightDescription_ = "Height: 0 µm";
 
     // Print control. The starting fields are read back by the next press when
     // the operator edited them while no run was under way (and before the

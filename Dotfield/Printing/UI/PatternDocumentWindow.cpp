@@ -79,7 +79,7 @@ void PatternDocumentWindow::buildControls() {
     originZ_ = numberBox("originZ", 3);
     unit_ = new QComboBox;
     unit_->setObjectName("unit");
-    unit_->addItems({"microns", "millimeters", "centimeters", "inches", "custom"});
+    unit_->addItems({"µm", "mm", "cm", "inches", "custom"});
     scaleField_ = new QLineEdit;
     scaleField_->setObjectName("scaleFactor");
     widthLabel_ = new QLabel;
@@ -134,7 +134,7 @@ void PatternDocumentWindow::buildControls() {
     scale->addWidget(scaleField_);
     placement->addRow("Units:", scale);
     placement->addRow(widthLabel_, heightLabel_);
-    placement->addRow("Feature width (microns):", featureWidth_);
+    placement->addRow("Feature width (µm):", featureWidth_);
     auto* start = new QHBoxLayout;
     start->addWidget(startingLayer_);
     start->addWidget(startingItem_);

@@ -156,6 +156,10 @@ class DropwrightDesktop : public Robot {
     AxisValues backlashCorrectionForLastMove() const;
     // The backlash correction as the model's one tuning value.
     TunableValues* tunableValues() override { return &backlashTuning_; }
+    // What the controller's signed 32-bit numbers hold: a speed in its moves
+    // in thousandths of a millimetre per second, an acceleration setting
+    // ("@13=" and on) in thirds of a µm/s².
+    SpeedLimits speedLimits() const override;
 
   private:
     // A failed exchange as the operator sees it: a wrong byte count or a

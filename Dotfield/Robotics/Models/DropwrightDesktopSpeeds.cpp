@@ -27,6 +27,13 @@ std::int64_t DropwrightDesktop::settingInteger(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
+SpeedLimits DropwrightDesktop::speedLimits() const {
+    const double velocity = largestValueForSigned32BitSetting(1.0);
+    const double acceleration = largestValueForSigned32BitSetting(3.0);
+    return {.maximumVelocity = {velocity, velocity, velocity},
+            .maximumAcceleration = {acceleration, acceleration, acceleration}};
+}
+
 void DropwrightDesktop::setVelocity(double velocity, MotorPosition motor) {
     // Nothing is sent now, but the next move carries the speed in digits: one
     // that is not finite or does not fit 64 bits is refused here.

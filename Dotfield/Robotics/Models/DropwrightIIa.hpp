@@ -133,6 +133,9 @@ class DropwrightIIa : public Robot {
     // integral limit, velocity feed-forward, acceleration feed-forward.
     TuningValues& tuningValues() { return tuningValues_; }
     TunableValues* tunableValues() override { return &tuningValues_; }
+    // What the motors' velocity and acceleration registers (signed 32-bit, in
+    // the row's units per µm/s and per µm/s²) hold.
+    SpeedLimits speedLimits() const override;
     const TuningValues& tuningValues() const { return tuningValues_; }
     AxisValues proportionalGain() const { return tuningValues_.value(0); }
     AxisValues integralGain() const { return tuningValues_.value(1); }

@@ -15,6 +15,14 @@ constexpr std::int64_t integralLimitSteps[] = {50, 200};
 
 } // namespace
 
+SpeedLimits DropwrightIIa::speedLimits() const {
+    const SmartMotorModelRow& row = modelRow();
+    const double velocity = largestValueForSigned32BitSetting(row.velocityFactor);
+    const double acceleration = largestValueForSigned32BitSetting(row.accelerationFactor);
+    return {.maximumVelocity = {velocity, velocity, velocity},
+            .maximumAcceleration = {acceleration, acceleration, acceleration}};
+}
+
 void DropwrightIIa::setVelocity(double velocity, MotorPosition motor) {
     const SmartMotorModelRow& row = modelRow();
     const std::int64_t count = std::max<std::int64_t>(animaticsInteger(velocity * row.velocityFactor),

@@ -119,6 +119,10 @@ class DropwrightProto : public Robot {
     // gains, then the cascading proportional, integral and derivative gains.
     TuningValues& tuningValues() { return tuningValues_; }
     TunableValues* tunableValues() override { return &tuningValues_; }
+    // What the controllers' maximum-velocity setting ("o", signed 32-bit, in
+    // counts per second) holds on each axis. Any acceleration is taken: the
+    // steeper it is, the shorter the ramp, down to the controllers' shortest.
+    SpeedLimits speedLimits() const override;
     const TuningValues& tuningValues() const { return tuningValues_; }
     AxisValues proportionalGain() const { return tuningValues_.value(0); }
     AxisValues integralGain() const { return tuningValues_.value(1); }
@@ -137,7 +141,6 @@ class DropwrightProto : public Robot {
     // The reply up to its CR, sanitised; asked once more when it fails,
     // unless nothing at all came back. Throws CommunicationsError.
     std::string query(std::string_view command, MotorPosition motor);
-
 
   private:
     void sendGain(std::string_view command, double gain, MotorPosition motor);

@@ -9,6 +9,12 @@
 
 namespace Dotfield {
 
+SpeedLimits DropwrightProto::speedLimits() const {
+    return {.maximumVelocity = {largestValueForSigned32BitSetting(1.0 / Proto::micronsPerCountInX),
+                                largestValueForSigned32BitSetting(1.0 / Proto::micronsPerCountInX),
+                                largestValueForSigned32BitSetting(1.0 / Proto::micronsPerCountInZ)}};
+}
+
 void DropwrightProto::setVelocity(double velocity, MotorPosition motor) {
     send(Proto::velocityCommand(velocity, motor), motor);
 }

@@ -40,7 +40,8 @@ void ShellFixture::SetUp() {
     relayBox = instrument->relayBox();
     humiditySensor = instrument->humiditySensor();
     positioner = instrument->positionerAs<SimulatedGenericPositioner>();
-    ASSERT_TRUE(positioner);
+    // None only on an instrument a test built with an empty positioner cable.
+    ASSERT_TRUE(positioner || !options.positioners.find(options.positionerModel));
     alerts = std::make_shared<OperatorAtAlerts>([this](const std::string& event) { record(event); });
     previousPresenter_ = installAlertPresenter(alerts);
 }

@@ -73,6 +73,7 @@ class ShellFixture : public ::testing::Test {
     std::shared_ptr<Simulators::SimulatedElectronics> electronicsPeer;
     std::shared_ptr<Simulators::SimulatedRelayBox> relayBox;
     std::shared_ptr<Simulators::SimulatedHumiditySensor> humiditySensor;
+    // None on an instrument built with an empty positioner cable.
     std::shared_ptr<Simulators::SimulatedGenericPositioner> positioner;
     std::shared_ptr<Dotfield::UserDefaults> settings;
     // The humidity loop's pauses (the machine's unless a test sets one).

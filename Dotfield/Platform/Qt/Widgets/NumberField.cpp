@@ -38,7 +38,12 @@ void NumberField::commit() {
         return;
     }
     setModified(false);
-    const CheckedNumberEntry entry = checkNumberEntry(text(), limits_);
+    CheckedNumberEntry entry = checkNumberEntry(text(), limits_);
+    if (entry.value && check_) {
+        if (QString refusal = check_(*entry.value); !refusal.isEmpty()) {
+            entry = {std::nullopt, std::move(refusal)};
+        }
+    }
     if (!entry.value) {
         markRefusedEntry(*this, entry.refusal);
     } else if (!setter_(*entry.value)) {

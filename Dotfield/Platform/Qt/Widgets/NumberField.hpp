@@ -2,8 +2,9 @@
 // A field bound to one number: it shows the value in force with its unit and
 // hands each entry the operator made to its setter when editing ends (Return,
 // or focus leaving). An entry that is not a number, lies outside the field's
-// limits or that the setter refuses is marked on the field with the reason
-// (NumberEntry.hpp) and the field shows the value in force again.
+// limits, fails the field's check or that the setter refuses is marked on
+// the field with the reason (NumberEntry.hpp) and the field shows the value
+// in force again.
 
 #include <functional>
 
@@ -23,6 +24,9 @@ class NumberField final : public QLineEdit {
     // Answers false to refuse the value.
     using Setter = std::function<bool(double)>;
     using Format = std::function<QString(double)>;
+    // Why a value within the limits is refused all the same (a value that
+    // only makes sense with others); empty to take it.
+    using Check = std::function<QString(double)>;
 
     NumberField(Getter getter, Setter setter, QWidget* parent = nullptr);
 
@@ -32,6 +36,8 @@ class NumberField final : public QLineEdit {
     // How the value in force is written (by default the shortest text that
     // reads back as the same number).
     void setFormat(Format format);
+    // Checks each entry within the limits before the setter has it.
+    void setCheck(Check check) { check_ = std::move(check); }
 
     // Shows the value in force (after a change made elsewhere).
     void showValueInForce();
@@ -44,6 +50,7 @@ class NumberField final : public QLineEdit {
     Getter getter_;
     Setter setter_;
     Format format_;
+    Check check_;
     NumberLimits limits_;
 };
 

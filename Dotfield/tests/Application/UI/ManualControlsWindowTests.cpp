@@ -111,10 +111,11 @@ class ManualControlsAtHome : public ManualControlsWindow {
 TEST_F(ManualControlsAtHome, JogButtonsFollowTheConnectionTheTravelAndTheSteps) {
     EXPECT_FALSE(anyJogEnabled());
     EXPECT_FALSE(window->homeButton()->isEnabled());
-    EXPECT_TRUE(window->abortButton()->isEnabled());
+    EXPECT_FALSE(window->abortButton()->isEnabled()) << "nothing to abort before the positioner is connected";
 
     connect();
     EXPECT_EQ(display(), "(0, 0, 109250)");
+    EXPECT_TRUE(window->abortButton()->isEnabled());
     using enum JogButton;
     const std::map<JogButton, bool> atHome{
         {backLarge, false}, {backSmall, false}, {forwardLarge, true}, {forwardSmall, true},
@@ -189,7 +190,7 @@ TEST_F(ManualControlsWindow, WithoutARobotNothingCanBePressedAndClosingRunsTheOp
     EXPECT_FALSE(bare.abortButton()->isEnabled());
     bare.setRobotReadyToMove(true);
     bare.setDispenserConnected(true);
-    EXPECT_TRUE(bare.canFindSurface());
+    EXPECT_FALSE(bare.canFindSurface()) << "no positioner to find it with";
     for (const JogButton button : allJogButtons) {
         EXPECT_FALSE(bare.jogButton(button)->isEnabled());
     }

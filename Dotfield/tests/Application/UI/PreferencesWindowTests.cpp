@@ -1,6 +1,8 @@
 // The preferences window's speeds, safety values and panes through its
 // widgets, offscreen, on the simulated instrument.
 
+#include <ostream>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -11,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
+#include "Dotfield/Robotics/RobotConnection.hpp"
 #include "Dotfield/tests/Application/UI/PreferencesWindowFixture.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield::testing {
 namespace {
 
 using Command = Simulators::SimulatedSmartMotorBus::Command;
+using VeltranePatterns::Coordinate;
 
 struct IIbPreferences : PreferencesWindowFixture {
     IIbPreferences() : PreferencesWindowFixture("IIb") {}
@@ -112,6 +118,103 @@ TEST_F(IIbPreferences, RefusedEntriesAreMarkedWithTheReasonShowTheValueInForceAn
         EXPECT_EQ(unitShownInField(field(name)), QString::fromUtf8(unit)) << name;
     }
 }
+
+// The largest speed or acceleration each model's controller takes, worked
+// out by hand from its settings: a signed 32-bit number of the IIa's and
+// IIb's register units (3.2212 and 3.2768 per µm/s, 0.000791 and 0.0004096
+// per µm/s²), of the Desktop's µm/s and thirds of a µm/s², and of the
+// Proto's counts per second (0.78125 µm per count on X and Y, 0.15625 on Z).
+struct SpeedLimitCase {
+    const char* model;
+    const char* field;
+    double largest;
+    const char* refusal;
+};
+
+void PrintTo(const SpeedLimitCase& limit, std::ostream* out) {
+    *out << limit.model << " " << limit.field;
+}
+
+class SpeedLimits : public PreferencesWindowFixture, public ::testing::WithParamInterface<SpeedLimitCase> {
+  protected:
+    SpeedLimits() : PreferencesWindowFixture(GetParam().model) {}
+
+    // Runs the work on the robot's queue and waits for it; answers its error.
+    std::exception_ptr onRobotQueue(const std::function<void()>& work) {
+        std::exception_ptr failure;
+        bool done = false;
+        robot->runOnRoboticsQueue([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            MainQueue::main().async([&done] { done = true; });
+        });
+        EXPECT_TRUE(waitUntil([&done] { return done; }));
+        return failure;
+    }
+};
+
+TEST_P(SpeedLimits, TheLargestValueMovesThePositionerAndOneMoreIsRefusedNamingTheLimit) {
+    const SpeedLimitCase& limit = GetParam();
+    if (!bus) {
+        // The IIa and IIb are connected by the fixture; the others here.
+        const std::exception_ptr connection = onRobotQueue([this] {
+            try {
+                initializeConnectionToRobot(*robot, instrument->opener());
+            } catch (const RoboticsError& error) {
+                if (error.kind() != RoboticsError::Kind::needsToHome) {
+                    throw;
+                }
+                robot->setCurrentCoordinate(robot->home());
+            }
+        });
+        ASSERT_FALSE(connection);
+    }
+    const auto largest = QString::fromStdString(Zovudidova::formatFixed(limit.largest, 0));
+    type(limit.field, largest);
+    waitForRobotQueue();
+    // The field shows the value once the robot took it on its queue.
+    EXPECT_FALSE(isMarkedRefused(field(limit.field)))
+        << static_cast<NumberField&>(field(limit.field)).refusal().toStdString();
+    EXPECT_EQ(field(limit.field).text(), largest);
+
+    // To the middle of the travel with the manual speeds in force.
+    const Coordinate target = (robot->minimumMotorPosition() + robot->maximumMotorPosition()) * 0.5;
+    Coordinate reached;
+    EXPECT_FALSE(onRobotQueue([this, target, &reached] {
+        robot->useManualPositioningMovementParameters();
+        robot->moveToPosition(target);
+        reached = robot->readCurrentPosition();
+    })) << "the move at the largest value ended in an error";
+    EXPECT_NEAR(reached.x, target.x, 5.0);
+    EXPECT_NEAR(reached.y, target.y, 5.0);
+    EXPECT_NEAR(reached.z, target.z, 5.0);
+
+    type(limit.field, QString::fromStdString(Zovudidova::formatFixed(limit.largest + 1.0, 0)));
+    waitForRobotQueue();
+    const auto& refused = static_cast<const NumberField&>(field(limit.field));
+    EXPECT_TRUE(isMarkedRefused(refused));
+    EXPECT_EQ(refused.refusal(), QString::fromUtf8(limit.refusal));
+    EXPECT_EQ(refused.text(), largest) << "the value in force stays";
+    EXPECT_TRUE(errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachModel, SpeedLimits,
+    ::testing::Values(
+        SpeedLimitCase{"IIa", "manualSpeedX", 666671938, "Must be at most 666671938 µm/s"},
+        SpeedLimitCase{"IIa", "manualAccelerationZ", 2714897151706, "Must be at most 2714897151706 µm/s²"},
+        SpeedLimitCase{"IIb", "manualSpeedY", 655359999, "Must be at most 655359999 µm/s"},
+        SpeedLimitCase{"IIb", "manualAccelerationX", 5242879997558, "Must be at most 5242879997558 µm/s²"},
+        SpeedLimitCase{"Desktop", "manualSpeedX", 2147483647, "Must be at most 2147483647 µm/s"},
+        SpeedLimitCase{"Desktop", "manualAccelerationY", 715827882, "Must be at most 715827882 µm/s²"},
+        SpeedLimitCase{"Proto", "manualSpeedY", 1677721599, "Must be at most 1677721599 µm/s"},
+        SpeedLimitCase{"Proto", "manualSpeedZ", 335544319, "Must be at most 335544319 µm/s"}),
+    [](const ::testing::TestParamInfo<SpeedLimitCase>& test) {
+        return std::string(test.param.model) + "_" + test.param.field;
+    });
 
 TEST_F(IIbPreferences, AFailingSpeedCommandReachesTheErrorHandlerOnceAndTheValueStays) {
     robot->disconnectFromSerialPort();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -142,6 +143,14 @@ TEST_F(RelayControlsWindowTest, FieldsStoreTheValueAndRefuseWhatIsOutOfRange) {
     EXPECT_EQ(mode->relay, controller->relay());
     EXPECT_EQ(mode->offset, (VeltranePatterns::Coordinate{1000.0, 0.0, 500.0}));
     EXPECT_EQ(mode->duration, 3.0);
+
+    // Every field's group names its unit.
+    for (const auto& [name, unit] :
+         {std::pair{"positionOffsetForX", "(µm)"}, std::pair{"ySpeed", "(µm/s)"}}) {
+        const auto* group = qobject_cast<const QGroupBox*>(field(name)->parentWidget());
+        ASSERT_NE(group, nullptr) << name;
+        EXPECT_TRUE(group->title().endsWith(QString::fromUtf8(unit))) << group->title().toStdString();
+    }
 }
 
 TEST(UVCuringSettings, DefaultsAndAStoredCuringTypeOutsideTheMenuReadsAsNone) {

@@ -103,10 +103,10 @@ TEST(SurfaceCantFit, DegenerateOrBrokenPointsGiveZeroAndNoLines) {
 }
 
 TEST(SurfaceCantFit, LabelsShowTheShortestRoundTripText) {
-    EXPECT_EQ(xSlopeLabelText(0.004), "X slope: 0.004");
-    EXPECT_EQ(ySlopeLabelText(-0.003), "Y slope: -0.003");
-    EXPECT_EQ(xSlopeLabelText(0.0), "X slope: 0.0");
-    EXPECT_EQ(ySlopeLabelText(1e-06), "Y slope: 1e-06");
+    EXPECT_EQ(xSlopeLabelText(0.004), "X slope: 0.004 µm/µm");
+    EXPECT_EQ(ySlopeLabelText(-0.003), "Y slope: -0.003 µm/µm");
+    EXPECT_EQ(xSlopeLabelText(0.0), "X slope: 0.0 µm/µm");
+    EXPECT_EQ(ySlopeLabelText(1e-06), "Y slope: 1e-06 µm/µm");
 }
 
 TEST(SurfaceCantGraphValues, PointsRelativeToTheFirstAlongTheGraphsAxis) {

@@ -77,6 +77,7 @@ TEST_F(MotionTestWindow, ToursTheCornersUntilCancelledThenClosesAndLetsQueuedWor
     start(alerts, AlertResponse::defaultButton);
     ASSERT_EQ(alerts.presenter().shownAlerts().size(), 1U);
     EXPECT_EQ(alerts.presenter().shownAlerts()[0].messageText, "Beginning system test.");
+    EXPECT_EQ(alerts.presenter().shownAlerts()[0].style, AlertStyle::warning) << "a warning, not a failure";
     ASSERT_TRUE(waitUntil([this] { return recorded().size() >= 7; }));
     EXPECT_TRUE(window->isTestRunning());
     EXPECT_GT(saveScreenshot(*window, "AutomatedTestingWindowController", *window->cycleLabel()), 20);

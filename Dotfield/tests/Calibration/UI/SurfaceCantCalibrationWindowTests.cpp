@@ -145,7 +145,7 @@ double slopeTolerance(const Robot& robot, double distance) {
 
 TEST_F(SurfaceCantWindow, CalibrateMeasuresFivePointsPerAxisAndFitsTheTilt) {
     makeController();
-    EXPECT_EQ(text(controller->labelForXSlope()), "X slope: 0.0");
+    EXPECT_EQ(text(controller->labelForXSlope()), "X slope: 0.0 µm/µm");
     calibrate();
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(recalibrations, 0);
@@ -355,8 +355,8 @@ TEST_F(SurfaceCantWindow, ManualPointsOnThePlaneGiveItsSlopesAndClearingForgetsT
     EXPECT_TRUE(controller->areAllManualPointsSet());
 
     click(controller->useManualPointsButton());
-    EXPECT_EQ(text(controller->labelForXSlope()), "X slope: 0.004");
-    EXPECT_EQ(text(controller->labelForYSlope()), "Y slope: -0.003");
+    EXPECT_EQ(text(controller->labelForXSlope()), "X slope: 0.004 µm/µm");
+    EXPECT_EQ(text(controller->labelForYSlope()), "Y slope: -0.003 µm/µm");
     for (SurfaceCantGraph* graph : {controller->graphForXSlope(), controller->graphForYSlope()}) {
         EXPECT_EQ(graph->pointsSeries()->count(), 2);
         EXPECT_EQ(graph->lineSeries()->count(), 2);
@@ -372,7 +372,7 @@ TEST_F(SurfaceCantWindow, ManualPointsOnThePlaneGiveItsSlopesAndClearingForgetsT
     EXPECT_TRUE(controller->calibration().calibratedPointsForX().empty());
     EXPECT_EQ(store->coordinateArray(savedCalibrationPointsForYKey), std::vector<Coordinate>{});
     EXPECT_EQ(controller->surfaceCant(), SurfaceCant{});
-    EXPECT_EQ(text(controller->labelForXSlope()), "X slope: 0.0");
+    EXPECT_EQ(text(controller->labelForXSlope()), "X slope: 0.0 µm/µm");
     EXPECT_EQ(controller->graphForXSlope()->pointsSeries()->count(), 0);
     EXPECT_EQ(controller->graphForXSlope()->lineSeries()->count(), 0);
     // Reached anyway with a point missing, using them does nothing.

@@ -286,10 +286,14 @@ TEST_F(TopographyMappingWindow, FreshInstallationClearAndRefusals) {
     EXPECT_EQ(window->topographyPlots()[9]->name(), "Plot number 9");
     EXPECT_EQ(fileText(defaultFile), "");
 
-    // A grid of too many points (4001 × 4001) is refused before anything moves.
+    // A grid of too many points (4001 × 4001) is refused at entry, and,
+    // should the settings hold one, before anything moves.
     enter("stepSizeToMapTopographyInX", "1");
+    const std::optional<double> storedStep = store->doubleForKey("stepSizeToMapTopographyInY");
     enter("stepSizeToMapTopographyInY", "1");
-    EXPECT_EQ(store->doubleForKey("stepSizeToMapTopographyInY"), 1.0);
+    EXPECT_TRUE(isMarkedRefused(*window->field("stepSizeToMapTopographyInY")));
+    EXPECT_EQ(store->doubleForKey("stepSizeToMapTopographyInY"), storedStep);
+    window->setStepSizeToMapTopographyInY(1.0);
     QTest::mouseClick(window->topographyMappingButton(), Qt::LeftButton);
     ASSERT_EQ(alerts.presenter().shownAlerts().size(), 1U);
     EXPECT_EQ(alerts.presenter().shownAlerts()[0].messageText, "The surface cannot be mapped with this grid.");
@@ -379,6 +383,8 @@ TEST_F(TopographyMappingWindow, GridFieldsRefuseWhatCannotBeMappedAndKeepTheirVa
         {"distanceToMapTopographyInY", beyond(travel.y), atMost(travel.y)},
         {"stepSizeToMapTopographyInX", "0", "Must be more than 0 µm"},
         {"stepSizeToMapTopographyInX", "far", "Not a number: \u201cfar\u201d"},
+        // 4000001 × 5 points: more than a map may have.
+        {"stepSizeToMapTopographyInX", "0.001", "The grid has more than 1000000 points"},
         {"stepSizeToMapTopographyInY", "-250", "Must be more than 0 µm"},
         {"stepSizeToMapTopographyInY", beyond(travel.y), atMost(travel.y)},
         {"distanceToRetractFromSurfaceWhenMappingTopography", "-1", "Must be at least 0 µm"},

@@ -1,8 +1,11 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "Dotfield/Camera/Capture/IIDCCamera.hpp"
 #include "Dotfield/Camera/IIDC/IIDCCameraError.hpp"
 #include "Dotfield/tests/Camera/SimulatedCameraFixture.hpp"
+#include "Dotfield/tests/Support/ConsoleCapture.hpp"
 
 namespace DotfieldCameraTests {
 namespace {
@@ -16,11 +19,12 @@ class IIDCCameraInitTest : public SimulatedCameraFixture {};
 TEST_F(IIDCCameraInitTest, OpensTheFirstCameraPoweredWithEveryFeatureManualAndItsBoundsRead) {
     const auto first = plugIn(SimulatedCameraKind::format7WithoutMode79, 0xA1);
     const auto second = plugIn(SimulatedCameraKind::vga, 0xB2);
+    // The camera it opened is a diagnostic line, kept off standard output.
+    std::optional<IIDCCamera> opened;
     testing::internal::CaptureStdout();
-    IIDCCamera camera(std::nullopt, 1);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("Camera: 0x", 0), 0U) << printed;
-    EXPECT_EQ(printed.back(), '\n');
+    EXPECT_TRUE(Dotfield::testing::consoleShows([&] { opened.emplace(std::nullopt, 1); }, ": Camera: 0x"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    IIDCCamera& camera = *opened;
 
     EXPECT_TRUE(first->isPowered());
     EXPECT_FALSE(second->isPowered());
@@ -46,13 +50,17 @@ TEST_F(IIDCCameraInitTest, IdentifierPicksGuidAndUnitTogether) {
     camera.disconnect();
 
     testing::internal::CaptureStdout();
-    try {
-        IIDCCamera other(dc1394camera_id_t{0, 0xB2}, 1);
-        ADD_FAILURE() << "a unit that is not attached opened a camera";
-    } catch (const IIDCCameraError& error) {
-        EXPECT_EQ(error.kind(), Dotfield::IIDCCameraErrorKind::noMatchingDevice);
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Camera: nil\n");
+    EXPECT_TRUE(Dotfield::testing::consoleShows(
+        [] {
+            try {
+                IIDCCamera other(dc1394camera_id_t{0, 0xB2}, 1);
+                ADD_FAILURE() << "a unit that is not attached opened a camera";
+            } catch (const IIDCCameraError& error) {
+                EXPECT_EQ(error.kind(), Dotfield::IIDCCameraErrorKind::noMatchingDevice);
+            }
+        },
+        ": Camera: nil"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(bus->openHandleCount(), 0U);
 }
 

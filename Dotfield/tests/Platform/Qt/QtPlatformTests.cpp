@@ -37,15 +37,16 @@ class QtPlatformTest : public ::testing::Test {
         return true;
     }
 
-    // Presses the button with this title on the next modal message box.
-    static void pressWhenShown(const QString& title) {
-        QTimer::singleShot(0, [title] {
+    // Presses the button with this title on the next modal message box,
+    // which must show the icon.
+    static void pressWhenShown(const QString& title, QMessageBox::Icon icon = QMessageBox::Critical) {
+        QTimer::singleShot(0, [title, icon] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) {
-                pressWhenShown(title);
+                pressWhenShown(title, icon);
                 return;
             }
-            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+            EXPECT_EQ(box->icon(), icon);
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text() == title) {
                     button->click();
@@ -116,6 +117,19 @@ TEST_F(QtPlatformTest, TheCriticalMessageBoxAnswersWithTheButtonChosen) {
     EXPECT_EQ(ran, "OK");
 
     installAlertPresenter(presenterBefore);
+}
+
+TEST_F(QtPlatformTest, EachAlertStyleShowsItsIcon) {
+    QtAlertPresenter presenter;
+    const std::pair<AlertStyle, QMessageBox::Icon> styles[] = {
+        {AlertStyle::critical, QMessageBox::Critical},
+        {AlertStyle::warning, QMessageBox::Warning},
+        {AlertStyle::informational, QMessageBox::Information}};
+    for (const auto& [style, icon] : styles) {
+        pressWhenShown("OK", icon);
+        EXPECT_EQ(presenter.runModalAlert({"OK", std::nullopt, "Title", "text", style}),
+                  AlertResponse::defaultButton);
+    }
 }
 
 TEST_F(QtPlatformTest, AWindowTheProgramOpensLeavesTheKeyboardAndOneTheOperatorAsksForTakesIt) {

@@ -82,7 +82,7 @@ TEST_F(PatternDocumentReading, APatternBeyondEveryReachIsRefusedAndOneBeyondTheT
         controller.openDocument(write("metres.pattern", "<pattern><point><x>0</x><y>0</y></point>"
                                                         "<point><x>5e7</x><y>-5e7</y></point></pattern>"));
     ASSERT_TRUE(reachable);
-    EXPECT_EQ(reachable->document->patternWidthDescription(), "Width: 50000000 microns");
+    EXPECT_EQ(reachable->document->patternWidthDescription(), "Width: 50000000 µm");
     const auto question = PatternDocument::outOfRangeAlert();
     EXPECT_EQ(question.defaultButtonTitle, "Print");
     EXPECT_TRUE(question.enterChoosesAlternate) << "Enter cancels";
@@ -96,9 +96,8 @@ TEST_F(PatternDocumentReading, SizesAndScalesBeyondEveryIntegerTypeAreShownInDig
     PatternDocument& document = *opened->document;
     document.setScalingFromUnitsToMicrons(1e30);
     // 1e33 and 2e30 as the doubles hold them, digit for digit.
-    EXPECT_EQ(document.patternWidthDescription(), "Width: 1000000000000000089690419062898688 microns");
-    EXPECT_EQ(document.patternHeightDescription(),
-              "Height: " + Zovudidova::formatFixed(2e30, 0) + " microns");
+    EXPECT_EQ(document.patternWidthDescription(), "Width: 1000000000000000089690419062898688 µm");
+    EXPECT_EQ(document.patternHeightDescription(), "Height: " + Zovudidova::formatFixed(2e30, 0) + " µm");
     document.setScalingFromUnitsToMicrons(std::numeric_limits<double>::infinity());
     EXPECT_EQ(document.scalingFromUnitsToMicrons(), 1e30) << "an infinite scale is refused";
 }

@@ -103,11 +103,11 @@ TEST(PatternDocumentWindow, EachFileTypeOpensToAPreviewOfItsItems) {
     const Case cases[] = {
         {writeFile(folder, "microns.xml",
                    micronPatternXML(lineXML("A", 200, 200, 1000, 200) + lineXML("B", 200, 500, 1000, 500))),
-         "Pattern", 0, 1.0, {"A", "B"}, "Width: 800 microns", "Height: 300 microns"},
+         "Pattern", 0, 1.0, {"A", "B"}, "Width: 800 µm", "Height: 300 µm"},
         {writeFile(folder, "layers.dxf", twoLayerDXF()), "DXF", 1, 1000.0, {"Top", "Bottom"},
-         "Width: 10000 microns", "Height: 5000 microns"},
-        {writeFile(folder, "board.GBR", inchGerber()), "Gerber", 3, 25400.0, {"Gerber"}, "Width: 25400 microns",
-         "Height: 12700 microns", 1000.0},
+         "Width: 10000 µm", "Height: 5000 µm"},
+        {writeFile(folder, "board.GBR", inchGerber()), "Gerber", 3, 25400.0, {"Gerber"}, "Width: 25400 µm",
+         "Height: 12700 µm", 1000.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
@@ -155,7 +155,7 @@ TEST(PatternDocumentWindow, ScaleTextAndStartingItemRules) {
     auto& document = window->document();
     auto* field = window->findChild<QLineEdit*>("scaleFactor");
     EXPECT_EQ(field->text(), "1");
-    EXPECT_EQ(labelText(*window, "patternWidth"), "Width: 11 microns") << "halves round away from zero";
+    EXPECT_EQ(labelText(*window, "patternWidth"), "Width: 11 µm") << "halves round away from zero";
 
     const auto type = [&](const char* text) {
         field->setText(text);
@@ -173,7 +173,7 @@ TEST(PatternDocumentWindow, ScaleTextAndStartingItemRules) {
     type("2.6");
     EXPECT_EQ(document.scalingFromUnitsToMicrons(), 2.6);
     EXPECT_EQ(field->text(), "2");
-    EXPECT_EQ(labelText(*window, "patternWidth"), "Width: 27 microns");
+    EXPECT_EQ(labelText(*window, "patternWidth"), "Width: 27 µm");
 
     window->findChild<QComboBox*>("unit")->setCurrentIndex(3);
     EXPECT_EQ(document.scalingFromUnitsToMicrons(), 25400.0);

@@ -294,6 +294,9 @@ TEST_F(MenuTests, SupportInformationIsAnInformationalNotice) {
     EXPECT_EQ(shown[0].defaultButtonTitle, "OK");
     EXPECT_FALSE(shown[0].alternateButtonTitle);
     EXPECT_NE(shown[0].informativeText.find("Dotfield "), std::string::npos) << "the version";
+    // The README where the install puts it (packaging/linux/check-install.sh checks it is there).
+    EXPECT_NE(shown[0].informativeText.find("/share/doc/dotfield/README.md"), std::string::npos)
+        << shown[0].informativeText;
 }
 
 TEST_F(MenuTests, ClosingTheMainWindowClosesTheOthersInOrder) {

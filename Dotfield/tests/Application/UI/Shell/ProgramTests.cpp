@@ -86,8 +86,21 @@ TEST(ProgramTests, OnTheSimulatedInstrumentItShowsItsMainWindowAndEndsWell) {
     fs::create_directories(DOTFIELD_SCREENSHOT_DIR);
     fs::remove(shot);
     fs::remove(cameraShot);
+    const fs::path log = testHome() / "state" / "Dotfield" / "simulated-instrument.log";
+    fs::remove(log);
     const ProgramRun run = runProgram("DOTFIELD_SCREENSHOT_AND_QUIT=" + shot, "--simulated-instrument");
     EXPECT_EQ(run.status, 0) << run.output;
+    // Without diagnostics the camera's set-up says nothing on the console.
+    for (const char* diagnostic : {"Camera: ", "Camera mode test"}) {
+        EXPECT_EQ(run.output.find(diagnostic), std::string::npos) << run.output;
+    }
+    // The log is there from the start of the run, even when nothing went wrong.
+    std::ifstream logFile(log);
+    std::string firstLine;
+    ASSERT_TRUE(std::getline(logFile, firstLine)) << log;
+    EXPECT_NE(firstLine.find("Dotfield " DOTFIELD_VERSION " started on the simulated instrument"),
+              std::string::npos)
+        << firstLine;
     QImage image(QString::fromStdString(shot));
     ASSERT_FALSE(image.isNull());
     bool simulatedField = false;
