@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "VeltranePatterns/Source/Import/DXF/DXFHatchHoles.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchLoops.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchStyles.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFMirror.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
@@ -59,6 +59,17 @@ void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXF
     }
 }
 
+// One loop alone: its arcs' pie slices and its notched outline where its arcs
+// bulge outward, else its outline's region.
+void fileLoneLoop(const HatchLoopPath& path, const std::vector<Coordinate>& ring,
+                  const std::string& layerName, DXFImportState& state) {
+    if (path.arcsBulgeOutward()) {
+        fileSlicedLoop(path, layerName, state);
+    } else if (ring.size() >= 3) {
+        fileFilledRegion(layerName, ring, state);
+    }
+}
+
 } // namespace
 
 void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
@@ -78,35 +89,27 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
             paths.push_back(std::move(path));
         }
     }
-    if (paths.size() == 1) {
-        // One loop needs no nesting: it is filled whole.
-        if (paths.front().arcsBulgeOutward()) {
-            fileSlicedLoop(paths.front(), hatch.layerName, state);
-        } else {
-            fileFilledRegion(hatch.layerName, paths.front().ring(), state);
-        }
-        return;
-    }
     std::vector<std::vector<Coordinate>> rings;
     rings.reserve(paths.size());
     for (const HatchLoopPath& path : paths) {
         rings.push_back(path.ring());
     }
-    for (const HatchArea& area : hatchAreas(rings, static_cast<HatchStyle>(hatch.style))) {
-        const HatchLoopPath& outer = paths[area.outer];
-        if (rings[area.outer].size() < 3) {
-            continue; // no area: two edges there and back
-        }
-        if (area.holes.empty() && outer.arcsBulgeOutward()) {
-            fileSlicedLoop(outer, hatch.layerName, state);
+    const HatchFill fill = hatchFill(rings, static_cast<HatchStyle>(hatch.style));
+    std::vector<std::vector<Coordinate>> group;
+    for (const auto& members : fill.groups) {
+        if (members.size() == 1) {
+            fileLoneLoop(paths[members.front()], rings[members.front()], hatch.layerName, state);
             continue;
         }
-        std::vector<const std::vector<Coordinate>*> holes;
-        holes.reserve(area.holes.size());
-        for (const std::size_t hole : area.holes) {
-            holes.push_back(&rings[hole]);
+        group.clear();
+        for (const std::size_t member : members) {
+            group.push_back(rings[member]);
         }
-        fileFilledRegion(hatch.layerName, ringWithHoles(rings[area.outer], holes), state);
+        FilledRegion filled = fill.unionOfLoops ? fillUnionOfLoops(group) : fillEvenOddLoops(group);
+        if (filled.refused) {
+            state.noteHatchAreaNotFilled();
+        }
+        fileFilledItems(hatch.layerName, std::move(filled.polygons), state);
     }
 }
 
