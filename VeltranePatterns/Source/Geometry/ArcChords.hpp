@@ -29,4 +29,18 @@ double largestArcStepWithinSag(double radius, double sag);
 // arc whose numbers are not finite, or that has no radius or sweep, takes 1.
 std::size_t arcChordCount(double sweepRadians, double radius, double sag, std::size_t mostChords);
 
+// Chords along the outline of a filled area: equal angle steps, the ends on
+// the arc and the points between them on a circle of the arc's centre a
+// little larger than the arc, so that the chords enclose exactly the area the
+// arc does (chords through points on the arc would cut off a sliver of
+// about 2/3 of the sag times the arc's length). Each chord then strays at
+// most the sag from the arc, inward or outward.
+struct OutlineArcChords {
+    std::size_t count = 1;
+    // The radius of the points between the ends, as a multiple of the arc's.
+    double innerRadiusScale = 1.0;
+};
+
+OutlineArcChords outlineArcChords(double sweepRadians, double radius, double sag, std::size_t mostChords);
+
 } // namespace VeltranePatterns

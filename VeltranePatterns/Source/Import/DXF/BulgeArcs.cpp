@@ -103,12 +103,14 @@ std::vector<Coordinate> bulgeArcInnerPoints(const Coordinate& first, const Coord
     const double endAngle = arc->endingAngle.value(Zovudidova::AngleUnit::radians);
     // From the first vertex: counter-clockwise for a positive bulge, clockwise for a negative one.
     const double sweep = bulge > 0.0 ? endAngle - startAngle : -(twoPi - (endAngle - startAngle));
-    const std::size_t steps = arcChordCount(sweep, arc->radius, sag, mostOutlineArcChords);
+    const OutlineArcChords chords = outlineArcChords(sweep, arc->radius, sag, mostOutlineArcChords);
+    const std::size_t steps = chords.count;
+    const double innerRadius = arc->radius * chords.innerRadiusScale;
     points.reserve(steps - 1);
     for (std::size_t k = 1; k < steps; ++k) {
         const double angle = startAngle + sweep * static_cast<double>(k) / static_cast<double>(steps);
-        points.push_back({arc->centerPoint.x + arc->radius * std::cos(angle),
-                          arc->centerPoint.y + arc->radius * std::sin(angle), 0.0});
+        points.push_back({arc->centerPoint.x + innerRadius * std::cos(angle),
+                          arc->centerPoint.y + innerRadius * std::sin(angle), 0.0});
     }
     return points;
 }

@@ -49,8 +49,9 @@ std::optional<Limits> bulgeArcLimits(const Coordinate& first, const Coordinate& 
 inline constexpr double hatchArcChordSag = largestChordSagMicrons / 1000.0;
 
 // The points strictly between the two vertices along the arc of the bulge, on
-// equal angle steps whose chords sag at most the sag (arcChordCount), at z 0:
-// the arc as short straight edges. None where no arc exists.
+// equal angle steps whose chords keep within the sag of the arc and enclose
+// its area (outlineArcChords), at z 0: the arc as short straight edges. None
+// where no arc exists.
 std::vector<Coordinate> bulgeArcInnerPoints(const Coordinate& first, const Coordinate& second, double bulge,
                                             double sag);
 

@@ -150,11 +150,12 @@ std::vector<Coordinate> HatchLoopPath::ring() const {
         if (edge.arc == nullptr) {
             continue;
         }
-        const std::size_t steps =
-            arcChordCount(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords);
+        const OutlineArcChords chords =
+            outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords);
+        const std::size_t steps = chords.count;
         for (std::size_t k = 1; k < steps; ++k) {
             points.push_back(pointOnCircle(
-                edge.arc->center, edge.arc->radius,
+                edge.arc->center, edge.arc->radius * chords.innerRadiusScale,
                 Zovudidova::radians(edge.startRadians + edge.sweepRadians * static_cast<double>(k) /
                                                             static_cast<double>(steps))));
         }

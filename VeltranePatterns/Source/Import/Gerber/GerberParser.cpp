@@ -938,10 +938,11 @@ void GerberParser::appendArcToContour(const Coordinate& to, const Coordinate& ce
     const double sag =
         largestChordSagMicrons /
         (reportedUnit_.value_or(units) == DistanceUnit::inches ? micronsPerInch : micronsPerMillimetre);
-    const std::size_t steps = arcChordCount(sweep, radius, sag, mostOutlineArcChords);
-    for (std::size_t k = 1; k < steps; ++k) {
-        const double a = start + sweep * static_cast<double>(k) / static_cast<double>(steps);
-        contour_.push_back({center.x + radius * std::cos(a), center.y + radius * std::sin(a), 0.0});
+    const OutlineArcChords chords = outlineArcChords(sweep, radius, sag, mostOutlineArcChords);
+    const double innerRadius = radius * chords.innerRadiusScale;
+    for (std::size_t k = 1; k < chords.count; ++k) {
+        const double a = start + sweep * static_cast<double>(k) / static_cast<double>(chords.count);
+        contour_.push_back({center.x + innerRadius * std::cos(a), center.y + innerRadius * std::sin(a), 0.0});
     }
     contour_.push_back(to);
 }
