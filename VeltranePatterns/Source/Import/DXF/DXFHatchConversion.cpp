@@ -60,13 +60,15 @@ void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXF
 }
 
 // One loop alone: its arcs' pie slices and its notched outline where its arcs
-// bulge outward, else its outline's region.
-void fileLoneLoop(const HatchLoopPath& path, const std::vector<Coordinate>& ring,
+// bulge outward, else its ring's region (the ring made here when none is given).
+void fileLoneLoop(const HatchLoopPath& path, const std::vector<Coordinate>* ring,
                   const std::string& layerName, DXFImportState& state) {
     if (path.arcsBulgeOutward()) {
         fileSlicedLoop(path, layerName, state);
-    } else if (ring.size() >= 3) {
-        fileFilledRegion(layerName, ring, state);
+    } else if (ring != nullptr) {
+        fileFilledRegion(layerName, *ring, state);
+    } else {
+        fileFilledRegion(layerName, path.ring(), state);
     }
 }
 
@@ -89,6 +91,10 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
             paths.push_back(std::move(path));
         }
     }
+    if (paths.size() == 1) {
+        fileLoneLoop(paths.front(), nullptr, hatch.layerName, state); // one loop fills whatever the style
+        return;
+    }
     std::vector<std::vector<Coordinate>> rings;
     rings.reserve(paths.size());
     for (const HatchLoopPath& path : paths) {
@@ -98,7 +104,7 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
     std::vector<std::vector<Coordinate>> group;
     for (const auto& members : fill.groups) {
         if (members.size() == 1) {
-            fileLoneLoop(paths[members.front()], rings[members.front()], hatch.layerName, state);
+            fileLoneLoop(paths[members.front()], &rings[members.front()], hatch.layerName, state);
             continue;
         }
         group.clear();
