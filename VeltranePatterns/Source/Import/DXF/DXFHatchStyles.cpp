@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
@@ -15,6 +16,11 @@ namespace {
 // The part of a ring's area that may lie outside another that still holds it:
 // room for the chords of two arcs that touch to stray across each other.
 constexpr double outsideShareOfContained = 1e-6;
+// Telling whether one ring lies inside another sweeps both: past this many
+// vertices swept for one hatch (thousands of loops nested in one another),
+// the rest are told by whether the other ring holds the midpoint of the
+// ring's first edge, so that no file makes the import take without bound.
+constexpr std::size_t mostContainmentWork = 20'000'000;
 
 struct RingBox {
     double minX = std::numeric_limits<double>::infinity();
@@ -46,6 +52,19 @@ double evenOddArea(const std::vector<std::vector<Coordinate>>& loops) {
     return region.tiled ? region.area : 0.0;
 }
 
+// Even-odd: whether a ray from the point crosses the ring an odd number of times.
+bool ringHolds(const std::vector<Coordinate>& ring, const Coordinate& p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const Coordinate& a = ring[i];
+        const Coordinate& b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
 // The indices sorted by the left side of their boxes, with a call for every
 // pair (i, j), i before j in that order, whose boxes' x ranges overlap.
 template <typename Visit>
@@ -69,27 +88,61 @@ std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
     return i;
 }
 
-// The rings in groups of overlapping boxes, each group in the rings' order,
-// the groups in the order of their first ring.
-std::vector<std::vector<std::size_t>> groupsOfOverlapping(const std::vector<std::size_t>& rings,
+// The rings in groups whose boxes overlap, each group in the rings' order,
+// the groups in the order of their first ring. Rings whose x ranges chain
+// together share a run; a run of a few rings is split further where their
+// boxes do not meet, so that a ring alone keeps its arcs whole, while a long
+// run stays one group: each pair in it is never compared.
+std::vector<std::vector<std::size_t>> groupsOfOverlapping(std::vector<std::size_t> rings,
                                                           const std::vector<RingBox>& boxes) {
-    std::vector<std::size_t> parent(boxes.size());
-    std::iota(parent.begin(), parent.end(), std::size_t{0});
-    forPairsOverlappingInX(rings, boxes, [&](std::size_t a, std::size_t b) {
-        if (boxes[a].meets(boxes[b])) {
-            parent[rootOf(parent, a)] = rootOf(parent, b);
-        }
-    });
+    constexpr std::size_t mostSplitRun = 64;
+    std::sort(rings.begin(), rings.end(),
+              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
     std::vector<std::vector<std::size_t>> groups;
-    std::vector<std::size_t> groupOfRoot(boxes.size(), boxes.size());
-    for (const std::size_t ring : rings) {
-        std::size_t& group = groupOfRoot[rootOf(parent, ring)];
-        if (group == boxes.size()) {
-            group = groups.size();
-            groups.emplace_back();
+    std::vector<std::size_t> parent(boxes.size());
+    for (std::size_t first = 0; first < rings.size();) {
+        std::size_t end = first + 1;
+        double reach = boxes[rings[first]].maxX;
+        while (end < rings.size() && boxes[rings[end]].minX <= reach) {
+            reach = std::max(reach, boxes[rings[end]].maxX);
+            ++end;
         }
-        groups[group].push_back(ring);
+        if (end - first > mostSplitRun) {
+            groups.emplace_back(rings.begin() + static_cast<std::ptrdiff_t>(first),
+                                rings.begin() + static_cast<std::ptrdiff_t>(end));
+        } else {
+            for (std::size_t p = first; p < end; ++p) {
+                parent[rings[p]] = rings[p];
+            }
+            for (std::size_t p = first; p < end; ++p) {
+                for (std::size_t q = p + 1; q < end; ++q) {
+                    if (boxes[rings[p]].meets(boxes[rings[q]])) {
+                        parent[rootOf(parent, rings[p])] = rootOf(parent, rings[q]);
+                    }
+                }
+            }
+            const std::size_t runGroups = groups.size();
+            for (std::size_t p = first; p < end; ++p) {
+                const std::size_t root = rootOf(parent, rings[p]);
+                auto group = std::find_if(
+                    groups.begin() + static_cast<std::ptrdiff_t>(runGroups), groups.end(),
+                    [&](const std::vector<std::size_t>& g) { return rootOf(parent, g.front()) == root; });
+                if (group == groups.end()) {
+                    groups.emplace_back();
+                    group = groups.end() - 1;
+                }
+                group->push_back(rings[p]);
+            }
+        }
+        first = end;
     }
+    for (auto& group : groups) {
+        std::sort(group.begin(), group.end());
+    }
+    std::sort(groups.begin(), groups.end(),
+              [](const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
+                  return a.front() < b.front();
+              });
     return groups;
 }
 
@@ -116,15 +169,29 @@ std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinat
         return outside <= outsideShareOfContained * areas[ring];
     };
     std::vector<std::size_t> levels(rings.size(), 0);
+    std::size_t work = 0;
     forPairsOverlappingInX(withArea, boxes, [&](std::size_t a, std::size_t b) {
         const bool boxAInB = boxes[b].holds(boxes[a]);
         const bool boxBInA = boxes[a].holds(boxes[b]);
         if (!boxAInB && !boxBInA) {
             return;
         }
-        const double together = evenOddArea({rings[a], rings[b]});
-        const bool aInB = boxAInB && inside(a, b, together);
-        const bool bInA = boxBInA && inside(b, a, together);
+        bool aInB = false;
+        bool bInA = false;
+        if (work + rings[a].size() + rings[b].size() <= mostContainmentWork) {
+            work += rings[a].size() + rings[b].size();
+            const double together = evenOddArea({rings[a], rings[b]});
+            aInB = boxAInB && inside(a, b, together);
+            bInA = boxBInA && inside(b, a, together);
+        } else {
+            const auto firstMidpoint = [&rings](std::size_t ring) {
+                const Coordinate& p = rings[ring][0];
+                const Coordinate& q = rings[ring][1];
+                return Coordinate{(p.x + q.x) * 0.5, (p.y + q.y) * 0.5, 0.0};
+            };
+            aInB = boxAInB && ringHolds(rings[b], firstMidpoint(a));
+            bInA = boxBInA && ringHolds(rings[a], firstMidpoint(b));
+        }
         if (aInB && bInA) {
             ++levels[std::max(a, b)]; // one area twice: the later lies inside the earlier
         } else if (aInB) {
@@ -149,7 +216,7 @@ HatchFill hatchFill(const std::vector<std::vector<Coordinate>>& rings, HatchStyl
     for (const auto& ring : rings) {
         boxes.emplace_back(ring);
     }
-    return HatchFill{groupsOfOverlapping(taking, boxes), style == HatchStyle::ignore};
+    return HatchFill{groupsOfOverlapping(std::move(taking), boxes), style == HatchStyle::ignore};
 }
 
 } // namespace VeltranePatterns

@@ -35,7 +35,8 @@ struct HatchFill {
 // touch, are inside; rings that overlap only in part, cross or lie apart are
 // not, whichever of their points lie inside the other. Of rings that enclose
 // the same area, each lies inside those listed before it. A ring without
-// area contains none and lies inside none.
+// area contains none and lies inside none. (Past a bound on the work for one
+// hatch, the rest are told by the midpoint of their first edge instead.)
 std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings);
 
 HatchFill hatchFill(const std::vector<std::vector<Coordinate>>& rings, HatchStyle style);
