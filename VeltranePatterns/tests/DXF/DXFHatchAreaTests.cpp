@@ -201,3 +201,33 @@ TEST(DXFHatchArea, LoopsBoundFilledAreasAndHolesByTheHatchStyle) {
         EXPECT_TRUE(state->notes.empty());
     }
 }
+
+// Many loops nested in one another: telling how they nest is bounded, and
+// still right for loops that neither touch nor cross.
+TEST(DXFHatchArea, ManyNestedLoopsFillTheirOuterLevels) {
+    constexpr int loops = 400;
+    std::vector<Groups> squares;
+    for (int k = 0; k < loops; ++k) {
+        squares.push_back(square(k, k, 2.0 * (loops - k)));
+    }
+    const auto side = [](int k) { return 2.0 * (loops - k); };
+    for (const int style : {0, 1, 2}) {
+        SCOPED_TRACE(style);
+        testing::internal::CaptureStdout();
+        const auto state =
+            readDXFDrawing(writeTemporaryFile("nested.dxf", entitiesSection(styledHatch(squares, style))));
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(state.has_value());
+        ASSERT_EQ(state->layers().size(), 1u);
+        const auto [polygons, slices] = polygonAndSliceAreas(state->layers().front().items);
+        double expected = 0.0;
+        if (style == 0) {
+            for (int k = 0; k < loops; k += 2) {
+                expected += side(k) * side(k) - side(k + 1) * side(k + 1);
+            }
+        } else {
+            expected = style == 1 ? side(0) * side(0) - side(1) * side(1) : side(0) * side(0);
+        }
+        EXPECT_NEAR(polygons + slices, expected, 1e-9 * expected);
+    }
+}
