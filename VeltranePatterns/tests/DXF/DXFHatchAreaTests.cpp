@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchStyles.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFImport.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
@@ -202,10 +203,9 @@ TEST(DXFHatchArea, LoopsBoundFilledAreasAndHolesByTheHatchStyle) {
     }
 }
 
-// Many loops nested in one another: telling how they nest is bounded, and
-// still right for loops that neither touch nor cross.
+// Many loops nested in one another, by each style.
 TEST(DXFHatchArea, ManyNestedLoopsFillTheirOuterLevels) {
-    constexpr int loops = 400;
+    constexpr int loops = 60;
     std::vector<Groups> squares;
     for (int k = 0; k < loops; ++k) {
         squares.push_back(square(k, k, 2.0 * (loops - k)));
@@ -229,5 +229,22 @@ TEST(DXFHatchArea, ManyNestedLoopsFillTheirOuterLevels) {
             expected = style == 1 ? side(0) * side(0) - side(1) * side(1) : side(0) * side(0);
         }
         EXPECT_NEAR(polygons + slices, expected, 1e-9 * expected);
+    }
+}
+
+// Past the bound on the work of sweeping pairs of rings, nesting is told by
+// a point of each ring, which serves rings that neither touch nor cross.
+TEST(DXFHatchArea, NestingPastTheWorkBoundIsToldByAPoint) {
+    std::vector<std::vector<Coordinate>> rings;
+    for (int k = 0; k < 30; ++k) {
+        const double a = k, b = 60.0 - k;
+        rings.push_back({{a, a, 0}, {b, a, 0}, {b, b, 0}, {a, b, 0}});
+    }
+    std::vector<std::size_t> expected(rings.size());
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        expected[k] = k;
+    }
+    for (const std::size_t mostWork : {mostHatchNestingWork, std::size_t{10'000}, std::size_t{0}}) {
+        EXPECT_EQ(hatchLoopLevels(rings, mostWork), expected) << mostWork;
     }
 }

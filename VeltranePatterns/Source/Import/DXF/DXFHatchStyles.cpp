@@ -16,13 +16,8 @@ namespace {
 // The part of a ring's area that may lie outside another that still holds it:
 // room for the chords of two arcs that touch to stray across each other.
 constexpr double outsideShareOfContained = 1e-6;
-// Telling whether one ring lies inside another sweeps both, at a cost of
-// their vertices and some for the sweep itself: past this much for one hatch
-// (thousands of loops nested in one another), the rest are told by whether
-// the other ring holds the midpoint of the ring's first edge, so that no file
-// makes the import take without bound.
+// What one containment sweep costs beyond its rings' vertices.
 constexpr std::size_t containmentSweepCost = 64;
-constexpr std::size_t mostContainmentWork = 4'000'000;
 
 struct RingBox {
     double minX = std::numeric_limits<double>::infinity();
@@ -150,7 +145,8 @@ std::vector<std::vector<std::size_t>> groupsOfOverlapping(std::vector<std::size_
 
 } // namespace
 
-std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings) {
+std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
+                                         std::size_t mostWork) {
     std::vector<RingBox> boxes;
     std::vector<double> areas;
     std::vector<std::size_t> withArea;
@@ -181,7 +177,7 @@ std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinat
         bool aInB = false;
         bool bInA = false;
         const std::size_t cost = rings[a].size() + rings[b].size() + containmentSweepCost;
-        if (work + cost <= mostContainmentWork) {
+        if (work + cost <= mostWork) {
             work += cost;
             const double together = evenOddArea({rings[a], rings[b]});
             aInB = boxAInB && inside(a, b, together);

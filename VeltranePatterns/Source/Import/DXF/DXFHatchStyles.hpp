@@ -35,9 +35,16 @@ struct HatchFill {
 // touch, are inside; rings that overlap only in part, cross or lie apart are
 // not, whichever of their points lie inside the other. Of rings that enclose
 // the same area, each lies inside those listed before it. A ring without
-// area contains none and lies inside none. (Past a bound on the work for one
-// hatch, the rest are told by the midpoint of their first edge instead.)
-std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings);
+// area contains none and lies inside none.
+// Telling whether one ring lies inside another sweeps both, at a cost of
+// their vertices and some for the sweep itself: past mostWork for one hatch
+// (thousands of loops nested in one another), the rest are told by whether
+// the other ring holds the midpoint of the ring's first edge, so that no file
+// makes the import take without bound.
+inline constexpr std::size_t mostHatchNestingWork = 4'000'000;
+
+std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
+                                         std::size_t mostWork = mostHatchNestingWork);
 
 HatchFill hatchFill(const std::vector<std::vector<Coordinate>>& rings, HatchStyle style);
 
