@@ -13,9 +13,10 @@ namespace VeltranePatterns {
 inline constexpr double largestChordSagMicrons = 0.5;
 
 // The most chords one arc of a filled area's outline is followed in: enough
-// for every arc a positioner can reach to keep within the sag (a full circle
-// of 1.7 m radius), few enough that no file can ask for chords without bound.
-inline constexpr std::size_t mostOutlineArcChords = 4096;
+// for every arc across a positioner's travel to keep within the sag (a full
+// circle of 42 cm radius), few enough that no file can ask for chords
+// without bound.
+inline constexpr std::size_t mostOutlineArcChords = 2048;
 
 // The widest angle step (radians) whose chord sags at most the sag inside a
 // circle of the radius (both in one unit and positive). A circle no larger

@@ -6,7 +6,9 @@
 // through, or run along each other (cut-in lines) are fine. An outline whose
 // edges cross is first split where they cross (EdgeCrossings), so that no
 // two edges cross, and that is swept. This serves any outline: one that crosses
-// itself, winds round more than once, or runs along itself included.
+// itself, winds round more than once, or runs along itself included. Several
+// loops are swept together the same way, by the even-odd rule or by their
+// winding number (FillRule).
 
 #include <cstddef>
 #include <vector>

@@ -67,9 +67,9 @@ TEST(ArcChords, ChordsKeepWithinTheSagAndEncloseTheArcsArea) {
     const double mm = largestChordSagMicrons / 1000.0;
     const double inch = largestChordSagMicrons / 25400.0;
     const std::vector<Case> cases{
-        {1.0, 2 * pi, mm},   {10.0, 2 * pi, mm},   {100.0, 2 * pi, mm},  {100.0, -pi / 3, mm},
-        {0.05, pi / 2, mm},  {0.0004, 2 * pi, mm}, {0.001, pi, mm},      {3.0, 0.01, mm},
-        {4.0, 2 * pi, inch}, {0.04, -pi, inch},    {1000.0, 2 * pi, mm}, {2.0, 1.9 * pi, mm},
+        {1.0, 2 * pi, mm},   {10.0, 2 * pi, mm},   {100.0, 2 * pi, mm}, {100.0, -pi / 3, mm},
+        {0.05, pi / 2, mm},  {0.0004, 2 * pi, mm}, {0.001, pi, mm},     {3.0, 0.01, mm},
+        {4.0, 2 * pi, inch}, {0.04, -pi, inch},    {400.0, 2 * pi, mm}, {2.0, 1.9 * pi, mm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "r " << c.radius << " sweep " << c.sweep << " sag " << c.sag);
