@@ -4,8 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
 
 namespace Dotfield {
 
@@ -13,20 +14,6 @@ using VeltranePatterns::Coordinate;
 using VeltranePatterns::RotationalDirection;
 using Zovudidova::Angle;
 using Zovudidova::AngleUnit;
-
-namespace {
-
-// The widest angle step whose chord sags at most maximumArcChordDeviation
-// inside a circle of the radius (µm): the sag of a step θ is r (1 - cos(θ/2)).
-// A circle no larger than the deviation is drawn in half turns.
-double largestArcStepWithinDeviation(double radiusInMicrons) {
-    if (radiusInMicrons <= maximumArcChordDeviation) {
-        return std::numbers::pi;
-    }
-    return 2.0 * std::acos(1.0 - maximumArcChordDeviation / radiusInMicrons);
-}
-
-} // namespace
 
 std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, const Angle& startAngle,
                                                        const Angle& endAngle, RotationalDirection direction,
@@ -59,7 +46,8 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
         return {};
     }
     const double count = std::max(std::ceil(turn * radiusInMicrons / segmentLength),
-                                  std::ceil(turn / largestArcStepWithinDeviation(radiusInMicrons)));
+                                  std::ceil(turn / VeltranePatterns::largestArcStepWithinSag(
+                                                       radiusInMicrons, maximumArcChordDeviation)));
     // Fewer points would be chords far from the arc (across the circle, for
     // an arc of very many turns): another shape, which is not printed.
     if (count > static_cast<double>(maximumArcDrawingPoints)) {

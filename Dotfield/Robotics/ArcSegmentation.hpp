@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Dotfield/Robotics/CorrectedPoint.hpp"
+#include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 #include "VeltranePatterns/Source/Items/RotationalDirection.hpp"
 #include "Zovudidova/Quantity.hpp"
@@ -16,9 +17,8 @@ namespace Dotfield {
 // The most points one arc is broken into.
 inline constexpr std::size_t maximumArcDrawingPoints = 1'000'000;
 
-// How far a chord may stray from its arc, µm: the half micron below which a
-// line leaves an axis where it is.
-inline constexpr double maximumArcChordDeviation = 0.5;
+// How far a chord may stray from its arc, µm: the rule every arc follows.
+inline constexpr double maximumArcChordDeviation = VeltranePatterns::largestChordSagMicrons;
 
 // The points along the arc from the start angle to the end angle around the
 // centre (pattern units), in the arc's direction, without the starting point,

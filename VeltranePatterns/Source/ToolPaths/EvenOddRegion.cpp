@@ -45,9 +45,17 @@ struct SweepEdge {
     // The piece being swept in the span to the edge's right, while that span
     // is inside the region.
     std::uint32_t piece = 0;
-    // Whether the region lies just to the edge's right (greater x): an odd
-    // number of edges lie on the sweep line up to and including this one.
+    // Whether the region lies just to the edge's right (greater x), and just
+    // to its left: by the rule, from the winding number there.
     bool insideRight = false;
+    bool insideLeft = false;
+    // What crossing the edge toward greater x adds to the winding number: -1
+    // where the outline runs upward along it, +1 where it runs downward, so
+    // that a counter-clockwise loop winds once round what it encloses.
+    std::int8_t step = 0;
+    // The winding number just to the edge's right: the steps of the edges on
+    // the sweep line up to and including this one.
+    std::int32_t winding = 0;
 };
 
 // Edges are numbered with 32 bits; a sweep that would make more refuses.
@@ -217,9 +225,9 @@ class PieceSweep {
     // loop's in their order along it.
     template <typename SegmentAt>
     PieceSweep(std::size_t count, const SegmentAt& segmentAt, std::size_t mostVertices, double scale,
-               double z, bool counterClockwise, bool keepPieces)
+               double z, bool counterClockwise, bool keepPieces, FillRule rule)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
-          counterClockwise_(counterClockwise), keepPieces_(keepPieces) {
+          counterClockwise_(counterClockwise), keepPieces_(keepPieces), rule_(rule) {
         // Every edge's lower end is a place where it starts; its upper end is
         // a place too, which is another's lower end unless both edges at a
         // vertex end there. One sort by sweep order gives the places and the
@@ -267,7 +275,8 @@ class PieceSweep {
                 upperPlace = 0;
             }
             edges_.push_back({upward ? from : to, upward ? to : from,
-                              static_cast<std::uint32_t>(edges_.size()), upperPlace, 0, false});
+                              static_cast<std::uint32_t>(edges_.size()), upperPlace, 0, false, false,
+                              static_cast<std::int8_t>(upward ? -1 : 1), 0});
         }
         sortInSweepOrder(places);
         events_.reserve(places.size());
@@ -336,7 +345,7 @@ class PieceSweep {
                             return SweepOutcome::failed;
                         }
                         goingOn_.push_back({at, edge->upper, static_cast<std::uint32_t>(number),
-                                            edge->upperPlace, 0, false});
+                                            edge->upperPlace, 0, false, false, edge->step, 0});
                         above_.push_back(&goingOn_.back());
                     }
                 }
@@ -353,13 +362,15 @@ class PieceSweep {
                                : crossProperly(left, above_.front()) || crossProperly(above_.back(), right)) {
                 return SweepOutcome::crossing;
             }
-            bool inside = left != nullptr && left->insideRight;
+            std::int32_t winding = left != nullptr ? left->winding : 0;
             for (SweepEdge* edge : above_) {
-                inside = !inside;
-                edge->insideRight = inside;
+                edge->insideLeft = filled(winding);
+                winding += edge->step;
+                edge->winding = winding;
+                edge->insideRight = filled(winding);
             }
-            const bool insideBeforeRight = right == nullptr ? false : !right->insideRight;
-            if (inside != insideBeforeRight ||
+            const std::int32_t windingBeforeRight = right == nullptr ? 0 : right->winding - right->step;
+            if (!sameFill(winding, windingBeforeRight) ||
                 !(keepPieces_ ? piecesAt(at, left, right) : spansClosedAt(at, left, right))) {
                 return SweepOutcome::failed;
             }
@@ -435,13 +446,35 @@ class PieceSweep {
         return piece.left.size() + piece.right.size() + 2 >= mostVertices_;
     }
 
+    bool filled(std::int32_t winding) const {
+        return rule_ == FillRule::evenOdd ? (winding & 1) != 0 : winding != 0;
+    }
+    // Whether two winding numbers fill alike and could be the same place's:
+    // by the even-odd rule only their parity counts.
+    bool sameFill(std::int32_t a, std::int32_t b) const {
+        return rule_ == FillRule::evenOdd ? ((a ^ b) & 1) == 0 : a == b;
+    }
+    // Whether the edge bounds the region: inside on one side only.
+    static bool bounds(const SweepEdge& edge) { return edge.insideLeft != edge.insideRight; }
+
     // The edge's part from its lower end up to the place, run with the
-    // region on its left, adds to twice the region's area.
+    // region on its left, adds to twice the region's area; an edge with the
+    // region on both sides or neither bounds nothing.
     void addEdgeArea(const SweepEdge& edge, const GridPoint& to) {
+        if (!bounds(edge)) {
+            return;
+        }
         const PiecePoint a = pointOf(edge.lower);
         const PiecePoint b = pointOf(to);
         const double twice = (a.x - origin_.x) * (b.y - origin_.y) - (b.x - origin_.x) * (a.y - origin_.y);
         edgeTwiceArea_ += edge.insideRight ? -twice : twice;
+    }
+
+    // One edge ends at the place and the next along the outline starts there,
+    // both bounding the region: the piece beside them can go on through.
+    bool passesThrough(const GridPoint& place) const {
+        return below_.size() == 1 && above_.size() == 1 && samePoint(below_.front()->upper, place) &&
+               bounds(*below_.front()) && bounds(*above_.front());
     }
 
     // The place where a span's side meets the sweep line: the event place
@@ -453,7 +486,7 @@ class PieceSweep {
     // Whether every span inside the region at the place has an edge on each
     // side, as piecesAt needs, without making pieces.
     bool spansClosedAt(const GridPoint& place, const SweepEdge* left, const SweepEdge* right) const {
-        if (below_.size() == 1 && above_.size() == 1 && samePoint(below_.front()->upper, place)) {
+        if (passesThrough(place)) {
             return below_.front()->insideRight ? right != nullptr : left != nullptr && left->insideRight;
         }
         const auto closed = [left, right](const std::vector<SweepEdge*>& edges) {
@@ -465,7 +498,7 @@ class PieceSweep {
 
     bool piecesAt(const GridPoint& place, SweepEdge* left, SweepEdge* right) {
         const PiecePoint at = pointOf(place);
-        if (below_.size() == 1 && above_.size() == 1 && samePoint(below_.front()->upper, place)) {
+        if (passesThrough(place)) {
             return passAt(*below_.front(), *above_.front(), left, right, at);
         }
         for (std::size_t i = 0; i <= below_.size(); ++i) {
@@ -591,6 +624,7 @@ class PieceSweep {
     // Without pieces, the sweep only finds whether the edges cross, whether
     // every span inside the region is closed, and the area they enclose.
     bool keepPieces_;
+    FillRule rule_;
     bool tooManyEdges_ = false;
     // The status's nodes come from a pool of the sweep's own: one is taken
     // and given back at every place where edges do more than pass on.
@@ -627,10 +661,11 @@ double gridScale(const std::vector<Coordinate>& outline, int bits) {
     return std::ldexp(1.0, bits - exponent);
 }
 
-} // namespace
-
-EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
-                            bool counterClockwise, PiecesWanted wanted) {
+// The region of closed loops whose points are given in one list, each point
+// followed by nextOf(its index) along its loop.
+template <typename NextOf>
+EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& nextOf, FillRule rule,
+                          std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted) {
     EvenOddPieces result;
     if (outline.empty()) {
         result.tiled = true;
@@ -646,7 +681,7 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
         return places;
     };
     const auto sweep = [&](std::size_t count, const auto& segmentAt, double scale, bool keepPieces) {
-        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces);
+        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces, rule);
         const SweepOutcome outcome = pieceSweep.run();
         if (outcome == SweepOutcome::tiled) {
             result.pieces = std::move(pieceSweep.pieces());
@@ -659,9 +694,7 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     const double fineScale = gridScale(outline, 52);
     {
         const std::vector<GridPoint> ring = placesOnGrid(fineScale);
-        const auto edge = [&ring](std::size_t i) {
-            return GridSegment{ring[i], ring[i + 1 == ring.size() ? 0 : i + 1]};
-        };
+        const auto edge = [&ring, &nextOf](std::size_t i) { return GridSegment{ring[i], ring[nextOf(i)]}; };
         if (sweep(ring.size(), edge, fineScale, wanted == PiecesWanted::always) != SweepOutcome::crossing) {
             return result;
         }
@@ -675,7 +708,7 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
     std::vector<GridSegment> segments;
     segments.reserve(ring.size());
     for (std::size_t i = 0; i < ring.size(); ++i) {
-        segments.emplace_back(ring[i], ring[i + 1 == ring.size() ? 0 : i + 1]);
+        segments.emplace_back(ring[i], ring[nextOf(i)]);
     }
     for (int round = 0; round < 8; ++round) {
         segments = splitAtCrossings(segments);
@@ -685,6 +718,36 @@ EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t 
         }
     }
     return result;
+}
+
+} // namespace
+
+EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
+                            bool counterClockwise, PiecesWanted wanted) {
+    const std::size_t n = outline.size();
+    const auto nextOf = [n](std::size_t i) { return i + 1 == n ? 0 : i + 1; };
+    return sweptRegion(outline, nextOf, FillRule::evenOdd, mostVertices, counterClockwise, wanted);
+}
+
+EvenOddPieces regionOfLoops(const std::vector<std::vector<Coordinate>>& loops, FillRule rule,
+                            std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted) {
+    std::size_t total = 0;
+    for (const auto& loop : loops) {
+        total += loop.size();
+    }
+    std::vector<Coordinate> points;
+    std::vector<std::size_t> next;
+    points.reserve(total);
+    next.reserve(total);
+    for (const auto& loop : loops) {
+        const std::size_t first = points.size();
+        points.insert(points.end(), loop.begin(), loop.end());
+        for (std::size_t i = first; i < points.size(); ++i) {
+            next.push_back(i + 1 == points.size() ? first : i + 1);
+        }
+    }
+    const auto nextOf = [&next](std::size_t i) { return next[i]; };
+    return sweptRegion(points, nextOf, rule, mostVertices, counterClockwise, wanted);
 }
 
 } // namespace VeltranePatterns

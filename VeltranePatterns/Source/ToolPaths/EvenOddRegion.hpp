@@ -6,7 +6,9 @@
 // through, or run along each other (cut-in lines) are fine. An outline whose
 // edges cross is first split where they cross (EdgeCrossings), so that no
 // two edges cross, and that is swept. This serves any outline: one that crosses
-// itself, winds round more than once, or runs along itself included.
+// itself, winds round more than once, or runs along itself included. Several
+// loops are swept together the same way, by the even-odd rule or by their
+// winding number (FillRule).
 
 #include <cstddef>
 #include <vector>
@@ -30,6 +32,17 @@ struct EvenOddPieces {
     bool tiled = false;
 };
 
+// Which places a set of loops encloses, from the winding number there (how
+// often the loops wind round it counter-clockwise, less clockwise).
+enum class FillRule : bool {
+    // An odd winding number: a ray from the place crosses the loops an odd
+    // number of times.
+    evenOdd,
+    // Any winding number but 0: for loops that each wind once
+    // counter-clockwise round what they enclose, the union of those.
+    nonZero
+};
+
 enum class PiecesWanted : bool {
     always,
     // Only for an outline that crosses itself: the caller cuts one that does
@@ -45,5 +58,13 @@ enum class PiecesWanted : bool {
 // The outline's coordinates must be finite.
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
                             bool counterClockwise, PiecesWanted wanted = PiecesWanted::always);
+
+// The same for the region several closed loops enclose together by the rule,
+// each loop closing from its last point to its first; loops may cross,
+// touch or run along each other and one another. Pieces are at the z of the
+// first loop's first point.
+EvenOddPieces regionOfLoops(const std::vector<std::vector<Coordinate>>& loops, FillRule rule,
+                            std::size_t mostVertices, bool counterClockwise,
+                            PiecesWanted wanted = PiecesWanted::always);
 
 } // namespace VeltranePatterns

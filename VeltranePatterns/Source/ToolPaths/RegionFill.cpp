@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -650,6 +651,49 @@ FilledRegion fillRegion(const std::vector<Coordinate>& outline) {
 
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline) {
     return fillRegion(outline).polygons;
+}
+
+namespace {
+
+bool loopsAreFinite(const std::vector<std::vector<Coordinate>>& loops) {
+    return std::all_of(loops.begin(), loops.end(), [](const std::vector<Coordinate>& loop) {
+        return std::all_of(loop.begin(), loop.end(),
+                           [](const Coordinate& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+    });
+}
+
+FilledRegion filledFromPieces(EvenOddPieces&& region) {
+    FilledRegion filled;
+    filled.refused = !region.tiled;
+    filled.polygons = polygonsOfParts(std::move(region.pieces));
+    return filled;
+}
+
+} // namespace
+
+FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops) {
+    if (!loopsAreFinite(loops)) {
+        return {{}, true};
+    }
+    return filledFromPieces(regionOfLoops(loops, FillRule::evenOdd, maximumRegionPieceVertices, true));
+}
+
+FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops) {
+    if (!loopsAreFinite(loops)) {
+        return {{}, true};
+    }
+    // Each loop's own region as counter-clockwise pieces that tile it: each
+    // winds once round what the loop encloses and nowhere else, so together
+    // they wind round a place as often as loops enclose it.
+    std::vector<std::vector<Coordinate>> pieces;
+    for (const auto& loop : loops) {
+        EvenOddPieces own = evenOddPieces(loop, maximumRegionPieceVertices, true);
+        if (!own.tiled) {
+            return {{}, true};
+        }
+        std::move(own.pieces.begin(), own.pieces.end(), std::back_inserter(pieces));
+    }
+    return filledFromPieces(regionOfLoops(pieces, FillRule::nonZero, maximumRegionPieceVertices, true));
 }
 
 } // namespace VeltranePatterns

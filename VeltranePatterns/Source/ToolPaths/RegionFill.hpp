@@ -49,4 +49,13 @@ FilledRegion fillRegion(const std::vector<Coordinate>& outline);
 // One Polygon per piece, each without its collinear points.
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline);
 
+// The region several loops enclose together by the even-odd rule (a place is
+// inside when it lies inside an odd number of them), as counter-clockwise
+// convex Polygons; refused as fillRegion refuses.
+FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops);
+
+// The union of the regions the loops enclose, each by the even-odd rule on
+// its own, as counter-clockwise convex Polygons; refused as fillRegion refuses.
+FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops);
+
 } // namespace VeltranePatterns

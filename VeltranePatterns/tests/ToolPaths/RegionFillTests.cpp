@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
@@ -438,5 +439,43 @@ TEST(RegionFill, PiecesDoNotHangOnWhatWasAllocatedBefore) {
         }
         blocks.clear();
         EXPECT_TRUE(convexPiecesOfRegion(star) == first) << "round " << round;
+    }
+}
+
+TEST(RegionFill, LoopsFillTheirEvenOddRegionOrTheUnionOfTheirRegions) {
+    const auto square = [](double x, double y, double side) {
+        return Outline{{x, y, 0}, {x + side, y, 0}, {x + side, y + side, 0}, {x, y + side, 0}};
+    };
+    const Outline bowTie{{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}};
+    struct Case {
+        std::string name;
+        std::vector<Outline> loops;
+        double evenOdd;
+        double united;
+    };
+    const Case cases[] = {
+        {"overlapping squares", {square(0, 0, 10), square(5, 5, 10)}, 150, 175},
+        {"nested, one way", {square(0, 0, 10), square(4, 4, 2)}, 96, 100},
+        {"nested, either way", {square(0, 0, 10), reversed(square(4, 4, 2))}, 96, 100},
+        {"one square twice", {square(0, 0, 10), square(0, 0, 10)}, 0, 100},
+        {"side by side, touching", {square(0, 0, 2), square(2, 0, 2)}, 8, 8},
+        // Its two triangles of 4 each, one running each way; the square
+        // covers 2 of the left one.
+        {"bow tie over a square", {bowTie, square(0, 0, 2)}, 8 + 4 - 2 * 2, 8 + 4 - 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool united : {false, true}) {
+            const FilledRegion filled = united ? fillUnionOfLoops(c.loops) : fillEvenOddLoops(c.loops);
+            EXPECT_FALSE(filled.refused);
+            double total = 0.0;
+            for (const auto& item : filled.polygons) {
+                const auto polygon = patternItemAs<Polygon>(item);
+                ASSERT_NE(polygon, nullptr);
+                EXPECT_TRUE(isConvex(polygon->points(), 1.0));
+                total += area(polygon->points());
+            }
+            EXPECT_NEAR(total, united ? c.united : c.evenOdd, 1e-9) << (united ? "union" : "even-odd");
+        }
     }
 }

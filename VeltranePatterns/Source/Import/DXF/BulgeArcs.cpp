@@ -63,7 +63,8 @@ std::optional<ArcBetweenPoints> calculateArcBetweenPoints(const Coordinate& firs
     } else {
         arc.centerPoint = {midX + -(dy * toCenter) / chord, midY + toCenter * dx / chord};
     }
-    if (!std::isfinite(arc.radius) || !std::isfinite(arc.centerPoint.x) || !std::isfinite(arc.centerPoint.y)) {
+    if (!std::isfinite(arc.radius) || !std::isfinite(arc.centerPoint.x) ||
+        !std::isfinite(arc.centerPoint.y)) {
         return std::nullopt;
     }
     // The exact directions of the two vertices: the arc ends where the
@@ -92,23 +93,24 @@ std::optional<Limits> bulgeArcLimits(const Coordinate& first, const Coordinate& 
 }
 
 std::vector<Coordinate> bulgeArcInnerPoints(const Coordinate& first, const Coordinate& second, double bulge,
-                                            double maximumStepRadians) {
+                                            double sag) {
     std::vector<Coordinate> points;
     const auto arc = calculateArcBetweenPoints(first, second, bulge);
-    if (!arc || !(maximumStepRadians > 0.0)) {
+    if (!arc || !(sag > 0.0)) {
         return points;
     }
     const double startAngle = arc->startingAngle.value(Zovudidova::AngleUnit::radians);
     const double endAngle = arc->endingAngle.value(Zovudidova::AngleUnit::radians);
     // From the first vertex: counter-clockwise for a positive bulge, clockwise for a negative one.
     const double sweep = bulge > 0.0 ? endAngle - startAngle : -(twoPi - (endAngle - startAngle));
-    constexpr double mostSteps = 720.0;
-    const auto steps = static_cast<std::size_t>(std::clamp(std::ceil(std::fabs(sweep) / maximumStepRadians), 1.0, mostSteps));
+    const OutlineArcChords chords = outlineArcChords(sweep, arc->radius, sag, mostOutlineArcChords);
+    const std::size_t steps = chords.count;
+    const double innerRadius = arc->radius * chords.innerRadiusScale;
     points.reserve(steps - 1);
     for (std::size_t k = 1; k < steps; ++k) {
         const double angle = startAngle + sweep * static_cast<double>(k) / static_cast<double>(steps);
-        points.push_back({arc->centerPoint.x + arc->radius * std::cos(angle),
-                          arc->centerPoint.y + arc->radius * std::sin(angle), 0.0});
+        points.push_back({arc->centerPoint.x + innerRadius * std::cos(angle),
+                          arc->centerPoint.y + innerRadius * std::sin(angle), 0.0});
     }
     return points;
 }

@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "VeltranePatterns/Source/Geometry/Limits.hpp"
+#include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
+#include "VeltranePatterns/Source/Geometry/Limits.hpp"
 #include "Zovudidova/Quantity.hpp"
 
 namespace VeltranePatterns {
@@ -43,10 +44,15 @@ std::optional<ArcBetweenPoints> calculateArcBetweenPoints(const Coordinate& firs
 // lies; nothing where no arc exists.
 std::optional<Limits> bulgeArcLimits(const Coordinate& first, const Coordinate& second, double bulge);
 
-// The points strictly between the two vertices along the arc of the bulge, at
-// most the step apart in angle, at z 0: the arc as short straight edges. None
+// The chords of arcs bounding hatched areas sag at most half a micron; the
+// drawing's numbers are millimetres.
+inline constexpr double hatchArcChordSag = largestChordSagMicrons / 1000.0;
+
+// The points strictly between the two vertices along the arc of the bulge, on
+// equal angle steps whose chords keep within the sag of the arc and enclose
+// its area (outlineArcChords), at z 0: the arc as short straight edges. None
 // where no arc exists.
 std::vector<Coordinate> bulgeArcInnerPoints(const Coordinate& first, const Coordinate& second, double bulge,
-                                            double maximumStepRadians);
+                                            double sag);
 
 } // namespace VeltranePatterns

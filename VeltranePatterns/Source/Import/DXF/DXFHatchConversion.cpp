@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "VeltranePatterns/Source/Import/DXF/DXFHatchHoles.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchLoops.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchStyles.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFMirror.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
@@ -59,6 +59,19 @@ void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXF
     }
 }
 
+// One loop alone: its arcs' pie slices and its notched outline where its arcs
+// bulge outward, else its ring's region (the ring made here when none is given).
+void fileLoneLoop(const HatchLoopPath& path, const std::vector<Coordinate>* ring,
+                  const std::string& layerName, DXFImportState& state) {
+    if (path.arcsBulgeOutward()) {
+        fileSlicedLoop(path, layerName, state);
+    } else if (ring != nullptr) {
+        fileFilledRegion(layerName, *ring, state);
+    } else {
+        fileFilledRegion(layerName, path.ring(), state);
+    }
+}
+
 } // namespace
 
 void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
@@ -79,12 +92,7 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
         }
     }
     if (paths.size() == 1) {
-        // One loop needs no nesting: it is filled whole.
-        if (paths.front().arcsBulgeOutward()) {
-            fileSlicedLoop(paths.front(), hatch.layerName, state);
-        } else {
-            fileFilledRegion(hatch.layerName, paths.front().ring(), state);
-        }
+        fileLoneLoop(paths.front(), nullptr, hatch.layerName, state); // one loop fills whatever the style
         return;
     }
     std::vector<std::vector<Coordinate>> rings;
@@ -92,21 +100,22 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
     for (const HatchLoopPath& path : paths) {
         rings.push_back(path.ring());
     }
-    for (const HatchArea& area : hatchAreas(rings, static_cast<HatchStyle>(hatch.style))) {
-        const HatchLoopPath& outer = paths[area.outer];
-        if (rings[area.outer].size() < 3) {
-            continue; // no area: two edges there and back
-        }
-        if (area.holes.empty() && outer.arcsBulgeOutward()) {
-            fileSlicedLoop(outer, hatch.layerName, state);
+    const HatchFill fill = hatchFill(rings, static_cast<HatchStyle>(hatch.style));
+    std::vector<std::vector<Coordinate>> group;
+    for (const auto& members : fill.groups) {
+        if (members.size() == 1) {
+            fileLoneLoop(paths[members.front()], &rings[members.front()], hatch.layerName, state);
             continue;
         }
-        std::vector<const std::vector<Coordinate>*> holes;
-        holes.reserve(area.holes.size());
-        for (const std::size_t hole : area.holes) {
-            holes.push_back(&rings[hole]);
+        group.clear();
+        for (const std::size_t member : members) {
+            group.push_back(rings[member]);
         }
-        fileFilledRegion(hatch.layerName, ringWithHoles(rings[area.outer], holes), state);
+        FilledRegion filled = fill.unionOfLoops ? fillUnionOfLoops(group) : fillEvenOddLoops(group);
+        if (filled.refused) {
+            state.noteHatchAreaNotFilled();
+        }
+        fileFilledItems(hatch.layerName, std::move(filled.polygons), state);
     }
 }
 

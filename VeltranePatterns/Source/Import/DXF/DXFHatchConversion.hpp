@@ -1,10 +1,11 @@
 #pragma once
-// Hatched areas as filled items. The loops of a hatch bound filled areas and
-// holes by their nesting and the hatch's style; holes stay empty. A filled
-// loop without holes whose arcs all bulge outward becomes a pie-slice ArcFill
-// per arc and convex Polygons for its outline, in which each arc leaves a notch
-// to its centre that its slice fills; every other area becomes convex Polygons
-// of its outline, arcs followed in chords, with its holes cut out.
+// Hatched areas as filled items. The hatch's style decides which of its loops
+// fill and by which rule (DXFHatchStyles); loops whose boxes overlap are
+// filled together. A loop alone whose arcs all bulge outward becomes a
+// pie-slice ArcFill per arc and convex Polygons for its outline, in which each
+// arc leaves a notch to its centre that its slice fills; every other area
+// becomes convex Polygons of the region its loops enclose, arcs followed in
+// chords.
 
 #include "VeltranePatterns/Source/Import/DXF/DXFImportState.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFRecords.hpp"

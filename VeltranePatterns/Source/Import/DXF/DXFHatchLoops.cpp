@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "VeltranePatterns/Source/Import/DXF/BulgeArcs.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 
 namespace VeltranePatterns {
@@ -12,9 +13,6 @@ namespace VeltranePatterns {
 namespace {
 
 constexpr double hatchLoopPi = 3.141592653589793;
-// The longest chord along an arc, as polyline boundaries and photoplot arcs are followed.
-constexpr double hatchArcStepRadians = hatchLoopPi / 36.0;
-constexpr double mostHatchArcSteps = 720.0;
 
 double planeDistance(const Coordinate& a, const Coordinate& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -152,12 +150,14 @@ std::vector<Coordinate> HatchLoopPath::ring() const {
         if (edge.arc == nullptr) {
             continue;
         }
-        const double steps =
-            std::clamp(std::ceil(std::fabs(edge.sweepRadians) / hatchArcStepRadians), 1.0, mostHatchArcSteps);
-        for (double k = 1.0; k < steps; k += 1.0) {
-            points.push_back(
-                pointOnCircle(edge.arc->center, edge.arc->radius,
-                              Zovudidova::radians(edge.startRadians + edge.sweepRadians * k / steps)));
+        const OutlineArcChords chords =
+            outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords);
+        const std::size_t steps = chords.count;
+        for (std::size_t k = 1; k < steps; ++k) {
+            points.push_back(pointOnCircle(
+                edge.arc->center, edge.arc->radius * chords.innerRadiusScale,
+                Zovudidova::radians(edge.startRadians + edge.sweepRadians * static_cast<double>(k) /
+                                                            static_cast<double>(steps))));
         }
     }
     return points;

@@ -39,8 +39,9 @@ class HatchLoopPath {
     // The corners of the path, with each arc's centre after its start: filled
     // with the arcs' pie slices, this covers a loop whose arcs bulge outward.
     std::vector<Coordinate> outlineWithArcCentres() const;
-    // The path as a ring of straight edges, arcs followed in chords of at most
-    // five degrees; not closed explicitly.
+    // The path as a ring of straight edges, arcs followed in chords within
+    // hatchArcChordSag of them that enclose their areas (outlineArcChords);
+    // not closed explicitly.
     std::vector<Coordinate> ring() const;
 
   private:

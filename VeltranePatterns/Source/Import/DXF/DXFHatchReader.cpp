@@ -1,5 +1,5 @@
 // The HATCH reader: boundary loops of line and arc edges, and polyline
-// boundaries, whose bulged segments become short straight edges along their arcs.
+// boundaries, whose bulged segments become chords along their arcs.
 
 #include <map>
 #include <utility>
@@ -14,7 +14,6 @@ using namespace DXFGroupValues;
 
 namespace {
 
-constexpr double polylineArcStepRadians = 3.141592653589793 / 36.0;
 constexpr std::int64_t polylinePathBit = 2;
 
 // A polyline boundary path being read: its vertices with their bulges.
@@ -50,7 +49,7 @@ struct PendingPolylinePath {
             const Coordinate& to = vertices[(i + 1) % n].first;
             Coordinate previous = from;
             if (bulge != 0.0) {
-                for (const Coordinate& point : bulgeArcInnerPoints(from, to, bulge, polylineArcStepRadians)) {
+                for (const Coordinate& point : bulgeArcInnerPoints(from, to, bulge, hatchArcChordSag)) {
                     addEdge(previous, {point.x, point.y, from.z});
                     previous = {point.x, point.y, from.z};
                 }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Diagnostics/ProgramStop.hpp"
+#include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
 #include "Zovudidova/NumberText.hpp"
 
@@ -24,9 +25,6 @@ using Zovudidova::DistanceUnit;
 constexpr double pi = 3.141592653589793;
 // Longer than any block or extended command a real file holds (macros included).
 constexpr std::size_t maximumBlockLength = 1024 * 1024;
-// Regions turn arcs into edges of at most 5 degrees.
-constexpr double arcStepRadians = pi / 36.0;
-constexpr std::size_t maximumArcSteps = 720;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -936,11 +934,17 @@ void GerberParser::appendArcToContour(const Coordinate& to, const Coordinate& ce
     const double sweep = GerberDrawingCommand::sweep(arc);
     const double radius = std::hypot(from.x - center.x, from.y - center.y);
     const double start = std::atan2(from.y - center.y, from.x - center.x);
-    const auto steps = static_cast<std::size_t>(
-        std::clamp(std::ceil(std::fabs(sweep) / arcStepRadians), 1.0, static_cast<double>(maximumArcSteps)));
-    for (std::size_t k = 1; k < steps; ++k) {
-        const double a = start + sweep * static_cast<double>(k) / static_cast<double>(steps);
-        contour_.push_back({center.x + radius * std::cos(a), center.y + radius * std::sin(a), 0.0});
+    // Chords that sag at most half a micron, in the unit the pattern is in.
+    constexpr double micronsPerMillimetre = 1000.0;
+    constexpr double micronsPerInch = 25400.0;
+    const double sag =
+        largestChordSagMicrons /
+        (reportedUnit_.value_or(units) == DistanceUnit::inches ? micronsPerInch : micronsPerMillimetre);
+    const OutlineArcChords chords = outlineArcChords(sweep, radius, sag, mostOutlineArcChords);
+    const double innerRadius = radius * chords.innerRadiusScale;
+    for (std::size_t k = 1; k < chords.count; ++k) {
+        const double a = start + sweep * static_cast<double>(k) / static_cast<double>(chords.count);
+        contour_.push_back({center.x + innerRadius * std::cos(a), center.y + innerRadius * std::sin(a), 0.0});
     }
     contour_.push_back(to);
 }

@@ -1,0 +1,64 @@
+#include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace VeltranePatterns {
+
+double largestArcStepWithinSag(double radius, double sag) {
+    if (radius <= sag) {
+        return std::numbers::pi;
+    }
+    return 2.0 * std::acos(1.0 - sag / radius);
+}
+
+std::size_t arcChordCount(double sweepRadians, double radius, double sag, std::size_t mostChords) {
+    const double turn = std::fabs(sweepRadians);
+    const double size = std::fabs(radius);
+    const double most = static_cast<double>(std::max<std::size_t>(mostChords, 1));
+    if (!std::isfinite(turn) || !std::isfinite(size) || !(turn > 0.0) || !(size > 0.0) || !(sag > 0.0)) {
+        return 1;
+    }
+    const double count = std::ceil(turn / largestArcStepWithinSag(size, sag));
+    // Also catches a step that rounds to 0 for a radius far above the sag.
+    return static_cast<std::size_t>(std::clamp(std::isfinite(count) ? count : most, 1.0, most));
+}
+
+namespace {
+
+// The scale of the inner points for chords of equal steps over the sweep that
+// keep the arc's area: seen from the centre, the two end chords span
+// triangles of r x ρ sin θ / 2, the n - 2 others of ρ² sin θ / 2, and together
+// they make the sector's r² φ / 2. With x = ρ / r that is
+// (n - 2) sin θ x² / 2 + sin θ x - φ / 2 = 0, solved in the form that does not
+// lose digits for small steps.
+double areaKeepingScale(double turn, std::size_t count) {
+    const double n = static_cast<double>(count);
+    const double sine = std::sin(turn / n);
+    if (count < 2 || !(sine > 0.0)) {
+        return 1.0;
+    }
+    return turn / (sine + std::sqrt(sine * sine + (n - 2.0) * sine * turn));
+}
+
+} // namespace
+
+OutlineArcChords outlineArcChords(double sweepRadians, double radius, double sag, std::size_t mostChords) {
+    const double turn = std::fabs(sweepRadians);
+    const double size = std::fabs(radius);
+    OutlineArcChords chords{arcChordCount(sweepRadians, radius, sag, mostChords), 1.0};
+    if (chords.count < 2 || !std::isfinite(turn) || !std::isfinite(size)) {
+        return chords;
+    }
+    // The inner points stand out by (x - 1) r, about 2/3 of the chords' sag
+    // for many chords but more for two or three: a chord more where needed.
+    chords.innerRadiusScale = areaKeepingScale(turn, chords.count);
+    while (chords.count < mostChords && (chords.innerRadiusScale - 1.0) * size > sag) {
+        ++chords.count;
+        chords.innerRadiusScale = areaKeepingScale(turn, chords.count);
+    }
+    return chords;
+}
+
+} // namespace VeltranePatterns
