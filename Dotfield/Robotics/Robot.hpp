@@ -31,13 +31,13 @@
 #include <utility>
 #include <vector>
 
+#include "Dotfield/Instrument/Axes/MotorPosition.hpp"
 #include "Dotfield/Instrument/HelperFunctions/SerialDispatch.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/Clock.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
-#include "Dotfield/Instrument/Axes/MotorPosition.hpp"
 #include "Dotfield/Robotics/SurfaceCant.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 #include "VeltranePatterns/Source/Items/RotationalDirection.hpp"
@@ -185,6 +185,8 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // main thread (also when the operation ended by an error) once no operation
     // queued this way is still waiting or running. Returns at once.
     virtual void runOnRoboticsQueue(std::function<void()> operation);
+    // True while an operation queued so waits or runs. Main thread.
+    bool operationsUnderWay() const { return operationsUnderWay_ > 0; }
 
     // ---- Operations no model overrides ----------------------------------------------
 

@@ -17,16 +17,17 @@
 #include "Dotfield/Application/AppDelegate.hpp"
 #include "Dotfield/Application/ApplicationLocations.hpp"
 #include "Dotfield/Application/ProductTypes.hpp"
-#include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Application/SimulatedInstrument/SimulatedInstrumentSession.hpp"
 #include "Dotfield/Application/UI/Shell/ApplicationOptions.hpp"
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
+#include "Dotfield/Application/UI/Shell/PrintForDesktopCheck.hpp"
 #include "Dotfield/Application/UI/Shell/TerminationSignals.hpp"
 #include "Dotfield/Application/UI/Shell/WindowPlacementOrder.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
 #include "Dotfield/Camera/UI/RenderView.hpp"
+#include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/Alerts/AlertPresenter.hpp"
 #include "Dotfield/Platform/FileChoosers/OpenFileChooser.hpp"
 #include "Dotfield/Platform/FileChoosers/SaveFileChooser.hpp"
@@ -209,6 +210,8 @@ int runDotfieldProgram(int argc, char** argv) {
         });
         // Closing the main window (the manual controls) closes the others; the
         // program ends with its last window.
+        // Closing it, or Quit, while the robot moves or a print runs asks first.
+        window.setCloseCheck([&delegate] { return delegate->shouldTerminate(); });
         window.setWindowClosingOperation([&delegate] { delegate->closeOperatorWindows(); });
         TerminationSignals terminationSignals;
         QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
@@ -229,6 +232,9 @@ int runDotfieldProgram(int argc, char** argv) {
         });
         if (const char* screenshot = std::getenv("DOTFIELD_SCREENSHOT_AND_QUIT"); screenshot && *screenshot) {
             screenshotAndQuit(window, QString::fromLocal8Bit(screenshot));
+        }
+        if (const char* printing = std::getenv("DOTFIELD_PRINT_FOR_DESKTOP_CHECK"); printing && *printing) {
+            printForDesktopCheck(window, QString::fromLocal8Bit(printing));
         }
         status = QApplication::exec();
         delegate->shutDown();

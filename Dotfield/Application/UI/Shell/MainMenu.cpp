@@ -124,7 +124,10 @@ void MainMenu::perform(const QString& action) {
             window_.close();
         }
     } else if (action == quitAction) {
-        QApplication::quit();
+        // While the robot moves or a print runs, only when the operator agrees.
+        if (delegate_.shouldTerminate()) {
+            QApplication::quit();
+        }
     } else {
         delegate_.performMenuCommand(action.toStdString());
     }

@@ -67,7 +67,8 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
         auto* simulated = new QLabel("Simulated instrument", area);
         simulated->setObjectName("simulatedInstrumentStatus");
         simulated->setFrameShape(QFrame::StyledPanel);
-        simulated->setStyleSheet("QLabel { background: #f2c14e; color: black; font-weight: bold; padding: 0 6px; }");
+        simulated->setStyleSheet(
+            "QLabel { background: #f2c14e; color: black; font-weight: bold; padding: 0 6px; }");
         row[1]->addWidget(simulated);
     }
     statusBar()->addWidget(area, 1);
@@ -96,14 +97,23 @@ QString MainWindow::deviceStatus(ShellDevice device) const {
 }
 
 bool MainWindow::everyDeviceReported() const {
-    return std::all_of(reported_.begin(), reported_.begin() + launchDeviceCount, [](bool reported) { return reported; });
+    return std::all_of(reported_.begin(), reported_.begin() + launchDeviceCount,
+                       [](bool reported) { return reported; });
 }
 
 void MainWindow::setWindowClosingOperation(std::function<void()> operation) {
     windowClosingOperation_ = std::move(operation);
 }
 
+void MainWindow::setCloseCheck(std::function<bool()> check) {
+    closeCheck_ = std::move(check);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeCheck_ && !closeCheck_()) {
+        event->ignore();
+        return;
+    }
     if (windowClosingOperation_) {
         windowClosingOperation_();
     }

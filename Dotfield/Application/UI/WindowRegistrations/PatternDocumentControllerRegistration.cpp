@@ -6,6 +6,7 @@
 // Open Recent and the files named on the command line open through it; at
 // shutdown every running print is told to stop.
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -38,8 +39,8 @@ void wireDocumentController(PatternDocumentController& controller, AppDelegate& 
         const auto self = weak.lock();
         const auto change = self ? self->windows().hooks().changeSolutionInDispenser : nullptr;
         if (!change) {
-            throw std::runtime_error("The solution wells window is not there to load the well \u201C" + well.name +
-                                     "\u201D");
+            throw std::runtime_error("The solution wells window is not there to load the well \u201C" +
+                                     well.name + "\u201D");
         }
         change(well, reloading);
     };
@@ -95,6 +96,14 @@ void registerPatternDocumentController(OperatorWindowRegistration& registration)
                     document->setPrintingCancelled(true);
                 }
             }
+        };
+        hooks.anyDocumentPrinting = [holder] {
+            if (!*holder) {
+                return false;
+            }
+            const auto documents = (*holder)->controller().documents();
+            return std::any_of(documents.begin(), documents.end(),
+                               [](const auto& document) { return document->currentlyPrinting(); });
         };
     });
 }

@@ -26,10 +26,14 @@ class DeviceWindowController : public QObject {
         return window_;
     }
 
+    // Brings the window to the front; it takes the keyboard unless it was
+    // shown without (a window the program opens by itself, WindowPlacer.hpp).
     void showWindow() {
         window()->show();
         window_->raise();
-        window_->activateWindow();
+        if (!window_->testAttribute(Qt::WA_ShowWithoutActivating)) {
+            window_->activateWindow();
+        }
     }
 
     // Follows the robot's busy state from now on.
