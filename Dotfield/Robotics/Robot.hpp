@@ -31,13 +31,13 @@
 #include <utility>
 #include <vector>
 
-#include "Dotfield/Instrument/Axes/MotorPosition.hpp"
 #include "Dotfield/Instrument/HelperFunctions/SerialDispatch.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/Clock.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
+#include "Dotfield/Instrument/Axes/MotorPosition.hpp"
 #include "Dotfield/Robotics/SurfaceCant.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 #include "VeltranePatterns/Source/Items/RotationalDirection.hpp"

@@ -14,8 +14,7 @@ class LayoutLoader : public QUiLoader {
   public:
     explicit LayoutLoader(QObject* parent = nullptr);
 
-    QWidget* createWidget(const QString& className, QWidget* parent = nullptr,
-                          const QString& name = QString()) override;
+    QWidget* createWidget(const QString& className, QWidget* parent = nullptr, const QString& name = QString()) override;
 };
 
 } // namespace Dotfield

@@ -12,8 +12,7 @@ AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) 
     // The run waits for the operator from here on: the log says on what.
     writeLogLine("Alert: " + content.messageText);
     QMessageBox box;
-    box.setIcon(content.style == AlertStyle::informational ? QMessageBox::Information
-                                                           : QMessageBox::Critical);
+    box.setIcon(content.style == AlertStyle::informational ? QMessageBox::Information : QMessageBox::Critical);
     box.setText(QString::fromStdString(content.messageText));
     box.setInformativeText(QString::fromStdString(content.informativeText));
     QPushButton* defaultButton =

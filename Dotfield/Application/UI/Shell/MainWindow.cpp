@@ -67,8 +67,7 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
         auto* simulated = new QLabel("Simulated instrument", area);
         simulated->setObjectName("simulatedInstrumentStatus");
         simulated->setFrameShape(QFrame::StyledPanel);
-        simulated->setStyleSheet(
-            "QLabel { background: #f2c14e; color: black; font-weight: bold; padding: 0 6px; }");
+        simulated->setStyleSheet("QLabel { background: #f2c14e; color: black; font-weight: bold; padding: 0 6px; }");
         row[1]->addWidget(simulated);
     }
     statusBar()->addWidget(area, 1);
@@ -97,8 +96,7 @@ QString MainWindow::deviceStatus(ShellDevice device) const {
 }
 
 bool MainWindow::everyDeviceReported() const {
-    return std::all_of(reported_.begin(), reported_.begin() + launchDeviceCount,
-                       [](bool reported) { return reported; });
+    return std::all_of(reported_.begin(), reported_.begin() + launchDeviceCount, [](bool reported) { return reported; });
 }
 
 void MainWindow::setWindowClosingOperation(std::function<void()> operation) {

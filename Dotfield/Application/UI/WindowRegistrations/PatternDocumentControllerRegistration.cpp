@@ -39,8 +39,8 @@ void wireDocumentController(PatternDocumentController& controller, AppDelegate& 
         const auto self = weak.lock();
         const auto change = self ? self->windows().hooks().changeSolutionInDispenser : nullptr;
         if (!change) {
-            throw std::runtime_error("The solution wells window is not there to load the well \u201C" +
-                                     well.name + "\u201D");
+            throw std::runtime_error("The solution wells window is not there to load the well \u201C" + well.name +
+                                     "\u201D");
         }
         change(well, reloading);
     };
@@ -101,7 +101,7 @@ void registerPatternDocumentController(OperatorWindowRegistration& registration)
             if (!*holder) {
                 return false;
             }
-            const auto documents = (*holder)->controller().documents();
+            const auto& documents = (*holder)->controller().documents();
             return std::any_of(documents.begin(), documents.end(),
                                [](const auto& document) { return document->currentlyPrinting(); });
         };
