@@ -210,8 +210,6 @@ int runDotfieldProgram(int argc, char** argv) {
         });
         // Closing the main window (the manual controls) closes the others; the
         // program ends with its last window.
-        // Closing it, or Quit, while the robot moves or a print runs asks first.
-        window.setCloseCheck([&delegate] { return delegate->shouldTerminate(); });
         window.setWindowClosingOperation([&delegate] { delegate->closeOperatorWindows(); });
         TerminationSignals terminationSignals;
         QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
