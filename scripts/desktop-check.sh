@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Starts the Release build's program on the simulated instrument under Xvfb
-# with a real window manager (openbox) and checks, from the X server's own
-# view, that its windows stand where an operator can use them: every frame
-# wholly on screen, no window over another (so none over Abort or the jog
-# pad), the main window with the keyboard; at start, with a pattern document
-# open, and while that document prints. Runs for every positioner model.
-# Saves a picture of the screen for each in build-rel/screenshots/.
+# (a 1920 x 1080 screen) with a real window manager (openbox) and checks, from
+# the X server's own view (Dotfield/tests/Desktop), that its windows stand
+# where an operator can use them: every frame wholly on screen, no window over
+# another (so none over Abort or the jog pad), the main window with the
+# keyboard; at start for every positioner model, and on the DropwrightIIb
+# with a pattern document open and while it prints. Saves a picture of the
+# screen for each check in <build-dir>/screenshots/desktop-*.png.
 # Usage: scripts/desktop-check.sh [build-dir]   (default build-rel)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,35 +41,45 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
 failed=0
-# run <name> <check arguments...> -- <program arguments...>
-run() {
+pid=
+log=
+# start <name> <program arguments...>: the program with settings of its own.
+start() {
+  local home="$work/$1"
+  shift
+  mkdir -p "$home"/{config,data,state}
+  log="$home/program.log"
+  echo "== dotfield $*"
+  XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
+    "$program" "$@" >"$log" 2>&1 &
+  pid=$!
+}
+# check <picture name> <check arguments...>: waits until the checks hold (at
+# most a minute) and says what it saw.
+check() {
   local name=$1
   shift
-  local args=()
-  while [ "$1" != "--" ]; do args+=("$1"); shift; done
-  shift
-  local home="$work/$name"
-  mkdir -p "$home"/{config,data,state}
-  XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-    "$program" "$@" >"$home/program.log" 2>&1 &
-  local pid=$!
-  echo "== $name: dotfield $*"
-  if ! "$check" "${args[@]}" --deadline 60 --screenshot "$shots/desktop-$name.png"; then
+  if ! "$check" "$@" --deadline 60 --screenshot "$shots/desktop-$name.png"; then
     echo "desktop-check: $name FAILED; the program said:" >&2
-    cat "$home/program.log" >&2
+    cat "$log" >&2
     failed=1
   fi
+}
+stop() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 
-for model in IIa IIb Desktop Proto; do
-  run "$model" --expect Camera -- --simulated-instrument="$model"
+for model in IIa Desktop Proto; do
+  start "$model" --simulated-instrument="$model"
+  check "$model" --expect Camera --expect Humidity
+  stop
 done
-document="$root/examples/two-solutions.pattern"
-run document --expect Camera --expect two-solutions -- --simulated-instrument "$document"
-# The program presses Print and keeps the file while the print runs.
+# The DropwrightIIb with a document: as it opens, then while it prints (the
+# program presses Print and keeps the file while the print runs).
 export DOTFIELD_PRINT_FOR_DESKTOP_CHECK="$work/printing"
-run printing --expect Camera --expect two-solutions --while "$DOTFIELD_PRINT_FOR_DESKTOP_CHECK" \
-  -- --simulated-instrument "$document"
+start IIb --simulated-instrument=IIb "$root/examples/two-solutions.pattern"
+check document --expect Camera --expect Humidity --expect two-solutions
+check printing --expect Camera --expect Humidity --expect two-solutions --while "$DOTFIELD_PRINT_FOR_DESKTOP_CHECK"
+stop
 exit "$failed"
