@@ -26,12 +26,13 @@ class DeviceWindowController : public QObject {
         return window_;
     }
 
-    // Brings the window to the front; it takes the keyboard unless it was
-    // shown without (a window the program opens by itself, WindowPlacer.hpp).
+    // Brings the window to the front with the keyboard, unless this shows it
+    // without (a window the program opens by itself, WindowPlacer.hpp).
     void showWindow() {
-        window()->show();
+        const bool wasShown = window()->isVisible();
+        window_->show();
         window_->raise();
-        if (!window_->testAttribute(Qt::WA_ShowWithoutActivating)) {
+        if (wasShown || !window_->testAttribute(Qt::WA_ShowWithoutActivating)) {
             window_->activateWindow();
         }
     }
