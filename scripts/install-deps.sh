@@ -13,6 +13,7 @@ packages=(
   libdc1394-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   locales
+  xvfb openbox libx11-dev
 )
 
 missing=()

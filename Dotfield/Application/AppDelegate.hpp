@@ -92,6 +92,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
     // ---- Shutdown --------------------------------------------------------------------
 
+    // Whether the program may quit now (Quit, closing the main window): at
+    // once when neither the robot moves nor a print runs; else only when the
+    // operator, asked, agrees, and then the always-on log says what quitting
+    // stopped. Once agreed, it is not asked again. Main thread.
+    bool shouldTerminate();
+
     // From now on errors are only logged (termination has begun).
     void beginTermination();
     // Ends the run: no more alerts; the work under way stopped; the devices
@@ -130,6 +136,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     DeviceSupervisor devices_;
     ErrorHandler errorHandler_;
     std::shared_ptr<DispenserCalibration> dispenserCalibration_;
+    bool terminationAgreed_ = false;
 };
 
 } // namespace Dotfield

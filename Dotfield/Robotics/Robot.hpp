@@ -189,6 +189,8 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // main thread (also when the operation ended by an error) once no operation
     // queued this way is still waiting or running. Returns at once.
     virtual void runOnRoboticsQueue(std::function<void()> operation);
+    // True while an operation queued so waits or runs. Main thread.
+    bool operationsUnderWay() const { return operationsUnderWay_ > 0; }
 
     // ---- Operations no model overrides ----------------------------------------------
 

@@ -44,6 +44,8 @@ struct ShellWindowHooks {
     std::function<void(const std::filesystem::path&)> openDocumentFile;
     // Main thread, at shutdown: cancel the print of every document.
     std::function<void()> cancelEveryPrint;
+    // Main thread: whether a document is printing.
+    std::function<bool()> anyDocumentPrinting;
 
     // ---- The pattern-parameter hand-over (main thread) ---------------------------
 

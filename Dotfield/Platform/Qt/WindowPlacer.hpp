@@ -1,22 +1,30 @@
 #pragma once
 // Applies the placement rules (WindowPlacement.hpp) to the application's
-// windows as they are shown: the main window and any window shown again are
-// brought back onto a screen when their position lies off every screen; any
-// other window shown for the first time goes beside the main window and the
-// windows already shown.
+// windows as they are shown, as frames (title bar and borders included):
+// - the main window starts at the top left of its screen's available area,
+//   its whole frame on screen, whatever the window manager would choose; a
+//   window shown again whose position lies off every screen is brought back;
+// - any other window shown for the first time goes beside the main window
+//   and the windows already shown.
+// A window manager frames each window some time after it is shown, and may
+// move it as it does: until a window's frame is known, it is placed with the
+// frame margins of a window already framed (so its title bar lands where the
+// rule meant, on screen), and the places are worked out again once the frame
+// is known, as they are whenever the main window moves or changes size.
 // The windows the rule placed and that are still where it put them, untouched
 // by the operator, take their places again, all together, whenever one of
-// them is shown, grows or shrinks (its layout or contents arriving) and when
-// the main window changes size: one after the other in a fixed order of their
-// kinds (their object names, else their class names; kinds not named come
-// last, in the order they were first shown). So the windows a run opens end
-// in the same places whatever order they opened in: a device's window that
-// connects first does not take the place of a window that comes before it in
-// the order. A window the operator has moved, or clicked or typed in, stays
-// where it is, and the others keep clear of it.
+// them is shown, framed, grows or shrinks (its layout or contents arriving)
+// and when the main window moves or changes size: one after the other in a
+// fixed order of their kinds (their object names, else their class names;
+// kinds not named come last, in the order they were first shown). So the
+// windows a run opens end in the same places whatever order they opened in:
+// a device's window that connects first does not take the place of a window
+// that comes before it in the order. A window the operator has moved, or
+// clicked or typed in, stays where it is, and the others keep clear of it.
 // A window shown for the first time other than in answer to the operator's
 // click or key (a device's window as the device connects) does not take the
-// keyboard from the window the operator works in.
+// keyboard from the window the operator works in; one the operator asks for
+// does.
 // Dialogs, alerts, menus and floating panels are left where Qt and their
 // owners put them. Main thread.
 
@@ -46,7 +54,14 @@ class WindowPlacer final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The window is about to be made: whether it may take the keyboard is
+    // settled now, while the window system can still be told.
+    void prepare(QWidget& window) const;
     void place(QWidget& window);
+    // A window's frame became known (its window manager framed it).
+    void framed(QWidget& window);
+    // A window took the keyboard.
+    void keyboardTaken(QWidget& window);
     // Places every window still where the rule put it, in their order.
     void arrange();
     // Placed, shown, still where the rule put it and untouched by the operator.
@@ -64,6 +79,10 @@ class WindowPlacer final : public QObject {
     bool handlingInput_ = false;
     // Placing moves windows; their moves and resizes meanwhile place nothing.
     bool arranging_ = false;
+    // The main window's frame was known once and put on screen.
+    bool mainWindowFramed_ = false;
+    // The main window has had the keyboard since the placer began.
+    bool mainWindowHadKeyboard_ = false;
 };
 
 } // namespace Dotfield

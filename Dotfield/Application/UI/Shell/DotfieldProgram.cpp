@@ -23,6 +23,7 @@
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
+#include "Dotfield/Application/UI/Shell/PrintForDesktopCheck.hpp"
 #include "Dotfield/Application/UI/Shell/TerminationSignals.hpp"
 #include "Dotfield/Application/UI/Shell/WindowPlacementOrder.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
@@ -229,6 +230,9 @@ int runDotfieldProgram(int argc, char** argv) {
         });
         if (const char* screenshot = std::getenv("DOTFIELD_SCREENSHOT_AND_QUIT"); screenshot && *screenshot) {
             screenshotAndQuit(window, QString::fromLocal8Bit(screenshot));
+        }
+        if (const char* printing = std::getenv("DOTFIELD_PRINT_FOR_DESKTOP_CHECK"); printing && *printing) {
+            printForDesktopCheck(window, QString::fromLocal8Bit(printing));
         }
         status = QApplication::exec();
         delegate->shutDown();

@@ -81,6 +81,9 @@ MainMenu::MainMenu(MainWindow& window, AppDelegate& delegate)
     for (auto* menu : {file, edit, windows, help}) {
         connect(menu, &QMenu::aboutToShow, this, &MainMenu::revalidate);
     }
+    // Closing the main window ends the program as Quit does, and asks as it
+    // does while the robot moves or a print runs.
+    window.setCloseCheck([&delegate] { return delegate.shouldTerminate(); });
     revalidate();
 }
 
@@ -124,7 +127,10 @@ void MainMenu::perform(const QString& action) {
             window_.close();
         }
     } else if (action == quitAction) {
-        QApplication::quit();
+        // While the robot moves or a print runs, only when the operator agrees.
+        if (delegate_.shouldTerminate()) {
+            QApplication::quit();
+        }
     } else {
         delegate_.performMenuCommand(action.toStdString());
     }

@@ -103,7 +103,15 @@ void MainWindow::setWindowClosingOperation(std::function<void()> operation) {
     windowClosingOperation_ = std::move(operation);
 }
 
+void MainWindow::setCloseCheck(std::function<bool()> check) {
+    closeCheck_ = std::move(check);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeCheck_ && !closeCheck_()) {
+        event->ignore();
+        return;
+    }
     if (windowClosingOperation_) {
         windowClosingOperation_();
     }

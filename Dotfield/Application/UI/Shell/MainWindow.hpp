@@ -6,7 +6,7 @@
 // runs on the simulated instrument. Its centre holds the manual controls:
 // their registration installs them with setCentralWidget(). The menus are
 // MainMenu's. Closing it runs the window-closing operation, which closes the
-// other operator windows.
+// other operator windows, once its close check (if any) has agreed.
 
 #include <array>
 #include <functional>
@@ -33,6 +33,9 @@ class MainWindow final : public QMainWindow {
 
     // Runs when the window closes (the window-closing operation).
     void setWindowClosingOperation(std::function<void()> operation);
+    // Asked before the window closes (the program quits with it): false
+    // keeps it open.
+    void setCloseCheck(std::function<bool()> check);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,6 +48,7 @@ class MainWindow final : public QMainWindow {
     std::array<QLabel*, deviceCount> statusFields_{};
     std::array<bool, deviceCount> reported_{};
     std::function<void()> windowClosingOperation_;
+    std::function<bool()> closeCheck_;
 };
 
 } // namespace Dotfield

@@ -6,6 +6,7 @@
 // Open Recent and the files named on the command line open through it; at
 // shutdown every running print is told to stop.
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -95,6 +96,14 @@ void registerPatternDocumentController(OperatorWindowRegistration& registration)
                     document->setPrintingCancelled(true);
                 }
             }
+        };
+        hooks.anyDocumentPrinting = [holder] {
+            if (!*holder) {
+                return false;
+            }
+            const auto& documents = (*holder)->controller().documents();
+            return std::any_of(documents.begin(), documents.end(),
+                               [](const auto& document) { return document->currentlyPrinting(); });
         };
     });
 }

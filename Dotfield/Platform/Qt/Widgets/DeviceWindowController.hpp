@@ -26,10 +26,15 @@ class DeviceWindowController : public QObject {
         return window_;
     }
 
+    // Brings the window to the front with the keyboard, unless this shows it
+    // without (a window the program opens by itself, WindowPlacer.hpp).
     void showWindow() {
-        window()->show();
+        const bool wasShown = window()->isVisible();
+        window_->show();
         window_->raise();
-        window_->activateWindow();
+        if (wasShown || !window_->testAttribute(Qt::WA_ShowWithoutActivating)) {
+            window_->activateWindow();
+        }
     }
 
     // Follows the robot's busy state from now on.

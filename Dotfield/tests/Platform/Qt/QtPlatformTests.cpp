@@ -15,6 +15,7 @@
 #include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
 #include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
 #include "Dotfield/Platform/Qt/WindowPlacer.hpp"
+#include "Dotfield/Platform/Qt/Widgets/DeviceWindowController.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
 
 namespace Dotfield {
@@ -155,6 +156,36 @@ TEST_F(QtPlatformTest, AWindowTheProgramOpensLeavesTheKeyboardAndOneTheOperatorA
     EXPECT_FALSE(byTheProgram.frameGeometry().intersects(mainWindow.frameGeometry()));
     EXPECT_FALSE(askedFor.frameGeometry().intersects(mainWindow.frameGeometry()));
     EXPECT_FALSE(askedFor.frameGeometry().intersects(byTheProgram.frameGeometry()));
+}
+
+// A device's window the program shows as the device connects leaves the
+// keyboard with the main window; the operator asking for it again (its menu
+// item) brings it forward with the keyboard.
+TEST_F(QtPlatformTest, ADeviceWindowShownByTheProgramTakesTheKeyboardOnlyWhenAskedForAgain) {
+    class Device final : public DeviceWindowController {
+        QWidget* makeWindow() override {
+            auto* window = new QWidget;
+            window->resize(100, 100);
+            return window;
+        }
+    };
+    QWidget mainWindow;
+    mainWindow.resize(300, 200);
+    const WindowPlacer placer(mainWindow);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+
+    Device device;
+    device.showWindow();
+    EXPECT_TRUE(device.window()->testAttribute(Qt::WA_ShowWithoutActivating));
+    // (The offscreen platform activates every window it shows: the keyboard
+    // is given back here.)
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+
+    device.showWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(device.window()));
 }
 
 TEST_F(QtPlatformTest, EnterChoosesTheSecondButtonOnlyWhereTheAlertAsksForIt) {

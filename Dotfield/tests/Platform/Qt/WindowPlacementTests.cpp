@@ -100,3 +100,38 @@ TEST(WindowPlacement, APositionOffEveryScreenComesBackOntoTheNearest) {
         EXPECT_EQ(broughtOnScreen(c.frame, c.areas), c.expected) << c.what;
     }
 }
+
+// A desktop just tall enough for the main window and a wide document below
+// it, the launch's windows in a column to its right: side by side, the
+// humidity window would take the room below the main window and leave the
+// document nowhere but over the main window.
+TEST(WindowPlacement, WindowsInTurnStackInAColumnOrShrinkRatherThanCoverTheMainWindow) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect main(0, 0, 1182, 505);
+    const QSize camera(642, 534);
+    const QSize humidity(608, 463);
+    const struct {
+        const char* what;
+        QList<QSize> frames;
+        QList<QSize> smallest;
+        QList<QRect> expected;
+    } cases[] = {
+        {"room enough side by side: unchanged",
+         {camera, humidity, {400, 300}},
+         {},
+         {QRect(1190, 0, 642, 534), QRect(0, 513, 608, 463), QRect(1190, 542, 400, 300)}},
+        {"the document fits below the main window once the others stand in a column",
+         {camera, humidity, {1020, 560}},
+         {},
+         {QRect(1190, 0, 642, 534), QRect(1190, 542, 608, 463), QRect(0, 513, 1020, 560)}},
+        {"and when it is too tall there, it is made shorter down to its least",
+         {camera, humidity, {1020, 625}},
+         {{}, {}, {1018, 433}},
+         {QRect(1190, 0, 642, 534), QRect(1190, 542, 608, 463), QRect(0, 513, 1020, 567)}},
+    };
+    for (const auto& c : cases) {
+        const QList<QRect> placed =
+            Dotfield::placeInTurnBesideMainWindow(c.frames, main, {}, {screen}, c.smallest);
+        EXPECT_EQ(placed, c.expected) << c.what;
+    }
+}

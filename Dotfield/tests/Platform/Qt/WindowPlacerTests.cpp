@@ -152,6 +152,30 @@ TEST_F(WindowPlacerOrder, AWindowTheOperatorWorkedInKeepsItsPlaceAndTheLaterOnes
     EXPECT_TRUE(screen.contains(camera->frameGeometry()));
 }
 
+// The main window starts where the program puts it, not where a window
+// manager would; the windows placed beside it follow it when it moves, all
+// but one the operator moved, which stays where they put it.
+TEST_F(WindowPlacerOrder, TheMainWindowStartsAtTheScreensTopLeftAndThePlacedWindowsFollowIt) {
+    const auto main = makeWindow("Main", {300, 200});
+    const WindowPlacer placer(*main, placementOrder());
+    main->show();
+    EXPECT_EQ(main->frameGeometry().topLeft(), screen.topLeft());
+    const auto camera = makeWindow("Camera", {260, 190});
+    camera->show();
+    const auto humidity = makeWindow("Humidity", {200, 110});
+    humidity->show();
+
+    // The operator drags the humidity window away, then the main window.
+    const QPoint putThere = screen.topLeft() + QPoint(700, 500);
+    humidity->move(putThere);
+    main->move(screen.topLeft() + QPoint(100, 40));
+    QApplication::processEvents();
+    const QRect mainFrame = main->frameGeometry();
+    EXPECT_EQ(camera->frameGeometry().topLeft(), QPoint(mainFrame.right() + 1 + 8, mainFrame.top()))
+        << "the camera window follows the main window";
+    EXPECT_EQ(humidity->frameGeometry().topLeft(), putThere) << "the moved window stays";
+}
+
 // Documents opened together show in whatever order their reading ends:
 // windows of one kind take their turns by title, so each lands in the same
 // place whichever shows first.

@@ -1,15 +1,20 @@
 // The pattern documents plugged into the shell on the simulated instrument:
 // what the launch wires into the document controller, files opened by path
 // (the command line) and from Open Recent, the curing mode of the relay
-// controls taken over, and the prints told to stop at shutdown.
+// controls taken over, the prints told to stop at shutdown, and quitting
+// while the robot moves or a print runs.
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +23,10 @@
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
+#include "Dotfield/Robotics/Robot.hpp"
+#include "Dotfield/tests/Application/ShellFixture.hpp"
 #include "Dotfield/tests/Printing/UI/IIbInstrumentFixture.hpp"
 #include "Dotfield/tests/Printing/UI/PrintControlFixture.hpp"
-#include "Dotfield/tests/Application/ShellFixture.hpp"
 
 namespace Dotfield {
 void registerPatternDocumentController(OperatorWindowRegistration& registration);
@@ -131,6 +137,107 @@ TEST_F(DocumentsInTheShell, AFileThatDoesNotOpenIsReportedAndOpensNoWindow) {
     const auto shown = alerts->shownAlerts();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().messageText, "The document \u201Cmissing.pattern\u201D could not be opened.");
+}
+
+// Holds the robot's queue, as a move under way does, until released.
+class RobotHeld {
+  public:
+    explicit RobotHeld(Dotfield::Robot& robot) {
+        robot.runOnRoboticsQueue([this] {
+            std::unique_lock lock(mutex_);
+            released_.wait(lock, [this] { return !held_; });
+        });
+    }
+    ~RobotHeld() { release(); }
+    RobotHeld(const RobotHeld&) = delete;
+    RobotHeld& operator=(const RobotHeld&) = delete;
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = true;
+};
+
+TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLogsWhatItStops) {
+    enum class Work { none, motion, print };
+    using Dotfield::AlertResponse;
+    // In this order: once the operator has agreed to quit, the program ends.
+    const struct {
+        const char* what;
+        Work work;
+        AlertResponse answer;
+        const char* question; // none: quits without asking
+        bool quits;
+    } cases[] = {
+        {"idle: closes at once", Work::none, AlertResponse::alternateButton, nullptr, true},
+        {"moving, Cancel: keeps running", Work::motion, AlertResponse::alternateButton,
+         "Quit while the robot is moving?", false},
+        {"printing, Cancel: keeps running", Work::print, AlertResponse::alternateButton,
+         "Quit while a print is running?", false},
+        {"printing, Quit: quits", Work::print, AlertResponse::defaultButton, "Quit while a print is running?",
+         true},
+    };
+    launch();
+    QAction* quit = window->findChild<QAction*>("terminate:");
+    ASSERT_NE(quit, nullptr);
+    std::optional<RobotHeld> held;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->show();
+        if (c.work != Work::none && !held) {
+            held.emplace(*delegate->robot());
+        }
+        if (c.work == Work::print && documentWindows().empty()) {
+            delegate->windows().hooks().openDocumentFile(
+                write("printing.pattern", patternXML(pointXML("A", 0, 0, 1))));
+            ASSERT_EQ(documentWindows().size(), 1u);
+            auto* print = documentWindows().front()->findChild<QPushButton*>("pauseButton");
+            ASSERT_NE(print, nullptr);
+            print->setEnabled(true);
+            print->click();
+            ASSERT_TRUE(documentWindows().front()->document().currentlyPrinting());
+        }
+        alerts->setResponder([&c](const Dotfield::ErrorAlertContent&) { return c.answer; });
+        const std::size_t alertsBefore = alerts->shownAlerts().size();
+
+        // Quit (Ctrl+Q, the File menu) asks the same question as closing the
+        // main window; both keep the program running on Cancel.
+        if (!c.quits) {
+            quit->trigger();
+            EXPECT_EQ(alerts->shownAlerts().size(), alertsBefore + (c.question ? 1 : 0));
+        }
+        const std::size_t asked = alerts->shownAlerts().size();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(window->close(), c.quits);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+
+        const auto shown = alerts->shownAlerts();
+        if (c.question == nullptr) {
+            EXPECT_EQ(shown.size(), asked);
+        } else {
+            ASSERT_EQ(shown.size(), asked + 1);
+            EXPECT_EQ(shown.back().messageText, c.question);
+            EXPECT_EQ(shown.back().defaultButtonTitle, "Quit");
+            EXPECT_TRUE(shown.back().enterChoosesAlternate) << "Enter keeps the program running";
+        }
+        EXPECT_EQ(window->isVisible(), !c.quits);
+        // The always-on log says what quitting stopped.
+        EXPECT_EQ(
+            log.find("Quit while a print is running: the motion is stopped, the dispenser switched off and "
+                     "the UV relay opened") != std::string::npos,
+            c.quits && c.question != nullptr)
+            << log;
+    }
+    delegate->windows().hooks().cancelEveryPrint();
+    held->release();
+    EXPECT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
 }
 
 } // namespace
