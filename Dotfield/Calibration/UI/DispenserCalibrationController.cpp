@@ -141,7 +141,7 @@ void DispenserCalibrationController::updateStatisticSamplingProgress(double prog
 }
 
 void DispenserCalibrationController::displayDispenserStatePanel(DispenserStatePanel panel) {
-    lastStatePanel_ = showDispenserStatePanel(makeDispenserStatePanelContent(panel), times_.panel);
+    lastStatePanel_ = showDispenserStatePanel(makeDispenserStatePanelContent(panel), times_.panel, this);
 }
 
 void DispenserCalibrationController::calibrationStateChanged() {

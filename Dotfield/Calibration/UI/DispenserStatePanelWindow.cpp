@@ -84,12 +84,16 @@ QWidget* makeDispenserStatePanelContent(DispenserStatePanel panel) {
     return content;
 }
 
-TransparentWindow* showDispenserStatePanel(QWidget* content, const DispenserStatePanelTimes& times) {
+TransparentWindow* showDispenserStatePanel(QWidget* content, const DispenserStatePanelTimes& times,
+                                           QWidget* owner) {
     const QSize size = content->size();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenFrame = screen != nullptr ? screen->geometry() : QRect(QPoint(0, 0), size);
-    auto* window = new TransparentWindow(QRect(centredPanelOrigin(size, screenFrame), size));
+    auto* window = new TransparentWindow(QRect(centredPanelOrigin(size, screenFrame), size), owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    window->setFocusPolicy(Qt::NoFocus);
     window->setObjectName(QStringLiteral("DispenserStatePanel"));
     auto* backdrop = new RoundedView(window);
     auto* layout = new QVBoxLayout(window);
@@ -102,7 +106,6 @@ TransparentWindow* showDispenserStatePanel(QWidget* content, const DispenserStat
     window->setWindowOpacity(0.0);
     window->show();
     window->raise();
-    window->activateWindow();
     fade(window, 1.0, times.fadeIn, false);
     QTimer::singleShot(times.shown, window, [window, fadeOut = times.fadeOut] { fade(window, 0.0, fadeOut, true); });
     return window;

@@ -300,6 +300,22 @@ TEST(DispenserStatePanel, IsCentredOnTheScreenRoundingHalvesAwayFromZero) {
     }
 }
 
+// A panel still up when its owner goes (the program ends within its three
+// seconds) goes with it instead of outliving the application.
+TEST(DispenserStatePanel, GoesWithItsOwner) {
+    QPointer<TransparentWindow> panel;
+    {
+        QWidget owner;
+        panel = showDispenserStatePanel(makeDispenserStatePanelContent(DispenserStatePanel::connected),
+                                        {20ms, 60s, 20ms}, &owner);
+        ASSERT_FALSE(panel.isNull());
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(panel->isWindow());
+        EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    }
+    EXPECT_TRUE(panel.isNull());
+}
+
 // The view rendered on a transparent image, wholly or only within a region.
 QImage renderOnClear(QWidget& view, const QRegion& region = {}) {
     QImage image(view.size(), QImage::Format_ARGB32);
