@@ -393,7 +393,7 @@ PolygonToolPath polygonToolPath(const Polygon& polygon, double featureWidth, dou
     const std::vector<Coordinate>& points = polygon.points();
     const double spacing = featureWidth * 0.5 / scaleFactor;
     if (points.size() < 3 || !(spacing > 0.0) || !std::isfinite(spacing) ||
-        !std::all_of(points.begin(), points.end(), isFinite)) {
+        !std::all_of(points.begin(), points.end(), isFinite) || enclosesNoArea(points)) {
         return {};
     }
     SpiralPath path;

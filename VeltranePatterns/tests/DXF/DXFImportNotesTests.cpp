@@ -360,12 +360,15 @@ TEST(DXFImportNotes, ASolidThatGivesNoPieceIsTold) {
     auto import = importGroups(join({oneLine, solid("2")}));
     EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 2u);
     EXPECT_TRUE(import.result.notes.empty());
-    // Corners on one line enclose nothing; corners 1e200 apart enclose an area
-    // beyond the numbers the fill computes with: neither gives a piece.
+    // Corners 1e200 apart enclose an area beyond the numbers the fill computes
+    // with; corners on one line enclose nothing: neither gives a piece, and
+    // each is told for what it is.
     const Groups onALine{{0, "SOLID"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
                          {12, "2"},    {22, "0"}, {13, "3"}, {23, "0"}};
-    import = importGroups(join({oneLine, onALine, solid("1e200")}));
+    import = importGroups(join({oneLine, onALine, solid("1e200"), solid("1e200")}));
     EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
-    EXPECT_EQ(import.result.notes, (std::vector<std::string>{"2 solids were not imported: their outlines give no "
-                                                             "pieces that fill them exactly"}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{
+                  "2 solids were not imported: their outlines give no pieces that fill them exactly",
+                  "1 polygon has no area and was left out"}));
 }

@@ -35,18 +35,30 @@ void fileFilledItems(const std::string& layerName, std::vector<PatternItemPtr> i
 }
 
 // The convex pieces of a hatched area's outline; an outline that cannot be
-// cut into pieces is noted.
-void fileFilledRegion(const std::string& layerName, const std::vector<Coordinate>& outline,
+// cut into pieces is noted. Gives whether the outline encloses no area.
+bool fileFilledRegion(const std::string& layerName, const std::vector<Coordinate>& outline,
                       DXFImportState& state) {
     FilledRegion filled = fillRegion(outline);
     if (filled.refused) {
         state.noteHatchAreaNotFilled();
     }
+    const bool enclosesNoArea = filled.enclosesNoArea();
     fileFilledItems(layerName, std::move(filled.polygons), state);
+    return enclosesNoArea;
+}
+
+// A hatched area filled whole, left out and noted when its outline encloses
+// no area.
+void fileHatchedArea(const std::string& layerName, const std::vector<Coordinate>& outline,
+                     DXFImportState& state) {
+    if (fileFilledRegion(layerName, outline, state)) {
+        state.noteOutlineWithoutArea();
+    }
 }
 
 // A loop without holes whose arcs bulge outward: the pie slices of its arcs,
-// then the polygons of its outline notched to the arcs' centres.
+// then the polygons of its outline notched to the arcs' centres, which
+// encloses no area where the slices cover the loop (a round one).
 void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXFImportState& state) {
     for (const HatchLoopEdge& edge : path.edges()) {
         if (edge.arc != nullptr) {
@@ -83,7 +95,7 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
         if (paths.front().arcsBulgeOutward()) {
             fileSlicedLoop(paths.front(), hatch.layerName, state);
         } else {
-            fileFilledRegion(hatch.layerName, paths.front().ring(), state);
+            fileHatchedArea(hatch.layerName, paths.front().ring(), state);
         }
         return;
     }
@@ -95,7 +107,8 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
     for (const HatchArea& area : hatchAreas(rings, static_cast<HatchStyle>(hatch.style))) {
         const HatchLoopPath& outer = paths[area.outer];
         if (rings[area.outer].size() < 3) {
-            continue; // no area: two edges there and back
+            state.noteOutlineWithoutArea(); // two edges there and back
+            continue;
         }
         if (area.holes.empty() && outer.arcsBulgeOutward()) {
             fileSlicedLoop(outer, hatch.layerName, state);
@@ -106,7 +119,7 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
         for (const std::size_t hole : area.holes) {
             holes.push_back(&rings[hole]);
         }
-        fileFilledRegion(hatch.layerName, ringWithHoles(rings[area.outer], holes), state);
+        fileHatchedArea(hatch.layerName, ringWithHoles(rings[area.outer], holes), state);
     }
 }
 
