@@ -271,3 +271,15 @@ TEST(GerberNotes, AMacroOutlineWithoutAreaIsSaid) {
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(result.notes, (std::vector<std::string>{"1 polygon has no area and was left out"}));
 }
+
+// A region whose outline runs out and back along one line encloses nothing: it
+// gives no item and is told; alone in a file it leaves nothing to print.
+TEST(GerberNotes, ARegionWithoutAreaIsSaid) {
+    const std::string flat = "G36*\nX0Y0D02*\nG01X20000Y0D01*\nX10000Y0D01*\nX30000Y0D01*\nX0Y0D01*\nG37*\n";
+    const auto result = imported(header + "X0Y0D03*\n" + flat + flat + "M02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern).size(), 1u);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"2 polygons have no area and were left out"}));
+    EXPECT_EQ(refusalOf(header + flat + "M02*\n"),
+              "no drawing command that can be printed (1 polygon has no area and was left out)");
+}

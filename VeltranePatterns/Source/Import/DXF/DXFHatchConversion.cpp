@@ -57,17 +57,21 @@ void fileHatchedArea(const std::string& layerName, const std::vector<Coordinate>
 }
 
 // A loop without holes whose arcs bulge outward: the pie slices of its arcs,
-// then the polygons of its outline notched to the arcs' centres, which
-// encloses no area where the slices cover the loop (a round one).
+// then the polygons of its outline notched to the arcs' centres. That outline
+// encloses no area where the slices cover the loop (a round one); a loop
+// without arcs whose outline encloses no area is left out and noted.
 void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXFImportState& state) {
+    bool sliced = false;
     for (const HatchLoopEdge& edge : path.edges()) {
         if (edge.arc != nullptr) {
             fileFilledItems(edge.arc->layerName, {pieSliceForArcEdge(*edge.arc)}, state);
+            sliced = true;
         }
     }
     const auto outline = path.outlineWithArcCentres();
-    if (outline.size() > 2) {
-        fileFilledRegion(layerName, outline, state);
+    const bool enclosesNoArea = outline.size() <= 2 || fileFilledRegion(layerName, outline, state);
+    if (enclosesNoArea && !sliced) {
+        state.noteOutlineWithoutArea();
     }
 }
 
