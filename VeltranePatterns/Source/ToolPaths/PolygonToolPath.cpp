@@ -393,11 +393,16 @@ PolygonToolPath polygonToolPath(const Polygon& polygon, double featureWidth, dou
     const std::vector<Coordinate>& points = polygon.points();
     const double spacing = featureWidth * 0.5 / scaleFactor;
     if (points.size() < 3 || !(spacing > 0.0) || !std::isfinite(spacing) ||
-        !std::all_of(points.begin(), points.end(), isFinite) || enclosesNoArea(points)) {
+        !std::all_of(points.begin(), points.end(), isFinite)) {
+        return {};
+    }
+    // A convex ring has three corners or more that turn, so it encloses an
+    // area; any other outline is looked at.
+    const std::optional<ConvexRing> outline = convexRingOf(points);
+    if (!outline && enclosesNoArea(points)) {
         return {};
     }
     SpiralPath path;
-    const std::optional<ConvexRing> outline = convexRingOf(points);
     std::vector<Coordinate> walked =
         outline ? convexRingsPath(*outline, spacing, path) : spiralPath(points, spacing, path);
     return {path.exceeded() ? std::vector<Coordinate>{} : std::move(walked), path.exceeded()};
