@@ -6,7 +6,6 @@
 
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
-#include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLNames.hpp"
 #include "VeltranePatterns/Source/XML/XMLNodes.hpp"
 #include "Zovudidova/NumberText.hpp"
