@@ -64,27 +64,6 @@ bool enclosesItsSignedArea(const std::vector<Coordinate>& outline, double area) 
 
 using OutlineParts = std::vector<std::vector<Coordinate>>;
 
-// One reading of an outline: its convex parts without their flat corners and
-// collinear points; parts left with fewer than three vertices have no area.
-// Refused as convexPartsOfOutline refuses.
-bool appendPartsOfOutlineOnce(const std::vector<Coordinate>& outline, OutlineParts& parts) {
-    const std::vector<Coordinate> turning = withoutFlatCorners(outline);
-    if (turning.empty()) {
-        return true;
-    }
-    RegionPieces convex = convexPartsOfOutline(turning);
-    if (convex.refused) {
-        return false;
-    }
-    for (std::vector<Coordinate>& part : convex.pieces) {
-        std::vector<Coordinate> thinned = removeCollinearPolygonPoints(std::move(part));
-        if (thinned.size() >= 3) {
-            parts.push_back(std::move(thinned));
-        }
-    }
-    return true;
-}
-
 // Whether every turn of the outline, as the convex split reckons it, has the
 // same sign, none 0.
 bool turnsStrictlyOneWay(const std::vector<Coordinate>& outline) {
@@ -100,20 +79,78 @@ bool turnsStrictlyOneWay(const std::vector<Coordinate>& outline) {
     return true;
 }
 
-// Appends the parts of the outline that read back as themselves, in order: a
-// part that one reading gives unchanged stands; any other is read again. Each
-// round that changes a part leaves it fewer vertices or cuts it into smaller
-// ones; the bound only guards against an outline that the split keeps
-// reshaping, and a part still not standing then is cut no further. False when
-// any reading is refused.
-bool appendStableParts(const std::vector<Coordinate>& outline, OutlineParts& stable, int roundsLeft) {
-    OutlineParts parts;
-    if (!appendPartsOfOutlineOnce(outline, parts)) {
+// Whether the edges of an outline that turns one way go round it once: the
+// edges' rise changes sign twice on the way round, once at the top and once at
+// the bottom (edges without rise between are passed over), and twice more for
+// every further time round.
+bool goesRoundOnce(const std::vector<Coordinate>& outline) {
+    const std::size_t n = outline.size();
+    int changes = 0;
+    int lastSign = 0;
+    int firstSign = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double rise = outline[i + 1 == n ? 0 : i + 1].y - outline[i].y;
+        const int sign = rise > 0.0 ? 1 : (rise < 0.0 ? -1 : 0);
+        if (sign == 0) {
+            continue;
+        }
+        firstSign = firstSign == 0 ? sign : firstSign;
+        changes += lastSign != 0 && sign != lastSign ? 1 : 0;
+        lastSign = sign;
+    }
+    changes += lastSign != 0 && lastSign != firstSign ? 1 : 0;
+    return changes == 2;
+}
+
+// Whether a reading gives the outline back as its one part: it turns one way
+// at every vertex, strictly, goes round once (so it is convex, and the convex
+// split gives it whole), has an area that is a finite number (as the split's
+// check needs) and has no collinear points to lose.
+bool readsBackAsItself(const std::vector<Coordinate>& outline) {
+    if (outline.size() < 3 || !turnsStrictlyOneWay(outline) || !goesRoundOnce(outline)) {
         return false;
     }
-    if (parts.size() == 1 && parts.front() == outline && turnsStrictlyOneWay(outline)) {
-        stable.push_back(std::move(parts.front()));
+    const double area = signedArea(outline);
+    return area != 0.0 && std::isfinite(area) &&
+           removeCollinearPolygonPoints(outline).size() == outline.size();
+}
+
+// Appends the convex parts of an outline without its flat corners, each
+// without its collinear points; parts left with fewer than three vertices
+// have no area. False when convexPartsOfOutline refuses the outline.
+bool appendConvexParts(const std::vector<Coordinate>& turning, OutlineParts& parts) {
+    RegionPieces convex = convexPartsOfOutline(turning);
+    if (convex.refused) {
+        return false;
+    }
+    for (std::vector<Coordinate>& part : convex.pieces) {
+        std::vector<Coordinate> thinned = removeCollinearPolygonPoints(std::move(part));
+        if (thinned.size() >= 3) {
+            parts.push_back(std::move(thinned));
+        }
+    }
+    return true;
+}
+
+// Appends the parts of the outline that read back as themselves, in order.
+// The outline without its flat corners stands when a reading would give it
+// back whole; otherwise it is cut into its convex parts, and each is read
+// again. Each round that changes a part leaves it fewer vertices or cuts it
+// into smaller ones; the bound only guards against an outline that the split
+// keeps reshaping, and a part still not standing then is cut no further.
+// False when any reading is refused.
+bool appendStableParts(const std::vector<Coordinate>& outline, OutlineParts& stable, int roundsLeft) {
+    std::vector<Coordinate> turning = withoutFlatCorners(outline);
+    if (turning.empty()) {
         return true;
+    }
+    if (readsBackAsItself(turning)) {
+        stable.push_back(std::move(turning));
+        return true;
+    }
+    OutlineParts parts;
+    if (!appendConvexParts(turning, parts)) {
+        return false;
     }
     for (std::vector<Coordinate>& part : parts) {
         if (roundsLeft == 0) {
