@@ -396,16 +396,19 @@ PolygonToolPath polygonToolPath(const Polygon& polygon, double featureWidth, dou
         !std::all_of(points.begin(), points.end(), isFinite)) {
         return {};
     }
+    SpiralPath path;
+    const auto finished = [&path](std::vector<Coordinate>&& walked) -> PolygonToolPath {
+        return {path.exceeded() ? std::vector<Coordinate>{} : std::move(walked), path.exceeded()};
+    };
+    if (const std::optional<ConvexRing> outline = convexRingOf(points)) {
+        return finished(convexRingsPath(*outline, spacing, path));
+    }
     // A convex ring has three corners or more that turn, so it encloses an
-    // area; any other outline is looked at.
-    const std::optional<ConvexRing> outline = convexRingOf(points);
-    if (!outline && enclosesNoArea(points)) {
+    // area; any other outline may enclose none.
+    if (enclosesNoArea(points)) {
         return {};
     }
-    SpiralPath path;
-    std::vector<Coordinate> walked =
-        outline ? convexRingsPath(*outline, spacing, path) : spiralPath(points, spacing, path);
-    return {path.exceeded() ? std::vector<Coordinate>{} : std::move(walked), path.exceeded()};
+    return finished(spiralPath(points, spacing, path));
 }
 
 std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygon, double featureWidth,
