@@ -19,4 +19,9 @@ std::string withNotes(std::string reason, const std::vector<std::string>& notes)
 // when there were none.
 std::optional<std::string> cutLinesNote(std::size_t count, std::size_t firstLine);
 
+// What a reading or an import says of the filled outlines it left out for
+// enclosing no area ("1 polygon has no area and was left out"), or nothing
+// when there were none.
+std::optional<std::string> noAreaNote(std::size_t count);
+
 } // namespace VeltranePatterns

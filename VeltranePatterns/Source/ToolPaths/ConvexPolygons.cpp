@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
+#include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
@@ -50,15 +51,141 @@ bool partsTileOutline(const std::vector<std::vector<Coordinate>>& parts, double 
     return std::fabs(covered - std::fabs(outlineArea)) <= tolerance;
 }
 
+// Whether the outline's signed area is the area of its even-odd region: its
+// edges do not cross, and it winds round no place more than once (as it does
+// where it runs round twice along its own edges). Only then do parts that
+// tile the signed area tile the region.
+bool enclosesItsSignedArea(const std::vector<Coordinate>& outline, double area) {
+    const EvenOddPieces region =
+        evenOddPieces(outline, maximumRegionPieceVertices, area > 0.0, PiecesWanted::whenCrossing);
+    return region.tiled && !region.crossesItself &&
+           std::fabs(region.area - std::fabs(area)) <= 1e-9 * std::fabs(area);
+}
+
+using OutlineParts = std::vector<std::vector<Coordinate>>;
+
+// Whether every turn of the outline, as the convex split reckons it, has the
+// same sign, none 0.
+bool turnsStrictlyOneWay(const std::vector<Coordinate>& outline) {
+    bool negative = false;
+    bool positive = false;
+    for (const PolygonVertexTurn& entry : polygonVertexTurns(outline)) {
+        negative = negative || entry.turn < 0.0;
+        positive = positive || entry.turn > 0.0;
+        if (entry.turn == 0.0 || (negative && positive)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the edges of an outline that turns one way go round it once: the
+// edges' rise changes sign twice on the way round, once at the top and once at
+// the bottom (edges without rise between are passed over), and twice more for
+// every further time round.
+bool goesRoundOnce(const std::vector<Coordinate>& outline) {
+    const std::size_t n = outline.size();
+    int changes = 0;
+    int lastSign = 0;
+    int firstSign = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double rise = outline[i + 1 == n ? 0 : i + 1].y - outline[i].y;
+        const int sign = rise > 0.0 ? 1 : (rise < 0.0 ? -1 : 0);
+        if (sign == 0) {
+            continue;
+        }
+        firstSign = firstSign == 0 ? sign : firstSign;
+        changes += lastSign != 0 && sign != lastSign ? 1 : 0;
+        lastSign = sign;
+    }
+    changes += lastSign != 0 && lastSign != firstSign ? 1 : 0;
+    return changes == 2;
+}
+
+// Whether a reading gives the outline back as its one part: it turns one way
+// at every vertex, strictly, goes round once (so it is convex, and the convex
+// split gives it whole), has an area that is a finite number (as the split's
+// check needs) and has no collinear points to lose.
+bool readsBackAsItself(const std::vector<Coordinate>& outline) {
+    if (outline.size() < 3 || !turnsStrictlyOneWay(outline) || !goesRoundOnce(outline)) {
+        return false;
+    }
+    const double area = signedArea(outline);
+    return area != 0.0 && std::isfinite(area) &&
+           removeCollinearPolygonPoints(outline).size() == outline.size();
+}
+
+// Appends the convex parts of an outline without its flat corners, each
+// without its collinear points; parts left with fewer than three vertices
+// have no area. False when convexPartsOfOutline refuses the outline.
+bool appendConvexParts(const std::vector<Coordinate>& turning, OutlineParts& parts) {
+    RegionPieces convex = convexPartsOfOutline(turning);
+    if (convex.refused) {
+        return false;
+    }
+    for (std::vector<Coordinate>& part : convex.pieces) {
+        std::vector<Coordinate> thinned = removeCollinearPolygonPoints(std::move(part));
+        if (thinned.size() >= 3) {
+            parts.push_back(std::move(thinned));
+        }
+    }
+    return true;
+}
+
+// Appends the parts of the outline that read back as themselves, in order.
+// The outline without its flat corners stands when a reading would give it
+// back whole; otherwise it is cut into its convex parts, and each is read
+// again. Each round that changes a part leaves it fewer vertices or cuts it
+// into smaller ones; the bound only guards against an outline that the split
+// keeps reshaping, and a part still not standing then is cut no further.
+// False when any reading is refused.
+bool appendStableParts(const std::vector<Coordinate>& outline, OutlineParts& stable, int roundsLeft) {
+    std::vector<Coordinate> turning = withoutFlatCorners(outline);
+    if (turning.empty()) {
+        return true;
+    }
+    if (readsBackAsItself(turning)) {
+        stable.push_back(std::move(turning));
+        return true;
+    }
+    OutlineParts parts;
+    if (!appendConvexParts(turning, parts)) {
+        return false;
+    }
+    for (std::vector<Coordinate>& part : parts) {
+        if (roundsLeft == 0) {
+            stable.push_back(std::move(part));
+        } else if (!appendStableParts(part, stable, roundsLeft - 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-std::vector<PatternItemPtr> polygonsOfParts(std::vector<std::vector<Coordinate>>&& parts) {
-    std::vector<PatternItemPtr> items;
-    items.reserve(parts.size());
-    for (auto& part : parts) {
-        items.push_back(std::make_shared<const Polygon>(removeCollinearPolygonPoints(std::move(part))));
+RegionPieces stableConvexParts(const std::vector<Coordinate>& outline) {
+    constexpr int readingRounds = 32;
+    RegionPieces parts;
+    if (!appendStableParts(outline, parts.pieces, readingRounds)) {
+        return {{}, true};
     }
-    return items;
+    return parts;
+}
+
+FilledRegion polygonsOfParts(std::vector<std::vector<Coordinate>>&& parts) {
+    FilledRegion filled;
+    filled.polygons.reserve(parts.size());
+    for (const std::vector<Coordinate>& part : parts) {
+        RegionPieces pieces = stableConvexParts(part);
+        if (pieces.refused) {
+            return {{}, true};
+        }
+        for (std::vector<Coordinate>& piece : pieces.pieces) {
+            filled.polygons.push_back(std::make_shared<const Polygon>(std::move(piece)));
+        }
+    }
+    return filled;
 }
 
 RegionPieces convexPartsOfOutline(const std::vector<Coordinate>& outline) {
@@ -67,7 +194,8 @@ RegionPieces convexPartsOfOutline(const std::vector<Coordinate>& outline) {
     const double area = signedArea(outline);
     if (area != 0.0 && std::isfinite(area)) {
         std::vector<std::vector<Coordinate>> parts = splitPolygonIntoConvexParts(outline);
-        if (partsTileOutline(parts, area)) {
+        // One part that goes round once is the convex outline itself.
+        if (partsTileOutline(parts, area) && (parts.size() == 1 || enclosesItsSignedArea(outline, area))) {
             return {std::move(parts), false};
         }
     }
@@ -75,8 +203,7 @@ RegionPieces convexPartsOfOutline(const std::vector<Coordinate>& outline) {
 }
 
 FilledRegion convexPolygonsForOutline(const std::vector<Coordinate>& outline) {
-    RegionPieces parts = convexPartsOfOutline(outline);
-    return {polygonsOfParts(std::move(parts.pieces)), parts.refused};
+    return polygonsOfParts({outline});
 }
 
 } // namespace VeltranePatterns

@@ -639,7 +639,8 @@ class PieceSweep {
 
 // The integer nearest to a value below 2^62 in size, halves away from zero, as
 // std::llround gives it, without a call: the part after the point is taken off
-// and looked at exactly.
+// and looked at exactly. Only coordinates times a scale of gridScale come
+// here, which lie below 2^52.
 GridInteger nearestGridInteger(double value) {
     const auto whole = static_cast<GridInteger>(value);
     const double rest = value - static_cast<double>(whole);
@@ -648,17 +649,25 @@ GridInteger nearestGridInteger(double value) {
 
 // The outline on an integer grid: a power of two per unit, so that the grid is
 // the coordinates' own to within their last bits and taking it off is exact.
-double gridScale(const std::vector<Coordinate>& outline, int bits) {
+// Every coordinate times the scale then lies below 2^bits in size. Nothing
+// for a coordinate that is no finite number, or for coordinates so near 0
+// (all below about 2^(bits - 1024)) that the scale itself is beyond the
+// doubles: no area between such points is a double other than 0.
+std::optional<double> gridScale(const std::vector<Coordinate>& outline, int bits) {
     double largest = 0.0;
     for (const Coordinate& p : outline) {
         largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
     }
-    if (!(largest > 0.0) || !std::isfinite(largest)) {
+    if (!std::isfinite(largest)) {
+        return std::nullopt;
+    }
+    if (largest == 0.0) {
         return 1.0;
     }
     int exponent = 0;
     std::frexp(largest, &exponent);
-    return std::ldexp(1.0, bits - exponent);
+    const double scale = std::ldexp(1.0, bits - exponent);
+    return std::isfinite(scale) ? std::optional<double>(scale) : std::nullopt;
 }
 
 // The region of closed loops whose points are given in one list, each point
@@ -691,7 +700,16 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         return outcome;
     };
     // The outline's own edges on the finest grid its coordinates allow.
-    const double fineScale = gridScale(outline, 52);
+    const std::optional<double> fine = gridScale(outline, 52);
+    if (!fine) {
+        // Coordinates too near 0 enclose no area a double can hold: a region
+        // without area. One that is no finite number cannot be swept.
+        result.tiled = std::all_of(outline.begin(), outline.end(), [](const Coordinate& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y);
+        });
+        return result;
+    }
+    const double fineScale = *fine;
     {
         const std::vector<GridPoint> ring = placesOnGrid(fineScale);
         const auto edge = [&ring, &nextOf](std::size_t i) { return GridSegment{ring[i], ring[nextOf(i)]}; };
@@ -703,7 +721,8 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
     // crossings to be found exactly, and again where rounding the crossings
     // to the grid left edges that cross.
     result.crossesItself = true;
-    const double scale = gridScale(outline, 40);
+    // A coarser grid than the finest, so its scale is a finite number too.
+    const double scale = *gridScale(outline, 40);
     const std::vector<GridPoint> ring = placesOnGrid(scale);
     std::vector<GridSegment> segments;
     segments.reserve(ring.size());

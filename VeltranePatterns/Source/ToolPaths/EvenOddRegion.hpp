@@ -55,7 +55,9 @@ enum class PiecesWanted : bool {
 
 // Cost about n log n in the outline's vertices for an outline whose edges do
 // not cross; one that crosses itself costs about that plus its crossings.
-// The outline's coordinates must be finite.
+// An outline with an x or y that is not finite is refused (not tiled). One
+// whose coordinates all lie below about 1e-293 in size encloses no area that a
+// double can hold: it is a region without area (tiled, no pieces, area 0).
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
                             bool counterClockwise, PiecesWanted wanted = PiecesWanted::always);
 

@@ -350,6 +350,64 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
     return keptPolygonPoints(points, keep, kept);
 }
 
+std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& outline) {
+    const std::size_t n = outline.size();
+    if (n < 3) {
+        return {};
+    }
+    const auto turnAtVertex = [&outline](std::size_t previous, std::size_t i, std::size_t next) {
+        const Coordinate& a = outline[previous];
+        const Coordinate& p = outline[i];
+        const Coordinate& b = outline[next];
+        return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
+    };
+    bool flat = false;
+    for (std::size_t i = 0; i < n && !flat; ++i) {
+        flat = turnAtVertex(i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1) == 0.0;
+    }
+    if (!flat) {
+        return outline;
+    }
+    std::vector<std::size_t> next(n);
+    std::vector<std::size_t> previous(n);
+    std::vector<unsigned char> dropped(n, 0);
+    std::vector<std::size_t> pending(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        next[i] = i + 1 == n ? 0 : i + 1;
+        previous[i] = i == 0 ? n - 1 : i - 1;
+        pending[i] = n - 1 - i;
+    }
+    std::size_t left = n;
+    while (!pending.empty() && left >= 3) {
+        const std::size_t i = pending.back();
+        pending.pop_back();
+        if (dropped[i] != 0 || turnAtVertex(previous[i], i, next[i]) != 0.0) {
+            continue;
+        }
+        dropped[i] = 1;
+        --left;
+        next[previous[i]] = next[i];
+        previous[next[i]] = previous[i];
+        pending.push_back(next[i]);
+        pending.push_back(previous[i]);
+    }
+    if (left < 3) {
+        return {};
+    }
+    std::vector<Coordinate> kept;
+    kept.reserve(left);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (dropped[i] == 0) {
+            kept.push_back(outline[i]);
+        }
+    }
+    return kept;
+}
+
+bool enclosesNoArea(const std::vector<Coordinate>& points) {
+    return removeCollinearPolygonPoints(withoutFlatCorners(points)).size() < 3;
+}
+
 std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points) {
     if (points.size() < 3) {
         return std::move(points);

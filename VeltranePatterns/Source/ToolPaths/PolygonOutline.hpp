@@ -81,4 +81,18 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
 // The same, handing back the outline itself when it loses no vertex.
 std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points);
 
+// The outline without the vertices where it does not turn, exactly: repeated
+// places, points on the straight line through their neighbours, and the tips
+// of spikes that run out and back along one line. None of them encloses
+// anything, and dropping one can leave a neighbour that does not turn either,
+// which goes in turn. Nothing is left of an outline without area (fewer than
+// three places, all on one line, or so near one another that no turn between
+// them is a number other than 0).
+std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& points);
+
+// Whether the outline encloses no area: fewer than three vertices are left
+// once its flat corners (withoutFlatCorners) and its collinear points
+// (removeCollinearPolygonPoints) go.
+bool enclosesNoArea(const std::vector<Coordinate>& points);
+
 } // namespace VeltranePatterns

@@ -397,10 +397,18 @@ PolygonToolPath polygonToolPath(const Polygon& polygon, double featureWidth, dou
         return {};
     }
     SpiralPath path;
-    const std::optional<ConvexRing> outline = convexRingOf(points);
-    std::vector<Coordinate> walked =
-        outline ? convexRingsPath(*outline, spacing, path) : spiralPath(points, spacing, path);
-    return {path.exceeded() ? std::vector<Coordinate>{} : std::move(walked), path.exceeded()};
+    const auto finished = [&path](std::vector<Coordinate>&& walked) -> PolygonToolPath {
+        return {path.exceeded() ? std::vector<Coordinate>{} : std::move(walked), path.exceeded()};
+    };
+    if (const std::optional<ConvexRing> outline = convexRingOf(points)) {
+        return finished(convexRingsPath(*outline, spacing, path));
+    }
+    // A convex ring has three corners or more that turn, so it encloses an
+    // area; any other outline may enclose none.
+    if (enclosesNoArea(points)) {
+        return {};
+    }
+    return finished(spiralPath(points, spacing, path));
 }
 
 std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygon, double featureWidth,

@@ -644,9 +644,12 @@ RegionPieces regionPieces(const std::vector<Coordinate>& outline) {
 }
 
 FilledRegion fillRegion(const std::vector<Coordinate>& outline) {
-    FilledRegion filled;
-    filled.polygons = polygonsOfParts(piecesOfRegion(outline, filled.refused));
-    return filled;
+    bool refused = false;
+    std::vector<std::vector<Coordinate>> pieces = piecesOfRegion(outline, refused);
+    if (refused) {
+        return {{}, true};
+    }
+    return polygonsOfParts(std::move(pieces));
 }
 
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline) {

@@ -36,17 +36,22 @@ struct RegionPieces {
 RegionPieces regionPieces(const std::vector<Coordinate>& outline);
 
 struct FilledRegion {
-    // One Polygon per piece, each without its collinear points.
+    // One strictly convex Polygon per piece (polygonsOfParts).
     std::vector<PatternItemPtr> polygons;
     // Set when the outline has places enough for an area but gives no
     // pieces: a coordinate or an area that is no finite number, or a region
     // the sweep could not tile. An import says so in its notes.
     bool refused = false;
+
+    // An outline that was not refused and still gives no polygon encloses no
+    // area (all its places on one line, or too near one another for an area
+    // between them to be a number): an import leaves it out and says so.
+    bool enclosesNoArea() const { return !refused && polygons.empty(); }
 };
 
 FilledRegion fillRegion(const std::vector<Coordinate>& outline);
 
-// One Polygon per piece, each without its collinear points.
+// The polygons of fillRegion.
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline);
 
 // The region several loops enclose together by the even-odd rule (a place is

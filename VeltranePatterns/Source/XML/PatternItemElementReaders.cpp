@@ -6,7 +6,6 @@
 
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
-#include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLNames.hpp"
 #include "VeltranePatterns/Source/XML/XMLNodes.hpp"
 #include "Zovudidova/NumberText.hpp"
@@ -174,8 +173,8 @@ ReadPatternItems readPoint(const ItemChildren& c) {
                           Zovudidova::formatFixed(longestPointDurationMilliseconds, 0) + " ms";
         return leftOut;
     }
-    return oneItem(std::make_shared<const Point>(firstPoint(c), Zovudidova::milliseconds(duration),
-                                                 c.surfaceSensing));
+    return oneItem(
+        std::make_shared<const Point>(firstPoint(c), Zovudidova::milliseconds(duration), c.surfaceSensing));
 }
 
 ReadPatternItems readLine(const ItemChildren& c) {
@@ -191,8 +190,9 @@ ReadPatternItems readFill(const ItemChildren& c, const char* elementName, Fill::
     const Coordinate start = firstPoint(c);
     const Coordinate end = secondPoint(c);
     const FillDimensions dimensions{end.x - start.x, end.y - start.y, end.z - start.z};
-    const std::array<std::pair<double, const char*>, 3> extents{
-        {{dimensions.width, "its width"}, {dimensions.height, "its height"}, {dimensions.depth, "its depth"}}};
+    const std::array<std::pair<double, const char*>, 3> extents{{{dimensions.width, "its width"},
+                                                                 {dimensions.height, "its height"},
+                                                                 {dimensions.depth, "its depth"}}};
     for (const auto& [extent, what] : extents) {
         if (!std::isfinite(extent)) {
             ReadPatternItems leftOut;
@@ -226,77 +226,23 @@ ReadPatternItems readArcFill(const ItemChildren& c) {
         c.optional(fieldAcceleration), c.surfaceSensing));
 }
 
-using OutlineParts = std::vector<std::vector<Coordinate>>;
-
-// One reading of an outline: its convex parts without their collinear points.
-// A part left with fewer than three vertices is a sliver of a larger outline
-// and has no area. An outline without any part (fewer than three vertices, or
-// all on one line, as imports make and the writer writes) is kept as it is:
-// it prints nothing.
-OutlineParts partsOfOutlineOnce(const std::vector<Coordinate>& outline, bool& refused) {
-    OutlineParts parts;
-    if (outline.size() >= 3) {
-        RegionPieces convex = convexPartsOfOutline(outline);
-        if (convex.refused) {
-            refused = true;
-            return parts;
-        }
-        for (const std::vector<Coordinate>& part : convex.pieces) {
-            std::vector<Coordinate> thinned = removeCollinearPolygonPoints(part);
-            if (thinned.size() >= 3) {
-                parts.push_back(std::move(thinned));
-            }
-        }
-    }
-    if (parts.empty()) {
-        parts.push_back(outline);
-    }
-    return parts;
-}
-
-// The parts of an outline that read back as themselves, in order. One reading
-// can leave a part that a second reading would split or thin again (a spike
-// whose tip lies on a straight line, a vertex left on a straight edge once its
-// neighbour is gone): such a part is read again until it stands, so that a
-// pattern once written reads back unchanged. Every round that changes a part
-// leaves it fewer vertices; the bound only guards against an outline that the
-// split keeps reshaping. An outline whose parts are refused in any round sets
-// refused, and the parts gathered are then not to be used.
-void appendStablePartsOfOutline(const std::vector<Coordinate>& outline, OutlineParts& stable, int roundsLeft,
-                                bool& refused) {
-    OutlineParts parts = partsOfOutlineOnce(outline, refused);
-    if (refused) {
-        return;
-    }
-    if ((parts.size() == 1 && parts.front() == outline) || roundsLeft == 0) {
-        std::move(parts.begin(), parts.end(), std::back_inserter(stable));
-        return;
-    }
-    for (const std::vector<Coordinate>& part : parts) {
-        appendStablePartsOfOutline(part, stable, roundsLeft - 1, refused);
-        if (refused) {
-            return;
-        }
-    }
-}
-
+// One convex polygon per part of the outline that reads back as itself
+// (stableConvexParts), so that a pattern once written reads back unchanged.
+// An outline without area (fewer than three places, or all on one line) would
+// print nothing and is left out, and so is one whose parts are refused: never
+// a part of it.
 ReadPatternItems readPolygon(const ItemChildren& c) {
-    constexpr int readingRounds = 32;
-    OutlineParts parts;
-    bool refused = false;
-    appendStablePartsOfOutline(c.vertices, parts, readingRounds, refused);
-    if (refused) {
-        // Never a part of the outline: it is left out whole, like any item
-        // that cannot be read.
-        ReadPatternItems leftOut;
-        leftOut.problem =
-            std::string(Names::polygon) + ": its outline could not be cut into pieces that fill it exactly";
-        return leftOut;
-    }
+    RegionPieces parts = stableConvexParts(c.vertices);
     ReadPatternItems read;
+    if (parts.refused) {
+        read.problem =
+            std::string(Names::polygon) + ": its outline could not be cut into pieces that fill it exactly";
+        return read;
+    }
+    read.enclosesNoArea = parts.pieces.empty();
     std::vector<PatternItemPtr>& polygons = read.items;
-    polygons.reserve(parts.size());
-    for (std::vector<Coordinate>& part : parts) {
+    polygons.reserve(parts.pieces.size());
+    for (std::vector<Coordinate>& part : parts.pieces) {
         polygons.push_back(std::make_shared<const Polygon>(std::move(part), c.optional(fieldVelocity),
                                                            c.optional(fieldAcceleration), c.surfaceSensing));
     }

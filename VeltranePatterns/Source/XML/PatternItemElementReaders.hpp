@@ -22,13 +22,16 @@ struct ReadPatternItems {
     std::string solution;
     // Why the element gave no items ("line: no <x2>"); absent when it was read.
     std::optional<std::string> problem;
+    // Set for a polygon left out because its outline encloses no area.
+    bool enclosesNoArea = false;
 };
 
 // Whether the root child name is one of the item elements.
 bool isPatternItemElementName(std::string_view name);
 
 // The items of an item element of that name: one item, or for "polygon" one
-// convex polygon per part of its outline.
+// convex polygon per part of its outline, and none for an outline without
+// area.
 ReadPatternItems readPatternItemElement(std::string_view name, const xmlNode* element);
 
 // The value of a number element: its text converted as a whole, or nothing

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "VeltranePatterns/Source/Import/ImportMessages.hpp"
 #include "VeltranePatterns/Source/Import/ImportProblems.hpp"
 #include "VeltranePatterns/Source/Pattern/PatternItemArrayContainer.hpp"
 #include "VeltranePatterns/Source/XML/PatternItemElementReaders.hpp"
@@ -201,6 +202,9 @@ class PatternBuilder {
             return;
         }
         ReadPatternItems read = readPatternItemElement(name, child);
+        if (read.enclosesNoArea) {
+            ++withoutAreaCount_;
+        }
         if (read.problem) {
             ++leftOutCount_;
             leftOut_.note(*read.problem, static_cast<std::size_t>(std::max(xmlLineOf(child), 1L)));
@@ -222,8 +226,8 @@ class PatternBuilder {
             collector_.limits().minimum(), collector_.limits().maximum());
     }
 
-    // The items left out, headed by their count, then the settings that did
-    // not convert.
+    // The items left out, headed by their count, then the polygons left out
+    // for enclosing no area, then the settings that did not convert.
     std::vector<std::string> notes(std::string_view documentName) const {
         std::vector<std::string> notes;
         if (leftOutCount_ > 0) {
@@ -238,6 +242,9 @@ class PatternBuilder {
                 notes.push_back(std::move(line));
             }
         }
+        if (std::optional<std::string> withoutArea = noAreaNote(withoutAreaCount_)) {
+            notes.push_back(std::move(*withoutArea));
+        }
         for (std::string& line : settings_.notes()) {
             notes.push_back(std::move(line));
         }
@@ -249,6 +256,7 @@ class PatternBuilder {
     LayerCollector collector_;
     std::string buffer_;
     std::size_t leftOutCount_ = 0;
+    std::size_t withoutAreaCount_ = 0;
     ImportProblems leftOut_;
 };
 

@@ -275,10 +275,14 @@ TEST(DXFImportNotes, HatchBoundaryEdgesThatCannotBeReadAreTold) {
     edges.insert(edges.end(), {{72, "3"}, {10, "2"}, {20, "4"}, {11, "2"}, {21, "0"}, {40, "0.5"}, {50, "0"},
                                {51, "180"}, {73, "1"}});
     edges = join({edges, lineEdge(0, 4, 0, 0)});
+    // Without them, the two straight sides run out from one corner and back:
+    // no area is left to fill.
     const auto import = importGroups(join({oneLine, hatchEdges(edges)}));
-    EXPECT_EQ(import.result.notes,
-              (std::vector<std::string>{"2 hatch boundary edges are ellipses or splines, or could not be read: the "
-                                        "areas they bound were filled as if those edges were straight"}));
+    EXPECT_EQ(
+        import.result.notes,
+        (std::vector<std::string>{"1 polygon has no area and was left out",
+                                  "2 hatch boundary edges are ellipses or splines, or could not be read: the "
+                                  "areas they bound were filled as if those edges were straight"}));
 }
 
 TEST(DXFImportNotes, CirclesStretchedByABlockReferenceAreTold) {
@@ -363,14 +367,43 @@ TEST(DXFImportNotes, ASolidThatGivesNoPieceIsTold) {
     auto import = importGroups(join({oneLine, solid("2")}));
     EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 2u);
     EXPECT_TRUE(import.result.notes.empty());
-    // Corners on one line enclose nothing; corners 1e200 apart enclose an area
-    // beyond the numbers the fill computes with: neither gives a piece.
+    // Corners 1e200 apart enclose an area beyond the numbers the fill computes
+    // with; corners on one line enclose nothing: neither gives a piece, and
+    // each is told for what it is.
     const Groups onALine{{0, "SOLID"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
                          {12, "2"},    {22, "0"}, {13, "3"}, {23, "0"}};
-    import = importGroups(join({oneLine, onALine, solid("1e200")}));
+    import = importGroups(join({oneLine, onALine, solid("1e200"), solid("1e200")}));
     EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
-    EXPECT_EQ(import.result.notes, (std::vector<std::string>{"2 solids were not imported: their outlines give no "
-                                                             "pieces that fill them exactly"}));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{
+                  "2 solids were not imported: their outlines give no pieces that fill them exactly",
+                  "1 polygon has no area and was left out"}));
+}
+
+// A hatched area whose outline encloses no area (its vertices on one line, or
+// all so near 0 that no area between them is a number) gives nothing and is
+// told; the line beside it is imported.
+TEST(DXFImportNotes, HatchedAreasWithoutAreaAreLeftOutAndTold) {
+    // A square of side 7, each 7 then written as 1e-300.
+    Groups tiny = polylineHatch({{0, 0, 0}, {7, 0, 0}, {7, 7, 0}, {0, 7, 0}});
+    for (auto& group : tiny) {
+        const bool coordinate = group.first == 10 || group.first == 20;
+        group.second = coordinate && group.second == "7" ? "1e-300" : group.second;
+    }
+    const std::vector<Groups> withoutArea{
+        polylineHatch({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}),
+        polylineHatch({{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {6, 0, 0}}),
+        tiny,
+    };
+    Groups all = oneLine;
+    for (const Groups& hatch : withoutArea) {
+        const auto import = importGroups(join({oneLine, hatch}));
+        EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
+        EXPECT_EQ(import.result.notes, (std::vector<std::string>{"1 polygon has no area and was left out"}));
+        all = join({all, hatch});
+    }
+    EXPECT_EQ(importGroups(all).result.notes,
+              (std::vector<std::string>{"3 polygons have no area and were left out"}));
 }
 
 namespace {

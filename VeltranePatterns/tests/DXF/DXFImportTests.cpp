@@ -146,8 +146,7 @@ TEST(DXFImport, EntityConversionCases) {
     testing::internal::CaptureStdout();
     const auto solid =
         importText(entitiesSection({{0, "SOLID"}, {8, "S"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "1 solid was not imported: its outline gives no piece that fills it exactly\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 polygon has no area and was left out\n");
     EXPECT_EQ(describeLayers(solid), (LayerTexts{{"S", {}}}));
 }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,8 @@
 
 #include "GerberItemText.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
+#include "VeltranePatterns/Source/Items/Polygon.hpp"
+#include "VeltranePatterns/Source/XML/PatternXMLReader.hpp"
 
 using namespace VeltranePatterns;
 using namespace GerberTestSupport;
@@ -81,4 +84,43 @@ TEST(GerberImport, EachImportBuildsAnIndependentPattern) {
 TEST(GerberImport, FileThatCannotBeOpenedGivesNoPattern) {
     EXPECT_EQ(patternFromGerberFile("/nonexistent/dotfield/board.gbr"), nullptr);
     EXPECT_EQ(patternFromGerberFile(scratchDirectory()), nullptr);
+}
+
+// A region whose outline runs out along one line and back short of where it
+// started imports as strictly convex polygons without the zero-width spike,
+// and the pattern saved and reopened holds the same items.
+TEST(GerberImport, ARegionThatDoublesBackImportsAsConvexPolygonsThatReopenAsThemselves) {
+    const std::string region =
+        "%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nG36*\nX0Y0D02*\nG01X5000000Y0D01*\n"
+        "X5001Y0D01*\nX6000000Y3000000D01*\nX6000000Y0D01*\nX0Y0D01*\nG37*\nM02*\n";
+    testing::internal::CaptureStdout();
+    const ImportedPattern imported = importGerberFile(writeFile("doubling.gbr", region));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(imported.pattern, nullptr);
+    const auto& items = imported.pattern->solutionLayers().front().patternItems();
+    ASSERT_FALSE(items.empty());
+    double area = 0.0;
+    for (const PatternItemPtr& item : items) {
+        const std::vector<Coordinate>& points = patternItemAs<Polygon>(item)->points();
+        const std::size_t n = points.size();
+        int left = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Coordinate& a = points[i];
+            const Coordinate& b = points[(i + 1) % n];
+            const Coordinate& c = points[(i + 2) % n];
+            const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+            EXPECT_NE(cross, 0.0) << describe(item);
+            left += cross > 0.0 ? 1 : 0;
+            area += (a.x * b.y - b.x * a.y) / 2;
+        }
+        EXPECT_TRUE(left == 0 || left == static_cast<int>(n)) << describe(item);
+    }
+    // The triangle (0.005001, 0), (6, -3), (6, 0).
+    EXPECT_NEAR(std::fabs(area), (6 - 0.005001) * 3 / 2, 1e-9);
+    const std::string saved = imported.pattern->dataForXMLRepresentation(1, std::nullopt, {});
+    const ImportedPattern reopened = readPatternXMLData(saved);
+    ASSERT_NE(reopened.pattern, nullptr);
+    EXPECT_TRUE(reopened.notes.empty());
+    ASSERT_EQ(reopened.pattern->solutionLayers().front().patternItems().size(), items.size());
+    EXPECT_EQ(reopened.pattern->dataForXMLRepresentation(1, std::nullopt, {}), saved);
 }

@@ -252,10 +252,10 @@ TEST(GerberNotes, LinesBeyondTheLongestReadAreTold) {
                                         "whatever followed the cut is missing"}));
 }
 
-// A macro's outline that gives no piece to print (its vertices on one line)
-// leaves the flash without it, and the notes say how many such outlines were
-// left out; an outline that gives its piece says nothing.
-TEST(GerberNotes, AMacroOutlineThatGivesNoPieceIsSaid) {
+// A macro's outline without area (its vertices on one line) leaves the flash
+// without it, and the notes say how many such outlines were left out; an
+// outline that gives its piece says nothing.
+TEST(GerberNotes, AMacroOutlineWithoutAreaIsSaid) {
     const std::string macros = "%AMFLAT*4,1,3,0,0,1,0,2,0,0,0,0*%\n%AMTRI*4,1,3,0,0,1,0,0,1,0,0,0*%\n"
                                "%ADD11FLAT*%\n%ADD12TRI*%\n";
     auto result = imported(header + macros + "D12*\nX0Y0D03*\nM02*\n");
@@ -266,10 +266,20 @@ TEST(GerberNotes, AMacroOutlineThatGivesNoPieceIsSaid) {
     result = imported(header + macros + "D12*\nX0Y0D03*\nD11*\nX0Y0D03*\nX10000Y0D03*\nM02*\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(itemTexts(*result.pattern).size(), 1u);
-    EXPECT_EQ(result.notes, (std::vector<std::string>{"2 outlines of macro flashes were not printed: they give no "
-                                                      "pieces that fill them exactly"}));
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"2 polygons have no area and were left out"}));
     result = imported(header + macros + "D11*\nX0Y0D03*\nD10*\nX0Y0D03*\nM02*\n");
     ASSERT_NE(result.pattern, nullptr);
-    EXPECT_EQ(result.notes, (std::vector<std::string>{"1 outline of a macro flash was not printed: it gives no "
-                                                      "piece that fills it exactly"}));
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"1 polygon has no area and was left out"}));
+}
+
+// A region whose outline runs out and back along one line encloses nothing: it
+// gives no item and is told; alone in a file it leaves nothing to print.
+TEST(GerberNotes, ARegionWithoutAreaIsSaid) {
+    const std::string flat = "G36*\nX0Y0D02*\nG01X20000Y0D01*\nX10000Y0D01*\nX30000Y0D01*\nX0Y0D01*\nG37*\n";
+    const auto result = imported(header + "X0Y0D03*\n" + flat + flat + "M02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(itemTexts(*result.pattern).size(), 1u);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{"2 polygons have no area and were left out"}));
+    EXPECT_EQ(refusalOf(header + flat + "M02*\n"),
+              "no drawing command that can be printed (1 polygon has no area and was left out)");
 }

@@ -26,6 +26,9 @@ struct CoverageFigures {
     double widestHole = 0.0;
     // How far the farthest path point lies outside the outline.
     double farthestOutside = 0.0;
+    // How far from the track the spot of the polygon (sample or corner)
+    // farthest from it lies, in the polygon's units, up to three reaches.
+    double farthestSpot = 0.0;
     std::size_t pathPoints = 0;
 };
 
@@ -109,6 +112,13 @@ CoverageFigures measureCoverage(const std::vector<Coordinate>& outline, double f
             }
         }
     }
+    for (const Coordinate& corner : outline) {
+        double d = cap;
+        for (std::size_t i = 0; i + 1 < track.size(); ++i) {
+            d = std::min(d, segmentDistance(corner.x, corner.y, track[i], track[i + 1]));
+        }
+        figures.farthestSpot = std::max(figures.farthestSpot, d);
+    }
     std::size_t inside = 0;
     std::size_t unprinted = 0;
     double holeRadius = 0.0;
@@ -122,6 +132,7 @@ CoverageFigures measureCoverage(const std::vector<Coordinate>& outline, double f
             }
             ++inside;
             const double d = nearest[y * columns + x];
+            figures.farthestSpot = std::max(figures.farthestSpot, d);
             if (d > reach) {
                 ++unprinted;
                 holeRadius = std::max(holeRadius, std::min(d - reach, depth));
@@ -235,4 +246,26 @@ TEST(PolygonCoverage, RandomConvexOutlinesAreCoveredAndNeverLeft) {
     }
     RecordProperty("uncoveredPolygons", uncovered);
     RecordProperty("worstUnprintedFraction", std::to_string(worstFraction));
+}
+
+// The track the printer follows, from the polygon's first vertex through the
+// path, passes within a ring spacing of every spot of a convex outline: the
+// corners too, a sharp first one included, which only the way from the first
+// vertex to the path's first point reaches.
+TEST(PolygonCoverage, EverySpotOfAConvexOutlineLiesWithinASpacingOfTheTrack) {
+    const auto expectWithinASpacing = [](const std::vector<Coordinate>& outline, double featureWidth,
+                                         double scaleFactor, const std::string& name) {
+        const double spacing = featureWidth * 0.5 / scaleFactor;
+        const CoverageFigures figures = measureCoverage(outline, featureWidth, scaleFactor);
+        EXPECT_LE(figures.farthestSpot, spacing * (1 + 1e-6)) << name;
+    };
+    expectWithinASpacing({{0, 0, 0}, {7, 8, 0}, {4, 7, 0}}, 4, 1, "sharp first corner");
+    expectWithinASpacing({{0, 0, 0}, {4, 7, 0}, {7, 8, 0}}, 4, 1, "sharp first corner, clockwise");
+    std::mt19937 random(83);
+    const double widths[] = {50, 100, 200};
+    for (int i = 0; i < 400; ++i) {
+        const double scaleFactor = i % 2 == 1 ? 1000.0 : 1.0;
+        expectWithinASpacing(randomConvexOutline(random, 100, 3000, scaleFactor), widths[i % 3], scaleFactor,
+                             "polygon " + std::to_string(i));
+    }
 }

@@ -161,13 +161,21 @@ TEST(PolygonToolPath, DegenerateInputGivesNoPathOrAShortOne) {
     EXPECT_TRUE(
         calculatePolygonDrawingCoordinates(Polygon({{0, 0, 0}, {inf, 0, 0}, {0, 10, 0}}), 2, 1).empty());
     EXPECT_TRUE(calculatePolygonDrawingCoordinates(Polygon({{0, 0, 0}, {10, 0, 0}}), 2, 1).empty());
-    // Outlines without area end after a few passes.
-    EXPECT_LE(
-        calculatePolygonDrawingCoordinates(Polygon({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}), 2, 1)
-            .size(),
-        100u);
-    EXPECT_LE(calculatePolygonDrawingCoordinates(Polygon({{5, 5, 0}, {5, 5, 0}, {5, 5, 0}}), 2, 1).size(),
-              3u);
+    // An outline without area prints nothing: a path along it would dispense
+    // a line back and forth for as long as the passes took.
+    for (const std::vector<Coordinate>& withoutArea : std::vector<std::vector<Coordinate>>{
+             {{0, 0, 0}, {1000, 0, 0}, {2000, 0, 0}},
+             {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}},
+             {{0, 0, 0}, {2000, 0, 0}, {1000, 0, 0}, {3000, 0, 0}},
+             {{0, 0, 0}, {1000, 500, 0}, {3000, 1500, 0}, {2000, 1000, 0}},
+             {{0, 0, 0}, {1000, 0, 0}, {2000, 1e-9, 0}},
+             {{5, 5, 0}, {5, 5, 0}, {5, 5, 0}},
+             {{0, 0, 0}, {1e-300, 0, 0}, {1e-300, 1e-300, 0}, {0, 1e-300, 0}},
+         }) {
+        const Polygon polygon(withoutArea);
+        EXPECT_TRUE(polygonToolPath(polygon, 50, 1).points.empty()) << withoutArea[1].preciseDescription();
+        EXPECT_EQ(polygon.itemLengthForFeatureWidth(50, 1), 0.0) << withoutArea[1].preciseDescription();
+    }
 
     const Polygon empty({});
     EXPECT_EQ(empty.startingCoordinate(), Coordinate::zero);

@@ -1,5 +1,5 @@
-// Writing a pattern file to disk, and polygons whose collinear vertices leave
-// too few to print.
+// Writing a pattern file to disk, and polygons that are flat or enclose
+// nothing.
 
 #include <unistd.h>
 
@@ -36,8 +36,9 @@ Pattern samplePattern() {
     const auto line = std::make_shared<const Line>(Coordinate{1.5, 2, 0}, Coordinate{3, 4, 0});
     const auto polygon =
         std::make_shared<const Polygon>(std::vector<Coordinate>{{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}, 2.0);
-    return Pattern(Zovudidova::DistanceUnit::millimeters, 1, 1, 50, 10.0, std::nullopt, std::nullopt, std::nullopt,
-                   true, false, false, {SolutionLayer({line, polygon}, "A"), SolutionLayer({line}, "B")}, {}, {});
+    return Pattern(Zovudidova::DistanceUnit::millimeters, 1, 1, 50, 10.0, std::nullopt, std::nullopt,
+                   std::nullopt, true, false, false,
+                   {SolutionLayer({line, polygon}, "A"), SolutionLayer({line}, "B")}, {}, {});
 }
 
 } // namespace
@@ -59,23 +60,24 @@ TEST(PatternXMLFile, StreamedFileHoldsTheSameBytesAsTheDocument) {
 
 TEST(PatternXMLFile, UnwritableFolderThrowsAndKeepsNothing) {
     const fs::path folder = scratchFolder("missing");
-    EXPECT_THROW(samplePattern().writeXMLRepresentation(folder / "absent" / "pattern.xml", 1, std::nullopt, {}),
-                 fs::filesystem_error);
+    EXPECT_THROW(
+        samplePattern().writeXMLRepresentation(folder / "absent" / "pattern.xml", 1, std::nullopt, {}),
+        fs::filesystem_error);
     fs::remove_all(folder);
 }
 
-// Collinear vertices are removed before the vertex count is checked: a part
-// that is left with two vertices is not kept, and everything kept is written
-// back and read again whole.
-// An outline without area (all its vertices on one line, or nearly) is kept
-// as it was written, and reads back the same after writing.
-TEST(PatternXMLFile, PolygonsWithoutAreaAreKeptAsWritten) {
-    for (const char* vertices :
-         {"<vertex><x>0</x><y>0</y></vertex><vertex><x>1</x><y>1</y></vertex><vertex><x>2</x><y>2</y></vertex>",
-          "<vertex><x>0</x><y>0</y></vertex><vertex><x>1</x><y>0.001</y></vertex><vertex><x>2</x><y>0</y></vertex>",
-          "<vertex><x>0</x><y>0</y></vertex><vertex><x>2</x><y>0</y></vertex><vertex><x>2</x><y>2</y></vertex>"}) {
-        const auto read = patternFromXMLData(std::string("<pattern><polygon>") + vertices +
-                                             "<solution>A</solution></polygon></pattern>");
+// Triangles, a flat one too, read back as written; an outline whose vertices
+// all lie on one line encloses nothing and is left out.
+TEST(PatternXMLFile, FlatTrianglesAreKeptAsWrittenAndOutlinesOnALineLeftOut) {
+    const auto layers = [](const char* vertices) {
+        return patternFromXMLData(std::string("<pattern><polygon>") + vertices +
+                                  "<solution>A</solution></polygon></pattern>");
+    };
+    for (const char* vertices : {"<vertex><x>0</x><y>0</y></vertex><vertex><x>1</x><y>0.001</y></"
+                                 "vertex><vertex><x>2</x><y>0</y></vertex>",
+                                 "<vertex><x>0</x><y>0</y></vertex><vertex><x>2</x><y>0</y></"
+                                 "vertex><vertex><x>2</x><y>2</y></vertex>"}) {
+        const auto read = layers(vertices);
         ASSERT_TRUE(read) << vertices;
         ASSERT_EQ(read->solutionLayers().size(), 1u) << vertices;
         ASSERT_EQ(read->solutionLayers()[0].patternItems().size(), 1u) << vertices;
@@ -85,6 +87,11 @@ TEST(PatternXMLFile, PolygonsWithoutAreaAreKeptAsWritten) {
         ASSERT_TRUE(again);
         ASSERT_EQ(again->solutionLayers().size(), 1u);
         ASSERT_EQ(again->solutionLayers()[0].patternItems().size(), 1u);
-        EXPECT_EQ(patternItemAs<Polygon>(again->solutionLayers()[0].patternItems()[0])->points(), polygon->points());
+        EXPECT_EQ(patternItemAs<Polygon>(again->solutionLayers()[0].patternItems()[0])->points(),
+                  polygon->points());
     }
+    const auto onALine = layers("<vertex><x>0</x><y>0</y></vertex><vertex><x>1</x><y>1</y></"
+                                "vertex><vertex><x>2</x><y>2</y></vertex>");
+    ASSERT_TRUE(onALine);
+    EXPECT_TRUE(onALine->solutionLayers().empty());
 }

@@ -422,3 +422,51 @@ TEST(PatternXMLReader, APolygonTheFillRefusesIsLeftOutAndTold) {
                               "polygon: its outline could not be cut into pieces that fill it exactly (line 3)",
                           }));
 }
+
+// A polygon whose outline encloses no area would print nothing: it is left
+// out and told, one note for all of them. Coordinates all below about 1e-293
+// enclose no area a double can hold, at any scale.
+TEST(PatternXMLReader, PolygonsWithoutAreaAreLeftOutAndTold) {
+    const auto polygonOf = [](const std::vector<std::pair<const char*, const char*>>& vertices) {
+        std::string text = "<polygon>";
+        for (const auto& [x, y] : vertices) {
+            text += std::string("<vertex><x>") + x + "</x><y>" + y + "</y></vertex>";
+        }
+        return text + "</polygon>";
+    };
+    const std::vector<std::string> withoutArea{
+        polygonOf({{"0", "0"}, {"1000", "0"}, {"2000", "0"}}),
+        polygonOf({{"0", "0"}, {"1000", "500"}, {"3000", "1500"}, {"2000", "1000"}}),
+        polygonOf({{"0", "0"}, {"1000", "0"}, {"1000", "0"}, {"2000", "0"}, {"0", "0"}}),
+        polygonOf({{"0", "0"}, {"2000", "0"}, {"1000", "0"}, {"3000", "0"}}),
+        polygonOf({{"5", "5"}, {"5", "5"}, {"5", "5"}}),
+        polygonOf({{"0", "0"}, {"10", "0"}}),
+        "<polygon><velocity>3</velocity></polygon>",
+        polygonOf({{"0", "0"}, {"1e-300", "0"}, {"1e-300", "1e-300"}, {"0", "1e-300"}}),
+        polygonOf({{"0", "0"},
+                   {"4e-300", "0"},
+                   {"4e-300", "1e-300"},
+                   {"2e-300", "1e-300"},
+                   {"2e-300", "3e-300"},
+                   {"0", "3e-300"}}),
+    };
+    const std::string point = "<point><x>4</x><y>1</y></point>";
+    for (const std::string& polygon : withoutArea) {
+        const ImportedPattern read = readPatternXMLData("<pattern>" + polygon + point + "</pattern>");
+        ASSERT_TRUE(read.pattern) << polygon;
+        ASSERT_EQ(read.pattern->solutionLayers().size(), 1u) << polygon;
+        EXPECT_EQ(kindsOf(read.pattern->solutionLayers()[0]),
+                  (std::vector<PatternItemKind>{PatternItemKind::point}))
+            << polygon;
+        EXPECT_EQ(read.notes, (std::vector<std::string>{"1 polygon has no area and was left out"}))
+            << polygon;
+    }
+    std::string all;
+    for (const std::string& polygon : withoutArea) {
+        all += polygon;
+    }
+    const ImportedPattern read = readPatternXMLData("<pattern>" + all + "</pattern>");
+    ASSERT_TRUE(read.pattern);
+    EXPECT_TRUE(read.pattern->solutionLayers().empty());
+    EXPECT_EQ(read.notes, (std::vector<std::string>{"9 polygons have no area and were left out"}));
+}

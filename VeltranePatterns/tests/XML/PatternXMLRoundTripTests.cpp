@@ -29,7 +29,10 @@ std::shared_ptr<const Polygon> polygon(std::vector<Coordinate> points) {
 
 } // namespace
 
-TEST(PatternXMLRoundTrip, WriteReadWriteKeepsEveryKindDegeneratePolygonsAndEmptyLayers) {
+// Every kind and every empty layer reads back as written. Polygons whose
+// outlines enclose no area would print nothing: they are left out when read,
+// and the notes say how many.
+TEST(PatternXMLRoundTrip, WriteReadWriteKeepsEveryKindAndEmptyLayersAndLeavesOutPolygonsWithoutArea) {
     using Zovudidova::degrees;
     const std::vector<PatternItemPtr> everyKind{
         std::make_shared<const Line>(Coordinate{0, 1, 2}, Coordinate{3, 4, 5}, 6.0, 7.0, true),
@@ -45,33 +48,27 @@ TEST(PatternXMLRoundTrip, WriteReadWriteKeepsEveryKindDegeneratePolygonsAndEmpty
         polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}),
         std::make_shared<const PatternPause>(1.5),
     };
-    // Outlines without area, as drawing and Gerber imports make them.
-    const std::vector<PatternItemPtr> degenerate{
+    const std::vector<PatternItemPtr> withoutArea{
         polygon({}),
         polygon({{5, 5, 0}}),
         polygon({{0, 0, 0}, {10, 0, 1}}),
         polygon({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}),
     };
-    const Pattern original(Zovudidova::DistanceUnit::microns, 1, 1, 50, 100.0, std::nullopt, std::nullopt,
-                           std::nullopt, false, false, false,
-                           {SolutionLayer({}, "empty first"), SolutionLayer(everyKind, "A"),
-                            SolutionLayer({}, ""), SolutionLayer(degenerate, "B"),
-                            SolutionLayer({}, "empty last")},
-                           {}, {});
-
-    const std::string written = original.dataForXMLRepresentation(1, std::nullopt, {});
-    const std::shared_ptr<Pattern> read = patternFromXMLData(written);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->dataForXMLRepresentation(1, std::nullopt, {}), written);
-    EXPECT_EQ(layerShapes(*read), layerShapes(original));
-    const auto& readDegenerate = read->solutionLayers()[3].patternItems();
-    for (std::size_t i = 0; i < degenerate.size(); ++i) {
-        const auto readBack = patternItemAs<Polygon>(readDegenerate[i]);
-        ASSERT_TRUE(readBack) << i;
-        EXPECT_EQ(readBack->points(), patternItemAs<Polygon>(degenerate[i])->points()) << i;
-        EXPECT_EQ(readBack->velocity(), 3.0) << i;
-        EXPECT_TRUE(readBack->surfaceSensing()) << i;
-    }
+    const auto patternOf = [&everyKind](const std::vector<PatternItemPtr>& layerB) {
+        return Pattern(Zovudidova::DistanceUnit::microns, 1, 1, 50, 100.0, std::nullopt, std::nullopt,
+                       std::nullopt, false, false, false,
+                       {SolutionLayer({}, "empty first"), SolutionLayer(everyKind, "A"),
+                        SolutionLayer({}, ""), SolutionLayer(layerB, "B"), SolutionLayer({}, "empty last")},
+                       {}, {});
+    };
+    const Pattern original = patternOf(withoutArea);
+    const ImportedPattern read = readPatternXMLData(original.dataForXMLRepresentation(1, std::nullopt, {}));
+    ASSERT_TRUE(read.pattern);
+    EXPECT_EQ(read.notes, (std::vector<std::string>{"4 polygons have no area and were left out"}));
+    const Pattern kept = patternOf({});
+    EXPECT_EQ(layerShapes(*read.pattern), layerShapes(kept));
+    EXPECT_EQ(read.pattern->dataForXMLRepresentation(1, std::nullopt, {}),
+              kept.dataForXMLRepresentation(1, std::nullopt, {}));
 }
 
 TEST(PatternXMLRoundTrip, ADisabledLayerReadsBackEmptyInItsPlace) {

@@ -111,6 +111,10 @@ Items multilineItems(const DXFEntity::Multiline& e) {
 
 DXFEntityItems patternItemsForEntity(const DXFEntity& mirroredEntity) {
     using Zovudidova::degrees;
+    if (const auto* solid = mirroredEntity.getIf<DXFEntity::Solid>()) {
+        const FilledRegion filled = convexPolygonsForOutline(solid->points);
+        return {mirroredEntity.layerName(), filled.polygons, filled.enclosesNoArea()};
+    }
     Items items = std::visit(
         Overloaded{
             [](const DXFEntity::Arc& e) -> Items {
@@ -131,13 +135,11 @@ DXFEntityItems patternItemsForEntity(const DXFEntity& mirroredEntity) {
             [](const DXFEntity::PolyLine& e) -> Items {
                 return connectedLines(e.points, e.options.contains(DXFPolylineOptions::closedPolyline));
             },
-            [](const DXFEntity::Solid& e) -> Items {
-                return e.points.size() < 2 ? Items{} : convexPolygonsForOutline(e.points).polygons;
-            },
+            [](const DXFEntity::Solid&) -> Items { return {}; },
             [](const DXFEntity::Spline&) -> Items { return {}; },
         },
         mirroredEntity.value());
-    return {mirroredEntity.layerName(), std::move(items)};
+    return {mirroredEntity.layerName(), std::move(items), false};
 }
 
 } // namespace VeltranePatterns

@@ -1,8 +1,9 @@
 #pragma once
 // The pattern items of one mirrored DXF entity: lines, arcs (bulge arcs of
 // light-weight polylines included), points and convex polygons. Ellipses and
-// splines cannot be printed and give nothing; the import counts them, and
-// solids whose outlines give no piece that can be printed.
+// splines cannot be printed and give nothing; the import counts them, solids
+// whose outlines enclose no area, and solids whose outlines give no piece that
+// can be printed.
 
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace VeltranePatterns {
 struct DXFEntityItems {
     std::string layerName;
     std::vector<PatternItemPtr> items;
+    // Set for a solid whose outline encloses no area, which gives no item.
+    bool enclosesNoArea = false;
 };
 
 DXFEntityItems patternItemsForEntity(const DXFEntity& mirroredEntity);

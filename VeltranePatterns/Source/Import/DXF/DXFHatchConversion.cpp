@@ -34,28 +34,48 @@ void fileFilledItems(const std::string& layerName, std::vector<PatternItemPtr> i
     state.file(layerName, std::move(kept));
 }
 
-// The convex pieces of a hatched area's outline; an outline that cannot be
-// cut into pieces is noted.
-void fileFilledRegion(const std::string& layerName, const std::vector<Coordinate>& outline,
-                      DXFImportState& state) {
-    FilledRegion filled = fillRegion(outline);
+// The convex pieces of a filled region; a region that cannot be cut into
+// pieces is noted. Gives whether the region encloses no area.
+bool fileFilled(const std::string& layerName, FilledRegion filled, DXFImportState& state) {
     if (filled.refused) {
         state.noteHatchAreaNotFilled();
     }
+    const bool enclosesNoArea = filled.enclosesNoArea();
     fileFilledItems(layerName, std::move(filled.polygons), state);
+    return enclosesNoArea;
+}
+
+// The convex pieces of a hatched area's outline, as fileFilled.
+bool fileFilledRegion(const std::string& layerName, const std::vector<Coordinate>& outline,
+                      DXFImportState& state) {
+    return fileFilled(layerName, fillRegion(outline), state);
+}
+
+// A hatched area filled whole, left out and noted when its outline encloses
+// no area.
+void fileHatchedArea(const std::string& layerName, const std::vector<Coordinate>& outline,
+                     DXFImportState& state) {
+    if (fileFilledRegion(layerName, outline, state)) {
+        state.noteOutlineWithoutArea();
+    }
 }
 
 // A loop without holes whose arcs bulge outward: the pie slices of its arcs,
-// then the polygons of its outline notched to the arcs' centres.
+// then the polygons of its outline notched to the arcs' centres. That outline
+// encloses no area where the slices cover the loop (a round one); a loop
+// without arcs whose outline encloses no area is left out and noted.
 void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXFImportState& state) {
+    bool sliced = false;
     for (const HatchLoopEdge& edge : path.edges()) {
         if (edge.arc != nullptr) {
             fileFilledItems(edge.arc->layerName, {pieSliceForArcEdge(*edge.arc)}, state);
+            sliced = true;
         }
     }
     const auto outline = path.outlineWithArcCentres();
-    if (outline.size() > 2) {
-        fileFilledRegion(layerName, outline, state);
+    const bool enclosesNoArea = outline.size() <= 2 || fileFilledRegion(layerName, outline, state);
+    if (enclosesNoArea && !sliced) {
+        state.noteOutlineWithoutArea();
     }
 }
 
@@ -66,9 +86,9 @@ void fileLoneLoop(const HatchLoopPath& path, const std::vector<Coordinate>* ring
     if (path.arcsBulgeOutward()) {
         fileSlicedLoop(path, layerName, state);
     } else if (ring != nullptr) {
-        fileFilledRegion(layerName, *ring, state);
+        fileHatchedArea(layerName, *ring, state);
     } else {
-        fileFilledRegion(layerName, path.ring(), state);
+        fileHatchedArea(layerName, path.ring(), state);
     }
 }
 
@@ -111,11 +131,10 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
         for (const std::size_t member : members) {
             group.push_back(rings[member]);
         }
-        FilledRegion filled = fill.unionOfLoops ? fillUnionOfLoops(group) : fillEvenOddLoops(group);
-        if (filled.refused) {
-            state.noteHatchAreaNotFilled();
+        if (fileFilled(hatch.layerName, fill.unionOfLoops ? fillUnionOfLoops(group) : fillEvenOddLoops(group),
+                       state)) {
+            state.noteOutlineWithoutArea();
         }
-        fileFilledItems(hatch.layerName, std::move(filled.polygons), state);
     }
 }
 

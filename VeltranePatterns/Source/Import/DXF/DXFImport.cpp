@@ -97,8 +97,10 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         } else if (mirrored.getIf<DXFEntity::Spline>() != nullptr) {
             state.noteSplinesNotImported(1);
         }
-        auto [layerName, items] = patternItemsForEntity(mirrored);
-        if (items.empty() && mirrored.getIf<DXFEntity::Solid>() != nullptr) {
+        auto [layerName, items, enclosesNoArea] = patternItemsForEntity(mirrored);
+        if (enclosesNoArea) {
+            state.noteOutlineWithoutArea();
+        } else if (items.empty() && mirrored.getIf<DXFEntity::Solid>() != nullptr) {
             state.noteSolidNotFilled();
         }
         if (!items.empty() && isPolylineWithWidth(mirrored)) {

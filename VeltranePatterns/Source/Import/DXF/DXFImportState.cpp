@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "VeltranePatterns/Source/Import/ImportMessages.hpp"
+
 namespace VeltranePatterns {
 
 void DXFImportState::file(const std::string& layerName, std::vector<PatternItemPtr> items) {
@@ -84,6 +86,9 @@ std::vector<std::string> DXFImportState::summaryLines() const {
     } else if (solidsNotFilled_ > 1) {
         lines.push_back(std::to_string(solidsNotFilled_) +
                         " solids were not imported: their outlines give no pieces that fill them exactly");
+    }
+    if (const std::optional<std::string> withoutArea = noAreaNote(outlinesWithoutArea_)) {
+        lines.push_back(*withoutArea);
     }
     if (entitiesBeyondRange_ == 1) {
         lines.push_back("1 entity reaches beyond the range of numbers and was not imported");

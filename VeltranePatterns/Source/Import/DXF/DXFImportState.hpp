@@ -16,7 +16,7 @@
 namespace VeltranePatterns {
 
 class DXFImportState {
-public:
+  public:
     struct Layer {
         std::string name;
         std::vector<PatternItemPtr> items;
@@ -46,6 +46,8 @@ public:
     void noteHatchAreaNotFilled() { ++hatchAreasNotFilled_; }
     // Notes a solid whose outline gave no piece that can be printed.
     void noteSolidNotFilled() { ++solidsNotFilled_; }
+    // Notes a solid or hatched area left out because its outline encloses no area.
+    void noteOutlineWithoutArea() { ++outlinesWithoutArea_; }
     // Notes an entity left out because a bound of its box lies beyond the
     // range of numbers (see isFinite).
     void noteBeyondRange() { ++entitiesBeyondRange_; }
@@ -73,7 +75,7 @@ public:
     // The bounds so far; 0 on every axis that nothing has widened.
     Limits bounds() const;
 
-private:
+  private:
     std::vector<Layer> layers_;
     // By the name the drawing gives.
     std::unordered_map<std::string, std::size_t> layerIndex_;
@@ -88,6 +90,7 @@ private:
     std::size_t splinesNotImported_ = 0;
     std::size_t hatchAreasNotFilled_ = 0;
     std::size_t solidsNotFilled_ = 0;
+    std::size_t outlinesWithoutArea_ = 0;
     std::size_t entitiesBeyondRange_ = 0;
     std::vector<LeftOut> otherKindsNotImported_;
 };

@@ -51,13 +51,16 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
     }
     std::vector<std::string> notes = parser->problems().summaryLines();
     const std::optional<std::string> beyondRange = beyondRangeNote(builder.commandsBeyondRange());
+    const std::optional<std::string> withoutArea = noAreaNote(builder.outlinesWithoutArea());
     if (drewNothing) {
         // Nothing to print is no pattern: the operator is told why instead.
         if (!parser->hadContent()) {
             throw PatternImportError("the file is empty");
         }
-        if (beyondRange) {
-            notes.push_back(*beyondRange);
+        for (const std::optional<std::string>& note : {withoutArea, beyondRange}) {
+            if (note) {
+                notes.push_back(*note);
+            }
         }
         throw PatternImportError(withNotes("no drawing command that can be printed", notes));
     }
@@ -93,6 +96,9 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
                 : std::to_string(outlines) +
                       " outlines of macro flashes were not printed: they give no pieces "
                       "that fill them exactly");
+    }
+    if (withoutArea) {
+        say(*withoutArea);
     }
     if (beyondRange) {
         say(*beyondRange);

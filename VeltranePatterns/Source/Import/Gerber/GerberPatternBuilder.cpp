@@ -119,7 +119,7 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
             }
             FilledRegion parts = convexPolygonsForOutline(placed);
             if (parts.polygons.empty() && unprinted != nullptr) {
-                ++unprinted->macroOutlines;
+                ++(parts.enclosesNoArea() ? unprinted->outlinesWithoutArea : unprinted->macroOutlines);
             }
             for (PatternItemPtr& part : parts.polygons) {
                 items.push_back(std::move(part));
@@ -175,8 +175,9 @@ void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberD
         for (PatternItemPtr& part : filled.polygons) {
             items.push_back(std::move(part));
         }
-        if (filled.refused && unprinted != nullptr) {
-            ++unprinted->refusedRegions;
+        if (unprinted != nullptr) {
+            unprinted->refusedRegions += filled.refused ? 1 : 0;
+            unprinted->outlinesWithoutArea += filled.enclosesNoArea() ? 1 : 0;
         }
     } else {
         appendFlashItems(blocks, *command.asFlash(), items, unprinted);
@@ -228,6 +229,7 @@ void GerberPatternBuilder::finish() {
     std::vector<FilledRegion> regions = fills_.takeAll();
     std::size_t count = items_.size();
     for (FilledRegion& region : regions) {
+        unprinted_.outlinesWithoutArea += region.enclosesNoArea() ? 1 : 0;
         if (!allHaveFiniteBounds(region.polygons)) {
             region.polygons.clear();
             ++unprinted_.beyondRange;

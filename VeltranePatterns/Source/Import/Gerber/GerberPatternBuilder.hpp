@@ -30,6 +30,10 @@ struct GerberUnprintedShapes {
     // Outlines of macro flashes (outline and polygon primitives) that gave no
     // piece that can be printed, one per flash.
     std::size_t macroOutlines = 0;
+    // Regions and outlines of macro flashes that enclose no area (their
+    // corners all on one line, or too near one another for an area between
+    // them to be a number), one per flash: they gave no item.
+    std::size_t outlinesWithoutArea = 0;
     // Commands whose coordinates or sizes lie beyond the range of numbers (a
     // step and repeat or an arc's centre offsets can take them there): no box
     // can be measured around them.
@@ -68,8 +72,11 @@ class GerberPatternBuilder {
     // The regions whose outlines enclose an area that could not be filled:
     // they gave no item.
     std::size_t refusedRegions() const { return unprinted_.refusedRegions; }
-    // The outlines of macro flashes that gave no item, one per flash.
+    // The outlines of macro flashes that gave no item though they enclose an
+    // area, one per flash.
     std::size_t unprintedMacroOutlines() const { return unprinted_.macroOutlines; }
+    // The regions and outlines of macro flashes that enclose no area.
+    std::size_t outlinesWithoutArea() const { return unprinted_.outlinesWithoutArea; }
     // The commands that gave no item because they lie beyond the range of numbers.
     std::size_t commandsBeyondRange() const { return unprinted_.beyondRange; }
 
