@@ -666,10 +666,10 @@ bool loopsAreFinite(const std::vector<std::vector<Coordinate>>& loops) {
 }
 
 FilledRegion filledFromPieces(EvenOddPieces&& region) {
-    FilledRegion filled;
-    filled.refused = !region.tiled;
-    filled.polygons = polygonsOfParts(std::move(region.pieces));
-    return filled;
+    if (!region.tiled) {
+        return {{}, true};
+    }
+    return polygonsOfParts(std::move(region.pieces));
 }
 
 } // namespace
