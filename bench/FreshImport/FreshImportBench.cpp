@@ -7,6 +7,10 @@
 // resident size of each, and of their ratios round by round.
 //
 //   FreshImportBench [--rounds=N] [--cores=1,2] [--kinds=flashes,pour,zones,dxf]
+//   FreshImportBench --write-files=DIR [--kinds=...]
+//
+// The second form only writes the files into DIR and keeps them, for a
+// profiler to run DotfieldImportOnce or the peer on.
 //
 // The files come from the generators the other import benchmarks use: a
 // photoplot of 200,000 flashes and 100,000 lines, a copper pour of about
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -139,6 +144,7 @@ int main(int argc, char** argv) {
     int rounds = 11;
     std::vector<std::string> cores{"1", "2"};
     std::vector<std::string> wanted;
+    std::optional<std::filesystem::path> filesOnly;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument.starts_with("--rounds=")) {
@@ -147,6 +153,8 @@ int main(int argc, char** argv) {
             cores = listOption(argument.substr(8));
         } else if (argument.starts_with("--kinds=")) {
             wanted = listOption(argument.substr(8));
+        } else if (argument.starts_with("--write-files=")) {
+            filesOnly = std::filesystem::path(argument.substr(14));
         } else {
             std::fprintf(stderr, "usage: %s [--rounds=N] [--cores=1,2] [--kinds=flashes,pour,zones,dxf]\n",
                          argv[0]);
@@ -154,16 +162,31 @@ int main(int argc, char** argv) {
         }
     }
 
+    const auto selected = [&wanted](const Kind& kind) {
+        return wanted.empty() || std::find(wanted.begin(), wanted.end(), kind.name) != wanted.end();
+    };
+    const auto fileName = [](const Kind& kind) {
+        return kind.name + (kind.format == "dxf" ? ".dxf" : ".gbr");
+    };
+    if (filesOnly) {
+        std::filesystem::create_directories(*filesOnly);
+        for (const Kind& kind : allKinds()) {
+            if (selected(kind)) {
+                std::ofstream(*filesOnly / fileName(kind), std::ios::binary) << kind.text();
+            }
+        }
+        return 0;
+    }
+
     bool allRan = true;
     std::printf("load average at the start: %.2f on %ld processors\n", loadAverage(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     for (const Kind& kind : allKinds()) {
-        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), kind.name) == wanted.end()) {
+        if (!selected(kind)) {
             continue;
         }
         const auto file = std::filesystem::temp_directory_path() /
-                          ("dotfield-fresh-import-" + std::to_string(::getpid()) + "-" + kind.name +
-                           (kind.format == "dxf" ? ".dxf" : ".gbr"));
+                          ("dotfield-fresh-import-" + std::to_string(::getpid()) + "-" + fileName(kind));
         std::ofstream(file, std::ios::binary) << kind.text();
         for (const std::string& count : cores) {
             allRan = compare(kind, file, std::stoi(count), rounds) && allRan;
