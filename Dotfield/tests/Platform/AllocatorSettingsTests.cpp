@@ -1,6 +1,7 @@
 #include "Dotfield/Platform/AllocatorSettings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
