@@ -20,6 +20,11 @@
 #ifndef DOTFIELD_OWN_ALLOCATOR
 #define DOTFIELD_OWN_ALLOCATOR 1
 #endif
+#if DOTFIELD_OWN_ALLOCATOR && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+#define DOTFIELD_HEAP_TAKES_LARGE_PAGES 1
+#else
+#define DOTFIELD_HEAP_TAKES_LARGE_PAGES 0
+#endif
 
 namespace Dotfield {
 namespace {
@@ -56,7 +61,9 @@ std::vector<Mapping> heapMarkedForLargePages() {
 }
 
 TEST(AllocatorSettingsTest, LargeBlocksTakenAfterwardsComeFromHeapMarkedForLargePages) {
-#if DOTFIELD_OWN_ALLOCATOR && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+    if (!DOTFIELD_HEAP_TAKES_LARGE_PAGES) {
+        GTEST_SKIP() << "the heap is not the C library's own here";
+    }
     keepFreedMemoryForReuse();
     const std::vector<Mapping> marked = heapMarkedForLargePages();
     std::uintptr_t markedBytes = 0;
@@ -78,9 +85,6 @@ TEST(AllocatorSettingsTest, LargeBlocksTakenAfterwardsComeFromHeapMarkedForLarge
     }
     std::free(block);
     EXPECT_TRUE(inMarked);
-#else
-    GTEST_SKIP() << "the heap is not the C library's own here";
-#endif
 }
 
 } // namespace
