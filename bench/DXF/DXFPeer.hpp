@@ -2,6 +2,7 @@
 // The DXF peer, dxflib, reading a file and keeping every layer, block and
 // entity it reports, as a reader that builds a drawing from them would.
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <vector>
@@ -10,6 +11,22 @@
 #include <dl_dxf.h>
 
 namespace DXFBenchmarks {
+
+// A hatch edge as the peer gives it, with the fields of its kind only: the
+// peer leaves the others unset, so copying its whole record reads them.
+struct PeerHatchEdge {
+    explicit PeerHatchEdge(const DL_HatchEdgeData& data) : type(data.type) {
+        if (type == 1) {
+            points = {data.x1, data.y1, data.x2, data.y2, 0.0};
+        } else if (type == 2) {
+            points = {data.cx, data.cy, data.radius, data.angle1, data.angle2};
+            counterClockwise = data.ccw;
+        }
+    }
+    int type;
+    std::array<double, 5> points{};
+    bool counterClockwise = false;
+};
 
 class PeerDrawing : public DL_CreationAdapter {
   public:
@@ -25,7 +42,7 @@ class PeerDrawing : public DL_CreationAdapter {
     void addInsert(const DL_InsertData& data) override { inserts.push_back(data); }
     void addHatch(const DL_HatchData& data) override { hatches.push_back(data); }
     void addHatchLoop(const DL_HatchLoopData& data) override { hatchLoops.push_back(data); }
-    void addHatchEdge(const DL_HatchEdgeData& data) override { hatchEdges.push_back(data); }
+    void addHatchEdge(const DL_HatchEdgeData& data) override { hatchEdges.emplace_back(data); }
 
     std::size_t entityCount() const {
         return points.size() + lines.size() + arcs.size() + circles.size() + polylines.size() +
@@ -44,7 +61,7 @@ class PeerDrawing : public DL_CreationAdapter {
     std::vector<DL_InsertData> inserts;
     std::vector<DL_HatchData> hatches;
     std::vector<DL_HatchLoopData> hatchLoops;
-    std::vector<DL_HatchEdgeData> hatchEdges;
+    std::vector<PeerHatchEdge> hatchEdges;
 };
 
 // The entities the peer read from the file; 0 when it could not read it.
