@@ -44,7 +44,9 @@ struct FilledRegion {
     bool refused = false;
 };
 
-FilledRegion fillRegion(const std::vector<Coordinate>& outline);
+// Takes the outline by value: a caller that moves it in spares the fill a
+// copy of a large outline.
+FilledRegion fillRegion(std::vector<Coordinate> outline);
 
 // One Polygon per piece, each without its collinear points.
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline);
