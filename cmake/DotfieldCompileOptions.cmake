@@ -31,3 +31,11 @@ check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" DOTFIELD_LINKER_PACKS_RELOCA
 if(DOTFIELD_LINKER_PACKS_RELOCATIONS)
   add_link_options(-Wl,-z,pack-relative-relocs)
 endif()
+
+# The program is a set of shared libraries, one per area, and nothing replaces
+# their functions at load time. Calls inside a library bind to its own
+# definitions: the compiler may inline and call them directly, and the linker
+# resolves them without a trip through the procedure linkage table, so a call
+# costs what it costs in a static build. Data keeps its single definition.
+add_compile_options(-fno-semantic-interposition)
+add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,-Bsymbolic-functions>)

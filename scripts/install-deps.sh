@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # The readers the import benchmarks compare with: libgerbv (whose pkg-config
+  # file names glib and GTK 2, hence their development files) and dxflib.
+  gerbv libgtk2.0-dev libdxflib-dev
   qt6-base-dev qt6-charts-dev libgl-dev
   qt6-tools-dev libqt6opengl6-dev
   libxml2-dev libusb-1.0-0-dev libicu-dev

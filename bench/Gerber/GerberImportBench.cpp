@@ -15,7 +15,9 @@
 
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberParser.hpp"
+#include "bench/Gerber/GeneratedPhotoplot.hpp"
 #include "bench/Gerber/GerberPeer.hpp"
+#include "bench/Gerber/QuietStandardOutput.hpp"
 
 using namespace VeltranePatterns;
 
@@ -23,63 +25,18 @@ namespace {
 
 constexpr std::int64_t fullFlashCount = 200'000;
 
-// A small deterministic generator, so every run reads the same file.
-class Sequence {
-public:
-    std::uint32_t next() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return state_ >> 8;
-    }
-
-private:
-    std::uint32_t state_ = 12345u;
-};
-
-void appendCoordinateBlock(std::string& out, std::uint32_t x, std::uint32_t y, const char* operation) {
-    out += 'X';
-    out += std::to_string(x);
-    out += 'Y';
-    out += std::to_string(y);
-    out += operation;
-    out += "*\n";
-}
-
-// A board of the given number of flashes and half as many drawn lines.
+// A board of the given number of flashes, written into the temporary folder.
 std::filesystem::path generatePhotoplot(std::int64_t flashCount) {
-    const std::int64_t drawCount = flashCount / 2;
-    const auto path = std::filesystem::temp_directory_path() / ("dotfield-gerber-bench-" + std::to_string(::getpid()) +
-                                                                "-" + std::to_string(flashCount) + ".gbr");
-    std::string out;
-    out.reserve(static_cast<std::size_t>(flashCount) * 64);
-    out += "G04 Generated board for the import benchmark*\n%FSLAX24Y24*%\n%MOMM*%\n";
-    out += "%ADD10C,0.15*%\n%ADD11C,0.25*%\n%ADD12C,0.6X0.3*%\n%ADD13R,1.2X0.8*%\n%ADD14R,0.8X0.8*%\n";
-    out += "%ADD15O,1.0X2.0*%\n%ADD16O,2.0X1.0X0.4*%\n%ADD17P,1.5X8X22.5*%\n%ADD18C,1.0*%\n%ADD19R,0.3X2.5*%\n";
-    out += "G01*\n";
-    Sequence random;
-    std::int64_t flashes = 0;
-    std::int64_t draws = 0;
-    // Interleaved runs of pads and tracks, each run with its own aperture.
-    while (flashes < flashCount || draws < drawCount) {
-        const int aperture = 10 + static_cast<int>(random.next() % 10);
-        out += 'D';
-        out += std::to_string(aperture);
-        out += "*\n";
-        for (int i = 0; i < 200 && flashes < flashCount; ++i, ++flashes) {
-            appendCoordinateBlock(out, random.next() % 3'000'000, random.next() % 2'000'000, "D03");
-        }
-        appendCoordinateBlock(out, random.next() % 3'000'000, random.next() % 2'000'000, "D02");
-        for (int i = 0; i < 100 && draws < drawCount; ++i, ++draws) {
-            appendCoordinateBlock(out, random.next() % 3'000'000, random.next() % 2'000'000, "D01");
-        }
-    }
-    out += "M02*\n";
-    std::ofstream(path, std::ios::binary) << out;
+    const auto path =
+        std::filesystem::temp_directory_path() /
+        ("dotfield-gerber-bench-" + std::to_string(::getpid()) + "-" + std::to_string(flashCount) + ".gbr");
+    std::ofstream(path, std::ios::binary) << GerberBenchmarks::Photoplot::photoplotText(flashCount);
     return path;
 }
 
 // The generated files by flash count, removed again when the program ends.
 class Photoplots {
-public:
+  public:
     Photoplots() = default;
     ~Photoplots() {
         for (const auto& [count, path] : paths_) {
@@ -98,7 +55,7 @@ public:
         return found->second;
     }
 
-private:
+  private:
     std::map<std::int64_t, std::filesystem::path> paths_;
 };
 
@@ -114,9 +71,12 @@ void reportThroughput(benchmark::State& state, const std::filesystem::path& path
 }
 
 // The parser alone, reporting every command to a callback that only counts.
+// What the reading says about the file is shown once, by
+// BM_GerberImportBesidePeer, not once per iteration.
 void BM_GerberParse(benchmark::State& state) {
     const auto& path = photoplot(fullFlashCount);
     std::int64_t commands = 0;
+    const GerberBenchmarks::QuietStandardOutput quiet;
     for (auto _ : state) {
         auto parser = GerberParser::open(path);
         parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
@@ -134,6 +94,7 @@ BENCHMARK(BM_GerberParse)->Unit(benchmark::kMillisecond);
 void BM_GerberImport(benchmark::State& state) {
     const auto& path = photoplot(state.range(0));
     std::int64_t items = 0;
+    const GerberBenchmarks::QuietStandardOutput quiet;
     for (auto _ : state) {
         const auto pattern = patternFromGerberFile(path);
         benchmark::DoNotOptimize(pattern.get());

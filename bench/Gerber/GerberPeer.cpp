@@ -1,24 +1,18 @@
 #include "bench/Gerber/GerberPeer.hpp"
 
+#include <gerbv.h>
 #include <malloc.h>
 
 #include <chrono>
+#include <optional>
+#include <set>
 
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "bench/Gerber/PeakMemory.hpp"
+#include "bench/Gerber/QuietStandardOutput.hpp"
 #include "bench/ProcessorSeconds.hpp"
 
-#ifdef DOTFIELD_GERBER_PEER
-#include <gerbv.h>
-#endif
-
 namespace GerberBenchmarks {
-
-#ifdef DOTFIELD_GERBER_PEER
-
-bool peerAvailable() {
-    return true;
-}
 
 bool readWithPeer(const std::filesystem::path& path) {
     gerbv_project_t* project = gerbv_create_project();
@@ -28,28 +22,26 @@ bool readWithPeer(const std::filesystem::path& path) {
     return read;
 }
 
-#else
-
-bool peerAvailable() {
-    return false;
-}
-
-bool readWithPeer(const std::filesystem::path&) {
-    return false;
-}
-
-#endif
-
 void importBesidePeer(benchmark::State& state, const std::filesystem::path& path) {
     const auto importFile = [&path] {
         benchmark::DoNotOptimize(VeltranePatterns::patternFromGerberFile(path).get());
     };
     const auto readFile = [&path] { benchmark::DoNotOptimize(readWithPeer(path)); };
-    // Both children start from the same heap, with what earlier work freed given back.
+    // Both children start from the same heap, with what earlier work freed
+    // given back. The first child of a file shows what the import says about
+    // it; the benchmark library calls this function several times.
+    static std::set<std::filesystem::path> shown;
     malloc_trim(0);
-    const double importMegabytes = peakMegabytesAddedBy(importFile);
+    const double importMegabytes = peakMegabytesAddedBy([&] {
+        std::optional<QuietStandardOutput> quiet;
+        if (shown.contains(path)) {
+            quiet.emplace();
+        }
+        importFile();
+    });
+    shown.insert(path);
     malloc_trim(0);
-    const double peerMegabytes = peerAvailable() ? peakMegabytesAddedBy(readFile) : 0.0;
+    const double peerMegabytes = peakMegabytesAddedBy(readFile);
 
     // The import fills regions on worker threads, so the time the operator
     // waits is the wall clock's; the processor time of every thread of the
@@ -64,20 +56,15 @@ void importBesidePeer(benchmark::State& state, const std::filesystem::path& path
         processor += BenchmarkClocks::processSecondsOf(work);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    const QuietStandardOutput quiet;
     for (auto _ : state) {
         timed(importFile, importWall, importProcessor);
-        if (peerAvailable()) {
-            timed(readFile, peerWall, peerProcessor);
-        }
+        timed(readFile, peerWall, peerProcessor);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["importMs"] = 1000.0 * importWall / n;
     state.counters["importProcessorMs"] = 1000.0 * importProcessor / n;
     state.counters["importMB"] = importMegabytes;
-    if (!peerAvailable()) {
-        state.SetLabel("libgerbv not built in: no peer figures");
-        return;
-    }
     state.counters["peerMs"] = 1000.0 * peerWall / n;
     state.counters["peerProcessorMs"] = 1000.0 * peerProcessor / n;
     state.counters["peerMB"] = peerMegabytes;

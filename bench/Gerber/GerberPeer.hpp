@@ -1,7 +1,6 @@
 #pragma once
 // The Gerber import beside the peer reader the benchmarks compare it with:
-// libgerbv, when the build found it, reading the same file into its own image
-// in the same process.
+// libgerbv reading the same file into its own image in the same process.
 
 #include <filesystem>
 
@@ -9,11 +8,8 @@
 
 namespace GerberBenchmarks {
 
-// Whether the peer was built in.
-bool peerAvailable();
-
-// Reads the file with the peer and frees what it read; false when the peer is
-// not built in or read nothing.
+// Reads the file with the peer and frees what it read; false when it read
+// nothing.
 bool readWithPeer(const std::filesystem::path& path);
 
 // Imports the file and reads it with the peer, in turn, once per iteration,
@@ -21,8 +17,7 @@ bool readWithPeer(const std::filesystem::path& path);
 // "peerMs"), the processor milliseconds of all the process's threads while
 // each ran ("importProcessorMs", "peerProcessorMs"), the megabytes each adds
 // at its peak ("importMB", "peerMB") and the import's share of the peer's
-// figures ("importOverPeer", "processorOverPeer", "memoryOverPeer"). Without
-// the peer only the import's figures are given.
+// figures ("importOverPeer", "processorOverPeer", "memoryOverPeer").
 void importBesidePeer(benchmark::State& state, const std::filesystem::path& path);
 
 } // namespace GerberBenchmarks

@@ -124,11 +124,12 @@ void OrderedRegionFills::work() {
 
 void OrderedRegionFills::fill(Job& job) {
     try {
-        job.filled = fillRegion(job.outline);
+        // The fill works in the outline's own room, which it lets go of.
+        job.filled = fillRegion(std::move(job.outline));
     } catch (...) {
         job.failure = std::current_exception();
     }
-    job.outline = std::vector<Coordinate>(); // its room is not needed any more
+    job.outline = std::vector<Coordinate>(); // what is left of it is not needed any more
 }
 
 } // namespace VeltranePatterns

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
@@ -573,16 +574,12 @@ namespace {
 
 // The pieces; refused is set when the outline has places enough for an area
 // but no pieces can be given for it.
-std::vector<std::vector<Coordinate>> piecesOfRegion(const std::vector<Coordinate>& outline, bool& refused) {
+// The outline's own room holds its places while it is cut: a large outline
+// is not copied.
+std::vector<std::vector<Coordinate>> piecesOfRegion(std::vector<Coordinate> points, bool& refused) {
     refused = false;
     // Repeated places in a row (and a closing point equal to the first) say nothing.
-    std::vector<Coordinate> points;
-    points.reserve(outline.size());
-    for (const Coordinate& p : outline) {
-        if (points.empty() || !samePlace(points.back(), p)) {
-            points.push_back(p);
-        }
-    }
+    points.erase(std::unique(points.begin(), points.end(), samePlace), points.end());
     while (points.size() > 1 && samePlace(points.back(), points.front())) {
         points.pop_back();
     }
@@ -643,9 +640,9 @@ RegionPieces regionPieces(const std::vector<Coordinate>& outline) {
     return region;
 }
 
-FilledRegion fillRegion(const std::vector<Coordinate>& outline) {
+FilledRegion fillRegion(std::vector<Coordinate> outline) {
     bool refused = false;
-    std::vector<std::vector<Coordinate>> pieces = piecesOfRegion(outline, refused);
+    std::vector<std::vector<Coordinate>> pieces = piecesOfRegion(std::move(outline), refused);
     if (refused) {
         return {{}, true};
     }

@@ -49,7 +49,9 @@ struct FilledRegion {
     bool enclosesNoArea() const { return !refused && polygons.empty(); }
 };
 
-FilledRegion fillRegion(const std::vector<Coordinate>& outline);
+// Takes the outline by value: a caller that moves it in spares the fill a
+// copy of a large outline.
+FilledRegion fillRegion(std::vector<Coordinate> outline);
 
 // The polygons of fillRegion.
 std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& outline);

@@ -1,0 +1,199 @@
+// Opening one file in a program that has imported nothing yet, beside the
+// peer reader doing the same: every import runs in a process of its own
+// (DotfieldImportOnce, and GerbvImportOnce or DxflibImportOnce for the peer),
+// ours and the peer's alternately, so that whatever else loads the machine
+// weighs on both alike. For each kind of file and each number of processors
+// it prints the median and the range of the wall time and of the peak
+// resident size of each, and of their ratios round by round.
+//
+//   FreshImportBench [--rounds=N] [--cores=1,2] [--kinds=flashes,pour,zones,dxf]
+//   FreshImportBench --write-files=DIR [--kinds=...]
+//
+// The second form only writes the files into DIR and keeps them, for a
+// profiler to run DotfieldImportOnce or the peer on.
+//
+// The files come from the generators the other import benchmarks use: a
+// photoplot of 200,000 flashes and 100,000 lines, a copper pour of about
+// 60,000 vertices, a board's zones layer, and a drawing of 100,000 mixed DXF
+// entities. They are written into the temporary folder and removed at the end.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "bench/DXF/GeneratedDrawing.hpp"
+#include "bench/FreshImport/ChildProcess.hpp"
+#include "bench/FreshImport/Spread.hpp"
+#include "bench/Gerber/GeneratedCopperPour.hpp"
+#include "bench/Gerber/GeneratedPhotoplot.hpp"
+#include "bench/Gerber/GeneratedZonesLayer.hpp"
+
+using namespace FreshImport;
+
+namespace {
+
+struct Kind {
+    std::string name;
+    std::string format; // "gerber" or "dxf", as DotfieldImportOnce takes it
+    std::string peer;   // the peer's one-shot program
+    std::function<std::string()> text;
+};
+
+std::vector<Kind> allKinds() {
+    return {
+        {"flashes", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::Photoplot::photoplotText(200'000); }},
+        {"pour", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::Pour::regionText(GerberBenchmarks::Pour::copperPourContour()); }},
+        {"zones", "gerber", GERBV_IMPORT_ONCE,
+         [] {
+             using namespace GerberBenchmarks::Zones;
+             return zonesLayerText(ZonesGenerator().generate());
+         }},
+        {"dxf", "dxf", DXFLIB_IMPORT_ONCE,
+         [] {
+             // A header naming the release the drawing is saved as, then the
+             // tables, the block and the entities.
+             std::string header;
+             DXFBenchmarks::group(header, 0, "SECTION");
+             DXFBenchmarks::group(header, 2, "HEADER");
+             DXFBenchmarks::group(header, 9, "$ACADVER");
+             DXFBenchmarks::group(header, 1, "AC1032");
+             DXFBenchmarks::group(header, 0, "ENDSEC");
+             return header + DXFBenchmarks::drawingText(100'000);
+         }},
+    };
+}
+
+std::vector<std::string> listOption(std::string_view text) {
+    std::vector<std::string> items;
+    std::stringstream stream{std::string(text)};
+    for (std::string item; std::getline(stream, item, ',');) {
+        if (!item.empty()) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+double loadAverage() {
+    double load = 0.0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+void printSpread(const char* label, const Spread& spread, const char* unit) {
+    std::printf("  %-22s %9.2f %s [%.2f-%.2f]\n", label, spread.median, unit, spread.min, spread.max);
+}
+
+// Runs ours and the peer's on the file, alternately, and prints the figures;
+// false when a run failed.
+bool compare(const Kind& kind, const std::filesystem::path& file, int cores, int rounds) {
+    const std::vector<std::string> ours{DOTFIELD_IMPORT_ONCE, kind.format, file.string()};
+    const std::vector<std::string> peer{kind.peer, file.string()};
+    // One round unmeasured, so both programs and their libraries are in the
+    // page cache as on a machine that has run them before.
+    if (!runChild(ours, cores) || !runChild(peer, cores)) {
+        std::printf("%s on %d core(s): a run failed\n", kind.name.c_str(), cores);
+        return false;
+    }
+    std::vector<double> ourMs, peerMs, timeRatio, ourMB, peerMB, memoryRatio;
+    for (int round = 0; round < rounds; ++round) {
+        // Who goes first alternates too.
+        const bool oursFirst = round % 2 == 0;
+        const auto first = runChild(oursFirst ? ours : peer, cores);
+        const auto second = runChild(oursFirst ? peer : ours, cores);
+        if (!first || !second) {
+            std::printf("%s on %d core(s): a run failed\n", kind.name.c_str(), cores);
+            return false;
+        }
+        const ChildRun& a = oursFirst ? *first : *second;
+        const ChildRun& b = oursFirst ? *second : *first;
+        ourMs.push_back(1000.0 * a.seconds);
+        peerMs.push_back(1000.0 * b.seconds);
+        timeRatio.push_back(a.seconds / b.seconds);
+        ourMB.push_back(a.peakMegabytes);
+        peerMB.push_back(b.peakMegabytes);
+        memoryRatio.push_back(a.peakMegabytes / b.peakMegabytes);
+    }
+    std::printf("%s, %d core(s), %d rounds, peer %s\n", kind.name.c_str(), cores, rounds,
+                std::filesystem::path(kind.peer).filename().c_str());
+    printSpread("Dotfield time", spreadOf(ourMs), "ms");
+    printSpread("peer time", spreadOf(peerMs), "ms");
+    printSpread("time ratio", spreadOf(timeRatio), "x ");
+    printSpread("Dotfield peak memory", spreadOf(ourMB), "MB");
+    printSpread("peer peak memory", spreadOf(peerMB), "MB");
+    printSpread("memory ratio", spreadOf(memoryRatio), "x ");
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 11;
+    std::vector<std::string> cores{"1", "2"};
+    std::vector<std::string> wanted;
+    std::optional<std::filesystem::path> filesOnly;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.starts_with("--rounds=")) {
+            rounds = std::stoi(std::string(argument.substr(9)));
+        } else if (argument.starts_with("--cores=")) {
+            cores = listOption(argument.substr(8));
+        } else if (argument.starts_with("--kinds=")) {
+            wanted = listOption(argument.substr(8));
+        } else if (argument.starts_with("--write-files=")) {
+            filesOnly = std::filesystem::path(argument.substr(14));
+        } else {
+            std::fprintf(stderr, "usage: %s [--rounds=N] [--cores=1,2] [--kinds=flashes,pour,zones,dxf]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+
+    const auto selected = [&wanted](const Kind& kind) {
+        return wanted.empty() || std::find(wanted.begin(), wanted.end(), kind.name) != wanted.end();
+    };
+    const auto fileName = [](const Kind& kind) {
+        return kind.name + (kind.format == "dxf" ? ".dxf" : ".gbr");
+    };
+    if (filesOnly) {
+        std::filesystem::create_directories(*filesOnly);
+        for (const Kind& kind : allKinds()) {
+            if (selected(kind)) {
+                std::ofstream(*filesOnly / fileName(kind), std::ios::binary) << kind.text();
+            }
+        }
+        return 0;
+    }
+
+    bool allRan = true;
+    std::printf("load average at the start: %.2f on %ld processors\n", loadAverage(),
+                sysconf(_SC_NPROCESSORS_ONLN));
+    for (const Kind& kind : allKinds()) {
+        if (!selected(kind)) {
+            continue;
+        }
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("dotfield-fresh-import-" + std::to_string(::getpid()) + "-" + fileName(kind));
+        std::ofstream(file, std::ios::binary) << kind.text();
+        for (const std::string& count : cores) {
+            allRan = compare(kind, file, std::stoi(count), rounds) && allRan;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+    std::printf("load average at the end: %.2f\n", loadAverage());
+    return allRan ? 0 : 1;
+}
