@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,6 +64,10 @@ std::vector<Mapping> heapMarkedForLargePages() {
 TEST(AllocatorSettingsTest, LargeBlocksTakenAfterwardsComeFromHeapMarkedForLargePages) {
     if (!DOTFIELD_HEAP_TAKES_LARGE_PAGES) {
         GTEST_SKIP() << "the heap is not the C library's own here";
+    }
+    // A kernel built without transparent huge pages refuses the mark.
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage")) {
+        GTEST_SKIP() << "this kernel has no 2 MB pages for the heap";
     }
     keepFreedMemoryForReuse();
     const std::vector<Mapping> marked = heapMarkedForLargePages();

@@ -262,7 +262,12 @@ TEST(DXFHatchLoopSets, RandomLoopSetsFillWhatTheirStyleNames) {
             const double expected = areaWhere(loops, rule);
             const auto [polygons, slices] = polygonAndSliceAreas(items);
             EXPECT_NEAR(polygons + slices, expected, 1e-7 * (1.0 + expected));
-            EXPECT_TRUE(state->notes.empty());
+            // Only a hatch that fills nothing at all is told, as one without area.
+            if (expected > 1e-9) {
+                EXPECT_TRUE(state->notes.empty());
+            } else {
+                EXPECT_EQ(state->notes, std::vector<std::string>{"1 polygon has no area and was left out"});
+            }
             // Places clear of every edge are covered exactly where the rule holds.
             for (int probe = 0; probe < 40; ++probe) {
                 const double x = static_cast<double>(random() % 2400) / 100.0 - 1.0;

@@ -20,75 +20,100 @@ PatternItemPtr pieSliceForArcEdge(const DXFEntity::Arc& mirrored) {
                                            mirrored.endAngle, RotationalDirection::clockwise);
 }
 
-// The limits of every filled item count, so that a hatched area beyond the
-// positioner's travel is caught by the range check.
-void fileFilledItems(const std::string& layerName, std::vector<PatternItemPtr> items, DXFImportState& state) {
-    std::vector<PatternItemPtr> kept;
-    kept.reserve(items.size());
-    for (PatternItemPtr& item : items) {
-        if (DXFImportState::isFinite(item->limits())) {
-            state.widen(item->limits());
-            kept.push_back(std::move(item));
+// The filing of one hatch's items, and what it gave: a hatch that gave no
+// item and was not refused encloses no area, and is noted as such once.
+class HatchFiling {
+  public:
+    explicit HatchFiling(DXFImportState& state) : state_(state) {}
+
+    // The limits of every filled item count, so that a hatched area beyond
+    // the positioner's travel is caught by the range check.
+    void fileItems(const std::string& layerName, std::vector<PatternItemPtr> items) {
+        std::vector<PatternItemPtr> kept;
+        kept.reserve(items.size());
+        for (PatternItemPtr& item : items) {
+            if (DXFImportState::isFinite(item->limits())) {
+                state_.widen(item->limits());
+                kept.push_back(std::move(item));
+            }
+        }
+        filedAny_ = filedAny_ || !kept.empty();
+        state_.file(layerName, std::move(kept));
+    }
+
+    // The convex pieces of a filled region; a region that cannot be cut into
+    // pieces is noted.
+    void fileRegion(const std::string& layerName, FilledRegion filled) {
+        if (filled.refused) {
+            state_.noteHatchAreaNotFilled();
+            refused_ = true;
+        }
+        fileItems(layerName, std::move(filled.polygons));
+    }
+
+    // Notes the hatch as one without area when nothing of it was filed.
+    void finish() {
+        if (!filedAny_ && !refused_) {
+            state_.noteOutlineWithoutArea();
         }
     }
-    state.file(layerName, std::move(kept));
-}
 
-// The convex pieces of a filled region; a region that cannot be cut into
-// pieces is noted. Gives whether the region encloses no area.
-bool fileFilled(const std::string& layerName, FilledRegion filled, DXFImportState& state) {
-    if (filled.refused) {
-        state.noteHatchAreaNotFilled();
-    }
-    const bool enclosesNoArea = filled.enclosesNoArea();
-    fileFilledItems(layerName, std::move(filled.polygons), state);
-    return enclosesNoArea;
-}
-
-// The convex pieces of a hatched area's outline, as fileFilled.
-bool fileFilledRegion(const std::string& layerName, const std::vector<Coordinate>& outline,
-                      DXFImportState& state) {
-    return fileFilled(layerName, fillRegion(outline), state);
-}
-
-// A hatched area filled whole, left out and noted when its outline encloses
-// no area.
-void fileHatchedArea(const std::string& layerName, const std::vector<Coordinate>& outline,
-                     DXFImportState& state) {
-    if (fileFilledRegion(layerName, outline, state)) {
-        state.noteOutlineWithoutArea();
-    }
-}
+  private:
+    DXFImportState& state_;
+    bool filedAny_ = false;
+    bool refused_ = false;
+};
 
 // A loop without holes whose arcs bulge outward: the pie slices of its arcs,
-// then the polygons of its outline notched to the arcs' centres. That outline
-// encloses no area where the slices cover the loop (a round one); a loop
-// without arcs whose outline encloses no area is left out and noted.
-void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, DXFImportState& state) {
-    bool sliced = false;
+// then the polygons of its outline notched to the arcs' centres (which
+// encloses no area where the slices cover the loop, a round one).
+void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, HatchFiling& filing) {
     for (const HatchLoopEdge& edge : path.edges()) {
         if (edge.arc != nullptr) {
-            fileFilledItems(edge.arc->layerName, {pieSliceForArcEdge(*edge.arc)}, state);
-            sliced = true;
+            filing.fileItems(edge.arc->layerName, {pieSliceForArcEdge(*edge.arc)});
         }
     }
     const auto outline = path.outlineWithArcCentres();
-    const bool enclosesNoArea = outline.size() <= 2 || fileFilledRegion(layerName, outline, state);
-    if (enclosesNoArea && !sliced) {
-        state.noteOutlineWithoutArea();
+    if (outline.size() > 2) {
+        filing.fileRegion(layerName, fillRegion(outline));
     }
 }
 
 // One loop alone: its arcs' pie slices and its notched outline where its arcs
 // bulge outward, else its ring's region (the ring made here when none is given).
 void fileLoneLoop(const HatchLoopPath& path, const std::vector<Coordinate>* ring,
-                  const std::string& layerName, DXFImportState& state) {
+                  const std::string& layerName, HatchFiling& filing) {
     if (path.arcsBulgeOutward()) {
-        fileSlicedLoop(path, layerName, state);
+        fileSlicedLoop(path, layerName, filing);
     } else if (ring != nullptr) {
-        fileHatchedArea(layerName, *ring, state);
+        filing.fileRegion(layerName, fillRegion(*ring));
     } else {
-        fileHatchedArea(layerName, path.ring(), state);
+        filing.fileRegion(layerName, fillRegion(path.ring()));
+    }
+}
+
+void fileLoops(const DXFHatch& hatch, const std::vector<HatchLoopPath>& paths, HatchFiling& filing) {
+    if (paths.size() == 1) {
+        fileLoneLoop(paths.front(), nullptr, hatch.layerName, filing); // one loop fills whatever the style
+        return;
+    }
+    std::vector<std::vector<Coordinate>> rings;
+    rings.reserve(paths.size());
+    for (const HatchLoopPath& path : paths) {
+        rings.push_back(path.ring());
+    }
+    const HatchFill fill = hatchFill(rings, static_cast<HatchStyle>(hatch.style));
+    std::vector<std::vector<Coordinate>> group;
+    for (const auto& members : fill.groups) {
+        if (members.size() == 1) {
+            fileLoneLoop(paths[members.front()], &rings[members.front()], hatch.layerName, filing);
+            continue;
+        }
+        group.clear();
+        for (const std::size_t member : members) {
+            group.push_back(rings[member]);
+        }
+        filing.fileRegion(hatch.layerName, fill.unionOfLoops ? fillUnionOfLoops(group) : fillEvenOddLoops(group));
     }
 }
 
@@ -111,31 +136,12 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
             paths.push_back(std::move(path));
         }
     }
-    if (paths.size() == 1) {
-        fileLoneLoop(paths.front(), nullptr, hatch.layerName, state); // one loop fills whatever the style
-        return;
+    if (paths.empty()) {
+        return; // edges the reader left out are told where they are read
     }
-    std::vector<std::vector<Coordinate>> rings;
-    rings.reserve(paths.size());
-    for (const HatchLoopPath& path : paths) {
-        rings.push_back(path.ring());
-    }
-    const HatchFill fill = hatchFill(rings, static_cast<HatchStyle>(hatch.style));
-    std::vector<std::vector<Coordinate>> group;
-    for (const auto& members : fill.groups) {
-        if (members.size() == 1) {
-            fileLoneLoop(paths[members.front()], &rings[members.front()], hatch.layerName, state);
-            continue;
-        }
-        group.clear();
-        for (const std::size_t member : members) {
-            group.push_back(rings[member]);
-        }
-        if (fileFilled(hatch.layerName, fill.unionOfLoops ? fillUnionOfLoops(group) : fillEvenOddLoops(group),
-                       state)) {
-            state.noteOutlineWithoutArea();
-        }
-    }
+    HatchFiling filing(state);
+    fileLoops(hatch, paths, filing);
+    filing.finish();
 }
 
 } // namespace VeltranePatterns

@@ -185,6 +185,9 @@ TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLo
          true},
     };
     launch();
+    // The launch's own work on the robot (its connection) ends before the
+    // idle case: a loaded machine can still be at it here.
+    ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
     QAction* quit = window->findChild<QAction*>("terminate:");
     ASSERT_NE(quit, nullptr);
     std::optional<RobotHeld> held;
