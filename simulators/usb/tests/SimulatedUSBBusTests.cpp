@@ -119,9 +119,13 @@ TEST_F(BulkIn, EveryPacketStartsWithTheStatusBytes) {
 
 TEST_F(BulkIn, AnIdleAdapterSendsStatusOnlyPacketsUntilItIsUnplugged) {
     EXPECT_EQ(receive(), std::vector<std::uint8_t>({0x31, 0x60}));
+    // The packets come at the latency interval (16 ms by default). The first
+    // one may have reached this thread late in its interval, so the next can
+    // come sooner; the one after it is a whole interval later at least.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(receive(), std::vector<std::uint8_t>({0x31, 0x60}));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 10ms); // the default latency is 16 ms
+    EXPECT_EQ(receive(), std::vector<std::uint8_t>({0x31, 0x60}));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 16ms);
 
     done = false;
     ASSERT_EQ(bus.submitTransfer(*transfer), LIBUSB_SUCCESS);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -223,7 +224,23 @@ class TourDriver : public QObject {
 
     void finish() {
         timer_.stop();
-        // The program's own end: the same path as Quit.
+        // The program's own end: the same path as Quit. While the robot still
+        // works (the moves after a print, or a print cut short) Quit asks
+        // first, and the operator agrees.
+        auto* agree = new QTimer(this);
+        connect(agree, &QTimer::timeout, this, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->text().startsWith("Quit while")) {
+                return;
+            }
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::AcceptRole) {
+                    button->click();
+                    return;
+                }
+            }
+        });
+        agree->start(50);
         QApplication::quit();
     }
 
