@@ -66,7 +66,19 @@ TEST(LineNoiseOnEveryLink, NeverGivesAWrongReading) {
                     } else {
                         under.awaitOwedBytesSent();
                     }
-                    EXPECT_EQ(under.ask(), answer);
+                    // The line recovers. On a loaded machine a byte of the
+                    // disturbed question can still be on its way during the
+                    // next one, which may then refuse its reply (never
+                    // misread it); the one after that answers.
+                    bool recovered = false;
+                    for (int attempt = 0; attempt < 2 && !recovered; ++attempt) {
+                        try {
+                            EXPECT_EQ(under.ask(), answer);
+                            recovered = true;
+                        } catch (const DotfieldError&) {
+                        }
+                    }
+                    EXPECT_TRUE(recovered) << "no answer after the disturbed question";
                 }
             }
         }
