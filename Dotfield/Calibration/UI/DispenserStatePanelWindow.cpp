@@ -92,7 +92,6 @@ TransparentWindow* showDispenserStatePanel(QWidget* content, const DispenserStat
     auto* window = new TransparentWindow(QRect(centredPanelOrigin(size, screenFrame), size), owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     window->setFocusPolicy(Qt::NoFocus);
     window->setObjectName(QStringLiteral("DispenserStatePanel"));
     auto* backdrop = new RoundedView(window);
