@@ -141,8 +141,8 @@ bool appendConvexParts(const std::vector<Coordinate>& turning, OutlineParts& par
 // False when any reading is refused.
 bool appendStableParts(const std::vector<Coordinate>& outline, OutlineParts& stable, int roundsLeft) {
     std::vector<Coordinate> turning = withoutFlatCorners(outline);
-    if (turning.empty()) {
-        return true;
+    if (turning.empty() || areaWithinRounding(turning)) {
+        return true; // nothing of it to print, nor to read back
     }
     if (readsBackAsItself(turning)) {
         stable.push_back(std::move(turning));

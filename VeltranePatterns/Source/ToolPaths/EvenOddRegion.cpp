@@ -718,11 +718,11 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         }
     }
     // Edges that cross: split where they do, on a grid coarse enough for the
-    // crossings to be found exactly, and again where rounding the crossings
-    // to the grid left edges that cross.
+    // crossings to be found exactly (snap rounded, so that rounding the
+    // crossings leaves none; split again should one remain all the same).
     result.crossesItself = true;
     // A coarser grid than the finest, so its scale is a finite number too.
-    const double scale = *gridScale(outline, 40);
+    const double scale = *gridScale(outline, 39);
     const std::vector<GridPoint> ring = placesOnGrid(scale);
     std::vector<GridSegment> segments;
     segments.reserve(ring.size());

@@ -641,6 +641,9 @@ RegionPieces regionPieces(const std::vector<Coordinate>& outline) {
 }
 
 FilledRegion fillRegion(std::vector<Coordinate> outline) {
+    if (areaWithinRounding(outline)) {
+        return {};
+    }
     bool refused = false;
     std::vector<std::vector<Coordinate>> pieces = piecesOfRegion(std::move(outline), refused);
     if (refused) {
@@ -662,6 +665,13 @@ bool loopsAreFinite(const std::vector<std::vector<Coordinate>>& loops) {
     });
 }
 
+// Loops that each enclose no area beyond rounding enclose none together:
+// whatever they enclose lies in the triangles that bound each one's.
+bool loopsWithinRounding(const std::vector<std::vector<Coordinate>>& loops) {
+    return std::all_of(loops.begin(), loops.end(),
+                       [](const std::vector<Coordinate>& loop) { return areaWithinRounding(loop); });
+}
+
 FilledRegion filledFromPieces(EvenOddPieces&& region) {
     if (!region.tiled) {
         return {{}, true};
@@ -675,12 +685,18 @@ FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops)
     if (!loopsAreFinite(loops)) {
         return {{}, true};
     }
+    if (loopsWithinRounding(loops)) {
+        return {};
+    }
     return filledFromPieces(regionOfLoops(loops, FillRule::evenOdd, maximumRegionPieceVertices, true));
 }
 
 FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops) {
     if (!loopsAreFinite(loops)) {
         return {{}, true};
+    }
+    if (loopsWithinRounding(loops)) {
+        return {};
     }
     // Each loop's own region as counter-clockwise pieces that tile it: each
     // winds once round what the loop encloses and nowhere else, so together
