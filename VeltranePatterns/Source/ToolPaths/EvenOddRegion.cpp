@@ -257,7 +257,7 @@ class PieceSweep {
                 continue;
             }
             if (!originSet) {
-                origin_ = pointOf(from);
+                gridOrigin_ = from;
                 originSet = true;
             }
             const bool upward = sweepsBefore(from, to);
@@ -464,9 +464,12 @@ class PieceSweep {
         if (!bounds(edge)) {
             return;
         }
-        const PiecePoint a = pointOf(edge.lower);
-        const PiecePoint b = pointOf(to);
-        const double twice = (a.x - origin_.x) * (b.y - origin_.y) - (b.x - origin_.x) * (a.y - origin_.y);
+        // As a trapezoid down to the line x = origin: the sides are exact
+        // integers, so for loops far from one another (or from the origin)
+        // only the product rounds, not a difference of two large ones.
+        const auto sides = static_cast<double>((edge.lower.x - gridOrigin_.x) + (to.x - gridOrigin_.x));
+        const auto rise = static_cast<double>(to.y - edge.lower.y);
+        const double twice = sides * rise;
         edgeTwiceArea_ += edge.insideRight ? -twice : twice;
     }
 
@@ -579,10 +582,11 @@ class PieceSweep {
         emitted_.push_back(index);
         std::size_t corners = 0;
         double twiceArea = 0.0;
+        const PiecePoint corner = ring_.front();
         for (std::size_t i = 0; i < ring_.size(); ++i) {
             const PiecePoint& p = ring_[i];
             const PiecePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
-            twiceArea += (p.x - origin_.x) * (q.y - origin_.y) - (q.x - origin_.x) * (p.y - origin_.y);
+            twiceArea += (p.x - corner.x) * (q.y - corner.y) - (q.x - corner.x) * (p.y - corner.y);
             corners += p.x != q.x || p.y != q.y ? 1 : 0;
         }
         if (corners < 3 || !(twiceArea > 0.0)) {
@@ -614,7 +618,8 @@ class PieceSweep {
     std::deque<SweepEdge> goingOn_;
     std::vector<SweepEdge*> starting_;
     std::vector<GridPoint> events_;
-    PiecePoint origin_{0.0, 0.0};
+    // The first point: edges' areas are reckoned from it.
+    GridPoint gridOrigin_{};
     std::vector<SweepEdge*> below_;
     std::vector<SweepEdge*> above_;
     std::vector<OpenPiece> open_;
