@@ -48,9 +48,12 @@ OutlineArcChords outlineArcChords(double sweepRadians, double radius, double sag
     const double turn = std::fabs(sweepRadians);
     const double size = std::fabs(radius);
     OutlineArcChords chords{arcChordCount(sweepRadians, radius, sag, mostChords), 1.0};
-    if (chords.count < 2 || !std::isfinite(turn) || !std::isfinite(size)) {
+    if (!std::isfinite(turn) || !std::isfinite(size) || !(turn > 0.0) || !(size > 0.0) || mostChords < 2) {
         return chords;
     }
+    // One chord within the sag would still cut off the arc's segment: two
+    // keep its area, their middle point a little outside the arc.
+    chords.count = std::max<std::size_t>(chords.count, 2);
     // The inner points stand out by (x - 1) r, about 2/3 of the chords' sag
     // for many chords but more for two or three: a chord more where needed.
     chords.innerRadiusScale = areaKeepingScale(turn, chords.count);

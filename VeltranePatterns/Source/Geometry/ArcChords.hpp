@@ -35,7 +35,8 @@ std::size_t arcChordCount(double sweepRadians, double radius, double sag, std::s
 // little larger than the arc, so that the chords enclose exactly the area the
 // arc does (chords through points on the arc would cut off a sliver of
 // about 2/3 of the sag times the arc's length). Each chord then strays at
-// most the sag from the arc, inward or outward.
+// most the sag from the arc, inward or outward. An arc with a sweep and a
+// radius takes two chords at least, so that a short one keeps its area too.
 struct OutlineArcChords {
     std::size_t count = 1;
     // The radius of the points between the ends, as a multiple of the arc's.

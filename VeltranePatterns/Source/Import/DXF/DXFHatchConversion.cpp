@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchLoops.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchSlices.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchStyles.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFMirror.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
@@ -64,9 +65,10 @@ class HatchFiling {
     bool refused_ = false;
 };
 
-// A loop without holes whose arcs bulge outward: the pie slices of its arcs,
-// then the polygons of its outline notched to the arcs' centres (which
-// encloses no area where the slices cover the loop, a round one).
+// A loop alone that its slices and notched outline fill exactly
+// (slicesFillLoopExactly): the pie slices of its arcs, then the polygons of
+// its outline notched to the arcs' centres (which encloses no area where the
+// slices cover the loop, a round one).
 void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, HatchFiling& filing) {
     for (const HatchLoopEdge& edge : path.edges()) {
         if (edge.arc != nullptr) {
@@ -79,11 +81,12 @@ void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, Hat
     }
 }
 
-// One loop alone: its arcs' pie slices and its notched outline where its arcs
-// bulge outward, else its ring's region (the ring made here when none is given).
+// One loop alone: its arcs' pie slices and its notched outline where they
+// fill it exactly, else its ring's region (the ring made here when none is
+// given), the arcs followed in chords that keep their area.
 void fileLoneLoop(const HatchLoopPath& path, const std::vector<Coordinate>* ring,
                   const std::string& layerName, HatchFiling& filing) {
-    if (path.arcsBulgeOutward()) {
+    if (slicesFillLoopExactly(path)) {
         fileSlicedLoop(path, layerName, filing);
     } else if (ring != nullptr) {
         filing.fileRegion(layerName, fillRegion(*ring));

@@ -30,14 +30,9 @@ class HatchLoopPath {
     const std::vector<HatchLoopEdge>& edges() const { return edges_; }
     bool empty() const { return edges_.empty(); }
 
-    // Whether the point lies inside the loop (even-odd), arcs followed exactly.
-    bool holds(const Coordinate& point) const;
-    // Whether the pie slice of every arc about its centre lies inside the loop:
-    // the arcs bulge outward, none bites into the loop.
-    bool arcsBulgeOutward() const;
-
     // The corners of the path, with each arc's centre after its start: filled
-    // with the arcs' pie slices, this covers a loop whose arcs bulge outward.
+    // with the arcs' pie slices, this covers a loop whose arcs bulge outward
+    // where slicesFillLoopExactly says so.
     std::vector<Coordinate> outlineWithArcCentres() const;
     // The path as a ring of straight edges, arcs followed in chords within
     // hatchArcChordSag of them that enclose their areas (outlineArcChords);
