@@ -16,6 +16,7 @@
 #include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
 #include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 using namespace VeltranePatterns;
 using namespace DXFTestSupport;
@@ -380,9 +381,10 @@ TEST(DXFImportNotes, ASolidThatGivesNoPieceIsTold) {
                   "1 polygon has no area and was left out"}));
 }
 
-// A hatched area whose outline encloses no area (its vertices on one line, or
-// all so near 0 that no area between them is a number) gives nothing and is
-// told; the line beside it is imported.
+// A hatched area whose outline encloses no area (its vertices on one line, on
+// one before they were rounded, at one place, or all so near 0 that no area
+// between them is a number) gives nothing and is told; the line beside it is
+// imported.
 TEST(DXFImportNotes, HatchedAreasWithoutAreaAreLeftOutAndTold) {
     // A square of side 7, each 7 then written as 1e-300.
     Groups tiny = polylineHatch({{0, 0, 0}, {7, 0, 0}, {7, 7, 0}, {0, 7, 0}});
@@ -390,20 +392,35 @@ TEST(DXFImportNotes, HatchedAreasWithoutAreaAreLeftOutAndTold) {
         const bool coordinate = group.first == 10 || group.first == 20;
         group.second = coordinate && group.second == "7" ? "1e-300" : group.second;
     }
+    // Forty points k (1000 cos 0.3, 1000 sin 0.3), each written with every
+    // digit of its doubles: on one line but for their rounding.
+    Groups rounded = polylineHatch(std::vector<std::array<double, 3>>(40));
+    for (std::size_t i = 0, k = 0; i < rounded.size(); ++i) {
+        if (rounded[i].first == 10 && rounded[i + 1].first == 20 && k < 40) {
+            rounded[i].second = Zovudidova::formatDouble(1000 * std::cos(0.3) * double(k));
+            rounded[i + 1].second = Zovudidova::formatDouble(1000 * std::sin(0.3) * double(k++));
+        }
+    }
+    const Groups atOnePlace = lineEdge(5, 5, 5, 5);
     const std::vector<Groups> withoutArea{
         polylineHatch({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}),
         polylineHatch({{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {6, 0, 0}}),
         tiny,
+        rounded,
+        polylineHatch({{5, 5, 0}, {5, 5, 0}, {5, 5, 0}, {5, 5, 0}}),
+        hatchEdges(join({atOnePlace, atOnePlace, atOnePlace})),
+        hatchEdges({{72, "2"}, {10, "5"}, {20, "5"}, {40, "0"}, {50, "0"}, {51, "360"}}),
     };
     Groups all = oneLine;
     for (const Groups& hatch : withoutArea) {
+        SCOPED_TRACE(all.size());
         const auto import = importGroups(join({oneLine, hatch}));
         EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
         EXPECT_EQ(import.result.notes, (std::vector<std::string>{"1 polygon has no area and was left out"}));
         all = join({all, hatch});
     }
     EXPECT_EQ(importGroups(all).result.notes,
-              (std::vector<std::string>{"3 polygons have no area and were left out"}));
+              (std::vector<std::string>{"7 polygons have no area and were left out"}));
 }
 
 namespace {

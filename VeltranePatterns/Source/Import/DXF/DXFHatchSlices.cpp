@@ -240,6 +240,10 @@ double twiceLoopArea(const HatchLoopPath& path) {
 
 bool slicesFillLoopExactly(const HatchLoopPath& path) {
     const std::vector<HatchLoopEdge>& edges = path.edges();
+    if (std::any_of(edges.begin(), edges.end(),
+                    [](const HatchLoopEdge& edge) { return edge.arc != nullptr && !(edge.arc->radius > 0.0); })) {
+        return false; // a slice without area: the chords tell the loop's area
+    }
     if (edges.size() == 1 && edges.front().arc != nullptr) {
         return std::fabs(edges.front().sweepRadians) >= fullTurn - 1e-12; // a full circle
     }
