@@ -42,7 +42,8 @@ bool crossingOf(const GridSegment& s, const GridSegment& t, GridPoint& at) {
 
 } // namespace
 
-std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segments) {
+std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridSegment>& segments,
+                                                         std::size_t mostCrossings) {
     if (segments.empty()) {
         return segments;
     }
@@ -51,7 +52,11 @@ std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segmen
     std::vector<std::vector<GridPoint>> crossings(segments.size());
     std::vector<GridPoint> hot;
     hot.reserve(2 * segments.size());
-    for (const auto& [first, second] : crossingPairs(segments)) {
+    const auto pairs = crossingPairs(segments, mostCrossings);
+    if (!pairs) {
+        return std::nullopt;
+    }
+    for (const auto& [first, second] : *pairs) {
         GridPoint at;
         if (crossingOf(segments[first], segments[second], at)) {
             crossings[first].push_back(at);
@@ -88,7 +93,11 @@ std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segmen
             doubled.emplace_back(corners[k], corners[(k + 1) % 4]);
         }
     }
-    for (const auto& [first, second] : crossingPairs(doubled)) {
+    const auto passing = crossingPairs(doubled, mostCrossings + 8 * segments.size());
+    if (!passing) {
+        return std::nullopt;
+    }
+    for (const auto& [first, second] : *passing) {
         if (first < segments.size() && second >= segments.size()) {
             crossings[first].push_back(hot[(second - segments.size()) / 4]);
         }

@@ -5,6 +5,8 @@
 // that it passes within half a grid step of, so that rounding leaves no two
 // edges that cross.
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "VeltranePatterns/Source/ToolPaths/GridSegment.hpp"
@@ -14,6 +16,8 @@ namespace VeltranePatterns {
 // Coordinates must lie within 2^39 of 0 (the search runs on half steps), so that each crossing is found
 // exactly. The crossings are found by a sweep (CrossingSweep): cost about
 // (n + k) log n for n edges crossing k times.
-std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segments);
+// Nothing when the segments cross more than mostCrossings times.
+std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridSegment>& segments,
+                                                         std::size_t mostCrossings);
 
 } // namespace VeltranePatterns

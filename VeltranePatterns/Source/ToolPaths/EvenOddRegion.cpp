@@ -130,7 +130,7 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
     return {static_cast<double>(edge.lower.x) + t * static_cast<double>(edge.upper.x - edge.lower.x), y};
 }
 
-enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
+enum class SweepOutcome : std::uint8_t { tiled, crossing, failed, tooLarge };
 
 // Sorts records with a GridPoint named point by sweep order: by y, then by x;
 // records at one point may come in any order. Runs of more than a few hundred
@@ -225,8 +225,9 @@ class PieceSweep {
     // loop's in their order along it.
     template <typename SegmentAt>
     PieceSweep(std::size_t count, const SegmentAt& segmentAt, std::size_t mostVertices, double scale,
-               double z, bool counterClockwise, bool keepPieces, FillRule rule)
-        : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
+               double z, bool counterClockwise, bool keepPieces, FillRule rule, std::size_t mostPieceVertices)
+        : mostVertices_(std::max<std::size_t>(mostVertices, 4)), piecesVerticesLeft_(mostPieceVertices),
+          scale_(scale), z_(z),
           counterClockwise_(counterClockwise), keepPieces_(keepPieces), rule_(rule) {
         // Every edge's lower end is a place where it starts; its upper end is
         // a place too, which is another's lower end unless both edges at a
@@ -373,6 +374,9 @@ class PieceSweep {
             if (!sameFill(winding, windingBeforeRight) ||
                 !(keepPieces_ ? piecesAt(at, left, right) : spansClosedAt(at, left, right))) {
                 return SweepOutcome::failed;
+            }
+            if (piecesOverrun_) {
+                return SweepOutcome::tooLarge;
             }
         }
         if (!status_.empty()) {
@@ -593,6 +597,11 @@ class PieceSweep {
             return;
         }
         pieceTwiceArea_ += twiceArea;
+        if (corners > piecesVerticesLeft_) {
+            piecesOverrun_ = true;
+            return;
+        }
+        piecesVerticesLeft_ -= corners;
         std::vector<Coordinate> outline;
         outline.reserve(corners);
         for (std::size_t i = 0; i < ring_.size(); ++i) {
@@ -609,6 +618,8 @@ class PieceSweep {
     }
 
     std::size_t mostVertices_;
+    std::size_t piecesVerticesLeft_;
+    bool piecesOverrun_ = false;
     double scale_;
     double z_;
     bool counterClockwise_;
@@ -679,7 +690,8 @@ std::optional<double> gridScale(const std::vector<Coordinate>& outline, int bits
 // followed by nextOf(its index) along its loop.
 template <typename NextOf>
 EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& nextOf, FillRule rule,
-                          std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted) {
+                          std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted,
+                          std::size_t mostPieceVertices) {
     EvenOddPieces result;
     if (outline.empty()) {
         result.tiled = true;
@@ -695,13 +707,15 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         return places;
     };
     const auto sweep = [&](std::size_t count, const auto& segmentAt, double scale, bool keepPieces) {
-        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces, rule);
+        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces, rule,
+                              mostPieceVertices);
         const SweepOutcome outcome = pieceSweep.run();
         if (outcome == SweepOutcome::tiled) {
             result.pieces = std::move(pieceSweep.pieces());
             result.area = pieceSweep.area();
             result.tiled = true;
         }
+        result.tooLarge = outcome == SweepOutcome::tooLarge;
         return outcome;
     };
     // The outline's own edges on the finest grid its coordinates allow.
@@ -735,7 +749,12 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         segments.emplace_back(ring[i], ring[nextOf(i)]);
     }
     for (int round = 0; round < 8; ++round) {
-        segments = splitAtCrossings(segments);
+        std::optional<std::vector<GridSegment>> split = splitAtCrossings(segments, mostRegionCrossings);
+        if (!split) {
+            result.tooLarge = true;
+            break;
+        }
+        segments = std::move(*split);
         const auto edge = [&segments](std::size_t i) { return segments[i]; };
         if (sweep(segments.size(), edge, scale, true) != SweepOutcome::crossing) {
             break;
@@ -747,14 +766,16 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
 } // namespace
 
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
-                            bool counterClockwise, PiecesWanted wanted) {
+                            bool counterClockwise, PiecesWanted wanted, std::size_t mostPieceVertices) {
     const std::size_t n = outline.size();
     const auto nextOf = [n](std::size_t i) { return i + 1 == n ? 0 : i + 1; };
-    return sweptRegion(outline, nextOf, FillRule::evenOdd, mostVertices, counterClockwise, wanted);
+    return sweptRegion(outline, nextOf, FillRule::evenOdd, mostVertices, counterClockwise, wanted,
+                       mostPieceVertices);
 }
 
 EvenOddPieces regionOfLoops(const std::vector<std::vector<Coordinate>>& loops, FillRule rule,
-                            std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted) {
+                            std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted,
+                            std::size_t mostPieceVertices) {
     std::size_t total = 0;
     for (const auto& loop : loops) {
         total += loop.size();
@@ -771,7 +792,7 @@ EvenOddPieces regionOfLoops(const std::vector<std::vector<Coordinate>>& loops, F
         }
     }
     const auto nextOf = [&next](std::size_t i) { return next[i]; };
-    return sweptRegion(points, nextOf, rule, mostVertices, counterClockwise, wanted);
+    return sweptRegion(points, nextOf, rule, mostVertices, counterClockwise, wanted, mostPieceVertices);
 }
 
 } // namespace VeltranePatterns

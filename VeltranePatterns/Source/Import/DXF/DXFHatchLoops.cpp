@@ -84,9 +84,28 @@ std::vector<Coordinate> HatchLoopPath::outlineWithArcCentres() const {
     return outline;
 }
 
+namespace {
+
+std::size_t ringChordCount(const HatchLoopEdge& edge) {
+    if (edge.arc == nullptr) {
+        return 1;
+    }
+    return outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords).count;
+}
+
+} // namespace
+
+std::size_t HatchLoopPath::ringSize() const {
+    std::size_t size = 0;
+    for (const HatchLoopEdge& edge : edges_) {
+        size += ringChordCount(edge);
+    }
+    return size;
+}
+
 std::vector<Coordinate> HatchLoopPath::ring() const {
     std::vector<Coordinate> points;
-    points.reserve(edges_.size());
+    points.reserve(ringSize());
     for (const HatchLoopEdge& edge : edges_) {
         points.push_back(edge.from);
         if (edge.arc == nullptr) {

@@ -38,6 +38,8 @@ class HatchLoopPath {
     // hatchArcChordSag of them that enclose their areas (outlineArcChords);
     // not closed explicitly.
     std::vector<Coordinate> ring() const;
+    // The number of points ring() gives, worked out without making them.
+    std::size_t ringSize() const;
 
   private:
     std::vector<HatchLoopEdge> edges_;
