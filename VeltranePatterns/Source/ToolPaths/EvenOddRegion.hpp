@@ -38,7 +38,7 @@ struct EvenOddPieces {
 // The most places where edges cross that a sweep resolves: each costs the
 // sweep time and memory, and thousands of loops over one another cross
 // each other as often as the square of their number.
-inline constexpr std::size_t mostRegionCrossings = 1'000'000;
+inline constexpr std::size_t mostRegionCrossings = 200'000;
 
 // No bound on the pieces' vertices.
 inline constexpr std::size_t unboundedPieceVertices = static_cast<std::size_t>(-1);

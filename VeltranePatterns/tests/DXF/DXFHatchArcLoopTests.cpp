@@ -12,6 +12,7 @@
 
 #include "VeltranePatterns/Source/Import/DXF/DXFImport.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
+#include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
 #include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
 #include "Zovudidova/NumberText.hpp"
 

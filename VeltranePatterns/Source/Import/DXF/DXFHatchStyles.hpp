@@ -46,7 +46,7 @@ struct HatchFill {
 // Past mostWork for one hatch (thousands of loops nested in one another, or
 // stacked along both axes) there are no levels: no file makes the import
 // take without bound, and none is filled by a guess.
-inline constexpr std::size_t mostHatchNestingWork = 16'000'000;
+inline constexpr std::size_t mostHatchNestingWork = 64'000'000;
 
 std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
                                                         std::size_t mostWork = mostHatchNestingWork);

@@ -21,7 +21,7 @@ namespace VeltranePatterns {
 // hundreds of megabytes and seconds. Past them a hatch is left out and told,
 // so that no file of hatches (thousands of circles, loops over one another)
 // takes time and memory without bound.
-inline constexpr std::size_t mostImportHatchVertices = 6'000'000;
+inline constexpr std::size_t mostImportHatchVertices = 2'000'000;
 
 class DXFImportState {
   public:
