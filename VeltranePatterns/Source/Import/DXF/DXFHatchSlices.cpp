@@ -5,9 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
-#include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
 namespace VeltranePatterns {
 
@@ -185,9 +183,9 @@ double loopSize(const HatchLoopPath& path) {
     return size;
 }
 
-// Whether no two edges of the loop meet, but neighbours at their common end.
-bool runsClearOfItself(const HatchLoopPath& path, double margin) {
-    const std::vector<HatchLoopEdge>& edges = path.edges();
+// Whether no two of the edges of a closed loop meet, but neighbours at
+// their common end.
+bool runsClearOfItself(const std::vector<HatchLoopEdge>& edges, double margin) {
     const std::size_t n = edges.size();
     const EdgeMeetings meetings(margin);
     std::vector<PlanePoint> places;
@@ -263,18 +261,25 @@ bool slicesFillLoopExactly(const HatchLoopPath& path) {
         })) {
         return false;
     }
-    if (!runsClearOfItself(path, 1e-9 * loopSize(path))) {
+    const double margin = 1e-9 * loopSize(path);
+    if (!runsClearOfItself(edges, margin)) {
         return false;
     }
     const std::vector<Coordinate> notched = path.outlineWithArcCentres();
     if (areaWithinRounding(notched)) {
         return true;
     }
-    const double notchedArea = signedArea(notched);
-    const EvenOddPieces region =
-        evenOddPieces(notched, maximumRegionPieceVertices, notchedArea > 0.0, PiecesWanted::whenCrossing);
-    return notchedArea * way > 0.0 && region.tiled && !region.crossesItself &&
-           std::fabs(region.area - std::fabs(notchedArea)) <= 1e-9 * std::fabs(notchedArea);
+    // The notched outline as straight edges, repeated places dropped: it
+    // winds once round what it encloses, the loop's way, when it runs clear
+    // of itself too.
+    std::vector<HatchLoopEdge> sides;
+    for (std::size_t i = 0; i < notched.size(); ++i) {
+        const Coordinate& to = notched[i + 1 == notched.size() ? 0 : i + 1];
+        if (std::hypot(to.x - notched[i].x, to.y - notched[i].y) > margin) {
+            sides.push_back(HatchLoopEdge{notched[i], to});
+        }
+    }
+    return signedArea(notched) * way > 0.0 && runsClearOfItself(sides, margin);
 }
 
 } // namespace VeltranePatterns
