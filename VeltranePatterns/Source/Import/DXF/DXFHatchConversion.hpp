@@ -15,7 +15,10 @@ namespace VeltranePatterns {
 
 // Files the items of every filled area of the hatch, in the order of the loops
 // bounding them: the ArcFills under their edges' layers, then the polygons
-// under the hatch's layer.
+// under the hatch's layer. A hatch whose rings and pieces would pass what is
+// left of the import's bound on hatch vertices (mostImportHatchVertices),
+// whose loops cross too often, or whose nesting would take too much work,
+// files nothing and is told by its number, layer and loops.
 void fileHatchItems(const DXFHatch& hatch, DXFImportState& state);
 
 } // namespace VeltranePatterns
