@@ -204,8 +204,14 @@ TEST(DXFHatchArcLoops, QuotedArcLoopsFillTheirAreaOnce) {
         return ArcLoop{"D of " + num(sweep), {arc, lineEdge(arc.to, arc.from)}, segmentArea(r, sweep)};
     };
     const double lensOffset = r * std::cos(55 * halfTurn / 180);
+    // A D whose chord stops halfway: the loop closes straight to the arc's
+    // start, as its ring does.
+    ArcLoop shortChord = dShape(121);
+    const Place chordEnd = shortChord.edges[1].to, chordStart = shortChord.edges[1].from;
+    shortChord.edges[1].to = {(chordEnd.x + chordStart.x) / 2, (chordEnd.y + chordStart.y) / 2};
+    shortChord.kind = "D of 121 whose chord stops halfway";
     const ArcLoop cases[] = {
-        dShape(121), dShape(150), dShape(180), dShape(200),
+        dShape(121), dShape(150), dShape(180), dShape(200), shortChord,
         ArcLoop{"lens of two 110 degree arcs",
                 {arcEdge({0, -lensOffset}, r, 35, 110), arcEdge({0, lensOffset}, r, 215, 110)},
                 2 * segmentArea(r, 110)},

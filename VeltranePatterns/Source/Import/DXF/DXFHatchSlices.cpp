@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
@@ -217,21 +218,42 @@ bool runsClearOfItself(const std::vector<HatchLoopEdge>& edges, double margin) {
     return true;
 }
 
-// Twice the loop's signed area: its corners' polygon and each arc's segment
-// beyond its chord, positive counter-clockwise.
-double twiceLoopArea(const HatchLoopPath& path) {
+// The loop as its ring and notched outline run it: each line from its start
+// to the next edge's start (an edge that does not reach the next is joined
+// to it straight; one of no length is left out), each arc along itself. Nothing when an arc does not end
+// where the next edge starts: the notched outline, which goes from the arc's
+// centre to the next edge's start, would then not meet the arc's slice.
+std::optional<std::vector<HatchLoopEdge>> traversedEdges(const HatchLoopPath& path, double margin) {
+    const std::vector<HatchLoopEdge>& edges = path.edges();
+    std::vector<HatchLoopEdge> traversed;
+    traversed.reserve(edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const Coordinate& next = edges[i + 1 == edges.size() ? 0 : i + 1].from;
+        if (edges[i].arc == nullptr) {
+            if (std::hypot(next.x - edges[i].from.x, next.y - edges[i].from.y) > margin) {
+                traversed.push_back(HatchLoopEdge{edges[i].from, next});
+            }
+        } else if (std::hypot(edges[i].to.x - next.x, edges[i].to.y - next.y) <= margin) {
+            traversed.push_back(edges[i]);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return traversed;
+}
+
+// Twice the signed area of the traversed loop: its corners' polygon and each
+// arc's segment beyond its chord, positive counter-clockwise.
+double twiceLoopArea(const std::vector<HatchLoopEdge>& traversed) {
     double twice = 0.0;
-    for (const HatchLoopEdge& edge : path.edges()) {
+    for (const HatchLoopEdge& edge : traversed) {
         twice += edge.from.x * edge.to.y - edge.to.x * edge.from.y;
         if (edge.arc != nullptr) {
             const double r = edge.arc->radius;
             twice += r * r * (edge.sweepRadians - std::sin(edge.sweepRadians));
         }
     }
-    // The corners' polygon closes from the last edge's end to the first's start.
-    const Coordinate& last = path.edges().back().to;
-    const Coordinate& first = path.edges().front().from;
-    return twice + last.x * first.y - first.x * last.y;
+    return twice;
 }
 
 } // namespace
@@ -251,7 +273,12 @@ bool slicesFillLoopExactly(const HatchLoopPath& path) {
     if (edges.size() > mostSlicedLoopEdges) {
         return false;
     }
-    const double turning = twiceLoopArea(path);
+    const double margin = 1e-9 * loopSize(path);
+    const std::optional<std::vector<HatchLoopEdge>> traversed = traversedEdges(path, margin);
+    if (!traversed) {
+        return false;
+    }
+    const double turning = twiceLoopArea(*traversed);
     if (!std::isfinite(turning) || turning == 0.0) {
         return false;
     }
@@ -261,8 +288,7 @@ bool slicesFillLoopExactly(const HatchLoopPath& path) {
         })) {
         return false;
     }
-    const double margin = 1e-9 * loopSize(path);
-    if (!runsClearOfItself(edges, margin)) {
+    if (!runsClearOfItself(*traversed, margin)) {
         return false;
     }
     const std::vector<Coordinate> notched = path.outlineWithArcCentres();
