@@ -80,6 +80,9 @@ inline constexpr double relativeCollinearTolerance = 1e-7;
 std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points);
 // The same, handing back the outline itself when it loses no vertex.
 std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points);
+// Whether removeCollinearPolygonPoints keeps every vertex of the outline,
+// found without building the outline it gives.
+bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points);
 
 // The outline without the vertices where it does not turn, exactly: repeated
 // places, points on the straight line through their neighbours, and the tips
@@ -89,6 +92,8 @@ std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& p
 // three places, all on one line, or so near one another that no turn between
 // them is a number other than 0).
 std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& points);
+// The same, handing back the outline itself when it has no flat corner.
+std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& points);
 
 // Whether the outline encloses no area: fewer than three vertices are left
 // once its flat corners (withoutFlatCorners) and its collinear points

@@ -145,11 +145,6 @@ bool hasFiniteBounds(const Limits& box) {
            std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
 }
 
-bool allHaveFiniteBounds(std::span<const PatternItemPtr> items) {
-    return std::all_of(items.begin(), items.end(),
-                       [](const PatternItemPtr& item) { return hasFiniteBounds(item->limits()); });
-}
-
 // Widens the box so that it holds the other one, whichever way round the other's
 // bounds lie on each axis.
 void widen(Limits& limits, const Limits& other) {
@@ -159,6 +154,28 @@ void widen(Limits& limits, const Limits& other) {
     limits.maxY = std::max({limits.maxY, other.minY, other.maxY});
     limits.minZ = std::min({limits.minZ, other.minZ, other.maxZ});
     limits.maxZ = std::max({limits.maxZ, other.minZ, other.maxZ});
+}
+
+// The box of the items' own boxes, each measured once; none for no items.
+struct ItemsBox {
+    // False when an item's box lies beyond the range of numbers.
+    bool finite = true;
+    std::optional<Limits> box;
+};
+
+ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
+    ItemsBox result;
+    for (const PatternItemPtr& item : items) {
+        const Limits box = item->limits();
+        if (!hasFiniteBounds(box)) {
+            return {false, std::nullopt};
+        }
+        if (!result.box) {
+            result.box = box;
+        }
+        widen(*result.box, box);
+    }
+    return result;
 }
 
 } // namespace
@@ -208,17 +225,16 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     const std::size_t first = items_.size();
     appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_);
     // A pad's size can take it beyond the range where its centre is not.
-    if (!allHaveFiniteBounds(std::span(items_).subspan(first))) {
+    const ItemsBox made = boxOfItems(std::span(items_).subspan(first));
+    if (!made.finite) {
         items_.resize(first);
         ++unprinted_.beyondRange;
         return;
     }
     if (command.asArc() != nullptr) {
         include(command.limits());
-        return;
-    }
-    for (std::size_t i = first; i < items_.size(); ++i) {
-        include(items_[i]->limits());
+    } else if (made.box) {
+        include(*made.box);
     }
 }
 
@@ -230,9 +246,12 @@ void GerberPatternBuilder::finish() {
     std::size_t count = items_.size();
     for (FilledRegion& region : regions) {
         unprinted_.outlinesWithoutArea += region.enclosesNoArea() ? 1 : 0;
-        if (!allHaveFiniteBounds(region.polygons)) {
+        const ItemsBox pieces = boxOfItems(region.polygons);
+        if (!pieces.finite) {
             region.polygons.clear();
             ++unprinted_.beyondRange;
+        } else if (pieces.box) {
+            include(*pieces.box);
         }
         count += region.polygons.size();
     }
@@ -247,9 +266,6 @@ void GerberPatternBuilder::finish() {
         to = std::move_backward(place, items_.begin() + static_cast<std::ptrdiff_t>(end), to);
         end = regionPlaces_[k];
         std::vector<PatternItemPtr>& parts = regions[k].polygons;
-        for (const PatternItemPtr& part : parts) {
-            include(part->limits());
-        }
         to -= static_cast<std::ptrdiff_t>(parts.size());
         std::move(parts.begin(), parts.end(), to);
         parts = std::vector<PatternItemPtr>();
