@@ -90,8 +90,36 @@ PatternItemPtr regularPolygon(GerberItemBlocks& blocks, const Coordinate& locati
     return std::make_shared<const Polygon>(std::move(points));
 }
 
+// The pieces of a macro flash's outlines: the parts of each outline about the
+// macro's origin, each moved to the flash and read again, so that every piece
+// stands as a strictly convex polygon at its own place too.
+void appendMacroOutlineItems(const std::vector<RegionPieces>& outlines, const Coordinate& location,
+                             std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted) {
+    std::vector<Coordinate> placed;
+    for (const RegionPieces& outline : outlines) {
+        bool refused = outline.refused;
+        std::size_t made = 0;
+        for (const std::vector<Coordinate>& part : outline.pieces) {
+            placed.clear();
+            for (const Coordinate& p : part) {
+                placed.push_back({location.x + p.x, location.y + p.y, location.z});
+            }
+            FilledRegion pieces = convexPolygonsForOutline(placed);
+            refused = refused || pieces.refused;
+            made += pieces.polygons.size();
+            for (PatternItemPtr& piece : pieces.polygons) {
+                items.push_back(std::move(piece));
+            }
+        }
+        if (made == 0 && unprinted != nullptr) {
+            ++(refused ? unprinted->macroOutlines : unprinted->outlinesWithoutArea);
+        }
+    }
+}
+
 void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flash& flash,
-                      std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted) {
+                      std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
+                      GerberMacroOutlineParts* macroParts) {
     const Coordinate& location = flash.location;
     const GerberApertureTemplate& aperture = flash.apertureTemplate;
     if (const auto* circle = aperture.asCircle()) {
@@ -111,19 +139,11 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
                                        {location.x + shape.center.x, location.y - shape.center.y, location.z},
                                        0.0, shape.diameter * 0.5, 0.0, 360.0));
         }
-        std::vector<Coordinate> placed;
-        for (const auto& outline : macro->outlines) {
-            placed.clear();
-            for (const Coordinate& p : outline) {
-                placed.push_back({location.x + p.x, location.y - p.y, location.z});
-            }
-            FilledRegion parts = convexPolygonsForOutline(placed);
-            if (parts.polygons.empty() && unprinted != nullptr) {
-                ++(parts.enclosesNoArea() ? unprinted->outlinesWithoutArea : unprinted->macroOutlines);
-            }
-            for (PatternItemPtr& part : parts.polygons) {
-                items.push_back(std::move(part));
-            }
+        if (!macro->outlines.empty()) {
+            const auto& shapes = std::get<GerberApertureTemplate::Macro>(aperture.shape()).shapes;
+            GerberMacroOutlineParts once;
+            appendMacroOutlineItems((macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes), location,
+                                    items, unprinted);
         }
     }
 }
@@ -181,8 +201,8 @@ ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
 } // namespace
 
 void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberDrawingCommand& command,
-                                         std::vector<PatternItemPtr>& items,
-                                         GerberUnprintedShapes* unprinted) {
+                                         std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
+                                         GerberMacroOutlineParts* macroParts) {
     if (const auto* line = command.asLine()) {
         items.push_back(blocks.make<Line>(line->from, line->to));
     } else if (const auto* arc = command.asArc()) {
@@ -197,7 +217,7 @@ void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberD
             unprinted->outlinesWithoutArea += filled.enclosesNoArea() ? 1 : 0;
         }
     } else {
-        appendFlashItems(blocks, *command.asFlash(), items, unprinted);
+        appendFlashItems(blocks, *command.asFlash(), items, unprinted, macroParts);
     }
 }
 
@@ -223,7 +243,7 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     // at the edge of the travel cannot pass the range check with its centre
     // alone; for an arc the curve itself, not its whole circle.
     const std::size_t first = items_.size();
-    appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_);
+    appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_, &macroParts_);
     // A pad's size can take it beyond the range where its centre is not.
     const ItemsBox made = boxOfItems(std::span(items_).subspan(first));
     if (!made.finite) {
