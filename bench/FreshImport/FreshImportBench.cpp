@@ -13,7 +13,8 @@
 // profiler to run DotfieldImportOnce or the peer on.
 //
 // The files come from the generators the other import benchmarks use: a
-// photoplot of 200,000 flashes and 100,000 lines, a copper pour of about
+// photoplot of 200,000 flashes and 100,000 lines, 200,000 flashes of macro
+// pads (rounded rectangles and thermal reliefs), a copper pour of about
 // 60,000 vertices, a board's zones layer, and a drawing of 100,000 mixed DXF
 // entities. They are written into the temporary folder and removed at the end.
 
@@ -35,6 +36,7 @@
 #include "bench/FreshImport/ChildProcess.hpp"
 #include "bench/FreshImport/Spread.hpp"
 #include "bench/Gerber/GeneratedCopperPour.hpp"
+#include "bench/Gerber/GeneratedMacroPads.hpp"
 #include "bench/Gerber/GeneratedPhotoplot.hpp"
 #include "bench/Gerber/GeneratedZonesLayer.hpp"
 
@@ -53,6 +55,8 @@ std::vector<Kind> allKinds() {
     return {
         {"flashes", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::Photoplot::photoplotText(200'000); }},
+        {"macropads", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::MacroPads::macroPadsText(200'000); }},
         {"pour", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::Pour::regionText(GerberBenchmarks::Pour::copperPourContour()); }},
         {"zones", "gerber", GERBV_IMPORT_ONCE,
@@ -201,7 +205,7 @@ int main(int argc, char** argv) {
             filesOnly = std::filesystem::path(argument.substr(14));
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--rounds=N] [--cores=1,2] [--kinds=flashes,thermals,pour,zones,dxf] "
+                         "usage: %s [--rounds=N] [--cores=1,2] [--kinds=flashes,macropads,pour,zones,dxf] "
                          "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
                          argv[0]);
             return 2;
