@@ -161,6 +161,12 @@ constexpr int readingRounds = 32;
 
 } // namespace
 
+bool standsWhole(const std::vector<Coordinate>& outline) {
+    // As appendStableParts reads it: nothing flat to drop, and a reading
+    // gives it back whole.
+    return outline.size() >= 3 && !hasFlatCorner(outline) && readsBackAsItself(outline);
+}
+
 RegionPieces stableConvexParts(const std::vector<Coordinate>& outline) {
     RegionPieces parts;
     if (!appendStableParts(std::vector<Coordinate>(outline), parts.pieces, readingRounds)) {

@@ -361,6 +361,8 @@ double flatnessAt(const std::vector<Coordinate>& outline, std::size_t previous, 
     return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
 }
 
+} // namespace
+
 bool hasFlatCorner(const std::vector<Coordinate>& outline) {
     const std::size_t n = outline.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -370,8 +372,6 @@ bool hasFlatCorner(const std::vector<Coordinate>& outline) {
     }
     return false;
 }
-
-} // namespace
 
 std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& outline) {
     if (outline.size() >= 3 && !hasFlatCorner(outline)) {

@@ -94,6 +94,9 @@ bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points);
 std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& points);
 // The same, handing back the outline itself when it has no flat corner.
 std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& points);
+// Whether the outline has a vertex where it does not turn, exactly, as
+// withoutFlatCorners finds them.
+bool hasFlatCorner(const std::vector<Coordinate>& points);
 
 // Whether the outline encloses no area: fewer than three vertices are left
 // once its flat corners (withoutFlatCorners) and its collinear points

@@ -72,8 +72,8 @@ TEST(GerberMacroFlashes, PiecesStandWhereverTheMacroIsFlashed) {
         for (int flash = 0; flash < 8; ++flash) {
             const Coordinate location{place(random), place(random), 0.0};
             const std::size_t first = items.size();
-            appendPatternItemsFromGerberCommand(blocks, GerberDrawingCommand::flash(location, aperture), items,
-                                                nullptr, &parts);
+            appendPatternItemsFromGerberCommand(blocks, GerberDrawingCommand::flash(location, aperture),
+                                                items, nullptr, &parts);
             double expectedArea = 0.0;
             for (const std::vector<Coordinate>& outline : shapes.outlines) {
                 std::vector<Coordinate> placed;
@@ -87,10 +87,12 @@ TEST(GerberMacroFlashes, PiecesStandWhereverTheMacroIsFlashed) {
                 const auto polygon = patternItemAs<Polygon>(items[i]);
                 ASSERT_NE(polygon, nullptr);
                 const RegionPieces again = stableConvexParts(polygon->points());
-                ASSERT_EQ(again.pieces.size(), 1u) << "macro " << macro << " flash " << flash << " piece " << i;
+                ASSERT_EQ(again.pieces.size(), 1u)
+                    << "macro " << macro << " flash " << flash << " piece " << i;
                 EXPECT_EQ(again.pieces.front(), polygon->points());
             }
-            EXPECT_NEAR(totalArea(items, first, items.size(), location), expectedArea, 1e-9 * expectedArea + 1e-12)
+            EXPECT_NEAR(totalArea(items, first, items.size(), location), expectedArea,
+                        1e-9 * expectedArea + 1e-12)
                 << "macro " << macro << " flash " << flash;
         }
     }

@@ -21,14 +21,14 @@ class GerberMacroOutlineParts {
     // stableConvexParts gives them, mirrored in y about the macro's origin
     // as the flashes are; an outline that gives none is refused, or encloses
     // no area.
-    const std::vector<RegionPieces>& mirroredPartsOf(
-        const std::shared_ptr<const GerberApertureTemplate::MacroShapes>& shapes);
+    const std::vector<RegionPieces>&
+    mirroredPartsOf(const std::shared_ptr<const GerberApertureTemplate::MacroShapes>& shapes);
 
   private:
     // Each entry keeps its macro alive, so that its address names no other.
-    std::unordered_map<const GerberApertureTemplate::MacroShapes*,
-                       std::pair<std::shared_ptr<const GerberApertureTemplate::MacroShapes>,
-                                 std::vector<RegionPieces>>>
+    std::unordered_map<
+        const GerberApertureTemplate::MacroShapes*,
+        std::pair<std::shared_ptr<const GerberApertureTemplate::MacroShapes>, std::vector<RegionPieces>>>
         parts_;
 };
 

@@ -95,14 +95,21 @@ PatternItemPtr regularPolygon(GerberItemBlocks& blocks, const Coordinate& locati
 // stands as a strictly convex polygon at its own place too.
 void appendMacroOutlineItems(const std::vector<RegionPieces>& outlines, const Coordinate& location,
                              std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted) {
-    std::vector<Coordinate> placed;
     for (const RegionPieces& outline : outlines) {
         bool refused = outline.refused;
         std::size_t made = 0;
         for (const std::vector<Coordinate>& part : outline.pieces) {
-            placed.clear();
+            std::vector<Coordinate> placed;
+            placed.reserve(part.size());
             for (const Coordinate& p : part) {
                 placed.push_back({location.x + p.x, location.y + p.y, location.z});
+            }
+            // Nearly always the part stands where it is moved to, as it stood
+            // at the origin; only rounding can make it read otherwise.
+            if (standsWhole(placed)) {
+                items.push_back(std::make_shared<const Polygon>(std::move(placed)));
+                ++made;
+                continue;
             }
             FilledRegion pieces = convexPolygonsForOutline(placed);
             refused = refused || pieces.refused;
