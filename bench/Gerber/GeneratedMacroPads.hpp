@@ -42,7 +42,9 @@ inline std::string macroPadsText(std::int64_t flashCount) {
         out += std::to_string(10 + random.next() % 10);
         out += "*\n";
         for (int i = 0; i < 200 && flashes < flashCount; ++i, ++flashes) {
-            Photoplot::appendCoordinateBlock(out, random.next() % 300'000'000, random.next() % 200'000'000, "D03");
+            // On a board of 300 by 200 mm, in steps of a micron.
+            Photoplot::appendCoordinateBlock(out, random.next() % 300'000 * 1'000,
+                                             random.next() % 200'000 * 1'000, "D03");
         }
     }
     out += "M02*\n";
