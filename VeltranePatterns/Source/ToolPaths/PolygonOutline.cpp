@@ -389,22 +389,45 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
     return keptPolygonPoints(points, keep, kept);
 }
 
+namespace {
+
+// (P - A) x (B - A) of the vertex P between A and B: exactly 0 where the
+// outline does not turn.
+double flatnessAt(const std::vector<Coordinate>& outline, std::size_t previous, std::size_t i, std::size_t next) {
+    const Coordinate& a = outline[previous];
+    const Coordinate& p = outline[i];
+    const Coordinate& b = outline[next];
+    return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
+}
+
+} // namespace
+
+bool hasFlatCorner(const std::vector<Coordinate>& outline) {
+    const std::size_t n = outline.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (flatnessAt(outline, i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1) == 0.0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& outline) {
+    if (outline.size() >= 3 && !hasFlatCorner(outline)) {
+        return std::move(outline); // nothing goes: the outline keeps its room
+    }
+    return withoutFlatCorners(outline);
+}
+
 std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& outline) {
     const std::size_t n = outline.size();
     if (n < 3) {
         return {};
     }
     const auto turnAtVertex = [&outline](std::size_t previous, std::size_t i, std::size_t next) {
-        const Coordinate& a = outline[previous];
-        const Coordinate& p = outline[i];
-        const Coordinate& b = outline[next];
-        return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
+        return flatnessAt(outline, previous, i, next);
     };
-    bool flat = false;
-    for (std::size_t i = 0; i < n && !flat; ++i) {
-        flat = turnAtVertex(i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1) == 0.0;
-    }
-    if (!flat) {
+    if (!hasFlatCorner(outline)) {
         return outline;
     }
     std::vector<std::size_t> next(n);
@@ -480,6 +503,14 @@ bool liesAlongALine(const std::vector<Coordinate>& points) {
     }
     SmallFlags keep(turning.size());
     return markKeptPolygonPoints(turning, keep, DroppedArea::unbounded) < 3;
+}
+
+bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points) {
+    if (points.size() < 3) {
+        return true;
+    }
+    SmallFlags keep(points.size());
+    return markKeptPolygonPoints(points, keep) == points.size();
 }
 
 std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points) {

@@ -86,6 +86,9 @@ inline constexpr double droppedAreaShare = 1e-10;
 std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points);
 // The same, handing back the outline itself when it loses no vertex.
 std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points);
+// Whether removeCollinearPolygonPoints keeps every vertex of the outline,
+// found without building the outline it gives.
+bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points);
 
 // The outline without the vertices where it does not turn, exactly: repeated
 // places, points on the straight line through their neighbours, and the tips
@@ -95,6 +98,11 @@ std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& p
 // three places, all on one line, or so near one another that no turn between
 // them is a number other than 0).
 std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& points);
+// The same, handing back the outline itself when it has no flat corner.
+std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& points);
+// Whether the outline has a vertex where it does not turn, exactly, as
+// withoutFlatCorners finds them.
+bool hasFlatCorner(const std::vector<Coordinate>& points);
 
 // Whether the area the outline encloses is no more than rounding its points
 // to doubles could make of none: points that lie on one line before rounding
