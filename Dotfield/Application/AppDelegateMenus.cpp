@@ -125,6 +125,11 @@ void AppDelegate::closeOperatorWindows() {
     for (const auto window : closingOrder) {
         windows_->close(window);
     }
+    // The documents too: with the main window gone the program would live on
+    // in them, a print running without its Abort.
+    if (const auto closeDocuments = windows_->hooks().closeEveryDocument) {
+        closeDocuments();
+    }
 }
 
 ErrorAlertContent AppDelegate::supportInformation() {

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "Dotfield/Instrument/HelperFunctions/StoppingQuestion.hpp"
 #include "Dotfield/Printing/UI/PatternPreview.hpp"
 #include "VeltranePatterns/Source/Items/Point.hpp"
 
@@ -359,6 +360,19 @@ void PatternDocumentWindow::setVisible(bool visible) {
 }
 
 void PatternDocumentWindow::closeEvent(QCloseEvent* event) {
+    // Asked unless the document closes itself (its run has ended) or a quit
+    // the operator agreed to closes it.
+    if (!closed_ && document_->currentlyPrinting() && !(closeAgreed_ && closeAgreed_()) &&
+        !askBeforeStopping({.command = "Close",
+                            .work = "a print is running",
+                            .consequence = "Closing cancels the print as its Cancel button does: it stops after "
+                                           "the current item, with the dispenser switched off and the UV relay "
+                                           "opened.",
+                            .stopped = "the print is cancelled: it stops after the current item, with the "
+                                       "dispenser switched off and the UV relay opened"})) {
+        event->ignore();
+        return;
+    }
     closed_ = true;
     // A running print stops after its item and closes the document at its
     // end; otherwise the document closes with its window.
