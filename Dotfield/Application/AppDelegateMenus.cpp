@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Dotfield/Application/AppDelegate.hpp"
+#include "Dotfield/Application/InstalledReadme.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/HelperFunctions/PresentError.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
@@ -133,14 +134,16 @@ void AppDelegate::closeOperatorWindows() {
 }
 
 ErrorAlertContent AppDelegate::supportInformation() {
+    const auto program = runningProgram();
+    const auto readme = program ? installedReadme(*program) : std::nullopt;
     return {.defaultButtonTitle = "OK",
             .alternateButtonTitle = std::nullopt,
             .messageText = "Support Information",
             .informativeText =
                 std::string("Dotfield ") + DOTFIELD_VERSION +
-                "\n\nHelp with the program: run \"dotfield --help\" for its options, and read its "
-                "README, installed as " DOTFIELD_README ". For help with the instrument itself, turn to "
-                "the supplier of your Dropwright.",
+                "\n\nHelp with the program: run \"dotfield --help\" for its options, and read its README" +
+                (readme ? ", installed as " + readme->string() : std::string(" (README.md with its sources)")) +
+                ". For help with the instrument itself, turn to the supplier of your Dropwright.",
             .style = AlertStyle::informational};
 }
 
