@@ -39,8 +39,9 @@ void printToolPath(const VeltranePatterns::Coordinate& start, const std::vector<
 // ---- Items with nothing to print -----------------------------------------------------------
 //
 // An item whose moves would leave the tip where the item starts (an outline
-// without area, a fill without spacing, a line of no length, an arc without
-// sweep or radius) or a droplet of no duration has nothing to print: it
+// without a tool path, a fill without size or spacing, a line of no length,
+// an arc or arc fill without sweep or radius) or a droplet of no duration has
+// nothing to print: it
 // begins no mode, since dispensing, spraying or curing would then only act on
 // one spot at a standstill.
 
