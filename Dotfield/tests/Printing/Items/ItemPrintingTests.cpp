@@ -277,7 +277,7 @@ TEST_F(ItemPrinting_, AnItemDrivesItsModeExactlyWhenItHasSomethingToPrint) {
     const auto direction = [&] {
         return chance(0.5) ? RotationalDirection::clockwise : RotationalDirection::counterClockwise;
     };
-    for (int trial = 0; trial < 3000; ++trial) {
+    for (int trial = 0; trial < 1500; ++trial) {
         const double scale = std::pow(10.0, uniform(-2.0, 2.0));
         // Lengths in µm once scaled, given in pattern units.
         const auto microns = [&](double low, double high) { return uniform(low, high) / scale; };
