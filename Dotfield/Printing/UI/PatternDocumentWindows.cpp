@@ -50,6 +50,7 @@ PatternDocumentWindow* PatternDocumentWindows::openDocument(const std::filesyste
     }
     auto* window = new PatternDocumentWindow(opened->document);
     window->setRobotReadyToMove(robotReadyToMove_);
+    window->setCloseAgreed(closeAgreed_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     windows_[document] = window;
     connect(window, &QObject::destroyed, this, [this, document] { windows_.erase(document); });
@@ -96,6 +97,19 @@ void PatternDocumentWindows::setRobotReadyToMove(bool ready) {
     robotReadyToMove_ = ready;
     for (PatternDocumentWindow* window : windows()) {
         window->setRobotReadyToMove(ready);
+    }
+}
+
+void PatternDocumentWindows::setCloseAgreed(std::function<bool()> agreed) {
+    closeAgreed_ = std::move(agreed);
+    for (PatternDocumentWindow* window : windows()) {
+        window->setCloseAgreed(closeAgreed_);
+    }
+}
+
+void PatternDocumentWindows::closeAll() {
+    for (PatternDocumentWindow* window : windows()) {
+        window->close();
     }
 }
 

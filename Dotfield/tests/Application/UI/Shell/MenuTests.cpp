@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Dotfield/Application/InstalledReadme.hpp"
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
@@ -294,8 +295,13 @@ TEST_F(MenuTests, SupportInformationIsAnInformationalNotice) {
     EXPECT_EQ(shown[0].defaultButtonTitle, "OK");
     EXPECT_FALSE(shown[0].alternateButtonTitle);
     EXPECT_NE(shown[0].informativeText.find("Dotfield "), std::string::npos) << "the version";
-    // The README where the install puts it (packaging/linux/check-install.sh checks it is there).
-    EXPECT_NE(shown[0].informativeText.find("/share/doc/dotfield/README.md"), std::string::npos)
+    // The README where the install put it beside this program, found from
+    // the program's place; a program run from its build tree has none there.
+    const auto program = Dotfield::runningProgram();
+    const auto readme = program ? Dotfield::installedReadme(*program) : std::nullopt;
+    EXPECT_NE(shown[0].informativeText.find(readme ? ", installed as " + readme->string()
+                                                   : std::string("README (README.md with its sources)")),
+              std::string::npos)
         << shown[0].informativeText;
 }
 
