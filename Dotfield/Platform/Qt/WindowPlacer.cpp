@@ -160,6 +160,7 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
                            !widget->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
         keyboardTaken(*widget);
+        keepMainWindowOver(*widget);
     }
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && widget == mainWindow_) {
         // The main window moved or changed size: the others follow it.
@@ -263,27 +264,57 @@ void WindowPlacer::place(QWidget& window) {
 }
 
 void WindowPlacer::restack(QWidget& window) {
-    if (!window.isVisible() || mainWindow_.isNull()) {
+    if (!window.isVisible() || mainWindow_.isNull() ||
+        static_cast<WindowLayer>(window.property(layerProperty).toInt()) == WindowLayer::front) {
         return;
     }
-    switch (static_cast<WindowLayer>(window.property(layerProperty).toInt())) {
-    case WindowLayer::front:
-        break;
-    case WindowLayer::behindMainWindow:
-        mainWindow_->raise();
-        break;
-    case WindowLayer::bottom:
-        window.lower();
-        break;
+    // Bottom to top as the places stack them: the windows put at the bottom
+    // (the last one lowest), then the others in the order they were shown.
+    QList<QWidget*> stack;
+    const QList<QWidget*> placed = placedWindows(nullptr);
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        if (static_cast<WindowLayer>((*it)->property(layerProperty).toInt()) == WindowLayer::bottom) {
+            stack.append(*it);
+        }
     }
+    for (QWidget* other : placed) {
+        if (static_cast<WindowLayer>(other->property(layerProperty).toInt()) != WindowLayer::bottom) {
+            stack.append(other);
+        }
+    }
+    // Some window managers raise a window only when it has the keyboard, but
+    // every one lowers a window when asked: the window goes to the bottom, then
+    // each window meant to be under it goes below it in turn.
+    for (qsizetype i = stack.indexOf(&window); i >= 0; --i) {
+        stack[i]->lower();
+    }
+    mainWindow_->raise();
+}
+
+bool WindowPlacer::wherePlaced(const QWidget& window) const {
+    const QVariant placedAt = window.property(placedProperty);
+    return &window != mainWindow_ && placedAt.isValid() &&
+           (placedAt.toRect().topLeft() == expectedFrame(window, *mainWindow_).topLeft() ||
+            window.property(placedInsideProperty).toPoint() == window.geometry().topLeft());
 }
 
 bool WindowPlacer::rearrangeable(const QWidget& window) const {
-    const QVariant placedAt = window.property(placedProperty);
-    return &window != mainWindow_ && window.isVisible() && placedAt.isValid() &&
-           !window.property(operatorWorkedInProperty).toBool() &&
-           (placedAt.toRect().topLeft() == expectedFrame(window, *mainWindow_).topLeft() ||
-            window.property(placedInsideProperty).toPoint() == window.geometry().topLeft());
+    return window.isVisible() && !window.property(operatorWorkedInProperty).toBool() && wherePlaced(window);
+}
+
+void WindowPlacer::keepMainWindowOver(const QWidget& window) {
+    // Clicked, or brought forward from a menu, the window manager raised it
+    // over the main window: as long as it stands where it was placed behind
+    // the main window, the main window goes over it again.
+    if (static_cast<WindowLayer>(window.property(layerProperty).toInt()) == WindowLayer::front ||
+        !wherePlaced(window) || !expectedFrame(window, *mainWindow_).intersects(mainWindow_->frameGeometry())) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(const_cast<QWidget*>(&window))] {
+        if (target) {
+            restack(*target);
+        }
+    });
 }
 
 bool WindowPlacer::lessUrgent(const QWidget& window) const {
@@ -312,10 +343,10 @@ PlacementDesk WindowPlacer::desk() const {
     return desk;
 }
 
-QList<ShownWindow> WindowPlacer::shownBesides(const QWidget* window) const {
+QList<QWidget*> WindowPlacer::placedWindows(const QWidget* besides) const {
     QList<QWidget*> windows;
     for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != window && other != mainWindow_ && other->isVisible() &&
+        if (other != besides && other != mainWindow_ && other->isVisible() &&
             other->property(placedProperty).isValid()) {
             windows.append(other);
         }
@@ -324,8 +355,12 @@ QList<ShownWindow> WindowPlacer::shownBesides(const QWidget* window) const {
     std::sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
         return a->property(shownAfterProperty).toInt() < b->property(shownAfterProperty).toInt();
     });
+    return windows;
+}
+
+QList<ShownWindow> WindowPlacer::shownBesides(const QWidget* window) const {
     QList<ShownWindow> shown;
-    for (const QWidget* other : windows) {
+    for (const QWidget* other : placedWindows(window)) {
         // A window the window manager has not framed yet still gets its
         // title bar: counted now, so the others keep clear of it.
         shown.append({expectedFrame(*other, *mainWindow_), lessUrgent(*other),

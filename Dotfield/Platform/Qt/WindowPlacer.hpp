@@ -21,8 +21,10 @@
 // move it as it does: until a window's frame is known, it is placed with the
 // frame margins of a window already framed (so its title bar lands where the
 // rule meant, on screen).
-// A window the operator has moved, or clicked or typed in, stays where it is,
-// and the others keep clear of it.
+// A window placed behind the main window stays behind it, even when clicked
+// or brought forward, until the operator moves it. A window the operator has
+// moved, or clicked or typed in, stays where it is, and the others keep clear
+// of it.
 // A window shown for the first time other than in answer to the operator's
 // click or key (a device's window as the device connects) does not take the
 // keyboard from the window the operator works in; one the operator asks for
@@ -78,15 +80,21 @@ class WindowPlacer final : public QObject {
     // Places every window still where the rule put it again, in the order
     // they were first shown (the main window moved or changed size).
     void placeAll();
-    // Stacks a placed window as its place asks: under the main window or
-    // under every other.
+    // Stacks a placed window as its place asks: under the main window, and
+    // under every other or over those shown before it.
     void restack(QWidget& window);
+    // A window placed behind the main window took the keyboard.
+    void keepMainWindowOver(const QWidget& window);
+    // Still where the rule put it.
+    bool wherePlaced(const QWidget& window) const;
     // Placed, shown, still where the rule put it and untouched by the operator.
     bool rearrangeable(const QWidget& window) const;
     // The desktop a window is placed on: the screen, the main window and the
     // control it keeps in sight.
     PlacementDesk desk() const;
-    // The windows on the desktop but this one, in the order they were first shown.
+    // The placed windows on the desktop but this one, in the order they were
+    // first shown.
+    QList<QWidget*> placedWindows(const QWidget* besides) const;
     QList<ShownWindow> shownBesides(const QWidget* window) const;
     bool lessUrgent(const QWidget& window) const;
 
