@@ -116,13 +116,12 @@ class Desktop {
 
     // Where a window with this frame goes in the stack.
     WindowLayer layerOf(const QRect& frame, bool lessUrgent) const {
-        const bool overMain = frame.intersects(desk_.mainFrame);
-        if (lessUrgent && (overMain || std::any_of(stack_.begin(), stack_.end(), [&](const ShownWindow& other) {
-                               return !other.lessUrgent && other.frame.intersects(frame);
-                           }))) {
+        if (lessUrgent && std::any_of(stack_.begin(), stack_.end(), [&](const ShownWindow& other) {
+                return !other.lessUrgent && other.frame.intersects(frame);
+            })) {
             return WindowLayer::bottom;
         }
-        return overMain ? WindowLayer::behindMainWindow : WindowLayer::front;
+        return frame.intersects(desk_.mainFrame) ? WindowLayer::behindMainWindow : WindowLayer::front;
     }
 
     // What a place costs, least first: covering the control kept in sight,

@@ -12,7 +12,7 @@
 //   window is stacked over it, and it keeps as little of itself hidden and as
 //   much of its title bar in sight as it can;
 // - a less urgent window (the camera, the humidity graph) that must overlap
-//   the main window or a more urgent window goes below them all;
+//   a more urgent window goes below them all;
 // - no window ever covers the control kept in sight (Abort) where any place
 //   at the window's least size keeps off it;
 // - a window whose position lies off every screen (a screen unplugged since)

@@ -132,13 +132,20 @@ TEST(WindowPlacement, TheProgramsWindowsOnTheScreensOperatorsUse) {
         {"1366 x 768: no room beside the main window: camera and humidity graph under it, off Abort",
          QRect(0, 0, 1366, 768),
          {camera, humidity},
-         {{QRect(0, 234, 642, 534), WindowLayer::bottom}, {QRect(782, 305, 584, 463), WindowLayer::bottom}}},
+         {{QRect(0, 234, 642, 534), WindowLayer::behindMainWindow},
+          {QRect(782, 305, 584, 463), WindowLayer::behindMainWindow}}},
         {"1366 x 768: the document at its least, behind the main window, its title bar in sight",
          QRect(0, 0, 1366, 768),
          {camera, humidity, document},
-         {{QRect(0, 234, 642, 534), WindowLayer::bottom},
-          {QRect(782, 305, 584, 463), WindowLayer::bottom},
+         {{QRect(0, 234, 642, 534), WindowLayer::behindMainWindow},
+          {QRect(782, 305, 584, 463), WindowLayer::behindMainWindow},
           {QRect(374, 335, 992, 433), WindowLayer::behindMainWindow}}},
+        {"1366 x 768: the humidity graph after the document: under it, as the less urgent",
+         QRect(0, 0, 1366, 768),
+         {camera, document, humidity},
+         {{QRect(0, 234, 642, 534), WindowLayer::behindMainWindow},
+          {QRect(374, 335, 992, 433), WindowLayer::behindMainWindow},
+          {QRect(782, 305, 584, 463), WindowLayer::bottom}}},
     };
     for (const auto& c : cases) {
         Desktop desktop = desktopOf(c.area);
