@@ -41,12 +41,6 @@ const QRect* nearestArea(const QRect& frame, const QList<QRect>& areas) {
     return nearest;
 }
 
-QRect withGap(const QRect& rect) {
-    return rect.isEmpty() ? rect
-                          : rect.adjusted(-windowPlacementGap, -windowPlacementGap, windowPlacementGap,
-                                          windowPlacementGap);
-}
-
 // The largest rectangles of the area that meet none of the obstacles.
 QList<QRect> freeRectangles(const QRect& area, const QList<QRect>& obstacles) {
     QList<QRect> free{area};
@@ -286,6 +280,31 @@ WindowPlace placeWindow(const PlacementDesk& desk, const QList<ShownWindow>& sho
     }
     const QRect frame = best ? *best : QRect(desk.area.topLeft(), least);
     return {frame, desktop.layerOf(frame, window.lessUrgent)};
+}
+
+QRect withGap(const QRect& rect) {
+    return rect.isEmpty() ? rect
+                          : rect.adjusted(-windowPlacementGap, -windowPlacementGap, windowPlacementGap,
+                                          windowPlacementGap);
+}
+
+QPoint keptOff(const QRect& frame, const QRect& avoided, const QRect& area) {
+    if (!frame.intersects(avoided)) {
+        return frame.topLeft();
+    }
+    const QPoint moves[] = {
+        {0, avoided.bottom() + 1 - frame.top()},
+        {0, avoided.top() - 1 - frame.bottom()},
+        {avoided.right() + 1 - frame.left(), 0},
+        {avoided.left() - 1 - frame.right(), 0},
+    };
+    std::optional<QPoint> best;
+    for (const QPoint move : moves) {
+        if (area.contains(frame.translated(move)) && (!best || move.manhattanLength() < best->manhattanLength())) {
+            best = move;
+        }
+    }
+    return frame.topLeft() + best.value_or(QPoint());
 }
 
 QRect pushedInside(QRect frame, const QRect& area) {

@@ -80,6 +80,14 @@ struct WindowPlace {
 
 WindowPlace placeWindow(const PlacementDesk& desk, const QList<ShownWindow>& shown, const WindowToPlace& window);
 
+// The frame's top left where it keeps off a rectangle: unchanged when it does,
+// else moved the least distance (below, above, right or left of the
+// rectangle) that keeps it inside the area; unchanged when none does.
+QPoint keptOff(const QRect& frame, const QRect& avoided, const QRect& area);
+
+// A rectangle with the gap between windows added on every side (empty: empty).
+QRect withGap(const QRect& rect);
+
 // The frame moved the least distance to lie inside the area; a frame larger
 // than the area keeps the area's top left edge.
 QRect pushedInside(QRect frame, const QRect& area);

@@ -171,8 +171,13 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Polish && placeable) {
         prepare(*widget);
     } else if (event->type() == QEvent::Show && placeable) {
-        // Frameless windows are floating panels their owners place.
         place(*widget);
+    } else if (event->type() == QEvent::Show && widget->isWindow() && widget->windowType() == Qt::Window) {
+        // A floating panel (a frameless window) stands where its owner puts
+        // it, unless that is over Abort.
+        const PlacementDesk placing = desk();
+        widget->move(widget->pos() + keptOff(widget->frameGeometry(), withGap(placing.keepInSight), placing.area) -
+                     widget->frameGeometry().topLeft());
     }
     return false;
 }

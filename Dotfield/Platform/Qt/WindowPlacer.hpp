@@ -29,8 +29,9 @@
 // click or key (a device's window as the device connects) does not take the
 // keyboard from the window the operator works in; one the operator asks for
 // does.
-// Dialogs, alerts, menus and floating panels are left where Qt and their
-// owners put them. Main thread.
+// Dialogs, alerts and menus are left where Qt puts them, floating panels (a
+// dispenser state panel) where their owners put them unless that is over
+// Abort: then they move the least distance off it. Main thread.
 
 #include <QList>
 #include <QObject>

@@ -203,6 +203,27 @@ TEST(WindowPlacement, APositionOffEveryScreenComesBackOntoTheNearest) {
     }
 }
 
+// A floating panel (the dispenser state panel, centred on the screen) over
+// Abort moves the least distance off it.
+TEST(WindowPlacement, AFloatingPanelOverAbortMovesTheLeastDistanceOffIt) {
+    const QRect area(0, 0, 1280, 600);
+    const QRect abort(692, 232, 118, 25);
+    const struct {
+        const char* what;
+        QRect panel;
+        QPoint expected;
+    } cases[] = {
+        {"clear of it: unchanged", QRect(490, 300, 300, 100), QPoint(490, 300)},
+        {"over its lower edge: below it", QRect(490, 250, 300, 100), QPoint(490, 257)},
+        {"over its upper edge: above it", QRect(490, 150, 300, 100), QPoint(490, 132)},
+        {"no room above or below: beside it", QRect(500, 0, 300, 600), QPoint(392, 0)},
+        {"no room anywhere: unchanged", QRect(0, 0, 1280, 600), QPoint(0, 0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(keptOff(c.panel, abort, area), c.expected) << c.what;
+    }
+}
+
 // Whether a rectangle of this size fits somewhere in the area clear of the obstacles.
 bool fitsClearOf(QSize size, const QRect& area, const QList<QRect>& obstacles) {
     for (int y = area.top(); y + size.height() - 1 <= area.bottom(); y += 4) {
@@ -214,10 +235,6 @@ bool fitsClearOf(QSize size, const QRect& area, const QList<QRect>& obstacles) {
         }
     }
     return false;
-}
-
-QRect withGap(const QRect& rect) {
-    return rect.adjusted(-windowPlacementGap, -windowPlacementGap, windowPlacementGap, windowPlacementGap);
 }
 
 // Whether, with this window placed over the earlier ones, its title bar and
