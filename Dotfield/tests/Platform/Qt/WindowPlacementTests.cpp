@@ -224,12 +224,21 @@ TEST(WindowPlacement, AFloatingPanelOverAbortMovesTheLeastDistanceOffIt) {
     }
 }
 
-// Whether a rectangle of this size fits somewhere in the area clear of the obstacles.
+// Whether a rectangle of this size fits somewhere in the area clear of the
+// obstacles: pushed left and up as far as it goes, a rectangle that fits
+// touches the area's edge or an obstacle's right or bottom edge on each side.
 bool fitsClearOf(QSize size, const QRect& area, const QList<QRect>& obstacles) {
-    for (int y = area.top(); y + size.height() - 1 <= area.bottom(); y += 4) {
-        for (int x = area.left(); x + size.width() - 1 <= area.right(); x += 4) {
+    QList<int> xs{area.left()};
+    QList<int> ys{area.top()};
+    for (const QRect& obstacle : obstacles) {
+        xs.append(obstacle.right() + 1);
+        ys.append(obstacle.bottom() + 1);
+    }
+    for (const int y : ys) {
+        for (const int x : xs) {
             const QRect at(QPoint(x, y), size);
-            if (std::none_of(obstacles.begin(), obstacles.end(), [&](const QRect& o) { return o.intersects(at); })) {
+            if (area.contains(at) &&
+                std::none_of(obstacles.begin(), obstacles.end(), [&](const QRect& o) { return o.intersects(at); })) {
                 return true;
             }
         }
