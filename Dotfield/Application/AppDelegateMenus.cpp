@@ -32,7 +32,7 @@ struct WindowCommand {
     unsigned needs;
 };
 
-constexpr std::array<WindowCommand, 11> windowCommands{{
+constexpr std::array<WindowCommand, 12> windowCommands{{
     {"showDispenserCalibration:", OperatorWindow::dispenserCalibration, electronicsLink},
     {"showSurfaceCantCalibration:", OperatorWindow::surfaceCantCalibration, electronicsLink | robotLink},
     {"showRotationalCalibration:", OperatorWindow::rotationalCalibration, robotLink},
@@ -44,6 +44,8 @@ constexpr std::array<WindowCommand, 11> windowCommands{{
     {"showPerformanceTesting:", OperatorWindow::performanceTesting, robotLink},
     {"showRelayControls:", OperatorWindow::relayControls, windowExists},
     {"showHumidity:", OperatorWindow::humidity, windowExists},
+    // The camera window the launch opens, brought back once closed.
+    {"showCamera:", OperatorWindow::camera, windowExists},
 }};
 
 constexpr std::string_view showContactInfo = "showContactInfo:";

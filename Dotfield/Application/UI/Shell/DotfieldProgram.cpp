@@ -25,7 +25,7 @@
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Application/UI/Shell/PrintForDesktopCheck.hpp"
 #include "Dotfield/Application/UI/Shell/TerminationSignals.hpp"
-#include "Dotfield/Application/UI/Shell/WindowPlacementOrder.hpp"
+#include "Dotfield/Application/UI/Shell/ProgramWindowRoles.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
 #include "Dotfield/Camera/UI/RenderView.hpp"
 #include "Dotfield/Platform/Alerts/AlertPresenter.hpp"
@@ -189,9 +189,9 @@ int runDotfieldProgram(int argc, char** argv) {
             DispenserCalibrationEnvironment{delegate->userDefaults(), std::nullopt, {}});
         delegate->setDispenserCalibration(dispenserCalibrationWindow.sharedCalibration());
         MainWindow window(simulated);
-        // The windows the launch shows go beside the main window, on screen,
-        // in the same places whatever order their devices connect in.
-        WindowPlacer placer(window, windowPlacementOrder());
+        // The other windows go beside the main window, on screen, never over
+        // it nor over its Abort.
+        WindowPlacer placer(window, programWindowRoles());
         MainMenu menu(window, *delegate);
         OperatorWindowRegistration registration{delegate->windows(), window, menu.openRecentMenu()};
         registerOperatorWindows(registration);

@@ -34,6 +34,7 @@ constexpr WindowItem windowItems[] = {
     {"Surface Cant Calibration", "showSurfaceCantCalibration:"},
     {"Relay Controls", "showRelayControls:"},
     {"Topography Map", "showTopographyMap:"},
+    {"Camera", "showCamera:"},
     {"Humidity", "showHumidity:"},
     {"Performance Test…", "showPerformanceTesting:"},
 };

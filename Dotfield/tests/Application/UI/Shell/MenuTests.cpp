@@ -37,8 +37,8 @@ constexpr auto allWindows = static_cast<std::size_t>(OperatorWindow::count);
 const char* const windowActions[] = {
     "showDispenserCalibration:",  "showDispenserDiagnostics:", "showDispenserControls:",
     "showRotationalCalibration:", "showSolutionWells:",        "showSurfaceCantCalibration:",
-    "showRelayControls:",         "showTopographyMap:",        "showHumidity:",
-    "showPerformanceTesting:",
+    "showRelayControls:",         "showTopographyMap:",        "showCamera:",
+    "showHumidity:",              "showPerformanceTesting:",
 };
 
 // A stand-in window per operator window: a plain top-level widget that
@@ -322,6 +322,19 @@ TEST_F(MenuTests, ClosingTheMainWindowClosesTheOthersInOrder) {
                                                OperatorWindow::humidity,
                                                OperatorWindow::relayControls};
     EXPECT_EQ(standIns.closed, expected);
+}
+
+// The camera window opens by itself at launch; once closed, the Windows menu
+// brings it back.
+TEST_F(MenuTests, TheCameraWindowClosedComesBackFromTheWindowsMenu) {
+    launch();
+    QWidget& camera = *standIns.widgets.at(OperatorWindow::camera);
+    ASSERT_TRUE(camera.isVisible());
+    camera.close();
+    ASSERT_TRUE(action("showCamera:")->isEnabled());
+    action("showCamera:")->trigger();
+    EXPECT_TRUE(camera.isVisible());
+    EXPECT_EQ(standIns.made[OperatorWindow::camera], 1) << "the same window";
 }
 
 TEST_F(MenuTests, TheOpenWindowsMenuShowsDisabledItemsGreyed) {
