@@ -125,9 +125,7 @@ TEST(DXFDrawingContent, WhatIsImportedAndWhatTheNotesSay) {
     };
     for (const ContentCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::internal::CaptureStdout();
         const ImportedPattern imported = importDXFFile(writeTemporaryFile("content.dxf", c.text));
-        testing::internal::GetCapturedStdout();
         ASSERT_NE(imported.pattern, nullptr);
         std::vector<std::string> items;
         for (const SolutionLayer& layer : imported.pattern->solutionLayers()) {

@@ -16,6 +16,7 @@
 #include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
 #include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
+#include "VeltranePatterns/tests/Import/WrittenOutput.hpp"
 
 using namespace VeltranePatterns;
 using namespace DXFTestSupport;
@@ -34,13 +35,15 @@ Groups join(std::initializer_list<Groups> parts) {
 
 struct Import {
     ImportedPattern result;
-    std::string output;
 };
 
+// The import of the text; what it has to say comes back in its notes, and it
+// writes nothing itself.
 Import importGroupsText(const std::string& text) {
-    testing::internal::CaptureStdout();
-    Import import{importDXFFile(writeTemporaryFile("notes.dxf", text)), ""};
-    import.output = testing::internal::GetCapturedStdout();
+    Import import;
+    const std::string written = ImportTestSupport::writtenOutput(
+        [&] { import.result = importDXFFile(writeTemporaryFile("notes.dxf", text)); });
+    EXPECT_EQ(written, "");
     EXPECT_NE(import.result.pattern, nullptr);
     return import;
 }
@@ -81,8 +84,6 @@ TEST(DXFImportNotes, TextsLeadersAndImagesAreCountedOneLinePerKind) {
     const std::vector<std::string> expected{"2 texts were not imported", "1 multiline text was not imported",
                                             "1 leader was not imported", "3 images were not imported"};
     EXPECT_EQ(import.result.notes, expected);
-    EXPECT_EQ(import.output, "2 texts were not imported\n1 multiline text was not imported\n"
-                             "1 leader was not imported\n3 images were not imported\n");
     // What can be printed is there all the same.
     EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
@@ -131,13 +132,10 @@ TEST(DXFImportNotes, AFileCutShortInsideASectionIsTold) {
     // and the operator learns that the drawing is not whole.
     const std::string cut = dxfText({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"},
                                      {11, "3"}, {21, "4"}, {0, "LINE"}, {8, "L"}, {10, "7"}});
-    testing::internal::CaptureStdout();
     const auto result = importDXFFile(writeTemporaryFile("cut.dxf", cut));
-    const std::string output = testing::internal::GetCapturedStdout();
     const std::string expected =
         "The file ends inside its ENTITIES section: it was cut short, and what it held after the cut is missing";
     EXPECT_EQ(result.notes, std::vector<std::string>{expected});
-    EXPECT_EQ(output, expected + "\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(describe(result.pattern->solutionLayers().front().patternItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
@@ -493,5 +491,4 @@ TEST(DXFImportNotes, PolylinesWithAWidthAreCountedAsTheDrawingPlacesThem) {
                                        {{0, "INSERT"}, {2, "Track"}, {10, "20"}, {20, "0"}, {41, "-1"}}})));
     EXPECT_EQ(import.result.notes,
               (std::vector<std::string>{"3 polylines with a width were imported as their centre lines"}));
-    EXPECT_EQ(import.output, "3 polylines with a width were imported as their centre lines\n");
 }

@@ -118,10 +118,8 @@ class DXFLayerNaming : public testing::TestWithParam<LayerNameCase> {};
 
 TEST_P(DXFLayerNaming, DistinctLayersStayDistinctThroughSavingAndReopening) {
     const LayerNameCase& c = GetParam();
-    testing::internal::CaptureStdout();
     const ImportedPattern imported =
         importDXFFile(writeTemporaryFile("layers.dxf", drawingWithLayerNames(c)));
-    testing::internal::GetCapturedStdout();
     ASSERT_NE(imported.pattern, nullptr);
     EXPECT_EQ(imported.notes, c.notes);
 
@@ -147,9 +145,7 @@ TEST(DXFLayerNaming, ManyMendedNamesAreToldOneByOneUpToALimitThenCounted) {
     for (int k = 0; k < 13; ++k) {
         c.drawingNames.push_back("L" + std::to_string(k) + "\xFF");
     }
-    testing::internal::CaptureStdout();
     const ImportedPattern imported = importDXFFile(writeTemporaryFile("many.dxf", drawingWithLayerNames(c)));
-    testing::internal::GetCapturedStdout();
     ASSERT_NE(imported.pattern, nullptr);
     EXPECT_EQ(imported.pattern->solutionLayers().size(), 13u);
     ASSERT_EQ(imported.notes.size(), 11u);
@@ -171,10 +167,8 @@ TEST(DXFLayerNaming, EveryByteInANameKeepsItsLayerThroughSavingAndReopening) {
                 c.drawingNames.push_back("a" + byte + "b");
             }
         }
-        testing::internal::CaptureStdout();
         const ImportedPattern imported =
             importDXFFile(writeTemporaryFile("bytes.dxf", drawingWithLayerNames(c)));
-        testing::internal::GetCapturedStdout();
         ASSERT_NE(imported.pattern, nullptr);
         const NamedLayers layers = namedLayersOf(*imported.pattern);
         // The NUL ends its line and a leading space is trimmed: "\0" and " " are

@@ -204,11 +204,10 @@ TEST(DXFParser, MultiplyingBlockReferencesAreCappedWithOneErrorLine) {
                              blocksSection(blocks) + entitiesSection(insertOf("B40")) +
                              entitiesSection(insertOf("B0"));
 
-    testing::internal::CaptureStdout();
     const auto record = parseText(text, {.maximumExpandedEntities = 5'000});
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(output, "ERROR: Block references expand to more than 5000 entities; the remaining block references "
-                      "are skipped\n");
+    EXPECT_EQ(record.reportedLines,
+              std::vector<std::string>{"ERROR: Block references expand to more than 5000 entities; the remaining "
+                                       "block references are skipped"});
     // Only the reference before the cap was reached gives its line.
     EXPECT_EQ(record.entities.size(), 1u);
 }
@@ -220,10 +219,10 @@ TEST(DXFParser, DeeplyNestedBlocksAreCappedWithOneErrorLine) {
     }
     const std::string text = blocksSection(blocks) + entitiesSection(insertOf("B63")) +
                              entitiesSection(insertOf("B64")) + entitiesSection(insertOf("B100"));
-    testing::internal::CaptureStdout();
     const auto record = parseText(text);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: Blocks are nested more than 64 deep; the deeper block references are skipped\n");
+    EXPECT_EQ(record.reportedLines,
+              std::vector<std::string>{
+                  "ERROR: Blocks are nested more than 64 deep; the deeper block references are skipped"});
     // B63 is 64 deep and holds the line; B64 would be 65 deep and was stored empty.
     EXPECT_EQ(record.entities.size(), 1u);
 }

@@ -64,6 +64,8 @@ struct ParseRecord {
     std::vector<VeltranePatterns::DXFEntity> entities;
     std::vector<VeltranePatterns::DXFHatch> hatches;
     std::vector<Insertion> insertions;
+    // What the caps on block references reported.
+    std::vector<std::string> reportedLines;
 };
 
 struct ParseOptions {
@@ -104,6 +106,7 @@ inline ParseRecord parseRecording(const std::filesystem::path& path, ParseOption
         };
     }
     parser->parse();
+    record.reportedLines = parser->expansionLimits.reportedLines();
     return record;
 }
 

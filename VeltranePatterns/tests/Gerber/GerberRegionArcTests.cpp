@@ -84,9 +84,7 @@ TEST(GerberRegionArcs, OutlineChordsKeepWithinHalfAMicronOfTheArc) {
                 outline = region->outline;
             }
         };
-        testing::internal::CaptureStdout();
         parser->parse();
-        testing::internal::GetCapturedStdout();
         ASSERT_GE(outline.size(), 3u);
         const double sag = (c.inches ? 0.5 / 25400.0 : 0.5e-3) * (1.0 + 1e-6);
         // Along the arc's chords (all but the closing line, for a segment),

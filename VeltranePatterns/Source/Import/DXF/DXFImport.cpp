@@ -191,9 +191,6 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         state.unreadableNumbers = unreadableNumbersNote(numbers);
         lines.push_back(*state.unreadableNumbers + "; what they belong to was not imported");
     }
-    for (const std::string& line : lines) {
-        printImportMessage(line);
-    }
     state.notes = parser->expansionLimits.reportedLines();
     state.notes.insert(state.notes.end(), lines.begin(), lines.end());
     return state;

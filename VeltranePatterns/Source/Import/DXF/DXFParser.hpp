@@ -16,7 +16,7 @@
 // Bad input never stops a parse: unreadable groups and entities are dropped
 // and reading goes on to the end of the file. Block references that would
 // multiply without bound are cut off at a total of expanded entities and at a
-// nesting depth, with one "ERROR: " line on standard output.
+// nesting depth, each with one "ERROR: " line (expansionLimits.reportedLines()).
 
 #include <array>
 #include <cstddef>

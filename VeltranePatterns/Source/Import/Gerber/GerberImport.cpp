@@ -64,10 +64,7 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
         }
         throw PatternImportError(withNotes("no drawing command that can be printed", notes));
     }
-    const auto say = [&notes](const std::string& line) {
-        printImportMessage(line);
-        notes.push_back(line);
-    };
+    const auto say = [&notes](std::string line) { notes.push_back(std::move(line)); };
     if (const auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
         say(*cut);
     }
@@ -108,9 +105,7 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
             "missing");
     }
     if (!parser->declaredUnit()) {
-        const std::string line = "The photoplot gives no unit; it was imported as millimetres.";
-        printImportMessage(line);
-        notes.push_back(line);
+        say("The photoplot gives no unit; it was imported as millimetres.");
     }
 
     const Limits limits = builder.limits();

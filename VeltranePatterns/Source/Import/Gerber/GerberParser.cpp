@@ -229,7 +229,6 @@ void GerberParser::parse() {
         noteUnfinishedInput();
         flushStepAndRepeat();
     }
-    problems_.print();
 
     lengthUnitChangedCallback = nullptr;
     drawingCommandCallback = nullptr;

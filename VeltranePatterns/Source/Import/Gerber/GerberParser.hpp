@@ -114,8 +114,7 @@ public:
     std::size_t firstCutLine() const { return lineReader_->firstCutLine(); }
     // After parse(): the file is a drill file (Excellon), which was not read.
     bool isDrillFile() const { return isDrillFile_; }
-    // After parse(): the problems met, one line per kind (also written to
-    // standard output at the end of the parse).
+    // After parse(): the problems met, one line per kind.
     const ImportProblems& problems() const { return problems_; }
     // After parse(): whether the file held anything but blank lines.
     bool hadContent() const { return hadContent_; }
