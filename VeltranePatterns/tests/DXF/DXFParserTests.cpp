@@ -24,27 +24,6 @@ void expectNear(const Coordinate& actual, const Coordinate& expected) {
 
 const Groups oneLine{{0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}};
 
-// A BLOCKS section holding one block definition per entry: name and groups.
-std::string blocksSection(const std::vector<std::pair<std::string, Groups>>& blocks) {
-    Groups all{{0, "SECTION"}, {2, "BLOCKS"}};
-    for (const auto& [name, groups] : blocks) {
-        all.push_back({0, "BLOCK"});
-        all.push_back({8, "0"});
-        if (!name.empty()) {
-            all.push_back({2, name});
-        }
-        all.push_back({70, "0"});
-        all.insert(all.end(), groups.begin(), groups.end());
-        all.push_back({0, "ENDBLK"});
-    }
-    all.push_back({0, "ENDSEC"});
-    return dxfText(all);
-}
-
-Groups insertOf(const std::string& name, double x = 0.0) {
-    return {{0, "INSERT"}, {2, name}, {10, std::to_string(x)}, {20, "0"}};
-}
-
 } // namespace
 
 TEST(DXFParser, ReportsLayersAndEntitiesInFileOrder) {
