@@ -1,5 +1,8 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberApertureTemplate.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <type_traits>
 
 namespace VeltranePatterns {
@@ -42,11 +45,42 @@ GerberApertureTemplate GerberApertureTemplate::scaled(double factor) const {
         shape_);
 }
 
-bool GerberApertureTemplate::hasUnprintedHole() const {
+bool GerberApertureTemplate::holeReachesPadEdge() const {
     return std::visit(
         [](const auto& shape) {
             using Case = std::decay_t<decltype(shape)>;
-            if constexpr (std::is_same_v<Case, Circle> || std::is_same_v<Case, Macro>) {
+            if constexpr (std::is_same_v<Case, Macro>) {
+                return false;
+            } else {
+                if (!shape.holeDiameter || !(*shape.holeDiameter > 0.0)) {
+                    return false;
+                }
+                double inner = 0.0;
+                if constexpr (std::is_same_v<Case, Circle>) {
+                    inner = shape.diameter;
+                } else if constexpr (std::is_same_v<Case, Polygon>) {
+                    // Fewer than three vertices enclose nothing a hole could lie in.
+                    inner = shape.numberOfVertices >= Polygon::fewestVertices
+                                ? shape.outerDiameter * std::cos(std::numbers::pi /
+                                                                 static_cast<double>(shape.numberOfVertices))
+                                : 0.0;
+                } else {
+                    inner = std::min(shape.width, shape.height);
+                }
+                return *shape.holeDiameter >= inner;
+            }
+        },
+        shape_);
+}
+
+bool GerberApertureTemplate::hasUnprintedHole() const {
+    if (asCircle() != nullptr || asMacro() != nullptr || holeReachesPadEdge()) {
+        return false;
+    }
+    return std::visit(
+        [](const auto& shape) {
+            using Case = std::decay_t<decltype(shape)>;
+            if constexpr (std::is_same_v<Case, Macro>) {
                 return false;
             } else {
                 return shape.holeDiameter.has_value() && *shape.holeDiameter > 0.0;

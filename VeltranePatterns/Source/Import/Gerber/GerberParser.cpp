@@ -873,12 +873,18 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
     currentPosition = point;
 }
 
-// What a flash of the aperture in use cannot print as drawn: a hole other than
-// a circle's, and a polygon of a vertex count that cannot be printed (a point
+// What a flash of the aperture in use cannot print as drawn: a pad that its
+// hole does not lie inside (nothing is printed), a hole other than a
+// circle's, and a polygon of a vertex count that cannot be printed (a point
 // stands for it).
 void GerberParser::noteUnprintedPartsOfFlash() {
     const GerberApertureTemplate& aperture = apertureInUse();
     const auto name = [this] { return "aperture D" + std::to_string(currentApertureNumber_.value_or(0)); };
+    if (aperture.holeReachesPadEdge()) {
+        problems_.note("Flashes of " + name() + " were not printed: its hole reaches the edge of its pad or beyond",
+                       lineNumber_);
+        return;
+    }
     if (aperture.hasUnprintedHole()) {
         problems_.note("Holes of " + name() + " were not printed: its flashes were printed without them",
                        lineNumber_);
