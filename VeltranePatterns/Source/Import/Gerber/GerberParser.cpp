@@ -942,10 +942,17 @@ void GerberParser::appendArcToContour(const Coordinate& to, const Coordinate& ce
     // Chords that sag at most half a micron, in the unit the pattern is in.
     constexpr double micronsPerMillimetre = 1000.0;
     constexpr double micronsPerInch = 25400.0;
-    const double sag =
-        largestChordSagMicrons /
-        (reportedUnit_.value_or(units) == DistanceUnit::inches ? micronsPerInch : micronsPerMillimetre);
+    const double micronsPerUnit =
+        reportedUnit_.value_or(units) == DistanceUnit::inches ? micronsPerInch : micronsPerMillimetre;
+    const double sag = largestChordSagMicrons / micronsPerUnit;
     const OutlineArcChords chords = outlineArcChords(sweep, radius, sag, mostOutlineArcChords);
+    if (chords.capped) {
+        if (cappedRegionArcs_.count++ == 0) {
+            cappedRegionArcs_.firstLine = lineNumber_;
+        }
+        cappedRegionArcs_.largestStrayMicrons =
+            std::max(cappedRegionArcs_.largestStrayMicrons, chords.stray * micronsPerUnit);
+    }
     const double innerRadius = radius * chords.innerRadiusScale;
     for (std::size_t k = 1; k < chords.count; ++k) {
         const double a = start + sweep * static_cast<double>(k) / static_cast<double>(chords.count);

@@ -109,6 +109,15 @@ public:
     // After parse(): flashes reported before the file selected any aperture,
     // with the default aperture (a circle of diameter 0).
     std::size_t flashesWithoutAperture() const { return flashesWithoutAperture_; }
+    // After parse(): arcs of region outlines too large to follow within the
+    // half-micron sag in the most chords one arc takes (mostOutlineArcChords),
+    // the line of the first, and how far the chords of the worst stray, µm.
+    struct CappedArcs {
+        std::size_t count = 0;
+        std::size_t firstLine = 0;
+        double largestStrayMicrons = 0.0;
+    };
+    const CappedArcs& cappedRegionArcs() const { return cappedRegionArcs_; }
     // After parse(): lines longer than the line reader keeps, and the first of them.
     std::size_t cutLines() const { return lineReader_->cutLines(); }
     std::size_t firstCutLine() const { return lineReader_->firstCutLine(); }
@@ -187,6 +196,7 @@ private:
     bool sawEndCode_ = false;
     std::size_t regionLine_ = 0;
     std::size_t flashesWithoutAperture_ = 0;
+    CappedArcs cappedRegionArcs_;
 
     std::unordered_map<std::string, GerberApertureMacro> macros_;
     Interpolation interpolation_ = Interpolation::linear;
