@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFPatternImport.hpp"
+#include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
@@ -74,6 +75,33 @@ double areaOf(const Pattern& pattern) {
 }
 
 } // namespace
+
+TEST(DXFImportNotes, TheImportWritesNothingItselfNotEvenItsCapsOrRefusals) {
+    // Blocks nested past the cap, a unit to name and a name to mend: all of
+    // it comes back in the notes, and nothing reaches standard output or
+    // standard error.
+    std::vector<std::pair<std::string, Groups>> blocks{{"B0", oneLine}};
+    for (int level = 1; level <= 70; ++level) {
+        blocks.push_back({"B" + std::to_string(level), insertOf("B" + std::to_string(level - 1))});
+    }
+    const std::string header =
+        dxfText({{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "1"}, {0, "ENDSEC"}});
+    const auto import = importGroupsText(header + blocksSection(blocks) +
+                                         entitiesSection(join({insertOf("B70"), {{0, "LINE"}, {8, "L\xFF"}, {10, "0"},
+                                                                          {20, "0"}, {11, "1"}, {21, "1"}}})));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{
+                  "ERROR: Blocks are nested more than 64 deep; the deeper block references are skipped",
+                  "Layer name \"L\\xFF\" was not valid text and was imported as \"L\uFFFD\"",
+                  "The drawing's units are inches; it was imported as millimetres."}));
+
+    // A file with nothing to print is refused with the reason alone.
+    const std::string written = ImportTestSupport::writtenOutput([] {
+        EXPECT_THROW(importDXFFile(writeTemporaryFile("texts.dxf", entitiesSection({{0, "TEXT"}, {1, "x"}}))),
+                     PatternImportError);
+    });
+    EXPECT_EQ(written, "");
+}
 
 TEST(DXFImportNotes, TextsLeadersAndImagesAreCountedOneLinePerKind) {
     const Groups text{{0, "TEXT"}, {8, "Title"}, {10, "0"}, {20, "0"}, {1, "Board 7"}};

@@ -45,48 +45,42 @@ GerberApertureTemplate GerberApertureTemplate::scaled(double factor) const {
         shape_);
 }
 
-bool GerberApertureTemplate::holeReachesPadEdge() const {
+std::optional<double> GerberApertureTemplate::holeDiameter() const {
     return std::visit(
-        [](const auto& shape) {
-            using Case = std::decay_t<decltype(shape)>;
-            if constexpr (std::is_same_v<Case, Macro>) {
-                return false;
+        [](const auto& shape) -> std::optional<double> {
+            if constexpr (std::is_same_v<std::decay_t<decltype(shape)>, Macro>) {
+                return std::nullopt;
             } else {
-                if (!shape.holeDiameter || !(*shape.holeDiameter > 0.0)) {
-                    return false;
-                }
-                double inner = 0.0;
-                if constexpr (std::is_same_v<Case, Circle>) {
-                    inner = shape.diameter;
-                } else if constexpr (std::is_same_v<Case, Polygon>) {
-                    // Fewer than three vertices enclose nothing a hole could lie in.
-                    inner = shape.numberOfVertices >= Polygon::fewestVertices
-                                ? shape.outerDiameter * std::cos(std::numbers::pi /
-                                                                 static_cast<double>(shape.numberOfVertices))
-                                : 0.0;
-                } else {
-                    inner = std::min(shape.width, shape.height);
-                }
-                return *shape.holeDiameter >= inner;
+                return shape.holeDiameter && *shape.holeDiameter > 0.0 ? shape.holeDiameter : std::nullopt;
             }
         },
         shape_);
 }
 
-bool GerberApertureTemplate::hasUnprintedHole() const {
-    if (asCircle() != nullptr || asMacro() != nullptr || holeReachesPadEdge()) {
+bool GerberApertureTemplate::holeReachesPadEdge() const {
+    const std::optional<double> hole = holeDiameter();
+    if (!hole) {
         return false;
     }
-    return std::visit(
-        [](const auto& shape) {
-            using Case = std::decay_t<decltype(shape)>;
-            if constexpr (std::is_same_v<Case, Macro>) {
-                return false;
-            } else {
-                return shape.holeDiameter.has_value() && *shape.holeDiameter > 0.0;
-            }
-        },
-        shape_);
+    double inner = 0.0;
+    if (const auto* circle = asCircle()) {
+        inner = circle->diameter;
+    } else if (const auto* polygon = asPolygon()) {
+        // Fewer than three vertices enclose nothing a hole could lie in.
+        inner = polygon->numberOfVertices >= Polygon::fewestVertices
+                    ? polygon->outerDiameter *
+                          std::cos(std::numbers::pi / static_cast<double>(polygon->numberOfVertices))
+                    : 0.0;
+    } else if (const auto* rectangle = asRectangle()) {
+        inner = std::min(rectangle->width, rectangle->height);
+    } else if (const auto* obround = asObround()) {
+        inner = std::min(obround->width, obround->height);
+    }
+    return *hole >= inner;
+}
+
+bool GerberApertureTemplate::hasUnprintedHole() const {
+    return asCircle() == nullptr && holeDiameter().has_value() && !holeReachesPadEdge();
 }
 
 } // namespace VeltranePatterns

@@ -130,6 +130,9 @@ public:
     }
 
 private:
+    // The hole's diameter, when the aperture has a hole of some size.
+    std::optional<double> holeDiameter() const;
+
     Shape shape_;
 };
 
