@@ -946,6 +946,12 @@ void GerberParser::appendArcToContour(const Coordinate& to, const Coordinate& ce
         reportedUnit_.value_or(units) == DistanceUnit::inches ? micronsPerInch : micronsPerMillimetre;
     const double sag = largestChordSagMicrons / micronsPerUnit;
     const OutlineArcChords chords = outlineArcChords(sweep, radius, sag, mostOutlineArcChords);
+    // Charged before they are made; the contour's points so far are charged when it closes.
+    if (saturatingSum(regionPoints_, contour_.size() + chords.count) > maximumRegionPoints) {
+        chargeRegionPoints(contour_.size() + chords.count);
+        contour_ = {};
+        return;
+    }
     if (chords.capped) {
         if (cappedRegionArcs_.count++ == 0) {
             cappedRegionArcs_.firstLine = lineNumber_;
@@ -965,6 +971,10 @@ void GerberParser::closeContour() {
     if (contour_.size() > 1 && contour_.back() == contour_.front()) {
         contour_.pop_back();
     }
+    if (!chargeRegionPoints(contour_.size())) {
+        contour_ = {};
+        return;
+    }
     if (contour_.size() >= 3) {
         emit(GerberDrawingCommand::region(std::move(contour_)));
     } else if (!contour_.empty()) {
@@ -982,6 +992,9 @@ void GerberParser::emit(GerberDrawingCommand&& command) {
         return;
     }
     if (repeatX_ > 1 || repeatY_ > 1) {
+        if (!chargeCopies(command, repeatCopies())) {
+            return;
+        }
         // Once the copies would be too many, the block is only counted, so
         // that the refusal can name what the file asks for without holding it.
         repeatedBlockItems_ = saturatingSum(repeatedBlockItems_, command.itemCountBound());
@@ -994,19 +1007,43 @@ void GerberParser::emit(GerberDrawingCommand&& command) {
         }
         return;
     }
-    if (const auto* flash = command.asFlash(); flash != nullptr && flash->apertureTemplate.asMacro() != nullptr) {
-        if (macroFlashPoints_ == 0) {
-            firstMacroFlashLine_ = lineNumber_;
-        }
-        macroFlashPoints_ = saturatingSum(macroFlashPoints_, flash->apertureTemplate.asMacro()->pointCount());
-        if (macroFlashPoints_ > maximumMacroFlashPoints) {
-            refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
-                   ") would place more than the " + std::to_string(maximumMacroFlashPoints) +
-                   " points one import may hold");
-            return;
-        }
+    if (!chargeCopies(command, 1)) {
+        return;
     }
     drawingCommandCallback(std::move(command));
+}
+
+bool GerberParser::chargeCopies(const GerberDrawingCommand& command, std::size_t copies) {
+    if (const auto* region = command.asRegion()) {
+        // The outline itself was charged as it was made.
+        return chargeRegionPoints(saturatingProduct(region->outline.size(), copies - 1));
+    }
+    const auto* flash = command.asFlash();
+    if (flash == nullptr || flash->apertureTemplate.asMacro() == nullptr) {
+        return true;
+    }
+    if (macroFlashPoints_ == 0) {
+        firstMacroFlashLine_ = lineNumber_;
+    }
+    macroFlashPoints_ =
+        saturatingSum(macroFlashPoints_, saturatingProduct(flash->apertureTemplate.asMacro()->pointCount(), copies));
+    if (macroFlashPoints_ > maximumMacroFlashPoints) {
+        refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
+               ") would place more than the " + std::to_string(maximumMacroFlashPoints) +
+               " points one import may hold");
+        return false;
+    }
+    return true;
+}
+
+bool GerberParser::chargeRegionPoints(std::size_t points) {
+    regionPoints_ = saturatingSum(regionPoints_, points);
+    if (regionPoints_ <= maximumRegionPoints) {
+        return true;
+    }
+    refuse("the region outlines up to line " + std::to_string(lineNumber_) + " would make more than the " +
+           std::to_string(maximumRegionPoints) + " points one import may hold");
+    return false;
 }
 
 std::size_t GerberParser::repeatCopies() const {

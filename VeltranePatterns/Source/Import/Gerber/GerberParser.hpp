@@ -59,13 +59,23 @@ public:
     static constexpr std::size_t maximumRepeatedItems = 1'000'000;
     // Points that flashes of macro apertures may place in one parse (a disc
     // counting as one, every flash counted): a macro of many primitives
-    // flashed many times multiplies them. A file asking for more is refused at
-    // the flash that passes the cap, before its items are made.
-    static constexpr std::size_t maximumMacroFlashPoints = 20'000'000;
+    // flashed many times multiplies them, and so does a step and repeat of a
+    // macro flash (every copy counted). Each point costs some 100 bytes once
+    // made into items, so the cap keeps a parse within about 1.5 GB. A file
+    // asking for more is refused at the flash that passes the cap, before its
+    // items are made.
+    static constexpr std::size_t maximumMacroFlashPoints = 14'000'000;
     // Points (a disc counting as one) that the evaluated macros of aperture
     // definitions may hold in one parse: every definition evaluates its macro
     // anew. A file asking for more is refused at the definition that passes the cap.
     static constexpr std::size_t maximumMacroPoints = 10'000'000;
+    // Points that the outlines of regions may hold in one parse, the chords of
+    // their arcs and every copy of a step and repeat counted: each arc may
+    // take up to mostOutlineArcChords chords, so a few bytes of a hostile file
+    // ask for thousands of points, and every point costs time to fill. A file
+    // asking for more is refused at the arc or region that passes the cap,
+    // before its chords are made.
+    static constexpr std::size_t maximumRegionPoints = 4'000'000;
 
     // A parser over the file at the path, or nothing when there is no file there.
     static std::unique_ptr<GerberParser> open(const std::filesystem::path& path);
@@ -132,7 +142,8 @@ public:
     std::size_t drillLikeLines() const { return drillLikeLines_; }
     // After parse(): why the file cannot be imported at all, when reading
     // stopped for it (a step and repeat beyond maximumRepeatedItems, macro
-    // flashes beyond maximumMacroFlashPoints, macro definitions beyond maximumMacroPoints).
+    // flashes beyond maximumMacroFlashPoints, macro definitions beyond
+    // maximumMacroPoints, region outlines beyond maximumRegionPoints).
     const std::optional<std::string>& refusal() const { return refusal_; }
 
 private:
@@ -170,6 +181,12 @@ private:
     void closeContour();
     void noteUnprintedPartsOfFlash();
     void emit(GerberDrawingCommand&& command);
+    // Charges what the copies of a command place to the caps (a region's
+    // outline itself is charged as it is made); false, with the file
+    // refused, once a cap is passed.
+    bool chargeCopies(const GerberDrawingCommand& command, std::size_t copies);
+    // Charges points of region outlines; false, with the file refused, past the cap.
+    bool chargeRegionPoints(std::size_t points);
     void flushStepAndRepeat();
     // The copies the open step and repeat makes of its block.
     std::size_t repeatCopies() const;
@@ -222,6 +239,8 @@ private:
     // Points held by the evaluated macros of aperture definitions.
     std::size_t macroPoints_ = 0;
     std::size_t firstMacroFlashLine_ = 0;
+    // Points of the region outlines made, copies of a step and repeat counted.
+    std::size_t regionPoints_ = 0;
 
     ImportProblems problems_;
 };
