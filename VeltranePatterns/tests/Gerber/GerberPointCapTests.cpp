@@ -1,6 +1,7 @@
 // Hostile photoplots that ask few bytes for many points: an arc of a region
 // outline may take thousands of chords, a step and repeat multiplies a block,
-// a macro flash places all of its macro's points. Whatever the file, what the
+// a macro flash places all of its macro's points (and a large outline of it
+// is cut as a region is). Whatever the file, what the
 // parser reports stays within the caps, and a file that passes one is refused
 // with the cap named.
 
@@ -16,6 +17,7 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberParser.hpp"
 #include "VeltranePatterns/Source/Import/PatternImportError.hpp"
+#include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 #include "GerberTestSupport.hpp"
 
 using namespace VeltranePatterns;
@@ -43,6 +45,10 @@ Reported parsed(const std::string& name, const std::string& bytes) {
             reported.regionPoints += region->outline.size();
         } else if (const auto* macro = command.asFlash()->apertureTemplate.asMacro()) {
             reported.macroFlashPoints += macro->pointCount();
+            // Outlines larger than a piece are cut as regions are.
+            for (const auto& outline : macro->outlines) {
+                reported.regionPoints += outline.size() > maximumRegionPieceVertices ? outline.size() : 0;
+            }
         }
     };
     parser->parse();
@@ -100,8 +106,11 @@ TEST(GerberPointCaps, HostileFilesAreRefusedWithinTheCaps) {
         {"many regions of one huge arc", repeated(closedHugeRegion, arcsPastTheCap), regionCapEnd},
         {"clear regions of huge arcs", "%LPC*%\n" + repeated(closedHugeRegion, arcsPastTheCap), regionCapEnd},
         {"a region repeated", "%SRX50Y50I1J1*%\n" + closedHugeRegion + "%SR*%\n", regionCapEnd},
-        {"a macro flash repeated", outlineMacro(4000) + "%SRX1000Y1000I1J1*%\nX0Y0D03*\n%SR*%\n",
+        {"a macro flash of a small outline repeated", outlineMacro(400) + "%SRX1000Y1000I1J1*%\nX0Y0D03*\n%SR*%\n",
          macroFlashCapEnd},
+        {"a macro flash of a large outline repeated",
+         outlineMacro(4000) + "%SRX10Y101I1J1*%\nX0Y0D03*\n%SR*%\n", regionCapEnd},
+        {"flashes of a large outline", outlineMacro(4000) + repeated("X0Y0D03*\n", 1001), regionCapEnd},
     };
     for (const Case& c : cases) {
         const Reported reported = parsed("hostile.gbr", hostileHeader + c.bytes + "M02*\n");
@@ -126,7 +135,7 @@ TEST(GerberPointCaps, TheImportNamesTheArcThatPassesTheRegionCap) {
     } catch (const PatternImportError& error) {
         reason = error.reason();
     }
-    EXPECT_EQ(reason, "the region outlines up to line " + std::to_string(firstArcLine + arcsWithin) + regionCapEnd);
+    EXPECT_EQ(reason, "the region outlines and large macro outlines up to line " + std::to_string(firstArcLine + arcsWithin) + regionCapEnd);
 }
 
 // Random hostile files: regions of arcs of every size, plain and in steps and

@@ -14,6 +14,7 @@
 #include "Diagnostics/ProgramStop.hpp"
 #include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
+#include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace VeltranePatterns {
@@ -1022,18 +1023,23 @@ bool GerberParser::chargeCopies(const GerberDrawingCommand& command, std::size_t
     if (flash == nullptr || flash->apertureTemplate.asMacro() == nullptr) {
         return true;
     }
+    const GerberApertureTemplate::MacroShapes& macro = *flash->apertureTemplate.asMacro();
     if (macroFlashPoints_ == 0) {
         firstMacroFlashLine_ = lineNumber_;
     }
-    macroFlashPoints_ =
-        saturatingSum(macroFlashPoints_, saturatingProduct(flash->apertureTemplate.asMacro()->pointCount(), copies));
+    macroFlashPoints_ = saturatingSum(macroFlashPoints_, saturatingProduct(macro.pointCount(), copies));
     if (macroFlashPoints_ > maximumMacroFlashPoints) {
         refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
                ") would place more than the " + std::to_string(maximumMacroFlashPoints) +
                " points one import may hold");
         return false;
     }
-    return true;
+    // An outline of more corners than one piece takes is cut as a region is.
+    std::size_t largeOutlinePoints = 0;
+    for (const auto& outline : macro.outlines) {
+        largeOutlinePoints += outline.size() > maximumRegionPieceVertices ? outline.size() : 0;
+    }
+    return largeOutlinePoints == 0 || chargeRegionPoints(saturatingProduct(largeOutlinePoints, copies));
 }
 
 bool GerberParser::chargeRegionPoints(std::size_t points) {
@@ -1041,7 +1047,8 @@ bool GerberParser::chargeRegionPoints(std::size_t points) {
     if (regionPoints_ <= maximumRegionPoints) {
         return true;
     }
-    refuse("the region outlines up to line " + std::to_string(lineNumber_) + " would make more than the " +
+    refuse("the region outlines and large macro outlines up to line " + std::to_string(lineNumber_) +
+           " would make more than the " +
            std::to_string(maximumRegionPoints) + " points one import may hold");
     return false;
 }

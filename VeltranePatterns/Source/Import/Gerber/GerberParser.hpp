@@ -72,9 +72,11 @@ public:
     // Points that the outlines of regions may hold in one parse, the chords of
     // their arcs and every copy of a step and repeat counted: each arc may
     // take up to mostOutlineArcChords chords, so a few bytes of a hostile file
-    // ask for thousands of points, and every point costs time to fill. A file
-    // asking for more is refused at the arc or region that passes the cap,
-    // before its chords are made.
+    // ask for thousands of points, and every point costs time to fill. The
+    // outlines of macro flashes with more corners than one piece takes
+    // (maximumRegionPieceVertices) are cut as regions are, and count too,
+    // every flash counted. A file asking for more is refused at the arc,
+    // region or flash that passes the cap, before its chords or items are made.
     static constexpr std::size_t maximumRegionPoints = 4'000'000;
 
     // A parser over the file at the path, or nothing when there is no file there.
