@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFPatternImport.hpp"
+#include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
 #include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
+#include "VeltranePatterns/tests/Import/WrittenOutput.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 using namespace VeltranePatterns;
@@ -35,13 +37,15 @@ Groups join(std::initializer_list<Groups> parts) {
 
 struct Import {
     ImportedPattern result;
-    std::string output;
 };
 
+// The import of the text; what it has to say comes back in its notes, and it
+// writes nothing itself.
 Import importGroupsText(const std::string& text) {
-    testing::internal::CaptureStdout();
-    Import import{importDXFFile(writeTemporaryFile("notes.dxf", text)), ""};
-    import.output = testing::internal::GetCapturedStdout();
+    Import import;
+    const std::string written = ImportTestSupport::writtenOutput(
+        [&] { import.result = importDXFFile(writeTemporaryFile("notes.dxf", text)); });
+    EXPECT_EQ(written, "");
     EXPECT_NE(import.result.pattern, nullptr);
     return import;
 }
@@ -73,6 +77,33 @@ double areaOf(const Pattern& pattern) {
 
 } // namespace
 
+TEST(DXFImportNotes, TheImportWritesNothingItselfNotEvenItsCapsOrRefusals) {
+    // Blocks nested past the cap, a unit to name and a name to mend: all of
+    // it comes back in the notes, and nothing reaches standard output or
+    // standard error.
+    std::vector<std::pair<std::string, Groups>> blocks{{"B0", oneLine}};
+    for (int level = 1; level <= 70; ++level) {
+        blocks.push_back({"B" + std::to_string(level), insertOf("B" + std::to_string(level - 1))});
+    }
+    const std::string header =
+        dxfText({{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "1"}, {0, "ENDSEC"}});
+    const auto import = importGroupsText(header + blocksSection(blocks) +
+                                         entitiesSection(join({insertOf("B70"), {{0, "LINE"}, {8, "L\xFF"}, {10, "0"},
+                                                                          {20, "0"}, {11, "1"}, {21, "1"}}})));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{
+                  "ERROR: Blocks are nested more than 64 deep; the deeper block references are skipped",
+                  "Layer name \"L\\xFF\" was not valid text and was imported as \"L\uFFFD\"",
+                  "The drawing's units are inches; it was imported as millimetres."}));
+
+    // A file with nothing to print is refused with the reason alone.
+    const std::string written = ImportTestSupport::writtenOutput([] {
+        EXPECT_THROW(importDXFFile(writeTemporaryFile("texts.dxf", entitiesSection({{0, "TEXT"}, {1, "x"}}))),
+                     PatternImportError);
+    });
+    EXPECT_EQ(written, "");
+}
+
 TEST(DXFImportNotes, TextsLeadersAndImagesAreCountedOneLinePerKind) {
     const Groups text{{0, "TEXT"}, {8, "Title"}, {10, "0"}, {20, "0"}, {1, "Board 7"}};
     const Groups mtext{{0, "MTEXT"}, {10, "0"}, {20, "5"}, {1, "Two\\Plines"}};
@@ -82,8 +113,6 @@ TEST(DXFImportNotes, TextsLeadersAndImagesAreCountedOneLinePerKind) {
     const std::vector<std::string> expected{"2 texts were not imported", "1 multiline text was not imported",
                                             "1 leader was not imported", "3 images were not imported"};
     EXPECT_EQ(import.result.notes, expected);
-    EXPECT_EQ(import.output, "2 texts were not imported\n1 multiline text was not imported\n"
-                             "1 leader was not imported\n3 images were not imported\n");
     // What can be printed is there all the same.
     EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
@@ -132,13 +161,10 @@ TEST(DXFImportNotes, AFileCutShortInsideASectionIsTold) {
     // and the operator learns that the drawing is not whole.
     const std::string cut = dxfText({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"},
                                      {11, "3"}, {21, "4"}, {0, "LINE"}, {8, "L"}, {10, "7"}});
-    testing::internal::CaptureStdout();
     const auto result = importDXFFile(writeTemporaryFile("cut.dxf", cut));
-    const std::string output = testing::internal::GetCapturedStdout();
     const std::string expected =
         "The file ends inside its ENTITIES section: it was cut short, and what it held after the cut is missing";
     EXPECT_EQ(result.notes, std::vector<std::string>{expected});
-    EXPECT_EQ(output, expected + "\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(describe(result.pattern->solutionLayers().front().patternItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
@@ -510,5 +536,4 @@ TEST(DXFImportNotes, PolylinesWithAWidthAreCountedAsTheDrawingPlacesThem) {
                                        {{0, "INSERT"}, {2, "Track"}, {10, "20"}, {20, "0"}, {41, "-1"}}})));
     EXPECT_EQ(import.result.notes,
               (std::vector<std::string>{"3 polylines with a width were imported as their centre lines"}));
-    EXPECT_EQ(import.output, "3 polylines with a width were imported as their centre lines\n");
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
-#include "VeltranePatterns/Source/Import/DXF/DXFLayerNames.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 
 namespace VeltranePatterns {
@@ -97,7 +97,7 @@ class DXFImportState {
     std::vector<Layer> layers_;
     // By the name the drawing gives.
     std::unordered_map<std::string, std::size_t> layerIndex_;
-    DXFLayerNames layerNames_;
+    DXFNames layerNames_{"layer"};
     std::optional<Limits> bounds_;
     struct LeftOut {
         std::size_t count;

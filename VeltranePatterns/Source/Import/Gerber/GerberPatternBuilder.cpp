@@ -129,6 +129,9 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
                       GerberMacroOutlineParts* macroParts) {
     const Coordinate& location = flash.location;
     const GerberApertureTemplate& aperture = flash.apertureTemplate;
+    if (aperture.holeReachesPadEdge()) {
+        return; // no pad around the hole (the parser says so)
+    }
     if (const auto* circle = aperture.asCircle()) {
         const double insideRadius = circle->holeDiameter ? *circle->holeDiameter * 0.5 : 0.0;
         items.push_back(discSector(blocks, location, insideRadius, circle->diameter * 0.5, 0.0, 360.0));
