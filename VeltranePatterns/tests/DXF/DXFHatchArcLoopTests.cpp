@@ -218,9 +218,7 @@ TEST(DXFHatchArcLoops, QuotedArcLoopsFillTheirAreaOnce) {
     };
     for (const ArcLoop& c : cases) {
         SCOPED_TRACE(c.kind);
-        testing::internal::CaptureStdout();
         const auto state = readDXFDrawing(writeTemporaryFile("arcs.dxf", entitiesSection(hatchOf("H", {groupsOf(c.edges)}))));
-        testing::internal::GetCapturedStdout();
         ASSERT_TRUE(state.has_value());
         ASSERT_EQ(state->layers().size(), 1u);
         const auto [polygons, slices] = polygonAndSliceAreas(state->layers().front().items);
@@ -239,9 +237,7 @@ TEST(DXFHatchArcLoops, RandomArcLoopsFillTheirAreaOnce) {
         const Groups hatch = hatchOf("H" + std::to_string(i), {groupsOf(drawn.back().edges)});
         hatches.insert(hatches.end(), hatch.begin(), hatch.end());
     }
-    testing::internal::CaptureStdout();
     const auto state = readDXFDrawing(writeTemporaryFile("arcs.dxf", entitiesSection(hatches)));
-    testing::internal::GetCapturedStdout();
     ASSERT_TRUE(state.has_value());
     EXPECT_TRUE(state->notes.empty());
     ASSERT_EQ(state->layers().size(), drawn.size());

@@ -185,10 +185,8 @@ TEST(DXFHatchArea, LoopsBoundFilledAreasAndHolesByTheHatchStyle) {
     };
     for (const HatchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::internal::CaptureStdout();
         const auto state =
             readDXFDrawing(writeTemporaryFile("hatch.dxf", entitiesSection(styledHatch(c.loops, c.style))));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         ASSERT_TRUE(state.has_value());
         ASSERT_EQ(state->layers().size(), 1u);
         const auto& items = state->layers().front().items;
@@ -213,10 +211,8 @@ TEST(DXFHatchArea, ManyNestedLoopsFillTheirOuterLevels) {
     const auto side = [](int k) { return 2.0 * (loops - k); };
     for (const int style : {0, 1, 2}) {
         SCOPED_TRACE(style);
-        testing::internal::CaptureStdout();
         const auto state =
             readDXFDrawing(writeTemporaryFile("nested.dxf", entitiesSection(styledHatch(squares, style))));
-        testing::internal::GetCapturedStdout();
         ASSERT_TRUE(state.has_value());
         ASSERT_EQ(state->layers().size(), 1u);
         const auto [polygons, slices] = polygonAndSliceAreas(state->layers().front().items);

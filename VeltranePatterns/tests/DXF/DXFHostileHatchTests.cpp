@@ -53,9 +53,7 @@ struct Imported {
 };
 
 Imported import(const Groups& hatches) {
-    testing::internal::CaptureStdout();
     auto state = readDXFDrawing(writeTemporaryFile("hostile.dxf", entitiesSection(hatches)));
-    testing::internal::GetCapturedStdout();
     EXPECT_TRUE(state.has_value());
     return {state->notes, state->takeLayers()};
 }
