@@ -271,6 +271,20 @@ bool Robot::isCoordinateWithinLimits(const Coordinate& coordinate) const {
            coordinate.x <= maximum.x && coordinate.y <= maximum.y && coordinate.z <= maximum.z;
 }
 
+bool Robot::isPlausiblePosition(const Coordinate& reading) const {
+    const Coordinate minimum = minimumMotorPosition();
+    const Coordinate maximum = maximumMotorPosition();
+    const Coordinate offset = offsetFromHomePositionToLimit();
+    const auto plausible = [](double value, double low, double high, double shift) {
+        const double from = std::min({low, high, low - shift, high - shift}) - positionReadingMargin;
+        const double to = std::max({low, high, low - shift, high - shift}) + positionReadingMargin;
+        return std::isfinite(value) && from <= value && value <= to;
+    };
+    return plausible(reading.x, minimum.x, maximum.x, offset.x) &&
+           plausible(reading.y, minimum.y, maximum.y, offset.y) &&
+           plausible(reading.z, minimum.z, maximum.z, offset.z);
+}
+
 Coordinate Robot::limitedToTravel(const Coordinate& target) const {
     const Coordinate minimum = minimumMotorPosition();
     const Coordinate maximum = maximumMotorPosition();

@@ -196,6 +196,12 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
 
     // Inclusive test against minimumMotorPosition and maximumMotorPosition.
     bool isCoordinateWithinLimits(const Coordinate& coordinate) const;
+    // Whether a position reading can be where the axes are: within the travel,
+    // or within the travel as the controllers count it from their home
+    // switches (the travel less offsetFromHomePositionToLimit), widened on
+    // every side by positionReadingMargin. Anything else is a garbled reply.
+    bool isPlausiblePosition(const Coordinate& reading) const;
+    static constexpr double positionReadingMargin = 5000.0;
 
     // Moves every axis that differs by more than the margin, Z first, then waits
     // for them; the position becomes the target. Throws; a target that is not

@@ -23,10 +23,6 @@ namespace {
 
 using VeltranePatterns::Coordinate;
 
-RoboticsError logged(RoboticsError::Kind kind) {
-    return Diagnostics::logAndReturnError(RoboticsError(kind));
-}
-
 double component(const Coordinate& coordinate, MotorPosition motor) {
     switch (motor) {
     case MotorPosition::xMotor:
@@ -61,11 +57,11 @@ bool axisMoves(char status, bool isHoming) {
         if (isHoming) {
             return true;
         }
-        throw logged(RoboticsError::Kind::needsToHome);
+        throw loggedRoboticsError(RoboticsError::Kind::needsToHome);
     case 'E':
-        throw logged(RoboticsError::Kind::hitObstruction);
+        throw loggedRoboticsError(RoboticsError::Kind::hitObstruction);
     default:
-        throw logged(RoboticsError::Kind::corruptedCommunications);
+        throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
     }
 }
 
@@ -128,7 +124,7 @@ double DropwrightDesktop::backlashCorrectionForMove(double target, MotorPosition
     // onto an end of the travel, and the axis sent there. Every axis is
     // checked, so that a move of X and Y is refused before either records.
     if (!std::isfinite(correction.x) || !std::isfinite(correction.y) || !std::isfinite(correction.z)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const double included = movingInPositiveDirection ? axisComponent(correction, motor) : 0.0;
     storeLastMoveCorrection(replacingAxisComponent(backlashCorrectionForLastMove(), motor, included));
@@ -141,7 +137,7 @@ void DropwrightDesktop::moveMotor(MotorPosition motor, double toPosition) {
     }
     // Clamping would turn a NaN into an end of the travel.
     if (!std::isfinite(toPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     if (std::fabs(deadBandReference(motor) - toPosition) <= deadBand) {
         return;
@@ -167,7 +163,7 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
         Diagnostics::stopProgram("Error: no motor specified");
     }
     if (!std::isfinite(toPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     SerialPort& port = link();
     // The correction first, the travel limit after it.
@@ -201,7 +197,7 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
 
 void DropwrightDesktop::moveXandYMotorsToPosition(double xPosition, double yPosition) {
     if (!std::isfinite(xPosition) || !std::isfinite(yPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const Coordinate current = currentCoordinate() / 1000.0;
     const bool xMoves = std::fabs(deadBandReference(MotorPosition::xMotor) - xPosition) > deadBand;
@@ -219,7 +215,7 @@ void DropwrightDesktop::moveXandYMotorsToPosition(double xPosition, double yPosi
 void DropwrightDesktop::moveXandYMotorsToPositionAccountingForBacklash(std::pair<double, double> position,
                                                                        std::pair<bool, bool> positive) {
     if (!std::isfinite(position.first) || !std::isfinite(position.second)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     SerialPort& port = link();
     const double x =
@@ -329,7 +325,7 @@ Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool 
     // One status letter per axis: a longer reply has a stray byte in it,
     // which shifts the letters onto the wrong axes.
     if (reply.size() != 3) {
-        throw logged(RoboticsError::Kind::corruptedCommunications);
+        throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
     }
     // In order: the first axis that fails ends the decoding.
     const bool x = axisMoves(reply[0], isHoming);
@@ -396,7 +392,7 @@ void DropwrightDesktop::drawLineToCoordinate(const Coordinate& coordinate,
                                              std::optional<double> overrideVelocity,
                                              std::optional<double> overrideAcceleration) {
     if (!VeltranePatterns::isFinite(coordinate)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const Coordinate current = currentCoordinate();
     const AxisFlags differ = coordinate.differenceAboveMargin(current, movementMargin);

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 
@@ -28,6 +29,14 @@ void DropwrightIIa::setVelocity(double velocity, MotorPosition motor) {
     const std::int64_t count = std::max<std::int64_t>(animaticsInteger(velocity * row.velocityFactor),
                                                       row.minimumVelocity);
     sendValue(row.velocityCommand, count, motor);
+    const double attained = static_cast<double>(count) / row.velocityFactor;
+    AxisValues sent = sentVelocities_.value_or(speedLimits().maximumVelocity);
+    for (const MotorPosition axis : {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor}) {
+        if (motor == axis || motor == MotorPosition::allMotors) {
+            sent = replacingAxisComponent(sent, axis, attained);
+        }
+    }
+    sentVelocities_ = sent;
 }
 
 void DropwrightIIa::setAcceleration(double acceleration, MotorPosition motor) {

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Dotfield/Robotics/Proto/ProtoControllerSetup.hpp"
 
@@ -17,6 +18,13 @@ SpeedLimits DropwrightProto::speedLimits() const {
 
 void DropwrightProto::setVelocity(double velocity, MotorPosition motor) {
     send(Proto::velocityCommand(velocity, motor), motor);
+    AxisValues sent = sentVelocities_.value_or(speedLimits().maximumVelocity);
+    for (const MotorPosition axis : {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor}) {
+        if (motor == axis || motor == MotorPosition::allMotors) {
+            sent = replacingAxisComponent(sent, axis, Proto::attainedVelocity(velocity, axis));
+        }
+    }
+    sentVelocities_ = sent;
 }
 
 void DropwrightProto::setAcceleration(double acceleration, MotorPosition motor) {
