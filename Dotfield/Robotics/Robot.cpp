@@ -276,8 +276,8 @@ bool Robot::isPlausiblePosition(const Coordinate& reading) const {
     const Coordinate maximum = maximumMotorPosition();
     const Coordinate offset = offsetFromHomePositionToLimit();
     const auto plausible = [](double value, double low, double high, double shift) {
-        const double from = std::min({low, high, low - shift, high - shift}) - positionReadingMargin;
-        const double to = std::max({low, high, low - shift, high - shift}) + positionReadingMargin;
+        const double from = std::min({0.0, low, high, low - shift, high - shift}) - positionReadingMargin;
+        const double to = std::max({0.0, low, high, low - shift, high - shift}) + positionReadingMargin;
         return std::isfinite(value) && from <= value && value <= to;
     };
     return plausible(reading.x, minimum.x, maximum.x, offset.x) &&

@@ -196,10 +196,11 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
 
     // Inclusive test against minimumMotorPosition and maximumMotorPosition.
     bool isCoordinateWithinLimits(const Coordinate& coordinate) const;
-    // Whether a position reading can be where the axes are: within the travel,
-    // or within the travel as the controllers count it from their home
-    // switches (the travel less offsetFromHomePositionToLimit), widened on
-    // every side by positionReadingMargin. Anything else is a garbled reply.
+    // Whether a position reading can be where the axes are: between the
+    // origin, the ends of the travel and the ends of the travel as the
+    // controllers count it from their home switches (the travel less
+    // offsetFromHomePositionToLimit), widened on every side by
+    // positionReadingMargin. Anything else is a garbled reply.
     bool isPlausiblePosition(const Coordinate& reading) const;
     static constexpr double positionReadingMargin = 5000.0;
 

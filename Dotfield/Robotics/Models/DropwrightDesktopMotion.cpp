@@ -12,6 +12,8 @@
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Robotics/AxisComponents.hpp"
+#include "Dotfield/Robotics/ConfirmedPosition.hpp"
+#include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
@@ -34,11 +36,12 @@ double component(const Coordinate& coordinate, MotorPosition motor) {
     }
 }
 
-// A position the controller reported, in mm; a reply that is no finite
-// number is a corrupted one.
+// A position the controller reported, in mm, written exactly as it writes
+// one (gilsonMillimetres); any other reply is a corrupted one.
 double reportedPosition(std::string_view text) {
-    const std::optional<double> value = Zovudidova::parseDouble(text);
-    if (!value || !std::isfinite(*value)) {
+    const std::optional<double> value = gilsonMillimetres(text);
+    if (!value) {
+        Diagnostics::printWithContext("Refused a position reply of the controller: " + std::string(text));
         throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({0}, {0}));
     }
     return *value;
@@ -65,50 +68,14 @@ bool axisMoves(char status, bool isHoming) {
     }
 }
 
-// A reading of the controller's position, taken only when two replies in a
-// row agree. An immediate reply comes a byte per acknowledge: a stray byte
-// (the rest of a longer answer to an earlier prompt) read in place of one
-// shifts every later byte into the place before, and the text still reads as
-// a number ("220.000" for "20.000"). A single disturbance spoils one reading,
-// never two alike. A moving axis reads differently each time: `agree` is
-// given both readings and the time from the start of the first read to the
-// end of the second on the clock. At most three reads; a controller that
-// answered nothing at all is not asked again. Throws the last read's error,
-// or corruptedResponse when the replies kept disagreeing.
-template <typename Read, typename Agree>
-auto agreedReading(Read&& read, Agree&& agree, const Clock& clock) -> decltype(read()) {
-    constexpr int mostReads = 3;
-    decltype(read()) previous{};
-    Clock::TimePoint previousStart{};
-    bool havePrevious = false;
-    std::exception_ptr lastFailure;
-    for (int left = mostReads; left > 0 && (havePrevious || left >= 2); --left) {
-        const Clock::TimePoint start = clock.now();
-        try {
-            const auto reading = read();
-            if (havePrevious && agree(previous, reading, clock.now() - previousStart)) {
-                return reading;
-            }
-            previous = reading;
-            previousStart = start;
-            havePrevious = true;
-            lastFailure = nullptr;
-        } catch (const CommunicationsError& error) {
-            if (answeredNothing(error)) {
-                throw;
-            }
-            havePrevious = false;
-            lastFailure = std::current_exception();
-        }
-    }
-    if (lastFailure) {
-        std::rethrow_exception(lastFailure);
-    }
-    throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, {}));
+Coordinate axisCoordinate(const AxisValues& values) {
+    return {values.x, values.y, values.z};
 }
 
-// The longest position reply, "-9999.999/-9999.999", with room to spare.
+// The longest position reply, "-9999.999/-9999.999", with room to spare,
+// and the Z reply.
 constexpr std::size_t longestPositionReply = 20;
+constexpr std::size_t longestZReply = 10;
 
 } // namespace
 
@@ -252,45 +219,57 @@ void DropwrightDesktop::sendMove(const std::string& command, const AxisValues& s
 
 // ---- Position and status ------------------------------------------------------------------
 
-double DropwrightDesktop::travelBetweenReads(MotorPosition motor, Clock::Duration elapsed) const {
+AxisValues DropwrightDesktop::readingSpeeds() const {
+    // The speed of the last move sent (or the one the next move carries),
+    // never more than the axes can run.
     const AxisValues speeds = commandedSpeeds_.value_or(currentVelocities());
-    const Clock::Duration span =
-        std::max(elapsed, Clock::Duration::zero()) + 2 * gilsonImmediateReplyWireTime(longestPositionReply);
-    return axisComponent(speeds, motor) / 1000.0 * std::chrono::duration<double>(span).count();
+    return {std::min(speeds.x, topSpeed), std::min(speeds.y, topSpeed), std::min(speeds.z, topSpeed)};
+}
+
+Robot::AxisFlags DropwrightDesktop::axesMovingByStatus() {
+    const std::string reply = queryImmediate("M");
+    const auto known = [](char status) { return std::string_view("PRUIE").find(status) != std::string_view::npos; };
+    if (reply.size() != 3 || !known(reply[0]) || !known(reply[1]) || !known(reply[2])) {
+        throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, asciiBytes(reply)));
+    }
+    // "R" runs; "I" and "U" run a homing.
+    const auto runs = [](char status) { return status == 'R' || status == 'I' || status == 'U'; };
+    return {runs(reply[0]), runs(reply[1]), runs(reply[2])};
+}
+
+Robot::Coordinate DropwrightDesktop::confirmedControllerPosition() {
+    const Clock::Duration readsLineTime =
+        2 * (gilsonImmediateReplyWireTime(longestPositionReply) + gilsonImmediateReplyWireTime(longestZReply));
+    const Coordinate millimetres = confirmedPosition(
+        {.read =
+             [&] {
+                 const std::pair<double, double> xy = readRawXYPosition();
+                 return Coordinate{xy.first, xy.second, readRawZPosition()} * 1000.0;
+             },
+         .axesMoving = [&] { return axesMovingByStatus(); },
+         .reach = [&](Clock::Duration elapsed) { return reachAtSpeeds(readingSpeeds(), elapsed, readsLineTime); },
+         .plausible =
+             [&](const Coordinate& reading) {
+                 return isPlausiblePosition(reading - axisCoordinate(backlashCorrectionForLastMove()));
+             }},
+        *clock());
+    return millimetres / 1000.0;
 }
 
 std::pair<double, double> DropwrightDesktop::agreedXYPosition() {
-    return agreedReading([&] { return readRawXYPosition(); },
-                         [&](const std::pair<double, double>& first, const std::pair<double, double>& second,
-                             Clock::Duration elapsed) {
-                             return std::fabs(second.first - first.first) <=
-                                        travelBetweenReads(MotorPosition::xMotor, elapsed) &&
-                                    std::fabs(second.second - first.second) <=
-                                        travelBetweenReads(MotorPosition::yMotor, elapsed);
-                         },
-                         *clock());
+    const Coordinate position = confirmedControllerPosition();
+    return {position.x, position.y};
 }
 
 std::pair<double, double> DropwrightDesktop::readRawXYPosition() {
     const std::string reply = queryImmediate("X");
-    // The parts between the slashes; empty ones do not count.
-    std::vector<std::string_view> parts;
-    std::string_view rest = reply;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        if (!part.empty()) {
-            parts.push_back(part);
-        }
-        if (slash == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(slash + 1);
-    }
-    if (parts.size() < 2) {
+    // "<x>/<y>": one slash between two positions, nothing else.
+    const std::size_t slash = reply.find('/');
+    if (slash == std::string::npos) {
         throw Diagnostics::logAndReturnError(CommunicationsError::wrongByteCount(2, 1));
     }
-    return {reportedPosition(parts[0]), reportedPosition(parts[1])};
+    const std::string_view text = reply;
+    return {reportedPosition(text.substr(0, slash)), reportedPosition(text.substr(slash + 1))};
 }
 
 double DropwrightDesktop::readRawZPosition() {
@@ -300,16 +279,7 @@ double DropwrightDesktop::readRawZPosition() {
 Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
     link();
     try {
-        const std::pair<double, double> xy = agreedXYPosition();
-        const double z = agreedReading([&] { return readRawZPosition(); },
-                                       [&](double first, double second, Clock::Duration elapsed) {
-                                           return std::fabs(second - first) <=
-                                                  travelBetweenReads(MotorPosition::zMotor, elapsed);
-                                       },
-                                       *clock());
-        const AxisValues last = backlashCorrectionForLastMove();
-        return {(xy.first - last.x / 1000.0) * 1000.0, (xy.second - last.y / 1000.0) * 1000.0,
-                (z - last.z / 1000.0) * 1000.0};
+        return confirmedControllerPosition() * 1000.0 - axisCoordinate(backlashCorrectionForLastMove());
     } catch (const CommunicationsError& error) {
         throw translated(error, "readCurrentPosition()");
     }
