@@ -265,7 +265,7 @@ std::pair<double, double> DropwrightDesktop::readRawXYPosition() {
     const std::string reply = queryImmediate("X");
     // "<x>/<y>": one slash between two positions, nothing else.
     const std::size_t slash = reply.find('/');
-    if (slash == std::string::npos) {
+    if (slash == std::string::npos || slash == 0 || slash + 1 == reply.size()) {
         throw Diagnostics::logAndReturnError(CommunicationsError::wrongByteCount(2, 1));
     }
     const std::string_view text = reply;

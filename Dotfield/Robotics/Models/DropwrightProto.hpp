@@ -80,7 +80,7 @@ class DropwrightProto : public Robot {
     // "S" to X, Y, Z.
     void haltMovement() override;
     // The counts of X, Y, Z, each reply read strictly and asked once more
-    // when refused. Throws CommunicationsError.
+    // when refused (readCountsOnce); a failure converted.
     virtual Coordinate readRawCurrentPosition();
     // Confirmed by a second reading (ConfirmedPosition.hpp).
     Coordinate readCurrentPosition() override;
@@ -157,6 +157,8 @@ class DropwrightProto : public Robot {
     // still running after firstHomeRunTimeLimit.
     void runXandYOntoHomeSwitches();
 
+    // The counts of X, Y, Z. Throws CommunicationsError.
+    Coordinate readCountsOnce();
     // The status value of the axis ("$", read whole, once more when
     // refused). Throws CommunicationsError.
     std::int32_t readStatus(MotorPosition motor);

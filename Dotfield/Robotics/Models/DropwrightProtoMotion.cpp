@@ -72,12 +72,20 @@ void DropwrightProto::haltMovement() {
     }
 }
 
-Robot::Coordinate DropwrightProto::readRawCurrentPosition() {
+Robot::Coordinate DropwrightProto::readCountsOnce() {
     double counts[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < 3; ++i) {
         counts[i] = Proto::queriedReply(link(), "ZC", axes[i], Proto::parsePositionReply);
     }
     return {counts[0], counts[1], counts[2]};
+}
+
+Robot::Coordinate DropwrightProto::readRawCurrentPosition() {
+    try {
+        return readCountsOnce();
+    } catch (const CommunicationsError& error) {
+        throw Proto::convertedError(error);
+    }
 }
 
 Robot::Coordinate DropwrightProto::readCurrentPosition() {
@@ -88,7 +96,7 @@ Robot::Coordinate DropwrightProto::readCurrentPosition() {
     };
     try {
         return confirmedPosition(
-            {.read = [&] { return inMicrons(readRawCurrentPosition()); },
+            {.read = [&] { return inMicrons(readCountsOnce()); },
              .axesMoving = [&] { return statusOfAxes(); },
              .reach =
                  [&](Clock::Duration elapsed) {

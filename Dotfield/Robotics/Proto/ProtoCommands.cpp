@@ -200,9 +200,13 @@ std::int32_t parseStatusReply(const std::string& reply) {
     if (reply.size() <= statusEchoLength) {
         throw tooShort(statusEchoLength + 1, reply);
     }
-    // Read whole, the reply still ends in its CR.
+    // Read whole, the reply still ends in its CR; a short value fills its
+    // field with spaces.
     std::string_view rest = std::string_view(reply).substr(statusEchoLength);
     if (rest.back() == static_cast<char>(carriageReturn)) {
+        rest.remove_suffix(1);
+    }
+    while (!rest.empty() && rest.back() == ' ') {
         rest.remove_suffix(1);
     }
     const std::optional<std::int32_t> value = controllerInteger(rest);

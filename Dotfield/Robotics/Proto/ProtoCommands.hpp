@@ -103,7 +103,7 @@ double parsePositionReply(const std::string& reply);
 // refused, so a garbled reply never re-zeroes the axis.
 std::int32_t parseClearingPositionReply(const std::string& reply);
 // "$": after the 4-character echo ("1$: "), the status as such an integer,
-// and its CR when the reply was read whole. Any other reply is refused rather
+// the spaces that fill its field and its CR when the reply was read whole. Any other reply is refused rather
 // than read as a standing axis.
 std::int32_t parseStatusReply(const std::string& reply);
 // ":is_referenced": referenced only when the reply is exactly

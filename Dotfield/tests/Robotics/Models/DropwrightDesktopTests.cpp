@@ -10,6 +10,7 @@
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/RobotConnection.hpp"
 #include "Dotfield/tests/Robotics/Gilson/GilsonFixture.hpp"
 #include "Dotfield/tests/Support/ErrorCapture.hpp"
@@ -228,9 +229,10 @@ TEST_F(DropwrightDesktopTest, PositionRepliesAreCheckedAndRetriedOnce) {
     // One garbled reply is read again.
     controller->scriptImmediateReply(std::string("12.0"));
     EXPECT_EQ(robot->readCurrentPosition(), (VeltranePatterns::Coordinate{0.0, 0.0, 100000.0}));
-    // Twice garbled fails the read.
-    controller->scriptImmediateReply(std::string("1.0/abc"));
-    controller->scriptImmediateReply(std::string("1.0/abc"));
+    // Garbled at every read fails it.
+    for (int read = 0; read < mostPositionReads; ++read) {
+        controller->scriptImmediateReply(std::string("1.0/abc"));
+    }
     EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->readCurrentPosition(); }).kind(),
               RKind::corruptedCommunications);
     controller->scriptImmediateReply(std::string("/"));
