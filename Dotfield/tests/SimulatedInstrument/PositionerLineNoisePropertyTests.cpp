@@ -23,6 +23,7 @@
 #include "Dotfield/Instrument/HelperFunctions/SerialDispatch.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/Robotics/RobotConnection.hpp"
+#include "Dotfield/tests/Support/Eventually.hpp"
 #include "Dotfield/tests/Support/RobotModels.hpp"
 #include "Dotfield/tests/Support/SimulatedInstrumentBuilder.hpp"
 
@@ -159,9 +160,8 @@ struct Phase {
     int questions;
 };
 
-TEST(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
-    const ScopedMainThreadPump mainThread;
-    const std::vector<PositionerCase> links{
+const std::vector<PositionerCase>& positionerCases() {
+    static const std::vector<PositionerCase> cases{
         {"IIa", {5.0, 5.0, 5.0}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'W'}},
         {"IIb", {2.5, 2.5, 2.5}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'A', 'W'}},
         {"Proto", {0.78125, 0.78125, 0.15625}, {'#', '1', '2', '3', 'Z', 'C', '$'}},
@@ -169,76 +169,133 @@ TEST(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
          {1.0, 1.0, 1.0},
          {0xB0, 0xB1, 0xB2, 0xB5, 0xB9, 0xAD, 0xAE, 0xAF, 0x06, 0xA3, 0xD0, 0xD2, 'P', 'R', 'X', 'Z'}},
     };
-    for (const PositionerCase& link : links) {
-        SCOPED_TRACE(link.model);
-        PositionerUnderNoise under(link);
-        NoiseSource noise(0x81u + static_cast<std::uint32_t>(link.model.size()) * 7919u, dataLikeBytes(link));
+    return cases;
+}
 
-        // The robot's positions against the world's: the same but for where
-        // each controller counts from.
-        const Coordinate first = under.read();
-        const Coordinate offset = first - under.worldPosition();
-        const std::size_t repliesPerQuestion = [&] {
-            const std::size_t before = under.peer().replyCount();
-            under.read();
-            return under.peer().replyCount() - before;
-        }();
-        ASSERT_GT(repliesPerQuestion, 0u);
+class PositionerLineNoise : public ::testing::TestWithParam<PositionerCase> {};
 
-        const double fastest = std::min(under.robot().speedLimits().maximumVelocity.x, 300000.0);
-        const std::vector<Phase> phases{{"at rest", 0.0, 300}, {"moving slowly", 2000.0, 300},
-                                        {"moving fast", fastest, 300}};
-        int wrong = 0;
-        int lost = 0;
+// Three questions in four are disturbed by noise in one of their replies;
+// of the rest, every other one by a lone byte sent between questions (at once,
+// or a moment later, so that it may arrive inside the next question).
+TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
+    const ScopedMainThreadPump mainThread;
+    const PositionerCase& link = GetParam();
+    PositionerUnderNoise under(link);
+    NoiseSource noise(0x5EED0081u + static_cast<std::uint32_t>(link.model.size()) * 7919u, dataLikeBytes(link));
+
+    // The robot's positions against the world's: the same but for where
+    // each controller counts from.
+    const Coordinate offset = under.read() - under.worldPosition();
+    const std::size_t repliesPerQuestion = [&] {
+        const std::size_t before = under.peer().replyCount();
+        under.read();
+        return under.peer().replyCount() - before;
+    }();
+    ASSERT_GT(repliesPerQuestion, 0u);
+
+    // Slow, and the fastest speed the robot takes (no faster than 300 mm/s,
+    // so that the axes still move for a few questions at a time).
+    const double fastest = std::min(under.robot().speedLimits().maximumVelocity.x, 300000.0);
+    const std::vector<Phase> phases{
+        {"at rest", 0.0, 400}, {"moving slowly", 2000.0, 200}, {"moving fast", fastest, 200}};
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
         int refused = 0;
-        for (const Phase& phase : phases) {
-            SCOPED_TRACE(phase.name);
-            bool outwards = true;
-            for (int question = 0; question < phase.questions; ++question) {
-                if (phase.speed > 0.0 && !under.anyAxisMoves()) {
-                    under.startMove(phase.speed, outwards);
-                    outwards = !outwards;
-                }
-                under.peer().clearFaults();
-                if (noise.chance(0.75)) {
-                    for (std::size_t i = noise.below(repliesPerQuestion); i > 0; --i) {
-                        under.peer().queueReplyFault(ReplyFault::pass());
-                    }
-                    under.peer().queueReplyFault(ReplyFault::noise(noise.place(), noise.bytes()));
-                } else if (noise.chance(0.5)) {
-                    under.peer().sendUnprompted({noise.byte()});
-                }
-                const Coordinate before = under.worldPosition() + offset;
-                try {
-                    const Coordinate reading = under.read();
-                    const Coordinate after = under.worldPosition() + offset;
-                    for (std::size_t axis = 0; axis < 3; ++axis) {
-                        const double tolerance = 0.51 * link.step[axis];
-                        const double low = std::min(component(before, axis), component(after, axis)) - tolerance;
-                        const double high = std::max(component(before, axis), component(after, axis)) + tolerance;
-                        const double value = component(reading, axis);
-                        if (value < low || value > high) {
-                            ++wrong;
-                            ADD_FAILURE() << "question " << question << ": axis " << axis << " read " << value
-                                          << ", the world held " << low + tolerance << " to " << high - tolerance;
-                        }
-                    }
-                } catch (const RoboticsError& error) {
-                    if (error.kind() == RoboticsError::Kind::notConnected) {
-                        ++lost;
-                        ADD_FAILURE() << "question " << question << " took the robot for lost: " << error.what();
-                    }
-                    ++refused;
-                } catch (const DotfieldError&) {
-                    ++refused;
-                }
-                // The world moves on between questions too.
-                under.clock().advance(std::chrono::milliseconds(noise.below(20)));
+        bool outwards = true;
+        for (int question = 0; question < phase.questions; ++question) {
+            if (phase.speed > 0.0 && !under.anyAxisMoves()) {
+                under.startMove(phase.speed, outwards);
+                outwards = !outwards;
             }
+            under.peer().clearFaults();
+            if (noise.chance(0.75)) {
+                for (std::size_t i = noise.below(repliesPerQuestion); i > 0; --i) {
+                    under.peer().queueReplyFault(ReplyFault::pass());
+                }
+                under.peer().queueReplyFault(ReplyFault::noise(noise.place(), noise.bytes()));
+            } else if (noise.chance(0.5)) {
+                under.peer().sendUnprompted({noise.byte()}, std::chrono::microseconds(noise.below(3000)));
+            }
+            const Coordinate before = under.worldPosition() + offset;
+            try {
+                const Coordinate reading = under.read();
+                const Coordinate after = under.worldPosition() + offset;
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    // Half a step of the controller's count either way.
+                    const double tolerance = 0.51 * link.step[axis];
+                    const double low = std::min(component(before, axis), component(after, axis));
+                    const double high = std::max(component(before, axis), component(after, axis));
+                    const double value = component(reading, axis);
+                    EXPECT_TRUE(value >= low - tolerance && value <= high + tolerance)
+                        << "question " << question << ": axis " << axis << " read " << value
+                        << " while the world held " << low << " to " << high;
+                }
+            } catch (const RoboticsError& error) {
+                EXPECT_NE(error.kind(), RoboticsError::Kind::notConnected)
+                    << "question " << question << ", disturbed once, took the robot for lost";
+                ++refused;
+            } catch (const DotfieldError&) {
+                ++refused;
+            }
+            // A lone byte still to come goes out before the next question, so
+            // that no question is disturbed twice; the world moves on too.
+            ASSERT_TRUE(Testing::eventually([&] { return !under.peer().hasPendingReplies(); }));
+            under.clock().advance(std::chrono::milliseconds(noise.below(20)));
         }
-        std::printf("%s: %d wrong, %d lost, %d refused\n", link.model.c_str(), wrong, lost, refused);
+        // A disturbed question is asked again: hardly any ends without a position.
+        EXPECT_LE(refused, phase.questions / 20);
     }
 }
+
+// The noise of the report that found the garbled positions, at rest at
+// (20000, 30000, 20000): each question reads the true position or is refused,
+// and is never taken for a lost robot.
+TEST(PositionerLineNoiseCases, ReadTheTruePositionOrAreRefused) {
+    const ScopedMainThreadPump mainThread;
+    struct Case {
+        std::string model;
+        // Which reply of the question, where in it, and the noise.
+        std::size_t reply;
+        std::size_t place;
+        Bytes noise;
+    };
+    const std::vector<Case> cases{
+        {"IIb", 0, 6, {0x31}},       // X: 81 52 50 41 20 38 [31] 30 30 30 0D
+        {"IIb", 0, 5, {0x2D}},       // X: a sign before the count
+        {"IIb", 1, 7, {0x0D}},       // Y: a carriage return inside "-12000"
+        {"IIa", 0, 6, {0x31}},       // X: a digit inside the count
+        {"IIa", 0, 5, {0x0D, 0x0D}}, // X: two carriage returns before it
+        {"Proto", 0, 8, {'0'}},      // "1ZC256000" for "1ZC25600"
+        {"Proto", 2, 3, {'-'}},      // "3ZC-448000" for "3ZC448000"
+        {"Desktop", 0, 0, {'2'}},    // a digit before the first byte of X
+        {"Desktop", 9, 0, {'9'}},    // a digit inside Y
+        {"Desktop", 13, 0, {'2'}},   // a digit before the first byte of Z
+    };
+    for (const PositionerCase& link : positionerCases()) {
+        PositionerUnderNoise under(link);
+        const Coordinate truth = under.read();
+        for (const Case& c : cases) {
+            if (c.model != link.model) {
+                continue;
+            }
+            SCOPED_TRACE(c.model + ", reply " + std::to_string(c.reply) + ", place " + std::to_string(c.place));
+            for (std::size_t i = 0; i < c.reply; ++i) {
+                under.peer().queueReplyFault(ReplyFault::pass());
+            }
+            under.peer().queueReplyFault(ReplyFault::noise(c.place, c.noise));
+            try {
+                EXPECT_EQ(under.read(), truth);
+            } catch (const RoboticsError& error) {
+                EXPECT_NE(error.kind(), RoboticsError::Kind::notConnected);
+            }
+            under.peer().clearFaults();
+            EXPECT_EQ(under.read(), truth);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPositioner, PositionerLineNoise, ::testing::ValuesIn(positionerCases()),
+                         [](const ::testing::TestParamInfo<PositionerCase>& instance) { return instance.param.model; });
 
 } // namespace
 } // namespace Dotfield::testing
