@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Dotfield/Platform/Log.hpp"
+#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 
@@ -283,6 +284,17 @@ bool Robot::isPlausiblePosition(const Coordinate& reading) const {
     return plausible(reading.x, minimum.x, maximum.x, offset.x) &&
            plausible(reading.y, minimum.y, maximum.y, offset.y) &&
            plausible(reading.z, minimum.z, maximum.z, offset.z);
+}
+
+Coordinate Robot::confirmedReading(const std::function<Coordinate()>& read,
+                                   const std::function<AxisFlags()>& axesMoving, const AxisValues& speeds,
+                                   Clock::Duration lineTime) const {
+    return confirmedPosition(
+        {.read = read,
+         .axesMoving = axesMoving,
+         .reach = [&](Clock::Duration elapsed) { return reachAtSpeeds(speeds, elapsed, lineTime); },
+         .plausible = [this](const Coordinate& reading) { return isPlausiblePosition(reading); }},
+        *clock_);
 }
 
 Coordinate Robot::limitedToTravel(const Coordinate& target) const {

@@ -193,8 +193,9 @@ class DropwrightDesktop : public Robot {
     AxisValues readingSpeeds() const;
     // The axes the "M" status says run (a homing too). Throws CommunicationsError.
     AxisFlags axesMovingByStatus();
-    // The controller's own position (mm), confirmed. Throws CommunicationsError.
-    Coordinate confirmedControllerPosition();
+    // The controller's position less the corrections of the last moves (µm),
+    // confirmed. Throws CommunicationsError.
+    Coordinate confirmedPosition();
     // X and Y of the confirmed controller position (mm).
     std::pair<double, double> agreedXYPosition();
     // Forgets every target sent (a halt, homing, a failed send).

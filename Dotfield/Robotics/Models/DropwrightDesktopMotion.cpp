@@ -12,7 +12,6 @@
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Robotics/AxisComponents.hpp"
-#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
@@ -237,27 +236,21 @@ Robot::AxisFlags DropwrightDesktop::axesMovingByStatus() {
     return {runs(reply[0]), runs(reply[1]), runs(reply[2])};
 }
 
-Robot::Coordinate DropwrightDesktop::confirmedControllerPosition() {
+Robot::Coordinate DropwrightDesktop::confirmedPosition() {
     const Clock::Duration readsLineTime =
         2 * (gilsonImmediateReplyWireTime(longestPositionReply) + gilsonImmediateReplyWireTime(longestZReply));
-    const Coordinate millimetres = confirmedPosition(
-        {.read =
-             [&] {
-                 const std::pair<double, double> xy = readRawXYPosition();
-                 return Coordinate{xy.first, xy.second, readRawZPosition()} * 1000.0;
-             },
-         .axesMoving = [&] { return axesMovingByStatus(); },
-         .reach = [&](Clock::Duration elapsed) { return reachAtSpeeds(readingSpeeds(), elapsed, readsLineTime); },
-         .plausible =
-             [&](const Coordinate& reading) {
-                 return isPlausiblePosition(reading - axisCoordinate(backlashCorrectionForLastMove()));
-             }},
-        *clock());
-    return millimetres / 1000.0;
+    // The position without the corrections of the last moves.
+    const Coordinate last = axisCoordinate(backlashCorrectionForLastMove());
+    return confirmedReading(
+        [&] {
+            const std::pair<double, double> xy = readRawXYPosition();
+            return Coordinate{xy.first, xy.second, readRawZPosition()} * 1000.0 - last;
+        },
+        [&] { return axesMovingByStatus(); }, readingSpeeds(), readsLineTime);
 }
 
 std::pair<double, double> DropwrightDesktop::agreedXYPosition() {
-    const Coordinate position = confirmedControllerPosition();
+    const Coordinate position = (confirmedPosition() + axisCoordinate(backlashCorrectionForLastMove())) / 1000.0;
     return {position.x, position.y};
 }
 
@@ -279,7 +272,7 @@ double DropwrightDesktop::readRawZPosition() {
 Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
     link();
     try {
-        return confirmedControllerPosition() * 1000.0 - axisCoordinate(backlashCorrectionForLastMove());
+        return confirmedPosition();
     } catch (const CommunicationsError& error) {
         throw translated(error, "readCurrentPosition()");
     }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <chrono>
 
-#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
@@ -78,22 +77,15 @@ Robot::Coordinate DropwrightIIa::readPositionOnce() {
 
 Robot::Coordinate DropwrightIIa::readCurrentPosition() {
     try {
-        return confirmedPosition(
-            {.read = [&] { return readPositionOnce(); },
-             .axesMoving =
-                 [&] {
-                     // The moving bit alone: a position read recovers no error.
-                     return AxisFlags{checkIfAnimaticsMotorIsMoving(MotorPosition::xMotor, true),
-                                      checkIfAnimaticsMotorIsMoving(MotorPosition::yMotor, true),
-                                      checkIfAnimaticsMotorIsMoving(MotorPosition::zMotor, true)};
-                 },
-             .reach =
-                 [&](Clock::Duration elapsed) {
-                     return reachAtSpeeds(sentVelocities_.value_or(speedLimits().maximumVelocity), elapsed,
-                                          positionReadsLineTime);
-                 },
-             .plausible = [&](const Coordinate& reading) { return isPlausiblePosition(reading); }},
-            *clock());
+        return confirmedReading(
+            [&] { return readPositionOnce(); },
+            [&] {
+                // The moving bit alone: a position read recovers no error.
+                return AxisFlags{checkIfAnimaticsMotorIsMoving(MotorPosition::xMotor, true),
+                                 checkIfAnimaticsMotorIsMoving(MotorPosition::yMotor, true),
+                                 checkIfAnimaticsMotorIsMoving(MotorPosition::zMotor, true)};
+            },
+            sentVelocities_.value_or(speedLimits().maximumVelocity), positionReadsLineTime);
     } catch (const CommunicationsError& error) {
         throw convertedAnimaticsError(error);
     }

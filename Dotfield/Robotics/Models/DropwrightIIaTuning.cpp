@@ -29,14 +29,8 @@ void DropwrightIIa::setVelocity(double velocity, MotorPosition motor) {
     const std::int64_t count = std::max<std::int64_t>(animaticsInteger(velocity * row.velocityFactor),
                                                       row.minimumVelocity);
     sendValue(row.velocityCommand, count, motor);
-    const double attained = static_cast<double>(count) / row.velocityFactor;
-    AxisValues sent = sentVelocities_.value_or(speedLimits().maximumVelocity);
-    for (const MotorPosition axis : {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor}) {
-        if (motor == axis || motor == MotorPosition::allMotors) {
-            sent = replacingAxisComponent(sent, axis, attained);
-        }
-    }
-    sentVelocities_ = sent;
+    sentVelocities_ = replacingAxisComponents(sentVelocities_.value_or(speedLimits().maximumVelocity), motor,
+                                              [&](MotorPosition) { return static_cast<double>(count) / row.velocityFactor; });
 }
 
 void DropwrightIIa::setAcceleration(double acceleration, MotorPosition motor) {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/Models/DropwrightProto.hpp"
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
@@ -95,16 +94,8 @@ Robot::Coordinate DropwrightProto::readCurrentPosition() {
                 (zTravelInCounts - counts.z) * Proto::micronsPerCountInZ - offset.z};
     };
     try {
-        return confirmedPosition(
-            {.read = [&] { return inMicrons(readCountsOnce()); },
-             .axesMoving = [&] { return statusOfAxes(); },
-             .reach =
-                 [&](Clock::Duration elapsed) {
-                     return reachAtSpeeds(sentVelocities_.value_or(speedLimits().maximumVelocity), elapsed,
-                                          positionReadsLineTime);
-                 },
-             .plausible = [&](const Coordinate& reading) { return isPlausiblePosition(reading); }},
-            *clock());
+        return confirmedReading([&] { return inMicrons(readCountsOnce()); }, [&] { return statusOfAxes(); },
+                                sentVelocities_.value_or(speedLimits().maximumVelocity), positionReadsLineTime);
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
     }

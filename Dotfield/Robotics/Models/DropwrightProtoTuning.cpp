@@ -18,13 +18,8 @@ SpeedLimits DropwrightProto::speedLimits() const {
 
 void DropwrightProto::setVelocity(double velocity, MotorPosition motor) {
     send(Proto::velocityCommand(velocity, motor), motor);
-    AxisValues sent = sentVelocities_.value_or(speedLimits().maximumVelocity);
-    for (const MotorPosition axis : {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor}) {
-        if (motor == axis || motor == MotorPosition::allMotors) {
-            sent = replacingAxisComponent(sent, axis, Proto::attainedVelocity(velocity, axis));
-        }
-    }
-    sentVelocities_ = sent;
+    sentVelocities_ = replacingAxisComponents(sentVelocities_.value_or(speedLimits().maximumVelocity), motor,
+                                              [&](MotorPosition axis) { return Proto::attainedVelocity(velocity, axis); });
 }
 
 void DropwrightProto::setAcceleration(double acceleration, MotorPosition motor) {
