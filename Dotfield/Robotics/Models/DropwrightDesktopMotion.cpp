@@ -222,7 +222,8 @@ AxisValues DropwrightDesktop::readingSpeeds() const {
     // The speed of the last move sent (or the one the next move carries),
     // never more than the axes can run.
     const AxisValues speeds = commandedSpeeds_.value_or(currentVelocities());
-    return {std::min(speeds.x, topSpeed), std::min(speeds.y, topSpeed), std::min(speeds.z, topSpeed)};
+    const auto running = [](double speed) { return std::min(gilsonAttainedSpeed(speed), topSpeed); };
+    return {running(speeds.x), running(speeds.y), running(speeds.z)};
 }
 
 Robot::AxisFlags DropwrightDesktop::axesMovingByStatus() {
