@@ -102,8 +102,8 @@ class DropwrightDesktop : public Robot {
     // run, within what they can travel between the reads at the speed last
     // sent, never above topSpeed. Less the corrections of the last moves.
     Coordinate readCurrentPosition() override;
-    // All three axes from one "M" query of exactly three status letters; the
-    // arguments are not used.
+    // All three axes from one "M" query (queryAxisStatus); the arguments are
+    // not used.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // "e", whatever the axis; communication errors pass unchanged.
     void clearPositionerErrorForMotor(MotorPosition motor) override;
@@ -191,6 +191,9 @@ class DropwrightDesktop : public Robot {
     void waitForAxesToStand(bool isHoming);
     // The speeds (µm/s) the axes run at, for the reach of a position reading.
     AxisValues readingSpeeds() const;
+    // The "M" status: exactly three letters of P, R, U, I and E, asked once
+    // more when the reply is anything else. Throws CommunicationsError.
+    std::string queryAxisStatus();
     // The axes the "M" status says run (a homing too). Throws CommunicationsError.
     AxisFlags axesMovingByStatus();
     // The controller's position less the corrections of the last moves (µm),

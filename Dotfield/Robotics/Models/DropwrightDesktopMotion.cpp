@@ -226,12 +226,21 @@ AxisValues DropwrightDesktop::readingSpeeds() const {
     return {running(speeds.x), running(speeds.y), running(speeds.z)};
 }
 
+std::string DropwrightDesktop::queryAxisStatus() {
+    return repeatedOnceUnlessSilent([&] {
+        std::string reply = queryImmediate("M");
+        // One status letter per axis: a longer reply has a stray byte in it,
+        // which shifts the letters onto the wrong axes.
+        const auto known = [](char status) { return std::string_view("PRUIE").find(status) != std::string_view::npos; };
+        if (reply.size() != 3 || !known(reply[0]) || !known(reply[1]) || !known(reply[2])) {
+            throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, asciiBytes(reply)));
+        }
+        return reply;
+    });
+}
+
 Robot::AxisFlags DropwrightDesktop::axesMovingByStatus() {
-    const std::string reply = queryImmediate("M");
-    const auto known = [](char status) { return std::string_view("PRUIE").find(status) != std::string_view::npos; };
-    if (reply.size() != 3 || !known(reply[0]) || !known(reply[1]) || !known(reply[2])) {
-        throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, asciiBytes(reply)));
-    }
+    const std::string reply = queryAxisStatus();
     // "R" runs; "I" and "U" run a homing.
     const auto runs = [](char status) { return status == 'R' || status == 'I' || status == 'U'; };
     return {runs(reply[0]), runs(reply[1]), runs(reply[2])};
@@ -282,14 +291,9 @@ Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
 Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool isHoming) {
     std::string reply;
     try {
-        reply = queryImmediate("M");
+        reply = queryAxisStatus();
     } catch (const CommunicationsError& error) {
         throw translated(error, "checkIfAxesAreMoving(x:y:z:isHoming:)");
-    }
-    // One status letter per axis: a longer reply has a stray byte in it,
-    // which shifts the letters onto the wrong axes.
-    if (reply.size() != 3) {
-        throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
     }
     // In order: the first axis that fails ends the decoding.
     const bool x = axisMoves(reply[0], isHoming);

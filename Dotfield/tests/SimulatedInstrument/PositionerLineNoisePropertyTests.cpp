@@ -247,9 +247,9 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
     }
 }
 
-// The noise of the report that found the garbled positions, at rest at
-// (20000, 30000, 20000): each question reads the true position or is refused,
-// and is never taken for a lost robot.
+// The noise of the report that found the garbled positions and the lost
+// robots, at rest at (20000, 30000, 20000): each question reads the true
+// position or is refused, and is never taken for a lost robot.
 TEST(PositionerLineNoiseCases, ReadTheTruePositionOrAreRefused) {
     const ScopedMainThreadPump mainThread;
     struct Case {
@@ -270,6 +270,12 @@ TEST(PositionerLineNoiseCases, ReadTheTruePositionOrAreRefused) {
         {"Desktop", 0, 0, {'2'}},    // a digit before the first byte of X
         {"Desktop", 9, 0, {'9'}},    // a digit inside Y
         {"Desktop", 13, 0, {'2'}},   // a digit before the first byte of Z
+        // A byte behind the reply's end, in the same packet: the read went on
+        // waiting for an end that never came, and took the robot for lost.
+        {"IIa", 0, SIZE_MAX, {'='}},
+        {"IIb", 2, SIZE_MAX, {'5'}},
+        {"Proto", 1, SIZE_MAX, {'0'}},
+        {"Desktop", 12, SIZE_MAX, {0xB0}},
     };
     for (const PositionerCase& link : positionerCases()) {
         PositionerUnderNoise under(link);

@@ -206,7 +206,11 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
         {"PXP", false, std::nullopt, RKind::corruptedCommunications},
     };
     for (const Case& c : cases) {
+        // A garbled status is asked once more.
         controller->scriptImmediateReply(c.reply);
+        if (c.error == RKind::corruptedCommunications) {
+            controller->scriptImmediateReply(c.reply);
+        }
         if (c.moving) {
             const auto moving = robot->checkIfAxesAreMoving(false, false, false, c.isHoming);
             EXPECT_EQ(moving.x, c.moving->x) << c.reply;
@@ -219,6 +223,8 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
                 << c.reply;
         }
     }
+    controller->scriptImmediateReply(std::string("PXP"));
+    EXPECT_FALSE(robot->checkIfAxesAreMoving(true, true, true, false).x);
     controller->scriptImmediateReply(std::string("PPPU"));
     EXPECT_TRUE(robot->needsToHome());
     EXPECT_FALSE(robot->needsToHome());
