@@ -101,7 +101,7 @@ class NoiseSource {
 
 class PositionerUnderNoise {
   public:
-    explicit PositionerUnderNoise(const PositionerCase& link) : link_(link) {
+    explicit PositionerUnderNoise(const PositionerCase& link) {
         Testing::SimulatedInstrumentBuilder builder(link.model);
         builder.worldClock(clock_).start({20000.0, 30000.0, 20000.0}).withoutSurface();
         instrument_ = builder.build();
@@ -146,7 +146,6 @@ class PositionerUnderNoise {
     }
 
   private:
-    PositionerCase link_;
     std::shared_ptr<Simulators::SteppedWorldClock> clock_ = std::make_shared<Simulators::SteppedWorldClock>();
     std::shared_ptr<UserDefaults> store_ = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
     std::unique_ptr<Testing::TestInstrument> instrument_;
