@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedLimitCase{"IIa", "manualAccelerationZ", 2714897151706, "Must be at most 2714897151706 µm/s²"},
         SpeedLimitCase{"IIb", "manualSpeedY", 655359999, "Must be at most 655359999 µm/s"},
         SpeedLimitCase{"IIb", "manualAccelerationX", 5242879997558, "Must be at most 5242879997558 µm/s²"},
-        SpeedLimitCase{"Desktop", "manualSpeedX", 2147483647, "Must be at most 2147483647 µm/s"},
+        SpeedLimitCase{"Desktop", "manualSpeedX", 300000, "Must be at most 300000 µm/s"},
         SpeedLimitCase{"Desktop", "manualAccelerationY", 715827882, "Must be at most 715827882 µm/s²"},
         SpeedLimitCase{"Proto", "manualSpeedY", 1677721599, "Must be at most 1677721599 µm/s"},
         SpeedLimitCase{"Proto", "manualSpeedZ", 335544319, "Must be at most 335544319 µm/s"}),
