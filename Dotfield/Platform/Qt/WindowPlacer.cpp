@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -33,10 +32,6 @@ constexpr const char* wantedSizeProperty = "dotfieldWindowWantedSize";
 constexpr const char* shrunkToProperty = "dotfieldWindowShrunkTo";
 // How many windows were shown for the first time before this one.
 constexpr const char* shownAfterProperty = "dotfieldWindowShownAfter";
-// The window system's own flag for a window shown without taking the
-// keyboard; Qt copies Qt::WA_ShowWithoutActivating into it only when the
-// window is made.
-constexpr const char* showWithoutActivatingProperty = "_q_showWithoutActivating";
 
 QList<QRect> availableAreas() {
     QList<QRect> areas;
@@ -121,13 +116,7 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-        // Windows shown while this input is handled are ones the operator asked for.
-        if (!handlingInput_) {
-            handlingInput_ = true;
-            QTimer::singleShot(0, this, [this] { handlingInput_ = false; });
-        }
-        if (event->type() != QEvent::Shortcut && watched->isWidgetType()) {
+        if (watched->isWidgetType()) {
             static_cast<QWidget*>(watched)->window()->setProperty(operatorWorkedInProperty, true);
         }
         break;
@@ -152,39 +141,17 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     const bool placeable = widget->isWindow() && widget->windowType() == Qt::Window &&
                            !widget->windowFlags().testFlag(Qt::FramelessWindowHint);
-    if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
-        keyboardTaken(*widget);
-    }
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && widget == mainWindow_) {
         // The main window grew over its neighbours, or moved: they follow it.
         arrange();
     } else if (event->type() == QEvent::Resize && widget->isWindow() && rearrangeable(*widget)) {
         // A window's contents arrived: the places follow the sizes.
         arrange();
-    } else if (event->type() == QEvent::Polish && placeable) {
-        prepare(*widget);
     } else if (event->type() == QEvent::Show && placeable) {
         // Frameless windows are floating panels their owners place.
         place(*widget);
     }
     return false;
-}
-
-void WindowPlacer::prepare(QWidget& window) const {
-    if (&window != mainWindow_ && !window.property(placedProperty).isValid()) {
-        window.setAttribute(Qt::WA_ShowWithoutActivating, !handlingInput_);
-    }
-}
-
-void WindowPlacer::keyboardTaken(QWidget& window) {
-    if (&window == mainWindow_) {
-        mainWindowHadKeyboard_ = true;
-    } else if (!mainWindowHadKeyboard_ && !handlingInput_ && window.testAttribute(Qt::WA_ShowWithoutActivating)) {
-        // A window manager that had not yet given the main window the
-        // keyboard when a window the program opened appeared gave it to
-        // that one: it goes to the main window, as it would have.
-        mainWindow_->activateWindow();
-    }
 }
 
 void WindowPlacer::framed(QWidget& window) {
@@ -212,15 +179,6 @@ void WindowPlacer::place(QWidget& window) {
         // Where it stands counts as the rule's place: it takes its turn below.
         window.setProperty(placedProperty, frame.topLeft());
         window.setProperty(placedInsideProperty, window.geometry().topLeft());
-    }
-    if (&window != mainWindow_) {
-        // A window the program opens by itself (a device's window as it
-        // connects) leaves the keyboard with the window the operator works
-        // in; one the operator asks for takes it.
-        window.setAttribute(Qt::WA_ShowWithoutActivating, !handlingInput_);
-        if (QWindow* handle = window.windowHandle()) {
-            handle->setProperty(showWithoutActivatingProperty, !handlingInput_);
-        }
     }
     arrange();
 }

@@ -32,6 +32,7 @@
 #include "Dotfield/Platform/FileChoosers/OpenFileChooser.hpp"
 #include "Dotfield/Platform/FileChoosers/SaveFileChooser.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 #include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
 #include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
 #include "Dotfield/Platform/Qt/QtOpenFileChooser.hpp"
@@ -192,6 +193,8 @@ int runDotfieldProgram(int argc, char** argv) {
         // The windows the launch shows go beside the main window, on screen,
         // in the same places whatever order their devices connect in.
         WindowPlacer placer(window, windowPlacementOrder());
+        // The windows the program opens by itself leave the keyboard where it is.
+        KeyboardKeeper keyboardKeeper(window);
         MainMenu menu(window, *delegate);
         OperatorWindowRegistration registration{delegate->windows(), window, menu.openRecentMenu()};
         registerOperatorWindows(registration);
