@@ -1,5 +1,6 @@
 #include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -50,6 +51,23 @@ void acceptKeyboardAgain(QWidget& widget, QWindow& handle) {
     }
 }
 
+// A click or key of the operator as the window system delivers it: to a
+// window, or as a shortcut to the action or widget it belongs to.
+bool isOperatorInput(const QObject& receiver, const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return receiver.isWindowType();
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QWidget* widgetOf(const QWindow& handle) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->windowHandle() == &handle) {
@@ -64,6 +82,13 @@ QWidget* widgetOf(const QWindow& handle) {
 KeyboardKeeper::KeyboardKeeper(QWidget& mainWindow) : mainWindow_(&mainWindow) {
     activeKeeper = this;
     qApp->installEventFilter(this);
+    // An event loop that runs while an input is handled (a modal dialog's)
+    // wakes: what it then shows, the operator did not ask for by that input.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        // Each turn of a loop signals the one or the other.
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { ++wakes_; });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { ++wakes_; });
+    }
 }
 
 KeyboardKeeper::~KeyboardKeeper() {
@@ -74,22 +99,21 @@ KeyboardKeeper::~KeyboardKeeper() {
 }
 
 bool KeyboardKeeper::answeringOperator() {
-    return activeKeeper != nullptr && activeKeeper->handlingInput_;
+    return activeKeeper != nullptr && activeKeeper->inputDepth_ > 0 &&
+           activeKeeper->inputWake_ == activeKeeper->wakes_;
 }
 
 bool KeyboardKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (isOperatorInput(*watched, *event)) {
+        // Delivered from here, so that the end of its handling is known: what
+        // is shown meanwhile is shown in answer to it.
+        ++inputDepth_;
+        inputWake_ = wakes_;
+        watched->event(event);
+        --inputDepth_;
+        return true;
+    }
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-        if (!handlingInput_) {
-            handlingInput_ = true;
-            QTimer::singleShot(0, this, [this] { handlingInput_ = false; });
-        }
-        break;
     case QEvent::Show:
         if (watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
@@ -116,7 +140,7 @@ void KeyboardKeeper::showing(QWidget& window) {
     if (&window == mainWindow_) {
         return;
     }
-    const bool mayTakeKeyboard = handlingInput_ || isQuestion(window);
+    const bool mayTakeKeyboard = answeringOperator() || isQuestion(window);
     window.setAttribute(Qt::WA_ShowWithoutActivating, !mayTakeKeyboard);
     QWindow* handle = window.windowHandle();
     if (handle == nullptr) {

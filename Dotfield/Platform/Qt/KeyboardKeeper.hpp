@@ -27,9 +27,9 @@ class KeyboardKeeper final : public QObject {
     KeyboardKeeper(const KeyboardKeeper&) = delete;
     KeyboardKeeper& operator=(const KeyboardKeeper&) = delete;
 
-    // Whether the operator's click or key is being handled now (until the
-    // event loop next turns): what is shown now, the operator asked for.
-    // False while no keeper lives.
+    // Whether the operator's click or key is being handled now (and no
+    // event loop has run meanwhile, a modal dialog's): what is shown now, the
+    // operator asked for. False while no keeper lives.
     static bool answeringOperator();
 
   protected:
@@ -42,7 +42,12 @@ class KeyboardKeeper final : public QObject {
     void mapped(QWindow& window);
 
     QPointer<QWidget> mainWindow_;
-    bool handlingInput_ = false;
+    // How deep in the handling of the operator's input the program is.
+    int inputDepth_ = 0;
+    // Counts the event loop's wakes; the count when the latest input's
+    // handling began.
+    unsigned long wakes_ = 0;
+    unsigned long inputWake_ = 0;
 };
 
 // Shows the window in front of the others; it takes the keyboard only when

@@ -27,15 +27,18 @@ PatternDocumentWindow* shownDocumentWindow() {
 
 } // namespace
 
-void printOnceReady(const QString& printingFile) {
+void printOnceReady(const QString& printingFile, const QString& goFile) {
     struct Print {
         bool pressed = false;
         QPointer<PatternDocumentWindow> document;
     };
     auto* timer = new QTimer(qApp);
     auto print = std::make_shared<Print>();
-    QObject::connect(timer, &QTimer::timeout, [printingFile, print, timer] {
+    QObject::connect(timer, &QTimer::timeout, [printingFile, goFile, print, timer] {
         if (!print->pressed) {
+            if (!goFile.isEmpty() && !QFile::exists(goFile)) {
+                return;
+            }
             const MainWindow* main = programMainWindow();
             auto* document = shownDocumentWindow();
             auto* button = document ? document->findChild<QPushButton*>("pauseButton") : nullptr;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +31,22 @@ bool mappedWithoutKeyboard(const QWidget& window) {
            handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
+// Records, as the window shows, whether it is mapped without the keyboard
+// (once mapped it accepts the keyboard again).
+class ShowRecorder final : public QObject {
+  public:
+    explicit ShowRecorder(QWidget& window) { window.installEventFilter(this); }
+    bool withoutKeyboard = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            withoutKeyboard = mappedWithoutKeyboard(*static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+};
+
 class KeyboardKeeperTest : public ::testing::Test {
   protected:
     KeyboardKeeperTest() {
@@ -39,10 +56,12 @@ class KeyboardKeeperTest : public ::testing::Test {
         mainWindow.activateWindow();
     }
 
-    // Runs `action` as the operator's click on a button of the main window would.
+    // Runs `action` as the operator's click on a button of the main window
+    // would: the click comes through the window, as the window system's do.
     void clickRunning(const std::function<void()>& action) {
         const auto connection = QObject::connect(opener, &QPushButton::clicked, action);
-        QTest::mouseClick(opener, Qt::LeftButton);
+        QTest::mouseClick(mainWindow.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          opener->mapTo(&mainWindow, opener->rect().center()));
         QObject::disconnect(connection);
     }
 
@@ -52,7 +71,7 @@ class KeyboardKeeperTest : public ::testing::Test {
 };
 
 TEST_F(KeyboardKeeperTest, OnlyWindowsTheOperatorAsksForAndQuestionsAreMappedWithTheKeyboard) {
-    enum class ShownBy { program, operatorClick };
+    enum class ShownBy { program, operatorClick, programRightAfterAKey, programWhileTheOperatorsDialogIsOpen };
     struct Case {
         const char* name;
         ShownBy shownBy;
@@ -80,16 +99,39 @@ TEST_F(KeyboardKeeperTest, OnlyWindowsTheOperatorAsksForAndQuestionsAreMappedWit
         {"a question", ShownBy::program, alert(2), true},
         {"a window from a menu or button", ShownBy::operatorClick, plainWindow, true},
         {"an alert in answer to a click", ShownBy::operatorClick, alert(1), true},
+        {"a device's window as a stray key is typed", ShownBy::programRightAfterAKey, plainWindow, false},
+        {"a device's window while a dialog the operator opened waits", ShownBy::programWhileTheOperatorsDialogIsOpen,
+         plainWindow, false},
     };
     for (const Case& c : cases) {
         const auto window = c.make();
         window->resize(120, 80);
-        if (c.shownBy == ShownBy::program) {
+        const ShowRecorder shown(*window);
+        switch (c.shownBy) {
+        case ShownBy::program:
             window->show();
-        } else {
+            break;
+        case ShownBy::operatorClick:
             clickRunning([&window] { window->show(); });
+            break;
+        case ShownBy::programRightAfterAKey:
+            // Queued before the key: it runs in the same turn of the event loop.
+            QMetaObject::invokeMethod(window.get(), [&window] { window->show(); }, Qt::QueuedConnection);
+            QTest::keyClick(mainWindow.windowHandle(), Qt::Key_5);
+            QCoreApplication::processEvents();
+            break;
+        case ShownBy::programWhileTheOperatorsDialogIsOpen:
+            clickRunning([&window] {
+                QDialog chooser;
+                QTimer::singleShot(0, &chooser, [&window, &chooser] {
+                    window->show();
+                    chooser.reject();
+                });
+                chooser.exec();
+            });
+            break;
         }
-        EXPECT_EQ(mappedWithoutKeyboard(*window), !c.takesKeyboard) << c.name;
+        EXPECT_EQ(shown.withoutKeyboard, !c.takesKeyboard) << c.name;
     }
     EXPECT_FALSE(mainWindow.testAttribute(Qt::WA_ShowWithoutActivating)) << "the main window";
 }
