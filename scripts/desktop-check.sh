@@ -13,7 +13,9 @@
 # program runs in the test harness (dotfield-test-harness), which presses
 # Print once the document can print and the check has judged the desktop
 # with the document open. Saves a picture of the screen for each
-# check in <build-dir>/screenshots/desktop-<wm>-<screen>-<phase>.png.
+# check in <build-dir>/screenshots/desktop-<wm>-<screen>-<phase>.png. Beside
+# them it shows that the check fails a desktop that never settles and one
+# where a window took the keyboard for a moment, on a tiny stand-in client.
 # Usage: scripts/desktop-check.sh [build-dir]   (default build-rel)
 # DESKTOP_CHECK_FIRST_DISPLAY=N runs the desktops on displays :N, :N+1, ...
 # instead of free ones Xvfb picks itself; DESKTOP_CHECK_WINDOW_MANAGERS and
@@ -24,6 +26,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-rel}" && pwd)
 program="$build/Dotfield/tests/Harness/dotfield-test-harness"
 check="$build/Dotfield/tests/Desktop/dotfield-desktop-check"
+fake="$build/Dotfield/tests/Desktop/dotfield-desktop-fake"
 shots="$build/screenshots"
 read -r -a window_managers <<<"${DESKTOP_CHECK_WINDOW_MANAGERS:-openbox fluxbox icewm}"
 read -r -a screens <<<"${DESKTOP_CHECK_SCREENS:-1366x768 1920x1080}"
@@ -32,17 +35,25 @@ mkdir -p "$shots"
 for tool in Xvfb "${window_managers[@]}"; do
   command -v "$tool" >/dev/null || { echo "desktop-check: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
-[ -x "$program" ] && [ -x "$check" ] || { echo "desktop-check: build dotfield-test-harness and dotfield-desktop-check in $build first" >&2; exit 1; }
+[ -x "$program" ] && [ -x "$check" ] && [ -x "$fake" ] ||
+  { echo "desktop-check: build dotfield-test-harness, dotfield-desktop-check and dotfield-desktop-fake in $build first" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# desktop <window manager> <screen> <index>: one display with its window
-# manager and the program's runs on it; the checks' output goes to stdout.
-# Kills what it started, and fails when a check failed.
-desktop() {
-  local wm=$1 screen=$2 index=$3
-  local dir="$work/$wm-$screen" pids=() number failed=0 pid
+# Each job below runs in the background, in a shell of its own, and kills
+# what it started (the pids it lists) as it ends.
+pids=()
+stop_all() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+
+# open_display <folder> <screen> <index> <window manager>: an X server of its
+# own with the window manager running; sets DISPLAY and HOME.
+open_display() {
+  local dir=$1 screen=$2 index=$3 wm=$4 number
   mkdir -p "$dir/home/bin"
   # The window managers keep their settings in the home folder: one of its own.
   export HOME="$dir/home"
@@ -50,13 +61,6 @@ desktop() {
   # it finds no tool to set one: there is nothing to set.
   printf '#!/bin/sh\nexit 0\n' >"$dir/home/bin/fbsetbg"
   chmod +x "$dir/home/bin/fbsetbg"
-  stop_all() {
-    local p
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  }
-  # This function runs as a background job, in a shell of its own.
-  trap stop_all EXIT
   # Xvfb writes the number of its display (a free one unless named) once it
   # accepts clients.
   local named=()
@@ -74,6 +78,40 @@ desktop() {
   esac >"$dir/wm.log" 2>&1 &
   pids+=($!)
   "$check" --wait-for-window-manager 30 || { echo "$wm did not start"; cat "$dir/wm.log"; return 1; }
+}
+
+# fakes <index>: the check itself, on a tiny client standing in for the
+# program: it must pass a still desktop and fail one that never settles and
+# one where another window took the keyboard for a second.
+fakes() {
+  trap stop_all EXIT
+  open_display "$work/fakes" 1920x1080 "$1" openbox
+  local mode expected status failed=0
+  for mode in still:0 moving:1 grabbing:1; do
+    expected=${mode#*:}
+    mode=${mode%%:*}
+    "$fake" "$mode" >/dev/null 2>&1 &
+    pids+=($!)
+    echo "== the check on a fake program: $mode"
+    status=0
+    "$check" --at-least 5 --phase "$mode" --expect Side --deadline 8 || status=$?
+    kill "${pids[-1]}" 2>/dev/null || true
+    wait "${pids[-1]}" 2>/dev/null || true
+    if [ "$status" != "$expected" ]; then
+      echo "desktop-check: the check ended with status $status on the fake program's $mode desktop, not $expected"
+      failed=1
+    fi
+  done
+  return "$failed"
+}
+
+# desktop <window manager> <screen> <index>: one display with its window
+# manager and the program's runs on it; fails when a check failed.
+desktop() {
+  local wm=$1 screen=$2 index=$3
+  local dir="$work/$wm-$screen" failed=0 pid
+  trap stop_all EXIT
+  open_display "$dir" "$screen" "$index" "$wm"
 
   # Where the screen is short of room, the windows that matter less (the
   # camera, the humidity window, the state panels titled "Dotfield") may
@@ -117,7 +155,9 @@ desktop() {
 }
 
 desktops=()
-index=0
+fakes 0 >"$work/fakes.out" 2>&1 &
+desktops+=("$!:fakes")
+index=1
 for wm in "${window_managers[@]}"; do
   for screen in "${screens[@]}"; do
     desktop "$wm" "$screen" "$index" >"$work/$wm-$screen.out" 2>&1 &
