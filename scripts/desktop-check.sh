@@ -115,7 +115,7 @@ desktop() {
 
   # Where the screen is short of room, the windows that matter less (the
   # camera, the humidity window, the state panels titled "Dotfield") may
-  # overlap each other, never the main window.
+  # overlap the others or stay behind them, never over the main window.
   local overlaps=()
   [ "$screen" = 1920x1080 ] || overlaps=(--may-overlap Camera --may-overlap Humidity --may-overlap "Dotfield")
   # run <name> <check arguments...> -- <harness arguments...>: a run of the

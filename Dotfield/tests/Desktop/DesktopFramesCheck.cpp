@@ -15,7 +15,7 @@
 //
 // TITLE matches a window whose title starts with it; --main names the main
 // window ("Dotfield (" by default). --may-overlap lets the windows named
-// overlap each other (never the main window). With --while the phase's
+// overlap the others, or stay behind them (never the main window). With --while the phase's
 // checks count only while FILE exists (the harness keeps it while the
 // program prints). --done makes FILE once the phase is judged (the harness
 // waits for it before it presses Print). --at-least keeps the last phase reading until that long
@@ -86,7 +86,7 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (Phase& phase = options.phases.back(); name == "--expect") {
             phase.expectations.expected.push_back(value);
         } else if (name == "--may-overlap") {
-            phase.expectations.mayOverlapEachOther.push_back(value);
+            phase.expectations.mayOverlap.push_back(value);
         } else if (name == "--deadline") {
             phase.deadlineSeconds = number;
         } else if (name == "--settle") {

@@ -51,8 +51,8 @@ std::vector<std::string> faultsOf(const Desktop& desktop, const Expectations& ex
             const Frame& b = desktop.frames[j];
             const bool allowed = !titled(a.title, expectations.mainWindow) &&
                                  !titled(b.title, expectations.mainWindow) &&
-                                 titledAnyOf(a.title, expectations.mayOverlapEachOther) &&
-                                 titledAnyOf(b.title, expectations.mayOverlapEachOther);
+                                 (titledAnyOf(a.title, expectations.mayOverlap) ||
+                                  titledAnyOf(b.title, expectations.mayOverlap));
             if (a.frame.intersects(b.frame) && !allowed) {
                 found.push_back("\"" + a.title + "\" and \"" + b.title + "\" overlap in " +
                                 describe(a.frame.intersected(b.frame)));

@@ -3,8 +3,9 @@
 // document open, while it prints) over the readings taken again and again
 // until its deadline: it holds when, by then,
 //  - the windows expected are there, every frame lies wholly on the screen,
-//    no frame covers another (except those allowed to overlap each other;
-//    none ever covers the main window), no window is smaller than its
+//    no frame covers another (except where one of them is a window allowed
+//    to overlap others, or stay behind them, where the screen is short of
+//    room; none ever covers the main window), no window is smaller than its
 //    minimum and the main window holds the keyboard,
 //  - and the desktop has stopped changing (every reading over the settling
 //    time alike).
@@ -21,7 +22,8 @@ struct Expectations {
     // Titles (each matching a window whose title starts with it).
     std::vector<std::string> expected;
     std::string mainWindow = "Dotfield (";
-    std::vector<std::string> mayOverlapEachOther;
+    // Windows that may overlap any window but the main window.
+    std::vector<std::string> mayOverlap;
     double settleSeconds = 1.0;
 };
 

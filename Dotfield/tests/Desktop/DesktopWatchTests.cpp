@@ -31,7 +31,7 @@ Desktop soundDesktop() {
 }
 
 Expectations expectations() {
-    return {.expected = {"Camera", "Humidity"}, .mainWindow = "Dotfield (", .mayOverlapEachOther = {},
+    return {.expected = {"Camera", "Humidity"}, .mainWindow = "Dotfield (", .mayOverlap = {},
             .settleSeconds = 1.0};
 }
 
@@ -91,15 +91,17 @@ TEST(DesktopWatch, EachFaultOfOneReadingIsNamed) {
         Desktop desktop = soundDesktop();
         c.change(desktop);
         Expectations expected = expectations();
-        expected.mayOverlapEachOther = c.mayOverlap;
+        expected.mayOverlap = c.mayOverlap;
         const auto faults = faultsOf(desktop, expected);
         EXPECT_TRUE(mentions(faults, c.fault)) << c.name << ":\n" << joined(faults);
     }
-    // Windows allowed to overlap each other may, where the screen is short of room.
+    // A window allowed to overlap others may, where the screen is short of
+    // room: over another such window or over any other but the main window.
     Desktop crowded = soundDesktop();
     crowded.frames[2].frame.moveTo(1190, 500);
+    crowded.frames.push_back({5, "two-solutions.pattern", QRect(1190, 700, 600, 300), QSize(598, 270), QSize()});
     Expectations allowing = expectations();
-    allowing.mayOverlapEachOther = {"Camera", "Humidity"};
+    allowing.mayOverlap = {"Humidity"};
     EXPECT_TRUE(faultsOf(crowded, allowing).empty()) << joined(faultsOf(crowded, allowing));
 }
 
