@@ -39,10 +39,6 @@ constexpr const char* shrunkToProperty = "dotfieldWindowShrunkTo";
 constexpr const char* shownAfterProperty = "dotfieldWindowShownAfter";
 // A title bar's height before the window manager has framed any window.
 constexpr int usualTitleBarHeight = 24;
-// The window system's own flag for a window shown without taking the
-// keyboard; Qt copies Qt::WA_ShowWithoutActivating into it only when the
-// window is made.
-constexpr const char* showWithoutActivatingProperty = "_q_showWithoutActivating";
 
 QList<QRect> availableAreas() {
     QList<QRect> areas;
@@ -127,13 +123,7 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-        // Windows shown while this input is handled are ones the operator asked for.
-        if (!handlingInput_) {
-            handlingInput_ = true;
-            QTimer::singleShot(0, this, [this] { handlingInput_ = false; });
-        }
-        if (event->type() != QEvent::Shortcut && watched->isWidgetType()) {
+        if (watched->isWidgetType()) {
             static_cast<QWidget*>(watched)->window()->setProperty(operatorWorkedInProperty, true);
         }
         break;
@@ -159,7 +149,6 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     const bool placeable = widget->isWindow() && widget->windowType() == Qt::Window &&
                            !widget->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
-        keyboardTaken(*widget);
         keepMainWindowOver(*widget);
     }
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && widget == mainWindow_) {
@@ -168,8 +157,6 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Resize && widget->isWindow() && !arranging_ && rearrangeable(*widget)) {
         // A window's contents arrived: it stays unless it now covers another.
         placeOne(*widget, true);
-    } else if (event->type() == QEvent::Polish && placeable) {
-        prepare(*widget);
     } else if (event->type() == QEvent::Show && placeable) {
         place(*widget);
     } else if (event->type() == QEvent::Show && widget->isWindow() && widget->windowType() == Qt::Window) {
@@ -182,22 +169,6 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void WindowPlacer::prepare(QWidget& window) const {
-    if (&window != mainWindow_ && !window.property(placedProperty).isValid()) {
-        window.setAttribute(Qt::WA_ShowWithoutActivating, !handlingInput_);
-    }
-}
-
-void WindowPlacer::keyboardTaken(QWidget& window) {
-    if (&window == mainWindow_) {
-        mainWindowHadKeyboard_ = true;
-    } else if (!mainWindowHadKeyboard_ && !handlingInput_ && window.testAttribute(Qt::WA_ShowWithoutActivating)) {
-        // A window manager that had not yet given the main window the
-        // keyboard when a window the program opened appeared gave it to
-        // that one: it goes to the main window, as it would have.
-        mainWindow_->activateWindow();
-    }
-}
 
 void WindowPlacer::framed(QWidget& window) {
     if (&window == mainWindow_) {
@@ -258,13 +229,6 @@ void WindowPlacer::place(QWidget& window) {
                 restack(*target);
             }
         });
-        // A window the program opens by itself (a device's window as it
-        // connects) leaves the keyboard with the window the operator works
-        // in; one the operator asks for takes it.
-        window.setAttribute(Qt::WA_ShowWithoutActivating, !handlingInput_);
-        if (QWindow* handle = window.windowHandle()) {
-            handle->setProperty(showWithoutActivatingProperty, !handlingInput_);
-        }
     }
 }
 

@@ -25,10 +25,7 @@
 // or brought forward, until the operator moves it. A window the operator has
 // moved, or clicked or typed in, stays where it is, and the others keep clear
 // of it.
-// A window shown for the first time other than in answer to the operator's
-// click or key (a device's window as the device connects) does not take the
-// keyboard from the window the operator works in; one the operator asks for
-// does.
+// Which window takes the keyboard is KeyboardKeeper's.
 // Dialogs, alerts and menus are left where Qt puts them, floating panels (a
 // dispenser state panel) where their owners put them unless that is over
 // Abort: then they move the least distance off it. Main thread.
@@ -67,14 +64,9 @@ class WindowPlacer final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The window is about to be made: whether it may take the keyboard is
-    // settled now, while the window system can still be told.
-    void prepare(QWidget& window) const;
     void place(QWidget& window);
     // A window's frame became known (its window manager framed it).
     void framed(QWidget& window);
-    // A window took the keyboard.
-    void keyboardTaken(QWidget& window);
     // Places one window among the others; `stayIfFree`: it keeps its place
     // unless that now covers what it did not.
     void placeOne(QWidget& window, bool stayIfFree);
@@ -105,14 +97,10 @@ class WindowPlacer final : public QObject {
     QRect placedBeside_;
     // Counts the windows shown for the first time.
     int windowsShown_ = 0;
-    // An input event is being handled (until the event loop next turns).
-    bool handlingInput_ = false;
     // Placing moves windows; their moves and resizes meanwhile place nothing.
     bool arranging_ = false;
     // The main window's frame was known once and put on screen.
     bool mainWindowFramed_ = false;
-    // The main window has had the keyboard since the placer began.
-    bool mainWindowHadKeyboard_ = false;
 };
 
 } // namespace Dotfield

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 #include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 #include "Dotfield/Printing/Document/PatternFileTypes.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
@@ -42,9 +43,7 @@ PatternDocumentWindow* PatternDocumentWindows::openDocument(const std::filesyste
         // Without a window the document is closing (its print is stopping).
         PatternDocumentWindow* window = windowForDocument(document);
         if (window) {
-            window->show();
-            window->raise();
-            window->activateWindow();
+            bringWindowForward(*window);
         }
         return window;
     }

@@ -263,7 +263,6 @@ TEST(ProgramTour, TheExamplesOpenAndThePatternPrintsToTheEndOnTheSimulatedInstru
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
-    unsetenv("DOTFIELD_SCREENSHOT_AND_QUIT");
     fs::create_directories(home);
     const fs::path screens = home / "screens.json";
     std::ofstream(screens) << R"({"windowFrameMargins": true, "screens": [{"name": "tour", "x": 0, "y": 0,
