@@ -115,9 +115,11 @@ desktop() {
 
   # Where the screen is short of room, the windows that matter less (the
   # camera, the humidity window, the state panels titled "Dotfield") may
-  # overlap the others or stay behind them, never over the main window.
+  # overlap the others, and any window may stand behind the main window
+  # (stacked under it, so it and its Abort stay in sight), never over it.
   local overlaps=()
-  [ "$screen" = 1920x1080 ] || overlaps=(--may-overlap Camera --may-overlap Humidity --may-overlap "Dotfield")
+  [ "$screen" = 1920x1080 ] ||
+    overlaps=(--may-overlap Camera --may-overlap Humidity --may-overlap "Dotfield" --may-stand-behind-main yes)
   # run <name> <check arguments...> -- <harness arguments...>: a run of the
   # program with settings of its own, checked from its start.
   run() {

@@ -9,13 +9,15 @@
 // the main window held it at any reading (KeyboardWatch.hpp).
 //
 // dotfield-desktop-check [--main TITLE] [--at-least SECONDS] PHASE...
-// PHASE: --phase NAME [--expect TITLE]... [--may-overlap TITLE]... [--while FILE]
-//        [--deadline SECONDS] [--settle SECONDS] [--screenshot FILE] [--done FILE]
+// PHASE: --phase NAME [--expect TITLE]... [--may-overlap TITLE]...
+//        [--may-stand-behind-main yes|no] [--while FILE] [--deadline SECONDS] [--settle SECONDS] [--screenshot FILE] [--done FILE]
 // dotfield-desktop-check --wait-for-window-manager SECONDS
 //
 // TITLE matches a window whose title starts with it; --main names the main
 // window ("Dotfield (" by default). --may-overlap lets the windows named
-// overlap the others, or stay behind them (never the main window). With --while the phase's
+// overlap the others, or stay behind them (never the main window);
+// --may-stand-behind-main yes lets any window stand behind the main window
+// (stacked under it, so it and its Abort stay in sight). With --while the phase's
 // checks count only while FILE exists (the harness keeps it while the
 // program prints). --done makes FILE once the phase is judged (the harness
 // waits for it before it presses Print). --at-least keeps the last phase reading until that long
@@ -87,6 +89,8 @@ std::optional<Options> parse(int argc, char** argv) {
             phase.expectations.expected.push_back(value);
         } else if (name == "--may-overlap") {
             phase.expectations.mayOverlap.push_back(value);
+        } else if (name == "--may-stand-behind-main") {
+            phase.expectations.mayStandBehindMain = value == "yes";
         } else if (name == "--deadline") {
             phase.deadlineSeconds = number;
         } else if (name == "--settle") {
@@ -113,8 +117,10 @@ std::optional<Options> parse(int argc, char** argv) {
 void print(const Desktop& desktop) {
     std::printf("screen %s\n", describe(desktop.screen).c_str());
     for (const Frame& frame : desktop.frames) {
-        std::printf("  frame %-14s %s%s\n", describe(frame.frame).c_str(), frame.title.c_str(),
-                    frame.window == desktop.keyboard.window ? "   [has the keyboard]" : "");
+        std::printf("  frame %-14s %s%s%s\n", describe(frame.frame).c_str(), frame.title.c_str(),
+                    frame.window == desktop.keyboard.window ? "   [has the keyboard]" : "",
+                    frame.stacking >= 0 ? ("   [stacked " + std::to_string(frame.stacking) + " from the bottom]").c_str()
+                                        : "");
     }
     if (desktop.keyboard.window != 0 && !desktop.keyboard.program) {
         std::printf("  the keyboard is with \"%s\", not the program's\n", desktop.keyboard.title.c_str());
@@ -140,7 +146,8 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: %s [--main TITLE] [--at-least SECONDS] --phase NAME [--expect TITLE]... "
-                     "[--may-overlap TITLE]... [--while FILE] [--deadline SECONDS] [--settle SECONDS] "
+                     "[--may-overlap TITLE]... [--may-stand-behind-main yes|no] [--while FILE] "
+                     "[--deadline SECONDS] [--settle SECONDS] "
                      "[--screenshot FILE] [--done FILE] [--phase ...]\n"
                      "       %s --wait-for-window-manager SECONDS\n",
                      argv[0], argv[0]);

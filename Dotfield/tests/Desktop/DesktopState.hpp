@@ -19,6 +19,9 @@ struct Frame {
     // it asks for (WM_NORMAL_HINTS); an empty minimum when it names none.
     QSize inside;
     QSize minimum;
+    // Its place in the window manager's stacking order, from the bottom;
+    // -1 when the window manager does not say.
+    int stacking = -1;
     bool operator==(const Frame&) const = default;
 };
 

@@ -27,6 +27,11 @@ bool titledAnyOf(const std::string& title, const std::vector<std::string>& prefi
                        [&title](const std::string& prefix) { return titled(title, prefix); });
 }
 
+// `behind` is stacked under `front`, as the window manager tells.
+bool stackedUnder(const Frame& behind, const Frame& front) {
+    return behind.stacking >= 0 && front.stacking >= 0 && behind.stacking < front.stacking;
+}
+
 } // namespace
 
 std::vector<std::string> faultsOf(const Desktop& desktop, const Expectations& expectations) {
@@ -49,13 +54,19 @@ std::vector<std::string> faultsOf(const Desktop& desktop, const Expectations& ex
         }
         for (std::size_t j = i + 1; j < desktop.frames.size(); ++j) {
             const Frame& b = desktop.frames[j];
-            const bool allowed = !titled(a.title, expectations.mainWindow) &&
-                                 !titled(b.title, expectations.mainWindow) &&
-                                 (titledAnyOf(a.title, expectations.mayOverlap) ||
-                                  titledAnyOf(b.title, expectations.mayOverlap));
-            if (a.frame.intersects(b.frame) && !allowed) {
+            if (!a.frame.intersects(b.frame)) {
+                continue;
+            }
+            const bool aMain = titled(a.title, expectations.mainWindow);
+            const bool bMain = titled(b.title, expectations.mainWindow);
+            const bool allowed =
+                aMain || bMain
+                    ? expectations.mayStandBehindMain && (aMain ? stackedUnder(b, a) : stackedUnder(a, b))
+                    : titledAnyOf(a.title, expectations.mayOverlap) || titledAnyOf(b.title, expectations.mayOverlap);
+            if (!allowed) {
                 found.push_back("\"" + a.title + "\" and \"" + b.title + "\" overlap in " +
-                                describe(a.frame.intersected(b.frame)));
+                                describe(a.frame.intersected(b.frame)) +
+                                (aMain || bMain ? ", over the main window" : ""));
             }
         }
     }

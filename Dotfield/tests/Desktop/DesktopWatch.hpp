@@ -5,7 +5,8 @@
 //  - the windows expected are there, every frame lies wholly on the screen,
 //    no frame covers another (except where one of them is a window allowed
 //    to overlap others, or stay behind them, where the screen is short of
-//    room; none ever covers the main window), no window is smaller than its
+//    room; none ever covers the main window, though where allowed a window
+//    may stand behind it), no window is smaller than its
 //    minimum and the main window holds the keyboard,
 //  - and the desktop has stopped changing (every reading over the settling
 //    time alike).
@@ -24,6 +25,10 @@ struct Expectations {
     std::string mainWindow = "Dotfield (";
     // Windows that may overlap any window but the main window.
     std::vector<std::string> mayOverlap;
+    // Any window may stand behind the main window (stacked under it, so the
+    // main window and its Abort stay in sight), where the screen is short of
+    // room.
+    bool mayStandBehindMain = false;
     double settleSeconds = 1.0;
 };
 

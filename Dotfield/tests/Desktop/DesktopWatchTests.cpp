@@ -105,6 +105,37 @@ TEST(DesktopWatch, EachFaultOfOneReadingIsNamed) {
     EXPECT_TRUE(faultsOf(crowded, allowing).empty()) << joined(faultsOf(crowded, allowing));
 }
 
+// Where the screen is short of room a window may stand behind the main window,
+// stacked under it, never over it; the window manager's stacking decides.
+TEST(DesktopWatch, AWindowMayStandBehindTheMainWindowOnlyUnderItAndWhereAllowed) {
+    struct Case {
+        bool allowed;
+        int mainStacking;
+        int humidityStacking;
+        bool fault;
+    };
+    const Case cases[] = {
+        {true, 2, 1, false}, // allowed and under it
+        {true, 1, 2, true},  // over the main window
+        {true, -1, 1, true}, // stacking not told: taken as over it
+        {true, 2, -1, true},
+        {false, 2, 1, true}, // under it, but not allowed on this screen
+    };
+    for (const Case& c : cases) {
+        Desktop desktop = soundDesktop();
+        desktop.frames[2].frame.moveTop(400);
+        desktop.frames[0].stacking = c.mainStacking;
+        desktop.frames[2].stacking = c.humidityStacking;
+        Expectations expected = expectations();
+        expected.mayStandBehindMain = c.allowed;
+        const auto faults = faultsOf(desktop, expected);
+        EXPECT_EQ(mentions(faults, "\"Dotfield (simulated instrument)\" and \"Humidity\" overlap"), c.fault)
+            << "allowed " << c.allowed << ", main at " << c.mainStacking << ", Humidity at "
+            << c.humidityStacking << ":\n"
+            << joined(faults);
+    }
+}
+
 // The case that passed before: a window that moved every 0.2 s for the whole
 // deadline, each reading sound in itself.
 TEST(DesktopWatch, ADesktopThatNeverSettlesFailsAtTheDeadline) {

@@ -1,5 +1,6 @@
 #include "Dotfield/tests/Desktop/XDesktopReader.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,29 @@ Desktop XDesktopReader::read() {
     desktop.screen = QRect(0, 0, DisplayWidth(display_, DefaultScreen(display_)),
                            DisplayHeight(display_, DefaultScreen(display_)));
     desktop.keyboard = keyboardHolder();
+    // The X server's own stacking, bottom to top, of the root's children:
+    // each client stands where its frame (the child of the root holding it)
+    // does. Some window managers' stacking lists lag behind it.
+    std::vector<Window> stacking;
+    {
+        Window rootOfTree = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, root, &rootOfTree, &parent, &children, &count) != 0 && children != nullptr) {
+            stacking.assign(children, children + count);
+            XFree(children);
+        }
+    }
+    const auto stackedAt = [this, root, &stacking](Window window) {
+        Window frame = window;
+        for (Window parent = parentOf(display_, frame); parent != 0 && parent != root;
+             parent = parentOf(display_, frame)) {
+            frame = parent;
+        }
+        const auto found = std::find(stacking.begin(), stacking.end(), frame);
+        return found == stacking.end() ? -1 : static_cast<int>(found - stacking.begin());
+    };
     for (const Window window : property<Window>(display_, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
         std::string windowClass;
         XWindowAttributes attributes{};
@@ -146,7 +170,7 @@ Desktop XDesktopReader::read() {
             {window, titleOf(display_, window),
              inside.adjusted(-static_cast<int>(extents[0]), -static_cast<int>(extents[2]),
                              static_cast<int>(extents[1]), static_cast<int>(extents[3])),
-             inside.size(), minimum});
+             inside.size(), minimum, stackedAt(window)});
     }
     return desktop;
 }
