@@ -37,6 +37,8 @@ constexpr const char* wantedSizeProperty = "dotfieldWindowWantedSize";
 constexpr const char* shrunkToProperty = "dotfieldWindowShrunkTo";
 // How many windows were shown for the first time before this one.
 constexpr const char* shownAfterProperty = "dotfieldWindowShownAfter";
+// The arrangement (WindowPlacer::arrangement_) the window was last placed in.
+constexpr const char* arrangementProperty = "dotfieldWindowArrangement";
 // A title bar's height before the window manager has framed any window.
 constexpr int usualTitleBarHeight = 24;
 
@@ -154,9 +156,11 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && widget == mainWindow_) {
         // The main window moved or changed size: the others follow it.
         placeAll();
-    } else if (event->type() == QEvent::Resize && widget->isWindow() && !arranging_ && rearrangeable(*widget)) {
-        // A window's contents arrived: it stays unless it now covers another.
-        placeOne(*widget, true);
+    } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && widget->isWindow() &&
+               !arranging_ && rearrangeable(*widget)) {
+        // A window's contents arrived, or its window manager moved it back
+        // where it was placed as it framed it.
+        settle(*widget, event->type() == QEvent::Resize);
     } else if (event->type() == QEvent::Show && placeable) {
         place(*widget);
     } else if (event->type() == QEvent::Show && widget->isWindow() && widget->windowType() == Qt::Window) {
@@ -194,9 +198,12 @@ void WindowPlacer::framed(QWidget& window) {
         placeAll();
         return;
     }
+    // The main window's frame may have become known without the main window
+    // moving or changing size: the others follow it.
+    placeAll();
     if (rearrangeable(window)) {
-        // Its frame is known now: it stays unless the frame covers another.
-        placeOne(window, true);
+        // Its frame is known now.
+        settle(window, true);
     }
     if (window.property(restackPendingProperty).toBool()) {
         window.setProperty(restackPendingProperty, false);
@@ -258,6 +265,18 @@ void WindowPlacer::restack(QWidget& window) {
         stack[i]->lower();
     }
     mainWindow_->raise();
+}
+
+void WindowPlacer::settle(QWidget& window, bool changed) {
+    if (window.property(arrangementProperty).toInt() != arrangement_) {
+        // It stood elsewhere when the others last took their places (its
+        // window manager was framing it): it takes its place among them now.
+        window.setProperty(placedProperty, QVariant());
+        placeOne(window, false);
+        restack(window);
+    } else if (changed) {
+        placeOne(window, true);
+    }
 }
 
 bool WindowPlacer::wherePlaced(const QWidget& window) const {
@@ -370,6 +389,7 @@ void WindowPlacer::placeOne(QWidget& window, bool stayIfFree) {
     moveFrame(window, frame, place.frame, *mainWindow_);
     window.setProperty(placedProperty, place.frame);
     window.setProperty(placedInsideProperty, window.geometry().topLeft());
+    window.setProperty(arrangementProperty, arrangement_);
     if (!request.before || place.frame.topLeft() != request.before->topLeft()) {
         // Stacked anew; one that stays keeps its stacking.
         window.setProperty(layerProperty, static_cast<int>(place.layer));
@@ -382,6 +402,7 @@ void WindowPlacer::placeAll() {
         return;
     }
     placedBeside_ = mainWindow_->frameGeometry();
+    ++arrangement_;
     QList<QWidget*> moving;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window == mainWindow_ || !window->property(placedProperty).isValid()) {

@@ -21,6 +21,9 @@
 // move it as it does: until a window's frame is known, it is placed with the
 // frame margins of a window already framed (so its title bar lands where the
 // rule meant, on screen).
+// A window its window manager held elsewhere as it framed it while the main
+// window moved takes its place beside the main window once it stands where it
+// was placed again.
 // A window placed behind the main window stays behind it, even when clicked
 // or brought forward, until the operator moves it. A window the operator has
 // moved, or clicked or typed in, stays where it is, and the others keep clear
@@ -70,6 +73,10 @@ class WindowPlacer final : public QObject {
     // Places one window among the others; `stayIfFree`: it keeps its place
     // unless that now covers what it did not.
     void placeOne(QWidget& window, bool stayIfFree);
+    // A window still where the rule put it: one that stood elsewhere when the
+    // others last took their places takes its place among them; else, where
+    // its frame or size `changed`, it stays unless it now covers another.
+    void settle(QWidget& window, bool changed);
     // Places every window still where the rule put it again, in the order
     // they were first shown (the main window moved or changed size).
     void placeAll();
@@ -95,6 +102,8 @@ class WindowPlacer final : public QObject {
     WindowRoles roles_;
     // The main window's frame the windows were last placed beside.
     QRect placedBeside_;
+    // Counts the times the windows took their places beside the main window.
+    int arrangement_ = 0;
     // Counts the windows shown for the first time.
     int windowsShown_ = 0;
     // Placing moves windows; their moves and resizes meanwhile place nothing.

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,49 @@ TEST_F(WindowPlacerOrder, TheMainWindowStartsAtTheScreensTopLeftAndThePlacedWind
     EXPECT_EQ(camera->frameGeometry().topLeft(), QPoint(mainFrame.right() + 1 + 8, mainFrame.top()))
         << "the camera window follows the main window";
     EXPECT_EQ(humidity->frameGeometry().topLeft(), putThere) << "the moved window stays";
+}
+
+// A window its window manager holds elsewhere (framing it) while the main
+// window moves misses its turn to follow; once back where it was placed it
+// takes its place beside the main window, over none of the others. Seeded
+// draws of where it was held and where the main window went.
+TEST_F(WindowPlacerOrder, AWindowHeldElsewhereWhileTheMainWindowMovedFollowsItOnceBack) {
+    std::mt19937 draw(20261213);
+    std::uniform_int_distribution<int> held(-60, 60);
+    std::uniform_int_distribution<int> mainX(0, 200);
+    std::uniform_int_distribution<int> mainY(0, 120);
+    for (int run = 0; run < 12 && !HasFailure(); ++run) {
+        const auto main = makeWindow("Main", {300, 200});
+        main->move(screen.topLeft());
+        const WindowPlacer placer(*main, roles);
+        main->show();
+        const auto camera = makeWindow("Camera", {260, 190});
+        camera->show();
+        const auto humidity = makeWindow("Humidity", {200, 110});
+        humidity->show();
+        QApplication::processEvents();
+        const QPoint placedAt = humidity->pos();
+
+        QPoint heldOffset(held(draw), held(draw));
+        if (heldOffset.isNull()) {
+            heldOffset = {1, 0};
+        }
+        humidity->move(placedAt + heldOffset);
+        QApplication::processEvents();
+        const QPoint mainTo = screen.topLeft() + QPoint(mainX(draw), 40 + mainY(draw));
+        main->move(mainTo);
+        QApplication::processEvents();
+        humidity->move(placedAt);
+        QApplication::processEvents();
+
+        const QRect frame = humidity->frameGeometry();
+        const std::string where = "run " + std::to_string(run) + ", held " + std::to_string(heldOffset.x()) + "," +
+                                  std::to_string(heldOffset.y()) + ", main at " + std::to_string(mainTo.x()) + "," +
+                                  std::to_string(mainTo.y());
+        EXPECT_FALSE(frame.intersects(main->frameGeometry())) << where;
+        EXPECT_FALSE(frame.intersects(camera->frameGeometry())) << where;
+        EXPECT_TRUE(screen.contains(frame)) << where;
+    }
 }
 
 } // namespace
