@@ -7,6 +7,7 @@
 #include <set>
 
 #include "VeltranePatterns/Source/ToolPaths/GridArithmetic.hpp"
+#include "VeltranePatterns/Source/ToolPaths/SweepNodePool.hpp"
 
 namespace VeltranePatterns {
 
@@ -99,7 +100,7 @@ SweepPlace crossingPlace(const SweptEdge& s, const SweptEdge& t) {
 class CrossingSearch {
   public:
     CrossingSearch(const std::vector<GridSegment>& segments, std::size_t mostCrossings)
-        : mostCrossings_(mostCrossings), status_(BottomToTop{this}, &pool_) {
+        : mostCrossings_(mostCrossings), status_(BottomToTop{this}, pool_.resource()) {
         edges_.reserve(segments.size());
         lasts_.reserve(segments.size());
         for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -273,12 +274,12 @@ class CrossingSearch {
 
     std::size_t mostCrossings_;
     // The sets' nodes come from a pool: edges come and go at every place.
-    std::pmr::unsynchronized_pool_resource pool_;
+    SweepNodePool pool_;
     std::vector<SweptEdge> edges_;
     // The places to stop at: where edges start (edges_ is in that order), where
     // they end, in order, and the crossings ahead.
     std::vector<GridPoint> lasts_;
-    std::pmr::set<SweepPlace, SweepsBefore> crossingPlaces_{&pool_};
+    std::pmr::set<SweepPlace, SweepsBefore> crossingPlaces_{pool_.resource()};
     SweepPlace place_;
     std::pmr::set<std::size_t, BottomToTop> status_;
     std::vector<std::size_t> through_;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "VeltranePatterns/Source/ToolPaths/EdgeCrossings.hpp"
+#include "VeltranePatterns/Source/ToolPaths/SweepNodePool.hpp"
 
 namespace VeltranePatterns {
 
@@ -644,8 +645,8 @@ class PieceSweep {
     bool tooManyEdges_ = false;
     // The status's nodes come from a pool of the sweep's own: one is taken
     // and given back at every place where edges do more than pass on.
-    std::pmr::unsynchronized_pool_resource statusNodes_;
-    Status status_{&statusNodes_};
+    SweepNodePool statusNodes_;
+    Status status_{statusNodes_.resource()};
     // For each place, an edge of the status that ends there, once one is in it.
     std::vector<Status::iterator> endingAt_;
     std::vector<std::vector<Coordinate>> pieces_;

@@ -1,7 +1,6 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFEntityConversion.hpp"
 
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -9,7 +8,6 @@
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/Items/Point.hpp"
-#include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFVariantVisit.hpp"
 
@@ -17,9 +15,28 @@ namespace VeltranePatterns {
 
 namespace {
 
-using Items = std::vector<PatternItemPtr>;
+// Appends items to one entity's list, making lines, arcs and points in the import's blocks.
+class ItemAppender {
+  public:
+    ItemAppender(DXFItemBlocks& blocks, std::vector<PatternItemPtr>& items) : blocks_(blocks), items_(items) {}
 
-PatternItemPtr line(const Coordinate& from, const Coordinate& to) { return std::make_shared<const Line>(from, to); }
+    void reserve(std::size_t more) { items_.reserve(items_.size() + more); }
+
+    void line(const Coordinate& from, const Coordinate& to) { items_.push_back(blocks_.make<Line>(from, to)); }
+
+    void arc(const Coordinate& center, const Zovudidova::Angle& start, const Zovudidova::Angle& end, double radius,
+             RotationalDirection direction) {
+        items_.push_back(blocks_.make<Arc>(center, start, end, radius, direction));
+    }
+
+    void point(const Coordinate& at) { items_.push_back(blocks_.make<Point>(at, Zovudidova::milliseconds(0.0))); }
+
+    void append(const std::vector<PatternItemPtr>& made) { items_.insert(items_.end(), made.begin(), made.end()); }
+
+  private:
+    DXFItemBlocks& blocks_;
+    std::vector<PatternItemPtr>& items_;
+};
 
 // A drawing's arc angles count modulo a turn: the arc sweeps from its start to
 // its end angle less than a turn, or a whole one where they meet, however many
@@ -41,105 +58,98 @@ Zovudidova::Angle startWithinATurn(const Zovudidova::Angle& start, const Zovudid
 }
 
 // A Line from each point to the next, and back to the first when closed.
-Items connectedLines(const std::vector<Coordinate>& points, bool closed) {
-    Items items;
+void appendConnectedLines(ItemAppender& out, const std::vector<Coordinate>& points, bool closed) {
     if (points.size() < 2) {
-        return items;
+        return;
     }
-    items.reserve(points.size());
+    out.reserve(points.size());
     for (std::size_t i = 1; i < points.size(); ++i) {
-        items.push_back(line(points[i - 1], points[i]));
+        out.line(points[i - 1], points[i]);
     }
     if (closed) {
-        items.push_back(line(points.back(), points.front()));
+        out.line(points.back(), points.front());
     }
-    return items;
 }
 
 // The segment from one light-weight polyline vertex to the next, shaped by the
 // bulge of the first: straight without a bulge or with a bulge of 0, else the
 // bulge arc at z 0. Where no arc exists (both vertices at one place) the segment
 // gives nothing.
-void appendBulgeSegment(Items& items, const Coordinate& from, const Coordinate& to, std::optional<double> bulge) {
+void appendBulgeSegment(ItemAppender& out, const Coordinate& from, const Coordinate& to,
+                        std::optional<double> bulge) {
     if (!bulge || *bulge == 0.0) {
-        items.push_back(line(from, to));
+        out.line(from, to);
         return;
     }
     const auto arc = calculateArcBetweenPoints(from, to, *bulge);
     if (!arc) {
         return;
     }
-    items.push_back(std::make_shared<const Arc>(
-        Coordinate{arc->centerPoint.x, arc->centerPoint.y, 0.0}, arc->startingAngle, arc->endingAngle, arc->radius,
-        arc->clockwise ? RotationalDirection::clockwise : RotationalDirection::counterClockwise));
+    out.arc(Coordinate{arc->centerPoint.x, arc->centerPoint.y, 0.0}, arc->startingAngle, arc->endingAngle,
+            arc->radius, arc->clockwise ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
 }
 
-Items lwPolyLineItems(const DXFEntity::LWPolyLine& e) {
+void appendLWPolyLine(ItemAppender& out, const DXFEntity::LWPolyLine& e) {
     const auto& vertices = e.pointsAndBulgeValues;
-    Items items;
     if (vertices.size() < 2) {
-        return items;
+        return;
     }
-    items.reserve(vertices.size());
+    out.reserve(vertices.size());
     for (std::size_t i = 1; i < vertices.size(); ++i) {
-        appendBulgeSegment(items, vertices[i - 1].first, vertices[i].first, vertices[i - 1].second);
+        appendBulgeSegment(out, vertices[i - 1].first, vertices[i].first, vertices[i - 1].second);
     }
     if (e.options.contains(DXFPolylineOptions::closedPolyline)) {
-        appendBulgeSegment(items, vertices.back().first, vertices.front().first, vertices.back().second);
+        appendBulgeSegment(out, vertices.back().first, vertices.front().first, vertices.back().second);
     }
-    return items;
 }
 
 // The line along the vertices, then the line along each vertex less its offset.
-Items multilineItems(const DXFEntity::Multiline& e) {
+void appendMultiline(ItemAppender& out, const DXFEntity::Multiline& e) {
     const std::size_t n = e.vertices.size();
     if (n < 2 || e.offsetsFromBottom.size() < n) {
-        return {};
+        return;
     }
-    Items items = connectedLines(e.vertices, false);
+    appendConnectedLines(out, e.vertices, false);
     std::vector<Coordinate> offsetLine;
     offsetLine.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         offsetLine.push_back(e.vertices[i] - e.offsetsFromBottom[i]);
     }
-    Items offsetItems = connectedLines(offsetLine, false);
-    items.insert(items.end(), std::make_move_iterator(offsetItems.begin()), std::make_move_iterator(offsetItems.end()));
-    return items;
+    appendConnectedLines(out, offsetLine, false);
 }
 
 } // namespace
 
-DXFEntityItems patternItemsForEntity(const DXFEntity& mirroredEntity) {
+DXFEntityItems appendPatternItemsForEntity(const DXFEntity& mirroredEntity, DXFItemBlocks& blocks,
+                                           std::vector<PatternItemPtr>& items) {
     using Zovudidova::degrees;
+    ItemAppender out(blocks, items);
     if (const auto* solid = mirroredEntity.getIf<DXFEntity::Solid>()) {
         const FilledRegion filled = convexPolygonsForOutline(solid->points);
-        return {mirroredEntity.layerName(), filled.polygons, filled.enclosesNoArea()};
+        out.append(filled.polygons);
+        return {filled.enclosesNoArea()};
     }
-    Items items = std::visit(
-        Overloaded{
-            [](const DXFEntity::Arc& e) -> Items {
-                return {std::make_shared<const Arc>(e.center, startWithinATurn(e.startAngle, e.endAngle),
-                                                    e.endAngle, e.radius, RotationalDirection::clockwise)};
-            },
-            [](const DXFEntity::Circle& e) -> Items {
-                return {std::make_shared<const Arc>(e.center, degrees(0.0), degrees(360.0), e.radius,
-                                                    RotationalDirection::clockwise)};
-            },
-            [](const DXFEntity::Ellipse&) -> Items { return {}; },
-            [](const DXFEntity::Line& e) -> Items { return {line(e.startPoint, e.endPoint)}; },
-            [](const DXFEntity::LWPolyLine& e) -> Items { return lwPolyLineItems(e); },
-            [](const DXFEntity::Multiline& e) -> Items { return multilineItems(e); },
-            [](const DXFEntity::Point& e) -> Items {
-                return {std::make_shared<const Point>(e.coordinate, Zovudidova::milliseconds(0.0))};
-            },
-            [](const DXFEntity::PolyLine& e) -> Items {
-                return connectedLines(e.points, e.options.contains(DXFPolylineOptions::closedPolyline));
-            },
-            [](const DXFEntity::Solid&) -> Items { return {}; },
-            [](const DXFEntity::Spline&) -> Items { return {}; },
-        },
-        mirroredEntity.value());
-    return {mirroredEntity.layerName(), std::move(items), false};
+    std::visit(Overloaded{
+                   [&out](const DXFEntity::Arc& e) {
+                       out.arc(e.center, startWithinATurn(e.startAngle, e.endAngle), e.endAngle, e.radius,
+                               RotationalDirection::clockwise);
+                   },
+                   [&out](const DXFEntity::Circle& e) {
+                       out.arc(e.center, degrees(0.0), degrees(360.0), e.radius, RotationalDirection::clockwise);
+                   },
+                   [](const DXFEntity::Ellipse&) {},
+                   [&out](const DXFEntity::Line& e) { out.line(e.startPoint, e.endPoint); },
+                   [&out](const DXFEntity::LWPolyLine& e) { appendLWPolyLine(out, e); },
+                   [&out](const DXFEntity::Multiline& e) { appendMultiline(out, e); },
+                   [&out](const DXFEntity::Point& e) { out.point(e.coordinate); },
+                   [&out](const DXFEntity::PolyLine& e) {
+                       appendConnectedLines(out, e.points, e.options.contains(DXFPolylineOptions::closedPolyline));
+                   },
+                   [](const DXFEntity::Solid&) {},
+                   [](const DXFEntity::Spline&) {},
+               },
+               mirroredEntity.value());
+    return {false};
 }
 
 } // namespace VeltranePatterns

@@ -5,22 +5,21 @@
 // whose outlines enclose no area, and solids whose outlines give no piece that
 // can be printed.
 
-#include <string>
 #include <vector>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFEntity.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFImportState.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
-#include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 
 namespace VeltranePatterns {
 
 struct DXFEntityItems {
-    std::string layerName;
-    std::vector<PatternItemPtr> items;
     // Set for a solid whose outline encloses no area, which gives no item.
     bool enclosesNoArea = false;
 };
 
-DXFEntityItems patternItemsForEntity(const DXFEntity& mirroredEntity);
+// Appends the entity's items to the list, its lines, arcs and points made in the blocks.
+DXFEntityItems appendPatternItemsForEntity(const DXFEntity& mirroredEntity, DXFItemBlocks& blocks,
+                                           std::vector<PatternItemPtr>& items);
 
 } // namespace VeltranePatterns

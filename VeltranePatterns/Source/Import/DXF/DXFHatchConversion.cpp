@@ -18,9 +18,9 @@ namespace VeltranePatterns {
 namespace {
 
 // The pie slice of a mirrored arc edge: from its start to its end angle about its centre.
-PatternItemPtr pieSliceForArcEdge(const DXFEntity::Arc& mirrored) {
-    return std::make_shared<const ArcFill>(0.0, mirrored.radius, mirrored.center, mirrored.startAngle,
-                                           mirrored.endAngle, RotationalDirection::clockwise);
+PatternItemPtr pieSliceForArcEdge(const DXFEntity::Arc& mirrored, DXFItemBlocks& blocks) {
+    return blocks.make<ArcFill>(0.0, mirrored.radius, mirrored.center, mirrored.startAngle, mirrored.endAngle,
+                                RotationalDirection::clockwise);
 }
 
 // The filing of one hatch's items, and what it gave. The items wait until
@@ -55,6 +55,8 @@ class HatchFiling {
         fileItems(layerName, std::move(filled.polygons));
     }
 
+    DXFItemBlocks& itemBlocks() { return state_.itemBlocks(); }
+
     // The vertices the pieces still to come may take.
     std::size_t verticesLeft() const { return verticesLeft_; }
     void take(std::size_t vertices) {
@@ -80,7 +82,7 @@ class HatchFiling {
                 state_.widen(item->limits());
             }
             filedAny = filedAny || !items.empty();
-            state_.file(layerName, std::move(items));
+            state_.file(layerName, items);
         }
         if (!filedAny && !refused_) {
             state_.noteOutlineWithoutArea();
@@ -102,7 +104,7 @@ class HatchFiling {
 void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, HatchFiling& filing) {
     for (const HatchLoopEdge& edge : path.edges()) {
         if (edge.arc != nullptr) {
-            filing.fileItems(edge.arc->layerName, {pieSliceForArcEdge(*edge.arc)});
+            filing.fileItems(edge.arc->layerName, {pieSliceForArcEdge(*edge.arc, filing.itemBlocks())});
         }
     }
     const auto outline = path.outlineWithArcCentres();

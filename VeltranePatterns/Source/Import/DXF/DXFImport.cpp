@@ -76,7 +76,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     parser->layerCallback = [](const DXFLayer&) {};
     std::size_t negativeRadii = 0;
     std::size_t polylinesWithWidth = 0;
-    parser->entityCallback = [&state, &negativeRadii, &polylinesWithWidth](const DXFEntity& entity) {
+    // One entity's items on their way to its layer; its room serves every entity.
+    std::vector<PatternItemPtr> items;
+    parser->entityCallback = [&state, &negativeRadii, &polylinesWithWidth, &items](const DXFEntity& entity) {
         // A radius below zero describes no circle the drawing could mean.
         const auto* circle = entity.getIf<DXFEntity::Circle>();
         const auto* arc = entity.getIf<DXFEntity::Arc>();
@@ -97,7 +99,7 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         } else if (mirrored.getIf<DXFEntity::Spline>() != nullptr) {
             state.noteSplinesNotImported(1);
         }
-        auto [layerName, items, enclosesNoArea] = patternItemsForEntity(mirrored);
+        const bool enclosesNoArea = appendPatternItemsForEntity(mirrored, state.itemBlocks(), items).enclosesNoArea;
         if (enclosesNoArea) {
             state.noteOutlineWithoutArea();
         } else if (items.empty() && mirrored.getIf<DXFEntity::Solid>() != nullptr) {
@@ -106,7 +108,7 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         if (!items.empty() && isPolylineWithWidth(mirrored)) {
             ++polylinesWithWidth;
         }
-        state.file(layerName, std::move(items));
+        state.file(mirrored.layerName(), items);
         // An ellipse's box is its centre alone, which need not lie on anything
         // printed: the limits must not reach out to it.
         if (!ellipse) {

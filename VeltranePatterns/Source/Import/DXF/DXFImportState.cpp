@@ -10,14 +10,14 @@
 
 namespace VeltranePatterns {
 
-void DXFImportState::file(const std::string& layerName, std::vector<PatternItemPtr> items) {
+void DXFImportState::file(const std::string& layerName, std::vector<PatternItemPtr>& items) {
     const auto [entry, isNew] = layerIndex_.try_emplace(layerName, layers_.size());
     if (isNew) {
-        layers_.push_back(Layer{layerNames_.nameFor(layerName), std::move(items)});
-        return;
+        layers_.push_back(Layer{layerNames_.nameFor(layerName), {}});
     }
     auto& layerItems = layers_[entry->second].items;
     layerItems.insert(layerItems.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    items.clear();
 }
 
 void DXFImportState::widen(const Limits& box) {

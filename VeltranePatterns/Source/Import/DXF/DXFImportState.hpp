@@ -1,6 +1,11 @@
 #pragma once
 // What a DXF import collects while the parser reports: the items of each layer
 // name in order of first use, and the bounds of everything filed.
+//
+// A drawing of a hundred thousand entities gives a few hundred thousand small
+// items, and what they take is most of what the import holds: lines, arcs,
+// points and pie slices are therefore made side by side in blocks
+// (itemBlocks) instead of one allocation each.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,7 +17,12 @@
 
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
+#include "VeltranePatterns/Source/Items/Arc.hpp"
+#include "VeltranePatterns/Source/Items/ArcFill.hpp"
+#include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
+#include "VeltranePatterns/Source/Items/PatternItemBlocks.hpp"
+#include "VeltranePatterns/Source/Items/Point.hpp"
 
 namespace VeltranePatterns {
 
@@ -23,6 +33,10 @@ namespace VeltranePatterns {
 // takes time and memory without bound.
 inline constexpr std::size_t mostImportHatchVertices = 2'000'000;
 
+// The kinds of item a DXF import makes in blocks; polygons, which hand
+// themselves back, are made one by one.
+using DXFItemBlocks = PatternItemBlocks<Line, Arc, ArcFill, Point>;
+
 class DXFImportState {
   public:
     struct Layer {
@@ -30,10 +44,13 @@ class DXFImportState {
         std::vector<PatternItemPtr> items;
     };
 
-    // Appends the items to the layer the drawing names so; a new name becomes
+    // Moves the items to the end of the layer the drawing names so, leaving
+    // the list empty with its room for the next entity's; a new name becomes
     // the last layer, also when no item comes with it, under the name
     // layerNames gives it.
-    void file(const std::string& layerName, std::vector<PatternItemPtr> items);
+    void file(const std::string& layerName, std::vector<PatternItemPtr>& items);
+    // Where the import makes its lines, arcs, pie slices and points.
+    DXFItemBlocks& itemBlocks() { return itemBlocks_; }
     // What was changed in the drawing's layer names to make them names a
     // pattern keeps, one line per name.
     std::vector<std::string> layerNameNotes() const { return layerNames_.notes(); }
@@ -95,6 +112,7 @@ class DXFImportState {
 
   private:
     std::vector<Layer> layers_;
+    DXFItemBlocks itemBlocks_;
     // By the name the drawing gives.
     std::unordered_map<std::string, std::size_t> layerIndex_;
     DXFNames layerNames_{"layer"};
