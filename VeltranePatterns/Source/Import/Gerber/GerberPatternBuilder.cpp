@@ -87,14 +87,15 @@ PatternItemPtr regularPolygon(GerberItemBlocks& blocks, const Coordinate& locati
         points[k] = {location.x + radius * std::cos(angle), location.y - radius * std::sin(angle),
                      location.z};
     }
-    return std::make_shared<const Polygon>(std::move(points));
+    return blocks.polygons.make(std::move(points));
 }
 
 // The pieces of a macro flash's outlines: the parts of each outline about the
 // macro's origin, each moved to the flash and read again, so that every piece
 // stands as a strictly convex polygon at its own place too.
-void appendMacroOutlineItems(const std::vector<RegionPieces>& outlines, const Coordinate& location,
-                             std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted) {
+void appendMacroOutlineItems(GerberItemBlocks& blocks, const std::vector<RegionPieces>& outlines,
+                             const Coordinate& location, std::vector<PatternItemPtr>& items,
+                             GerberUnprintedShapes* unprinted) {
     for (const RegionPieces& outline : outlines) {
         bool refused = outline.refused;
         std::size_t made = 0;
@@ -107,7 +108,7 @@ void appendMacroOutlineItems(const std::vector<RegionPieces>& outlines, const Co
             // Nearly always the part stands where it is moved to, as it stood
             // at the origin; only rounding can make it read otherwise.
             if (standsWhole(placed)) {
-                items.push_back(std::make_shared<const Polygon>(std::move(placed)));
+                items.push_back(blocks.polygons.make(std::move(placed)));
                 ++made;
                 continue;
             }
@@ -152,8 +153,8 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
         if (!macro->outlines.empty()) {
             const auto& shapes = std::get<GerberApertureTemplate::Macro>(aperture.shape()).shapes;
             GerberMacroOutlineParts once;
-            appendMacroOutlineItems((macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes), location,
-                                    items, unprinted);
+            appendMacroOutlineItems(blocks, (macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes),
+                                    location, items, unprinted);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberDrawingCommand.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberMacroOutlineParts.hpp"
+#include "VeltranePatterns/Source/Import/Gerber/GerberPolygonArena.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
@@ -41,9 +42,13 @@ struct GerberUnprintedShapes {
     std::size_t beyondRange = 0;
 };
 
-// The kinds of item a command's stroke or flash becomes, made in blocks: a
-// photoplot may give hundreds of thousands of them.
-using GerberItemBlocks = PatternItemBlocks<Line, Arc, ArcFill, Fill, Point>;
+// The kinds of item a command's stroke or flash becomes, made in blocks, and
+// the polygons of flashed pads, made in chunks: a photoplot may give hundreds
+// of thousands of them.
+class GerberItemBlocks : public PatternItemBlocks<Line, Arc, ArcFill, Fill, Point> {
+  public:
+    GerberPolygonArena polygons;
+};
 
 class GerberPatternBuilder {
   public:
@@ -103,8 +108,8 @@ class GerberPatternBuilder {
 // a disc fill per circle and convex polygons per outline; convex polygons for
 // a region. Holes other than a circle's are not printed. A region that could
 // not be filled, and a macro's outline that gives no piece, give no item and
-// are counted in unprinted, when given. Items of the kinds of GerberItemBlocks
-// are made in the blocks given; the convex parts of macro outlines are kept
+// are counted in unprinted, when given. Items of the kinds of GerberItemBlocks,
+// and the polygons of flashes, are made in the blocks given; the convex parts of macro outlines are kept
 // in macroParts for the next flash of the same macro, when given.
 void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberDrawingCommand& command,
                                          std::vector<PatternItemPtr>& items,
