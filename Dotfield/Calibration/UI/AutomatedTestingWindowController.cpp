@@ -90,7 +90,10 @@ void AutomatedTestingWindowController::buildControls() {
     layout->addWidget(description);
     layout->addWidget(cycleLabel_);
     layout->addLayout(buttons);
-    setMinimumWidth(380);
+    // The wrapped description gets a readable measure; the window's least
+    // width is its layout's, so a longer state line widens it too.
+    const QMargins margins = layout->contentsMargins();
+    description->setMinimumWidth(380 - margins.left() - margins.right());
 }
 
 void AutomatedTestingWindowController::setRobot(std::shared_ptr<Robot> robot) {

@@ -37,6 +37,9 @@ DispenserCalibrationController::DispenserCalibrationController(std::shared_ptr<D
     auto* mainView = new QWidget(this);
     mainView->setObjectName(QStringLiteral("mainView"));
     chart_ = new DispenserCalibrationChart(mainView);
+    // Below this the legend, the axes' numbers and the scan's peaks run
+    // together: the window is not made smaller than what keeps them readable.
+    chart_->setMinimumSize(640, 400);
     calibrateButton_ = new QPushButton(tr("Calibrate dispenser"), mainView);
     calibrateButton_->setObjectName(QStringLiteral("calibrateButton"));
     statusLine_ = new QLabel(mainView);

@@ -128,7 +128,7 @@ class Desktop {
     Cost costOf(const QRect& frame, bool lessUrgent) const {
         const WindowLayer layer = layerOf(frame, lessUrgent);
         const bool atBottom = layer == WindowLayer::bottom;
-        QRegion own = atBottom ? visibleRegion(frame, 0) : QRegion(frame).subtracted(desk_.mainFrame);
+        QRegion own = atBottom ? visibleRegion(frame, 0) : QRegion(frame).subtracted(desk_.mainFrame) & desk_.area;
         long long hidden = weight(lessUrgent) * (areaOf(frame) - areaOf(own));
         int lost = 0;
         if (!atBottom) {
@@ -154,10 +154,10 @@ class Desktop {
   private:
     static long long weight(bool lessUrgent) { return lessUrgent ? 1 : 2; }
 
-    // The part of a frame in sight under the stack's windows from `above` up
-    // and the main window.
+    // The part of a frame in sight (on the area) under the stack's windows
+    // from `above` up and the main window.
     QRegion visibleRegion(const QRect& frame, qsizetype above) const {
-        QRegion region(frame);
+        QRegion region(frame.intersected(desk_.area));
         for (qsizetype i = above; i < stack_.size(); ++i) {
             region -= stack_[i].frame;
         }
@@ -255,9 +255,12 @@ WindowPlace placeWindow(const PlacementDesk& desk, const QList<ShownWindow>& sho
         if (fits && !desk.area.contains(candidate)) {
             return;
         }
-        const Desktop::Cost cost = desktop.costOf(candidate, window.lessUrgent);
+        // A window larger than the area stands as far on it as it can, its
+        // title bar's left end on it: never beside the area, out of reach.
+        const QRect onArea = fits ? candidate : pushedInside(candidate, desk.area);
+        const Desktop::Cost cost = desktop.costOf(onArea, window.lessUrgent);
         if (!best || cost < bestCost) {
-            best = candidate;
+            best = onArea;
             bestCost = cost;
         }
     };

@@ -15,6 +15,9 @@
 //   a more urgent window goes below them all;
 // - no window ever covers the control kept in sight (Abort) where any place
 //   at the window's least size keeps off it;
+// - a window never gets smaller than its least size: one that is larger than
+//   the area even so stands with its top left corner (its title bar's left
+//   end) on the area and the rest running off it;
 // - a window whose position lies off every screen (a screen unplugged since)
 //   comes back onto the nearest one.
 

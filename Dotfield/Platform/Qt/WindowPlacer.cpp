@@ -180,7 +180,8 @@ void WindowPlacer::framed(QWidget& window) {
             mainWindowFramed_ = true;
             // The window manager may have framed it partly off screen, or the
             // screen may be smaller than it: its whole frame comes onto the
-            // screen, made smaller down to what its controls need.
+            // screen, made smaller down to what its controls need (where even
+            // that is larger than the screen, from the screen's top left on).
             const QRect frame = window.frameGeometry();
             const QRect area = window.screen() != nullptr ? window.screen()->availableGeometry() : frame;
             const QSize margins = frame.size() - window.size();

@@ -3,13 +3,16 @@
 // windows as they are shown, as frames (title bar and borders included):
 // - the main window starts at the top left of its screen's available area,
 //   its whole frame on screen (made smaller, down to what its controls need,
-//   where the screen is smaller than it), whatever the window manager would
-//   choose; a window shown again whose position lies off every screen is
-//   brought back;
+//   where the screen is smaller than it; where the screen is smaller than
+//   even that, it keeps that size and runs off the screen's right or bottom
+//   edge), whatever the window manager would choose; a window shown again
+//   whose position lies off every screen is brought back;
 // - any other window shown for the first time goes into the free space beside
 //   the main window and the windows already shown, else where it covers
 //   least, never over the main window (it stays behind it where it must) nor
 //   over the control the main window keeps in sight (Abort).
+// No window is made smaller than its layout needs (its minimum size hint), nor
+// than the minimum it tells the window system.
 // A window once placed stays where it is: opening, closing or growing
 // another does not move it. It moves only when the main window moves or
 // changes size (the windows still where the rule put them, untouched by the

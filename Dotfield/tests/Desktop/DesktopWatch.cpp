@@ -32,6 +32,24 @@ bool stackedUnder(const Frame& behind, const Frame& front) {
     return behind.stacking >= 0 && front.stacking >= 0 && behind.stacking < front.stacking;
 }
 
+// Wholly on the screen; or, along a side where even its least frame is longer
+// than the screen, running off the screen's far edge only: its title bar on
+// the screen, and its inside starting on it (a window manager may push the
+// left border off the screen to show more of the inside).
+bool onScreen(const Frame& window, const QRect& screen) {
+    const QSize border = window.frame.size() - window.inside;
+    const QSize least = window.minimum.isValid() ? window.minimum + border : QSize();
+    const auto along = [](int start, int length, int borders, int leastLength, int screenStart, int screenLength) {
+        const bool within = start >= screenStart && start + length <= screenStart + screenLength;
+        const bool longerThanTheScreen = leastLength > screenLength;
+        return within ||
+               (longerThanTheScreen && start + borders >= screenStart && start < screenStart + screenLength);
+    };
+    return along(window.frame.left(), window.frame.width(), border.width(), least.width(), screen.left(),
+                 screen.width()) &&
+           along(window.frame.top(), window.frame.height(), 0, least.height(), screen.top(), screen.height());
+}
+
 } // namespace
 
 std::vector<std::string> faultsOf(const Desktop& desktop, const Expectations& expectations) {
@@ -43,7 +61,7 @@ std::vector<std::string> faultsOf(const Desktop& desktop, const Expectations& ex
     }
     for (std::size_t i = 0; i < desktop.frames.size(); ++i) {
         const Frame& a = desktop.frames[i];
-        if (!desktop.screen.contains(a.frame)) {
+        if (!onScreen(a, desktop.screen)) {
             found.push_back("\"" + a.title + "\" " + describe(a.frame) + " is not wholly on the screen " +
                             describe(desktop.screen));
         }

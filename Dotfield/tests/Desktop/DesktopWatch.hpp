@@ -2,7 +2,9 @@
 // The desktop check's judgement of one phase of a run (at start, with a
 // document open, while it prints) over the readings taken again and again
 // until its deadline: it holds when, by then,
-//  - the windows expected are there, every frame lies wholly on the screen,
+//  - the windows expected are there, every frame lies wholly on the screen
+//    (along a side where its least frame is longer than the screen, it runs
+//    off the far edge only, its inside starting on the screen),
 //    no frame covers another (except where one of them is a window allowed
 //    to overlap others, or stay behind them, where the screen is short of
 //    room; none ever covers the main window, though where allowed a window

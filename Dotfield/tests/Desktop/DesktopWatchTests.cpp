@@ -105,6 +105,41 @@ TEST(DesktopWatch, EachFaultOfOneReadingIsNamed) {
     EXPECT_TRUE(faultsOf(crowded, allowing).empty()) << joined(faultsOf(crowded, allowing));
 }
 
+// A window whose least frame is wider or taller than the screen (the main
+// window on a 1024 x 768 screen) may run off the screen along that side only,
+// off its far edge, its inside starting on the screen (icewm pushes the left
+// border off the screen).
+TEST(DesktopWatch, OnlyAWindowLargerThanTheScreenAtItsLeastMayRunOffIt) {
+    struct Case {
+        const char* name;
+        QRect frame;
+        QSize minimum;
+        bool fault;
+    };
+    const Case cases[] = {
+        {"wider than the screen at its least, from the left edge", QRect(0, 0, 1044, 505), QSize(1042, 284), false},
+        {"taller than the screen at its least, from the top edge", QRect(0, 0, 1000, 800), QSize(900, 780), false},
+        {"both, from the top left", QRect(0, 0, 1100, 800), QSize(1098, 780), false},
+        {"wider at its least, its left border pushed off the screen", QRect(-1, 0, 1044, 505), QSize(1042, 284),
+         false},
+        {"wider at its least but its inside's left end off the screen", QRect(-10, 0, 1044, 505), QSize(1042, 284),
+         true},
+        {"wider at its least but standing right of the screen", QRect(1030, 0, 1044, 505), QSize(1042, 284), true},
+        {"wider than the screen though its least would fit", QRect(0, 0, 1044, 505), QSize(900, 284), true},
+        {"taller at its least, its title bar off the screen", QRect(0, -5, 1000, 800), QSize(900, 780), true},
+        {"wider at its least yet running off the bottom", QRect(0, 300, 1044, 505), QSize(1042, 284), true},
+        {"no minimum named", QRect(0, 0, 1044, 505), QSize(), true},
+    };
+    for (const Case& c : cases) {
+        Desktop desktop;
+        desktop.screen = QRect(0, 0, 1024, 768);
+        desktop.frames = {{1, "Dotfield (simulated instrument)", c.frame, c.frame.size() - QSize(2, 25), c.minimum}};
+        desktop.keyboard = {1, "Dotfield (simulated instrument)", true};
+        const auto faults = faultsOf(desktop, {.expected = {}, .mainWindow = "Dotfield (", .mayOverlap = {}});
+        EXPECT_EQ(mentions(faults, "is not wholly on the screen"), c.fault) << c.name << ":\n" << joined(faults);
+    }
+}
+
 // Where the screen is short of room a window may stand behind the main window,
 // stacked under it, never over it; the window manager's stacking decides.
 TEST(DesktopWatch, AWindowMayStandBehindTheMainWindowOnlyUnderItAndWhereAllowed) {

@@ -2,12 +2,14 @@
 // built only with the tests and never installed.
 //
 // dotfield-test-harness [--screenshot-and-quit FILE.png] [--print-while FILE [--print-after FILE]]
-//                       [--] [dotfield arguments...]
+//                       [--open-every-window-and-quit REPORT] [--] [dotfield arguments...]
 //
 // --screenshot-and-quit saves the windows once the devices have reported and
 // quits (ScreenshotAndQuit.hpp); --print-while presses Print in the first
 // pattern document once it can print (and, with --print-after, once that
-// file exists) and keeps FILE while it prints (PrintOnceReady.hpp). The rest
+// file exists) and keeps FILE while it prints (PrintOnceReady.hpp);
+// --open-every-window-and-quit opens every window from the menus, reports
+// how each stands and quits (OpenEveryWindow.hpp). The rest
 // goes to the program's own entry as its command line.
 
 #include <iostream>
@@ -19,6 +21,7 @@
 
 #include "Dotfield/Application/UI/Shell/DotfieldProgram.hpp"
 #include "Dotfield/Platform/AllocatorSettings.hpp"
+#include "Dotfield/tests/Harness/OpenEveryWindow.hpp"
 #include "Dotfield/tests/Harness/PrintOnceReady.hpp"
 #include "Dotfield/tests/Harness/ScreenshotAndQuit.hpp"
 
@@ -28,6 +31,7 @@ namespace {
 QString screenshotFile;
 QString printingFile;
 QString printGoFile;
+QString windowReportFile;
 
 void startHooks() {
     if (!screenshotFile.isEmpty()) {
@@ -35,6 +39,9 @@ void startHooks() {
     }
     if (!printingFile.isEmpty()) {
         Dotfield::Harness::printOnceReady(printingFile, printGoFile);
+    }
+    if (!windowReportFile.isEmpty()) {
+        Dotfield::Harness::openEveryWindowAndQuit(windowReportFile);
     }
 }
 
@@ -53,6 +60,7 @@ int main(int argc, char** argv) {
         QString* file = option == "--screenshot-and-quit" ? &screenshotFile
                         : option == "--print-while"       ? &printingFile
                         : option == "--print-after"       ? &printGoFile
+                        : option == "--open-every-window-and-quit" ? &windowReportFile
                                                           : nullptr;
         if (file == nullptr) {
             break;

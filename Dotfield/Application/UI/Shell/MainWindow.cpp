@@ -71,23 +71,20 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
         row[1]->addWidget(simulated);
     }
     statusBar()->addWidget(area, 1);
+    // A status bar leaves its contents' width out of the window's least
+    // size; here it counts, so the window is never narrower than its fields.
+    statusBar()->setSizePolicy(QSizePolicy::Preferred, statusBar()->sizePolicy().verticalPolicy());
 }
 
 void MainWindow::showDeviceStatus(ShellDevice device, const QString& text) {
     const auto index = static_cast<std::size_t>(device);
     statusFields_[index]->setText(text);
     statusFields_[index]->setMinimumWidth(statusFields_[index]->sizeHint().width());
-    // The fields never squeeze over one another: the window widens to hold
-    // them all rather than clipping a device's state.
+    // The fields never squeeze over one another: the window widens at once
+    // to hold them all rather than clipping a device's state.
     statusFields_[index]->parentWidget()->layout()->activate();
-    if (auto* fields = statusBar()->layout()) {
-        fields->activate();
-        const int needed = fields->minimumSize().width() + statusBar()->contentsMargins().left() +
-                           statusBar()->contentsMargins().right();
-        if (needed > minimumWidth()) {
-            setMinimumWidth(needed);
-        }
-    }
+    statusBar()->layout()->activate();
+    layout()->activate();
     reported_[index] = true;
 }
 

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -21,6 +23,8 @@
 #include <QScreen>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QValueAxis>
 #include <QtTest/QTest>
 
@@ -151,6 +155,33 @@ TEST_P(DispenserCalibrationWindow, ButtonPlotsTheScanPointByPointAndMarksTheFive
     EXPECT_GT(pixelsNear(image, QColor(28, 54, 100)), 300);
     EXPECT_GT(pixelsNear(image, QColor(255, 0, 0)), 10);
     EXPECT_GT(pixelsNear(image, QColor(0, 255, 0)), 20);
+}
+
+// Made as small as it lets itself be, the window still shows its graph
+// whole: the legend's three labels side by side, unshortened, and the axis
+// titles within the plot's sides. (It once let itself shrink to 211 x 190,
+// where all of them ran together.)
+TEST_P(DispenserCalibrationWindow, AtItsLeastSizeItsGraphStaysReadable) {
+    window->show();
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    EXPECT_GE(window->minimumWidth(), window->layout()->totalMinimumSize().width());
+    EXPECT_GE(window->minimumHeight(), window->layout()->totalMinimumSize().height());
+    const QChart& chart = *window->chart()->chart();
+    const QFontMetricsF legendFont(chart.legend()->font());
+    double legendNeeds = 0.0;
+    for (const QLegendMarker* marker : chart.legend()->markers()) {
+        // The label and its coloured square with the space around it.
+        legendNeeds += legendFont.horizontalAdvance(marker->label()) + 2.0 * legendFont.height();
+    }
+    EXPECT_GE(chart.legend()->geometry().width(), legendNeeds) << "the legend's labels are shortened";
+    const QAbstractAxis& across = *chart.axes(Qt::Horizontal).first();
+    const QAbstractAxis& upward = *chart.axes(Qt::Vertical).first();
+    EXPECT_GE(chart.plotArea().width(), QFontMetricsF(across.titleFont()).horizontalAdvance(across.titleText()));
+    EXPECT_GE(chart.plotArea().height(), QFontMetricsF(upward.titleFont()).horizontalAdvance(upward.titleText()))
+        << "the amplitude's title is shortened";
+    savedGrab(*window, std::string("dispenser-calibration-least-") +
+                           (GetParam() == Generation::originalDesign ? "original" : "redesign"));
 }
 
 // A run keeps the robot busy from the press to its end, however it ends: a

@@ -1,6 +1,8 @@
 // The automated motion test's window through its widgets, offscreen, on the
 // simulated DropwrightIIb with a fast world clock.
 
+#include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -165,6 +167,14 @@ TEST_F(MotionTestWindow, WhileOtherWorkRunsOnTheRobotTheTestDoesNotStartAndStart
     EXPECT_EQ(window->cycleLabel()->text(), "Start waits: other work is running on the positioner.");
     EXPECT_GT(saveScreenshot(*window, "AutomatedTestingWindowController-robotBusy", *window->cycleLabel()),
               20);
+    // Made as small as it lets itself be, even in a larger font, the window
+    // shows the whole line.
+    QFont larger = window->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    window->setFont(larger);
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    EXPECT_GE(window->cycleLabel()->width(), window->cycleLabel()->sizeHint().width()) << "the line is cut";
 
     // The menu's confirmation, answered OK meanwhile, is refused rather than queued.
     ScopedScriptedAlertPresenter alerts(AlertResponse::defaultButton);

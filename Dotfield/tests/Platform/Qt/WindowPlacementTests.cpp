@@ -384,3 +384,53 @@ TEST(WindowPlacement, EveryScreenEveryOrderKeepsTheMainWindowAndAbortInSight) {
 
 } // namespace
 } // namespace Dotfield
+
+namespace Dotfield {
+namespace {
+
+// Screens narrower or lower than the main window's least frame (1046 x 313
+// under 25-pixel title bars) up to the common desktop: the main window at the
+// top left at its usual size where the screen holds it, else at its least,
+// running off the screen; every program window in any order. Each window
+// keeps at least its least size, and its top left (its title bar's left end)
+// stays on the screen: on a narrow screen a window wider than it once went
+// right of the main window, wholly off the screen.
+TEST(WindowPlacement, OnScreensSmallerThanTheWindowsEachKeepsItsLeastSizeAndItsTitleBarOnScreen) {
+    const QSize mainLeast(1046, 313);
+    std::mt19937 random(20261214);
+    const auto between = [&random](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    const std::vector<QSize> namedScreens{{640, 480},  {800, 600},  {800, 800}, {1024, 600},
+                                          {1024, 768}, {1280, 720}, {1366, 768}, {1920, 1080}};
+    for (int run = 0; run < 240; ++run) {
+        const QSize screen = run < static_cast<int>(namedScreens.size() * 4)
+                                 ? namedScreens[static_cast<std::size_t>(run) % namedScreens.size()]
+                                 : QSize(between(640, 1920), between(480, 1080));
+        const int panel = between(0, 2) == 0 ? between(24, 48) : 0;
+        const QRect area(0, panel, screen.width(), screen.height() - panel);
+        const QRect main(area.topLeft(), mainFrame.size().boundedTo(area.size()).expandedTo(mainLeast));
+        Desktop desktop = desktopOf(area, main, abortButton.translated(area.topLeft()));
+        std::vector<Kind> kinds = programWindows;
+        std::shuffle(kinds.begin(), kinds.end(), random);
+        for (const Kind& kind : kinds) {
+            const std::string what = std::to_string(screen.width()) + "x" + std::to_string(screen.height()) +
+                                     " run " + std::to_string(run) + ", " + kind.name;
+            const WindowPlace place = desktop.open(kind);
+            const QRect frame = place.frame;
+            EXPECT_GE(frame.width(), kind.smallest.width()) << what;
+            EXPECT_GE(frame.height(), kind.smallest.height()) << what;
+            EXPECT_TRUE(area.contains(frame.topLeft())) << what << ": its title bar off the screen";
+            if (kind.smallest.width() <= area.width() && kind.smallest.height() <= area.height()) {
+                EXPECT_TRUE(area.contains(frame)) << what << ": off the screen";
+            }
+            if (frame.intersects(main)) {
+                EXPECT_NE(place.layer, WindowLayer::front) << what << ": over the main window";
+            }
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace Dotfield
