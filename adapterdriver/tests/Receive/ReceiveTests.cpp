@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <future>
 #include <numeric>
 
@@ -244,7 +245,15 @@ TEST_F(Receiving, AFullRingDropsWholePacketsAndKeepsWhatItHolds) {
     ASSERT_EQ(QueueStatusUncapped(handle, &queued), AD_OK);
     EXPECT_LE(queued, 0x40000u);
     const auto held = read(queued);
-    EXPECT_EQ(held, sequence(queued));
+    // The ring holds the stream's start up to the first packet that did not
+    // fit (less than a packet's payload from full). A shorter packet the
+    // adapter sent later, when the line ran slower than the bus, may still
+    // have fitted into the room the dropped one left.
+    const auto sent = sequence(held.size());
+    const auto firstMissing =
+        static_cast<std::size_t>(std::mismatch(held.begin(), held.end(), sent.begin()).first - held.begin());
+    EXPECT_GT(firstMissing, 0x40000u - 62u);
+    EXPECT_LT(held.size() - firstMissing, 62u);
 }
 
 TEST_F(Receiving, PurgeEmptiesTheRing) {
