@@ -211,7 +211,13 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // Lifts to the travel height, crosses in X and Y, then lowers to the target,
     // telling the position observer after each leg. Throws as above.
     void moveToPosition(const Coordinate& target, double travelHeight);
-    // Polls the chosen axes until none moves. Finding movementAborted set, it
+    // Which of the chosen axes move, as the model's status says; an axis
+    // reported standing is believed to stand only when the status read at
+    // once after agrees (AgreedReading.hpp): a garbled "stopped" would end a
+    // wait while the axis still runs. "Moving" is taken as it comes: at
+    // worst it costs one more poll. Throws what checkIfAxesAreMoving throws.
+    AxisFlags confirmedAxesMoving(bool x, bool y, bool z, bool isHoming);
+    // Polls the chosen axes until none moves (confirmedAxesMoving). Finding movementAborted set, it
     // clears it, halts, reads the position back and throws abortedDuringMove.
     // With a time limit that passes, it throws abortedDuringMove without halting.
     void waitForMovementToFinishOnAxes(bool x, bool y, bool z, bool isHoming,

@@ -95,7 +95,8 @@ class DropwrightDesktop : public Robot {
 
     void moveMotor(MotorPosition motor, double toPosition) override;
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
-    // Waits until the controller reports every axis standing; never throws.
+    // Waits until the controller reports every axis standing, twice in a
+    // row; never throws.
     void haltMovement() override;
     // X and Y, then Z, read strictly and confirmed by a second reading
     // (ConfirmedPosition.hpp): exactly alike, or, for axes the status says
@@ -103,7 +104,8 @@ class DropwrightDesktop : public Robot {
     // sent, never above topSpeed. Less the corrections of the last moves.
     Coordinate readCurrentPosition() override;
     // All three axes from one "M" query (queryAxisStatus); the arguments are
-    // not used.
+    // not used. A letter that throws (obstruction, not homed) is believed
+    // only when the statuses after it agree (AgreedReading.hpp).
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // "e", whatever the axis; communication errors pass unchanged.
     void clearPositionerErrorForMotor(MotorPosition motor) override;
@@ -112,6 +114,7 @@ class DropwrightDesktop : public Robot {
                               const std::shared_ptr<SurfaceTopographyMap>& topographyMap,
                               std::optional<double> overrideVelocity,
                               std::optional<double> overrideAcceleration) override;
+    // Whether the "M" reply, as two in a row agree on it, holds a "U".
     bool needsToHome() override;
     Coordinate home() override;
 

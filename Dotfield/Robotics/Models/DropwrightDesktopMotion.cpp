@@ -11,8 +11,9 @@
 
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
-#include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
+#include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
@@ -289,9 +290,18 @@ Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
 }
 
 Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool isHoming) {
+    // An obstruction, or an axis that lost its home, stops the work: a
+    // letter saying so is believed only when the next status agrees.
+    const auto raises = [isHoming](char status) {
+        return status == 'E' || (!isHoming && (status == 'U' || status == 'I'));
+    };
     std::string reply;
     try {
         reply = queryAxisStatus();
+        if (std::any_of(reply.begin(), reply.end(), raises)) {
+            reply = agreedReadingAfter(
+                reply, [&] { return queryAxisStatus(); }, "axis status");
+        }
     } catch (const CommunicationsError& error) {
         throw translated(error, "checkIfAxesAreMoving(x:y:z:isHoming:)");
     }
@@ -304,7 +314,8 @@ Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool 
 
 bool DropwrightDesktop::needsToHome() {
     try {
-        return queryImmediate("M").find('U') != std::string::npos;
+        return agreedReading([&] { return queryImmediate("M"); }, "axis status").find('U') !=
+               std::string::npos;
     } catch (const CommunicationsError& error) {
         throw translated(error, "needsToHome()");
     }
@@ -321,6 +332,9 @@ void DropwrightDesktop::haltMovement() {
         return;
     }
     const Clock::TimePoint start = clock()->now();
+    // The axes stand when two statuses in a row say so: one garbled status
+    // must not end the wait while an axis still runs.
+    int standingReplies = 0;
     while (std::chrono::duration<double>(clock()->now() - start).count() <= haltTimeLimit) {
         std::string reply;
         try {
@@ -331,7 +345,9 @@ void DropwrightDesktop::haltMovement() {
             return;
         }
         // "R" runs; "I" counts as running too (a homing under way).
-        if (reply.substr(0, 3).find_first_of("RI") == std::string::npos) {
+        const bool standing = reply.substr(0, 3).find_first_of("RI") == std::string::npos;
+        standingReplies = standing ? standingReplies + 1 : 0;
+        if (standingReplies == 2) {
             return;
         }
     }

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,11 +106,14 @@ class DropwrightIIa : public Robot {
 
     virtual bool usesNewAnimaticsMotors() const { return false; }
     // Whether the motor moves. Outside homing an error bit gets one recovery
-    // ("ZS"); one that stays halts every axis and throws hitObstruction.
+    // ("ZS"); one that the status read after it shows too halts every axis
+    // and throws hitObstruction, so a garbled status never does.
     // Throws a failed exchange as its CommunicationsError.
     virtual bool checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHoming);
-    // Free places in the motor's contour buffer ("Q"). Throws
-    // CommunicationsError, or RoboticsError for a stalled or failed contour.
+    // Free places in the motor's contour buffer ("Q"), from one reply: the
+    // contour stream believes a count as far as the next agrees. Throws
+    // CommunicationsError, or RoboticsError for a stalled or failed contour
+    // that two replies in a row report.
     virtual std::uint8_t availableBufferSpaceOnMotor(MotorPosition motor);
     struct BufferSpace {
         std::optional<std::uint8_t> x, y, z;
@@ -161,6 +165,12 @@ class DropwrightIIa : public Robot {
     // The command, its echo and exactly byteCount reply bytes, tried as
     // queryText is. Throws CommunicationsError.
     std::vector<std::uint8_t> queryBytes(std::string_view command, MotorPosition motor, std::size_t byteCount);
+    // A "Q" reply from `read`. One that `fails` (a stalled or failed contour,
+    // which ends the contour) is believed only when the reply read at once
+    // after it fails too; otherwise that second reply is taken.
+    static std::vector<std::uint8_t>
+    confirmedBufferReply(const std::function<std::vector<std::uint8_t>()>& read,
+                         bool (*fails)(const std::vector<std::uint8_t>&));
     void pause(double seconds);
     void sendGain(std::string_view command, double value, MotorPosition motor);
 

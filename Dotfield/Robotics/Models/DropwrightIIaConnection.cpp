@@ -1,10 +1,11 @@
 // DropwrightIIa: setting up the link to the three motors.
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -33,7 +34,8 @@ std::shared_ptr<SerialPort> DropwrightIIa::retrieveSerialPort(const SerialPortOp
         port = openSerialPort({portName, workingBaudRate, false});
 
         for (const MotorPosition motor : {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor}) {
-            if (queryInteger(*port, "RMODE", motor) == contourModeValue) {
+            const auto mode = [&] { return queryInteger(*port, "RMODE", motor); };
+            if (agreedReading(mode, "motor mode") == contourModeValue) {
                 Diagnostics::printWithContext(std::string("Stuck in contouring mode in ") + axisLetter(motor));
                 exchangeAnimaticsFrame(animaticsCommandBytes("MP", motor), *port);
             }

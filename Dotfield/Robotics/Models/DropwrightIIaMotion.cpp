@@ -6,10 +6,11 @@
 #include <cmath>
 #include <chrono>
 
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
-#include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
-#include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
+#include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
+#include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 
 namespace Dotfield {
 
@@ -123,13 +124,22 @@ Robot::AxisFlags DropwrightIIa::checkIfAxesAreMoving(bool x, bool y, bool z, boo
     return {moving[0], moving[1], moving[2]};
 }
 
+std::vector<std::uint8_t>
+DropwrightIIa::confirmedBufferReply(const std::function<std::vector<std::uint8_t>()>& read,
+                                    bool (*fails)(const std::vector<std::uint8_t>&)) {
+    const std::vector<std::uint8_t> reply = read();
+    return fails(reply) ? read() : reply;
+}
+
 std::uint8_t DropwrightIIa::availableBufferSpaceOnMotor(MotorPosition motor) {
-    const std::vector<std::uint8_t> reply = queryBytes("Q", motor, dropwrightIIaRow.bufferReplyLength);
+    const auto stalled = [](const std::vector<std::uint8_t>& reply) { return reply[1] == 0x40; };
+    const std::vector<std::uint8_t> reply = confirmedBufferReply(
+        [&] { return queryBytes("Q", motor, dropwrightIIaRow.bufferReplyLength); }, stalled);
     const std::uint8_t b1 = reply[1];
     if (b1 >= 0x81) {
         return static_cast<std::uint8_t>(b1 - 0x80);
     }
-    if (b1 == 0x40) {
+    if (stalled(reply)) {
         Diagnostics::printWithContext("Stalled on motor:" + std::string(toString(motor)));
         throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
     }
@@ -153,7 +163,7 @@ DropwrightIIa::BufferSpace DropwrightIIa::availableBufferSpaceOnAxes(bool x, boo
 bool DropwrightIIa::needsToHome() {
     try {
         // Only a plain integer counts; anything else is a garbled reply.
-        return queryInteger("Rh", MotorPosition::xMotor) != 1;
+        return agreedReading([&] { return queryInteger("Rh", MotorPosition::xMotor); }, "homing state") != 1;
     } catch (const CommunicationsError& error) {
         throw convertedAnimaticsError(error);
     }

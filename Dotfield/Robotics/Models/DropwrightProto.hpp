@@ -85,13 +85,16 @@ class DropwrightProto : public Robot {
     // Confirmed by a second reading (ConfirmedPosition.hpp).
     Coordinate readCurrentPosition() override;
     // A status read is tried twice, unless the controller answered nothing
-    // at all: that is notConnected {allMotors} at once. A fault outside
-    // homing halts every axis, clears the axis and throws hitObstruction; a
-    // failed read is corruptedCommunications.
+    // at all: that is notConnected {allMotors} at once. A fault is believed
+    // only when the status read after it agrees (AgreedReading.hpp); then,
+    // outside homing, it halts every axis, clears the axis and throws
+    // hitObstruction. A failed read is corruptedCommunications.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
-    // Reads the axis's count and sends it back with "D".
+    // Reads the axis's count, as two reads in a row agree on it, and sends
+    // it back with "D".
     void clearPositionerErrorForMotor(MotorPosition motor) override;
-    // Asks X, Y, Z in turn; the first that is not referenced answers true.
+    // Asks X, Y, Z in turn (each reply as two in a row agree on it); the
+    // first that is not referenced answers true.
     bool needsToHome() override;
     Coordinate home() override;
 
@@ -153,6 +156,9 @@ class DropwrightProto : public Robot {
     // throws abortedDuringMove; past referenceRunTimeLimit it halts and throws
     // abortedDuringMove.
     void awaitReferenceRuns(bool x, bool y, bool z);
+    // Whether the axis's status ("$" up to its CR) says its reference run has
+    // ended. A garbled status is corruptedCommunications.
+    bool referenceRunEnded(MotorPosition motor);
     // The first run of X and Y onto their home switches, reversing an axis
     // still running after firstHomeRunTimeLimit.
     void runXandYOntoHomeSwitches();

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "Dotfield/Robotics/Models/DropwrightProto.hpp"
-#include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
+#include "Dotfield/Robotics/Models/DropwrightProto.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
+#include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 
 namespace Dotfield {
 
@@ -103,8 +104,10 @@ Robot::Coordinate DropwrightProto::readCurrentPosition() {
 
 std::int32_t DropwrightProto::readStatus(MotorPosition motor) {
     SerialPort& port = link();
-    return Proto::parseStatusReply(repeatedOnceUnlessSilent(
-        [&] { return Proto::commandResponse("$", motor, statusReplyLength, false, port); }));
+    return repeatedOnceUnlessSilent([&] {
+        return Proto::parseWholeStatusReply(
+            Proto::commandResponse("$", motor, statusReplyLength, false, port));
+    });
 }
 
 Robot::AxisFlags DropwrightProto::statusOfAxes() {
@@ -126,6 +129,11 @@ Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, b
         std::int32_t status = 0;
         try {
             status = readStatus(motor);
+            // A fault stops every axis: only one the status keeps showing.
+            if (Proto::statusIsFault(status)) {
+                status = agreedReadingAfter(
+                    status, [&] { return readStatus(motor); }, "axis status");
+            }
         } catch (const CommunicationsError& error) {
             // A controller that answered nothing has stopped answering; any
             // other failure is a garbled status.
@@ -152,7 +160,11 @@ void DropwrightProto::clearPositionerErrorForMotor(MotorPosition motor) {
     zTarget_.reset();
     std::int32_t counts = 0;
     try {
-        counts = Proto::queriedReply(link(), "ZC", motor, Proto::parseClearingPositionReply);
+        // The count becomes the axis's position: a garbled one would shift
+        // every position read after it.
+        counts = agreedReading(
+            [&] { return Proto::queriedReply(link(), "ZC", motor, Proto::parseClearingPositionReply); },
+            "position count");
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
     }
@@ -162,7 +174,9 @@ void DropwrightProto::clearPositionerErrorForMotor(MotorPosition motor) {
 bool DropwrightProto::needsToHome() {
     try {
         for (const MotorPosition motor : axes) {
-            if (!Proto::isReferencedReply(query(":is_referenced", motor), motor)) {
+            const std::string reply =
+                agreedReading([&] { return query(":is_referenced", motor); }, "reference state");
+            if (!Proto::isReferencedReply(reply, motor)) {
                 return true;
             }
         }

@@ -7,12 +7,13 @@
 #include <limits>
 #include <optional>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -184,7 +185,16 @@ std::int64_t AnimaticsContourStream::prefillCount() const {
 }
 
 void AnimaticsContourStream::stream() {
-    readFreePlaces(free_);
+    // Right after "MD" the buffers stand empty: two readings in a row agree
+    // on their size. A garbled size would start the motors too early or late
+    // and end the drain before the contour has played.
+    free_ = agreedReading(
+        [&] {
+            FreePlaces places;
+            readFreePlaces(places);
+            return places;
+        },
+        "free contour places");
     bufferSize_ = 0;
     for (const auto& places : free_) {
         bufferSize_ = std::max(bufferSize_, places.value_or(0));
@@ -277,7 +287,12 @@ void AnimaticsContourStream::waitForFreePlaces(std::size_t index) {
 }
 
 void AnimaticsContourStream::drain() {
-    readFreePlaces(free_);
+    // The closing item takes a place too.
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        if (moving_[axis]) {
+            *free_[axis] -= 1;
+        }
+    }
     awaitFreePlaces(points_.size(), bufferSize_ - 1);
 }
 
@@ -288,11 +303,21 @@ void AnimaticsContourStream::awaitFreePlaces(std::size_t sent, std::int64_t want
     }
     double limit = playingTime(sent, bufferSize_ - smallest) + stalledBufferGrace;
     Clock::TimePoint lastProgress = robot_.clock()->now();
+    // The reading before, in this wait: no point goes out between two, so a
+    // buffer's free places only grow from one to the next, and the smaller
+    // of the two is free now, whichever of them the line garbled. A garbled
+    // count taken alone could overfill a buffer, or end the drain while the
+    // contour still plays.
+    FreePlaces previous{};
     while (true) {
         abortIfAsked();
         for (std::size_t axis = 0; axis < 3; ++axis) {
             if (moving_[axis]) {
-                free_[axis] = robot_.availableBufferSpaceOnMotor(motors[axis]);
+                const std::int64_t reading = robot_.availableBufferSpaceOnMotor(motors[axis]);
+                if (previous[axis]) {
+                    free_[axis] = std::max(*free_[axis], std::min(*previous[axis], reading));
+                }
+                previous[axis] = reading;
             }
         }
         const std::int64_t now = smallestFree(free_);
@@ -320,7 +345,8 @@ void AnimaticsContourStream::awaitFreePlaces(std::size_t sent, std::int64_t want
 }
 
 bool AnimaticsContourStream::anyMovingAxisMoves() {
-    const VeltranePatterns::AxisFlags axes = robot_.checkIfAxesAreMoving(moving_[0], moving_[1], moving_[2], false);
+    const VeltranePatterns::AxisFlags axes =
+        robot_.confirmedAxesMoving(moving_[0], moving_[1], moving_[2], false);
     return axes.x || axes.y || axes.z;
 }
 

@@ -206,9 +206,10 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
         {"PXP", false, std::nullopt, RKind::corruptedCommunications},
     };
     for (const Case& c : cases) {
-        // A garbled status is asked once more.
+        // A garbled status is asked once more; one that stops the work is
+        // believed when the next agrees.
         controller->scriptImmediateReply(c.reply);
-        if (c.error == RKind::corruptedCommunications) {
+        if (!c.moving) {
             controller->scriptImmediateReply(c.reply);
         }
         if (c.moving) {
@@ -226,7 +227,16 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
     controller->scriptImmediateReply(std::string("PXP"));
     EXPECT_FALSE(robot->checkIfAxesAreMoving(true, true, true, false).x);
     controller->scriptImmediateReply(std::string("PPPU"));
+    controller->scriptImmediateReply(std::string("PPPU"));
     EXPECT_TRUE(robot->needsToHome());
+    EXPECT_FALSE(robot->needsToHome());
+    // A status garbled once is not believed: the next contradicts it.
+    for (const char* garbled : {"PPE", "PUP"}) {
+        controller->scriptImmediateReply(std::string(garbled));
+        const auto moving = robot->checkIfAxesAreMoving(true, true, true, false);
+        EXPECT_FALSE(moving.x || moving.y || moving.z) << garbled;
+    }
+    controller->scriptImmediateReply(std::string("PPU"));
     EXPECT_FALSE(robot->needsToHome());
 }
 

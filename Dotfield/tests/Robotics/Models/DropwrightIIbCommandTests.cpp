@@ -88,6 +88,11 @@ TEST_F(DropwrightIIbCommands, TheBufferQueryReadsFreePlacesAndTheContourStatus) 
                              "Invalid position delta"));
     EXPECT_EQ(places, 12);
 
+    // A contour error is believed when the next reply reports it too; one
+    // reply alone may be garbled, and the next is taken.
+    bus->queueBufferReply(WorldAxis::x, {0xF9, 0x0C, 0x20, 0, 0, 0});
+    EXPECT_EQ(robot->availableBufferSpaceOnMotor(MotorPosition::xMotor), 45);
+    bus->queueBufferReply(WorldAxis::x, {0xF9, 0x0C, 0x20, 0, 0, 0});
     bus->queueBufferReply(WorldAxis::x, {0xF9, 0x0C, 0x20, 0, 0, 0});
     EXPECT_EQ(errorKind([&] { robot->availableBufferSpaceOnMotor(MotorPosition::xMotor); }),
               RoboticsError::Kind::corruptedCommunications);

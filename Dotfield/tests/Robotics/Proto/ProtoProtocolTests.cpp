@@ -163,14 +163,17 @@ TEST_F(ProtoProtocol, AShortStatusReadIsSentOnceMore) {
 
 TEST_F(ProtoProtocol, AStatusWithoutANumberIsNotAStandingAxis) {
     connect();
-    // Eight bytes each: not UTF-8, and no number after the echo.
-    for (const std::string& reply : {std::string("1$: \xff\xfe\xfd\r"), std::string("1$: ab \r")}) {
+    // Eight bytes each: not UTF-8, no number after the echo, and a stray CR
+    // inside that pushes the reply's own CR out of its eight bytes.
+    for (const std::string& reply :
+         {std::string("1$: \xff\xfe\xfd\r"), std::string("1$: ab \r"), std::string("1$: 1\r60")}) {
         controllers->clearTranscript();
+        // Asked once more; garbled again, it is refused.
+        controllers->replaceNextReply(WorldAxis::x, reply);
         controllers->replaceNextReply(WorldAxis::x, reply);
         EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->checkIfAxesAreMoving(true, false, false, false); }).kind(),
                   Kind::corruptedCommunications);
-        // A whole reply is not asked for again.
-        EXPECT_EQ(textsTo('1'), std::vector<std::string>{"$"});
+        EXPECT_EQ(textsTo('1'), (std::vector<std::string>{"$", "$"}));
     }
 }
 

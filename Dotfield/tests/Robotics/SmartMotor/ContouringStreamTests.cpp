@@ -73,7 +73,8 @@ TEST_F(OlderMotorContours, TheWorkedLineGoesToXAloneAndTheWorldFollowsItsTrapezo
 
     const auto points = planLinearMove(16, false, {0, 0, 0}, {1000, 0, 0}, 1000.0, 10000.0, olderPeriod);
     ASSERT_EQ(points.size(), 19u);
-    std::vector<Command> expected{{3, "MD", {}}, {0, "Q", {}}};
+    // The buffer's size is taken when two readings in a row agree on it.
+    std::vector<Command> expected{{3, "MD", {}}, {0, "Q", {}}, {0, "Q", {}}};
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i == 18) {
             expected.push_back({3, "G", {}}); // after F − 1 = 18 points
