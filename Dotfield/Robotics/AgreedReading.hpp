@@ -44,15 +44,16 @@ class ReadAttempts {
 // Logs that readings of a value never agreed.
 void logDisagreement(const char* what);
 
-namespace agreement {
-
-template <typename Value, typename Read>
-Value settle(Value previous, bool hasPrevious, int left, Read& read, const char* what) {
+// The value two readings in a row agree on (==; the value default-
+// constructible). `read` throws CommunicationsError for a refused reply;
+// what else it throws passes.
+template <typename Read> std::invoke_result_t<Read&> agreedReading(Read&& read, const char* what) {
+    using Value = std::invoke_result_t<Read&>;
     ReadAttempts attempts;
-    if (hasPrevious) {
-        attempts.answered();
-    }
-    for (; left > 0; --left) {
+    // (Not an optional: the compiler cannot always see it set before use.)
+    Value previous{};
+    bool hasPrevious = false;
+    for (int left = mostAgreementReads; left > 0; --left) {
         try {
             Value reading = read();
             attempts.answered();
@@ -68,22 +69,6 @@ Value settle(Value previous, bool hasPrevious, int left, Read& read, const char*
     }
     logDisagreement(what);
     attempts.giveUp();
-}
-
-} // namespace agreement
-
-// The value two readings in a row agree on (==; the value default-
-// constructible). `read` throws CommunicationsError for a refused reply;
-// what else it throws passes.
-template <typename Read> std::invoke_result_t<Read&> agreedReading(Read&& read, const char* what) {
-    return agreement::settle(std::invoke_result_t<Read&>{}, false, mostAgreementReads, read, what);
-}
-
-// The same, starting from a reading already taken: believed at once when the
-// next agrees with it.
-template <typename Value, typename Read>
-Value agreedReadingAfter(Value first, Read&& read, const char* what) {
-    return agreement::settle(std::move(first), true, mostAgreementReads - 1, read, what);
 }
 
 } // namespace Dotfield

@@ -126,7 +126,11 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     virtual void haltMovement();
     // The position the controllers report, in microns; does not store it. Throws.
     virtual Coordinate readCurrentPosition();
-    // True for each axis asked for that is still moving. Throws.
+    // True for each axis asked for that is still moving. Throws. What it
+    // answers is acted on (a wait ends, a homing turns an axis, a fault stops
+    // the work), so a model answers only what its controllers' status says
+    // when read twice in a row alike (AgreedReading.hpp): a garbled status
+    // must not read as an axis that stopped or faulted.
     virtual AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming);
     virtual void clearPositionerErrorForMotor(MotorPosition motor);
     // A straight line to the target with the pattern-printing speeds (or the
@@ -211,13 +215,7 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // Lifts to the travel height, crosses in X and Y, then lowers to the target,
     // telling the position observer after each leg. Throws as above.
     void moveToPosition(const Coordinate& target, double travelHeight);
-    // Which of the chosen axes move, as the model's status says; an axis
-    // reported standing is believed to stand only when the status read at
-    // once after agrees (AgreedReading.hpp): a garbled "stopped" would end a
-    // wait while the axis still runs. "Moving" is taken as it comes: at
-    // worst it costs one more poll. Throws what checkIfAxesAreMoving throws.
-    AxisFlags confirmedAxesMoving(bool x, bool y, bool z, bool isHoming);
-    // Polls the chosen axes until none moves (confirmedAxesMoving). Finding movementAborted set, it
+    // Polls the chosen axes until none moves. Finding movementAborted set, it
     // clears it, halts, reads the position back and throws abortedDuringMove.
     // With a time limit that passes, it throws abortedDuringMove without halting.
     void waitForMovementToFinishOnAxes(bool x, bool y, bool z, bool isHoming,

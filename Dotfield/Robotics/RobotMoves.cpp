@@ -126,18 +126,6 @@ void Robot::haltAfterAbort(const char* function) {
     throw abortedDuringMove(function);
 }
 
-Robot::AxisFlags Robot::confirmedAxesMoving(bool x, bool y, bool z, bool isHoming) {
-    const AxisFlags first = checkIfAxesAreMoving(x, y, z, isHoming);
-    const AxisFlags standing{x && !first.x, y && !first.y, z && !first.z};
-    if (!anyAxis(standing)) {
-        return {x && first.x, y && first.y, z && first.z};
-    }
-    // Only the axes found standing are asked again (a model may answer for
-    // all three; the others keep the first answer).
-    const AxisFlags second = checkIfAxesAreMoving(standing.x, standing.y, standing.z, isHoming);
-    return {x && (first.x || second.x), y && (first.y || second.y), z && (first.z || second.z)};
-}
-
 void Robot::waitForMovementToFinishOnAxes(bool x, bool y, bool z, bool isHoming,
                                           std::optional<double> timeoutInSeconds) {
     const Clock::TimePoint start = clock_->now();
@@ -152,8 +140,8 @@ void Robot::waitForMovementToFinishOnAxes(bool x, bool y, bool z, bool isHoming,
             std::chrono::duration<double>(clock_->now() - start).count() > *timeoutInSeconds) {
             throw abortedDuringMove("waitForMovementToFinishOnAxes");
         }
-        // An axis found standing is not asked again.
-        const AxisFlags answer = confirmedAxesMoving(moving.x, moving.y, moving.z, isHoming);
+        // An axis reported stopped is not asked again.
+        const AxisFlags answer = checkIfAxesAreMoving(moving.x, moving.y, moving.z, isHoming);
         moving = {moving.x && answer.x, moving.y && answer.y, moving.z && answer.z};
     } while (anyAxis(moving));
 }

@@ -290,18 +290,9 @@ Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
 }
 
 Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool isHoming) {
-    // An obstruction, or an axis that lost its home, stops the work: a
-    // letter saying so is believed only when the next status agrees.
-    const auto raises = [isHoming](char status) {
-        return status == 'E' || (!isHoming && (status == 'U' || status == 'I'));
-    };
     std::string reply;
     try {
-        reply = queryAxisStatus();
-        if (std::any_of(reply.begin(), reply.end(), raises)) {
-            reply = agreedReadingAfter(
-                reply, [&] { return queryAxisStatus(); }, "axis status");
-        }
+        reply = agreedReading([&] { return queryAxisStatus(); }, "axis status");
     } catch (const CommunicationsError& error) {
         throw translated(error, "checkIfAxesAreMoving(x:y:z:isHoming:)");
     }

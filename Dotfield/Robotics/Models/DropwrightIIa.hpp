@@ -105,9 +105,10 @@ class DropwrightIIa : public Robot {
     // ---- The model's own operations -------------------------------------------------------
 
     virtual bool usesNewAnimaticsMotors() const { return false; }
-    // Whether the motor moves. Outside homing an error bit gets one recovery
-    // ("ZS"); one that the status read after it shows too halts every axis
-    // and throws hitObstruction, so a garbled status never does.
+    // Whether the motor moves, by its status word as two reads in a row agree
+    // on it (AgreedReading.hpp). Outside homing an error bit gets one
+    // recovery ("ZS"); one that stays halts every axis and throws
+    // hitObstruction.
     // Throws a failed exchange as its CommunicationsError.
     virtual bool checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHoming);
     // Free places in the motor's contour buffer ("Q"), from one reply: the

@@ -98,11 +98,14 @@ void DropwrightIIa::clearPositionerErrorForMotor(MotorPosition motor) {
 
 bool DropwrightIIa::checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHoming) {
     const SmartMotorModelRow& row = modelRow();
-    std::int64_t status = queryInteger("RW", motor);
+    const auto statusWord = [&] {
+        return agreedReading([&] { return queryInteger("RW", motor); }, "status word");
+    };
+    std::int64_t status = statusWord();
     if ((status & row.errorBit) != 0 && !isHoming) {
         Diagnostics::printWithContext(std::string(toString(motor)) + " hit error, trying to recover");
         send("ZS", motor);
-        status = queryInteger("RW", motor);
+        status = statusWord();
         if ((status & row.errorBit) != 0) {
             haltMovement();
             throw loggedRoboticsError(RoboticsError::Kind::hitObstruction);

@@ -84,11 +84,11 @@ class DropwrightProto : public Robot {
     virtual Coordinate readRawCurrentPosition();
     // Confirmed by a second reading (ConfirmedPosition.hpp).
     Coordinate readCurrentPosition() override;
-    // A status read is tried twice, unless the controller answered nothing
-    // at all: that is notConnected {allMotors} at once. A fault is believed
-    // only when the status read after it agrees (AgreedReading.hpp); then,
-    // outside homing, it halts every axis, clears the axis and throws
-    // hitObstruction. A failed read is corruptedCommunications.
+    // Each axis's status as two reads in a row agree on it (AgreedReading.hpp),
+    // a refused read tried once more, unless the controller answered nothing
+    // at all: that is notConnected {allMotors} at once. A fault outside
+    // homing halts every axis, clears the axis and throws hitObstruction;
+    // readings that never agree are corruptedCommunications.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // Reads the axis's count, as two reads in a row agree on it, and sends
     // it back with "D".

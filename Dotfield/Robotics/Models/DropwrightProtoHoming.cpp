@@ -5,7 +5,6 @@
 // with the manual speeds.
 
 #include <chrono>
-#include <utility>
 
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Robotics/AgreedReading.hpp"
@@ -90,14 +89,7 @@ void DropwrightProto::runXandYOntoHomeSwitches() {
         return;
     }
 
-    // Which axis runs decides which one turns: both answers count, so two
-    // reads in a row must agree on them.
-    const auto [xStatus, yStatus] = agreedReading(
-        [&] {
-            return std::pair{readStatus(x), readStatus(y)};
-        },
-        "axis status");
-    const AxisFlags running{Proto::statusMeansMoving(xStatus), Proto::statusMeansMoving(yStatus), false};
+    const AxisFlags running = checkIfAxesAreMoving(true, true, false, true);
     if (running.x) {
         sendUnconverted("D0", y);
         for (const char* command : {"S", "D0", "d0", "p3", "A"}) {

@@ -128,12 +128,7 @@ Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, b
         const MotorPosition motor = axes[i];
         std::int32_t status = 0;
         try {
-            status = readStatus(motor);
-            // A fault stops every axis: only one the status keeps showing.
-            if (Proto::statusIsFault(status)) {
-                status = agreedReadingAfter(
-                    status, [&] { return readStatus(motor); }, "axis status");
-            }
+            status = agreedReading([&] { return readStatus(motor); }, "axis status");
         } catch (const CommunicationsError& error) {
             // A controller that answered nothing has stopped answering; any
             // other failure is a garbled status.

@@ -346,7 +346,7 @@ void AnimaticsContourStream::awaitFreePlaces(std::size_t sent, std::int64_t want
 
 bool AnimaticsContourStream::anyMovingAxisMoves() {
     const VeltranePatterns::AxisFlags axes =
-        robot_.confirmedAxesMoving(moving_[0], moving_[1], moving_[2], false);
+        robot_.checkIfAxesAreMoving(moving_[0], moving_[1], moving_[2], false);
     return axes.x || axes.y || axes.z;
 }
 

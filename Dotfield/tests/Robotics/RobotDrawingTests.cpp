@@ -40,7 +40,6 @@ TEST_F(BaseLine, SlowsTheShorterAxesToTheLinesProportions) {
                                   "setVelocity y " + text(1000 * (100.0 / 300.0)),
                                   "moveXandY 300.0 100.0",
                                   "checkIfAxesAreMoving xy",
-                                  "checkIfAxesAreMoving xy",
                                   "setAcceleration y 100000.0",
                                   "setVelocity y 1000.0",
                               }));
@@ -58,7 +57,6 @@ TEST_F(BaseLine, OverridesGoToXAndYAndArePutBackAfterTheScaledAxes) {
                                   "setVelocity y 1000.0",
                                   "moveMotor z 50.0",
                                   "moveXandY 200.0 100.0",
-                                  "checkIfAxesAreMoving xyz",
                                   "checkIfAxesAreMoving xyz",
                                   "setAcceleration z 100000.0",
                                   "setAcceleration y 100000.0",
@@ -115,9 +113,7 @@ TEST_F(BaseLine, AnOverrideThatIsNoSpeedIsLeftOut) {
         robot->setCurrentCoordinate(Coordinate::zero);
         robot->clearCalls();
         robot->drawLineToCoordinate({0, 0, 300}, nullptr, bad, bad);
-        EXPECT_EQ(robot->calls(),
-                  (Calls{"moveMotor z 300.0", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z"}))
-            << bad;
+        EXPECT_EQ(robot->calls(), (Calls{"moveMotor z 300.0", "checkIfAxesAreMoving z"})) << bad;
     }
 }
 

@@ -44,8 +44,7 @@ class RobotMoveTest : public ::testing::Test {
 
 TEST_F(RobotMoveTest, SendsZThenXAndWaitsForBothOnce) {
     robot->moveToPosition(Coordinate(100.0, 0.0, 50.0));
-    EXPECT_EQ(robot->calls(), (Calls{"moveMotor z 50.0", "moveMotor x 100.0", "checkIfAxesAreMoving xz",
-                                     "checkIfAxesAreMoving xz"}));
+    EXPECT_EQ(robot->calls(), (Calls{"moveMotor z 50.0", "moveMotor x 100.0", "checkIfAxesAreMoving xz"}));
     EXPECT_EQ(robot->currentCoordinate(), Coordinate(100.0, 0.0, 50.0));
     EXPECT_EQ(reported, (std::vector<Coordinate>{Coordinate(100.0, 0.0, 50.0)}));
 }
@@ -57,13 +56,10 @@ TEST_F(RobotMoveTest, CommandsOnlyTheAxesThatDifferByMoreThanTheMargin) {
     };
     const std::vector<Row> rows = {
         {Coordinate(0.4, -0.4, 0.5), {}},
-        {Coordinate(10.0, 20.0, 0.0),
-         {"moveXandY 10.0 20.0", "checkIfAxesAreMoving xy", "checkIfAxesAreMoving xy"}},
-        {Coordinate(0.0, 20.0, 0.0),
-         {"moveMotor y 20.0", "checkIfAxesAreMoving y", "checkIfAxesAreMoving y"}},
-        {Coordinate(0.0, 0.0, 0.6), {"moveMotor z 0.6", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z"}},
-        {Coordinate(5.0, 6.0, 7.0),
-         {"moveMotor z 7.0", "moveXandY 5.0 6.0", "checkIfAxesAreMoving xyz", "checkIfAxesAreMoving xyz"}},
+        {Coordinate(10.0, 20.0, 0.0), {"moveXandY 10.0 20.0", "checkIfAxesAreMoving xy"}},
+        {Coordinate(0.0, 20.0, 0.0), {"moveMotor y 20.0", "checkIfAxesAreMoving y"}},
+        {Coordinate(0.0, 0.0, 0.6), {"moveMotor z 0.6", "checkIfAxesAreMoving z"}},
+        {Coordinate(5.0, 6.0, 7.0), {"moveMotor z 7.0", "moveXandY 5.0 6.0", "checkIfAxesAreMoving xyz"}},
     };
     for (const Row& row : rows) {
         startAt(Coordinate::zero);
@@ -81,8 +77,8 @@ TEST_F(RobotMoveTest, CommandsOnlyTheAxesThatDifferByMoreThanTheMargin) {
 TEST_F(RobotMoveTest, ATargetBeyondTheTravelIsRecordedWhereTheTravelEnds) {
     robot->moveToPosition(Coordinate(400000.0, -5.0, 95000.0));
     EXPECT_EQ(robot->currentCoordinate(), Coordinate(300000.0, 0.0, 90000.0));
-    EXPECT_EQ(robot->calls(), (Calls{"moveMotor z 90000.0", "moveMotor x 300000.0", "checkIfAxesAreMoving xz",
-                                     "checkIfAxesAreMoving xz"}));
+    EXPECT_EQ(robot->calls(),
+              (Calls{"moveMotor z 90000.0", "moveMotor x 300000.0", "checkIfAxesAreMoving xz"}));
 }
 
 TEST_F(RobotMoveTest, ATargetThatIsNotFiniteIsRefusedBeforeAnythingIsSent) {
@@ -139,18 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
                    Coordinate(0.0, 0.0, 5000.0),
                    Coordinate(10000.0, 0.0, 5000.0),
                    20000.0,
-                   {"moveMotor z 20000.0", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z",
-                    "moveMotor x 10000.0", "checkIfAxesAreMoving x", "checkIfAxesAreMoving x",
-                    "moveMotor z 5000.0", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z"},
+                   {"moveMotor z 20000.0", "checkIfAxesAreMoving z", "moveMotor x 10000.0",
+                    "checkIfAxesAreMoving x", "moveMotor z 5000.0", "checkIfAxesAreMoving z"},
                    {Coordinate(0.0, 0.0, 20000.0), Coordinate(10000.0, 0.0, 20000.0),
                     Coordinate(10000.0, 0.0, 5000.0)}},
         TravelCase{"CappedBelowTheTopOfTheTravel",
                    Coordinate(0.0, 0.0, 5000.0),
                    Coordinate(0.0, 10000.0, 5000.0),
                    95000.0,
-                   {"moveMotor z 89000.0", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z",
-                    "moveMotor y 10000.0", "checkIfAxesAreMoving y", "checkIfAxesAreMoving y",
-                    "moveMotor z 5000.0", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z"},
+                   {"moveMotor z 89000.0", "checkIfAxesAreMoving z", "moveMotor y 10000.0",
+                    "checkIfAxesAreMoving y", "moveMotor z 5000.0", "checkIfAxesAreMoving z"},
                    {Coordinate(0.0, 0.0, 89000.0), Coordinate(0.0, 10000.0, 89000.0),
                     Coordinate(0.0, 10000.0, 5000.0)}},
         TravelCase{
@@ -158,23 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
             Coordinate(0.0, 0.0, 5000.0),
             Coordinate(10.0, 20.0, 4000.0),
             3000.0,
-            {"moveMotor z 5000.0", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z", "moveXandY 10.0 20.0",
-             "checkIfAxesAreMoving xy", "checkIfAxesAreMoving xy", "moveMotor z 4000.0",
-             "checkIfAxesAreMoving z", "checkIfAxesAreMoving z"},
+            {"moveMotor z 5000.0", "checkIfAxesAreMoving z", "moveXandY 10.0 20.0", "checkIfAxesAreMoving xy",
+             "moveMotor z 4000.0", "checkIfAxesAreMoving z"},
             {Coordinate(0.0, 0.0, 5000.0), Coordinate(10.0, 20.0, 5000.0), Coordinate(10.0, 20.0, 4000.0)}},
         TravelCase{"OnlyZGoesStraightThere",
                    Coordinate(0.0, 0.0, 5000.0),
                    Coordinate(0.0, 0.0, 7000.0),
                    20000.0,
-                   {"moveMotor z 7000.0", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z"},
+                   {"moveMotor z 7000.0", "checkIfAxesAreMoving z"},
                    {Coordinate(0.0, 0.0, 7000.0)}},
         TravelCase{
             "NoFinalZWhenTheTargetIsAtTheTravelHeight",
             Coordinate(0.0, 0.0, 5000.0),
             Coordinate(10.0, 0.0, 20000.0),
             20000.0,
-            {"moveMotor z 20000.0", "checkIfAxesAreMoving z", "checkIfAxesAreMoving z", "moveMotor x 10.0",
-             "checkIfAxesAreMoving x", "checkIfAxesAreMoving x"},
+            {"moveMotor z 20000.0", "checkIfAxesAreMoving z", "moveMotor x 10.0", "checkIfAxesAreMoving x"},
             {Coordinate(0.0, 0.0, 20000.0), Coordinate(10.0, 0.0, 20000.0), Coordinate(10.0, 0.0, 20000.0)}},
         TravelCase{"NothingToDo", Coordinate(1.0, 2.0, 3.0), Coordinate(1.2, 2.2, 3.2), 20000.0, {}, {}}),
     [](const ::testing::TestParamInfo<TravelCase>& row) { return row.param.name; });
@@ -189,20 +181,16 @@ TEST_F(RobotMoveTest, AFailedCrossingLeavesThePositionAtTheLift) {
 
 // ---- The wait ---------------------------------------------------------------------------------
 
-TEST_F(RobotMoveTest, AnAxisFoundStandingIsAskedOnceMoreThenDropsOutOfThePoll) {
-    // Z reads as standing, but the poll at once after says it runs (the first
-    // was garbled); X stands at the second poll and Y at the third, each
-    // agreed by the poll after.
-    const std::vector<AxisFlags> answers{
-        {true, true, false},   {false, false, true},  {false, true, false},
-        {false, false, false}, {false, false, false}, {false, false, false},
-    };
-    std::size_t polls = 0;
-    robot->answerPollsWith([&](AxisFlags) { return answers.at(polls++); });
+TEST_F(RobotMoveTest, StoppedAxesDropOutOfThePoll) {
+    // Z stops after the first poll, X after the second, Y after the third.
+    int polls = 0;
+    robot->answerPollsWith([&](AxisFlags asked) {
+        ++polls;
+        return AxisFlags{asked.x && polls < 2, asked.y && polls < 3, false};
+    });
     robot->waitForMovementToFinishOnAxes(true, true, true, false);
     EXPECT_EQ(robot->calls(),
-              (Calls{"checkIfAxesAreMoving xyz", "checkIfAxesAreMoving z", "checkIfAxesAreMoving xyz",
-                     "checkIfAxesAreMoving xz", "checkIfAxesAreMoving y", "checkIfAxesAreMoving y"}));
+              (Calls{"checkIfAxesAreMoving xyz", "checkIfAxesAreMoving xy", "checkIfAxesAreMoving y"}));
 }
 
 TEST_F(RobotMoveTest, AnAbortDuringTheCrossingHaltsAndKeepsThePositionReadBack) {

@@ -10,6 +10,7 @@
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/RobotConnection.hpp"
 #include "Dotfield/tests/Robotics/Gilson/GilsonFixture.hpp"
@@ -206,10 +207,11 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
         {"PXP", false, std::nullopt, RKind::corruptedCommunications},
     };
     for (const Case& c : cases) {
-        // A garbled status is asked once more; one that stops the work is
-        // believed when the next agrees.
-        controller->scriptImmediateReply(c.reply);
-        if (!c.moving) {
+        // A status is believed when the next agrees with it; a garbled one
+        // is asked again, up to mostAgreementReads times (each asked once
+        // more when refused).
+        const int replies = c.error == RKind::corruptedCommunications ? 2 * mostAgreementReads : 2;
+        for (int i = 0; i < replies; ++i) {
             controller->scriptImmediateReply(c.reply);
         }
         if (c.moving) {

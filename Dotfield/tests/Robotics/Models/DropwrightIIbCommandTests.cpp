@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIb.hpp"
 #include "Dotfield/tests/Robotics/SmartMotor/SmartMotorFixture.hpp"
@@ -115,14 +116,16 @@ TEST_F(DropwrightIIbCommands, TheBufferQueryReadsFreePlacesAndTheContourStatus) 
 TEST_F(DropwrightIIbCommands, AReplyWithoutAnIntegerIsCorruptedNotZero) {
     // The echo of "RW " or "RPA " to a motor comes first; the reply's first
     // digit is turned into a letter.
-    // A position is read again as a whole too, up to mostPositionReads times.
+    // A status is believed when two reads in a row agree on it, a position
+    // when two readings do: each is read again as a whole up to
+    // mostAgreementReads or mostPositionReads times.
     struct Case {
         std::size_t digitIndex;
         int garbledRepliesToFail;
         std::function<void()> operation;
     };
     const std::vector<Case> cases{
-        {4, 2, [&] { robot->checkIfAxesAreMoving(true, false, false, false); }},
+        {4, 2 * mostAgreementReads, [&] { robot->checkIfAxesAreMoving(true, false, false, false); }},
         {5, 2 * mostPositionReads, [&] { robot->readCurrentPosition(); }},
     };
     for (const Case& c : cases) {
