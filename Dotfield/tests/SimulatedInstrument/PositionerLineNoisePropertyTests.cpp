@@ -394,6 +394,71 @@ TEST(PositionerLineNoiseCases, ReadTheTruePositionOrAreRefused) {
     }
 }
 
+// Statuses the line garbled into well-formed ones, each read once: a moving
+// axis read as standing (a wait that ended while it still ran, and the
+// dispenser printing early) and a homed positioner read as needing homing.
+// Each is answered truly now or refused, never taken for a lost robot, an
+// obstruction or a lost home.
+TEST(PositionerLineNoiseCases, StatusesAreAnsweredTrulyOrRefused) {
+    const ScopedMainThreadPump mainThread;
+    struct Case {
+        std::string model;
+        Question question;
+        // The axes run slowly while it is asked.
+        bool moving;
+        std::size_t reply;
+        std::size_t place;
+        Bytes noise;
+    };
+    const std::vector<Case> cases{
+        {"IIb", Question::axesMoving, true, 0, 5, {'1'}},     // X: "41" for "4", the moving bit gone
+        {"IIa", Question::axesMoving, true, 0, 5, {'0'}},     // X: "10" for "1"
+        {"IIb", Question::axesMoving, false, 0, 4, {'2'}},    // X: "20" for "0", moving and an error
+        {"Proto", Question::axesMoving, true, 0, 6, {'1', '\r'}}, // "1$: 161" for "1$: 160"
+        {"Desktop", Question::axesMoving, true, 2, 0, {0xD0}},    // a last byte "P" before Z's "R"
+        {"IIb", Question::needsToHome, false, 0, 5, {'1'}},   // "11" for "1"
+        {"IIa", Question::needsToHome, false, 0, 4, {'2'}},   // "21" for "1"
+        {"Proto", Question::needsToHome, false, 0, 17, {'1'}}, // "1:is_referenced+11"
+        {"Desktop", Question::needsToHome, false, 1, 0, {'U'}}, // a "U" before Y's letter
+    };
+    for (const PositionerCase& link : positionerCases()) {
+        PositionerUnderNoise under(link);
+        const Coordinate offset = under.read() - under.worldPosition();
+        for (const Case& c : cases) {
+            if (c.model != link.model) {
+                continue;
+            }
+            SCOPED_TRACE(c.model + ", reply " + std::to_string(c.reply) + ", place " + std::to_string(c.place));
+            if (c.moving) {
+                under.startMove(2000.0, true);
+            }
+            for (std::size_t i = 0; i < c.reply; ++i) {
+                under.peer().queueReplyFault(ReplyFault::pass());
+            }
+            under.peer().queueReplyFault(ReplyFault::noise(c.place, c.noise));
+            Truth truth(link, under, offset);
+            try {
+                if (c.question == Question::axesMoving) {
+                    truth.checkAxesMoving(under.axesMoving(), 0);
+                } else {
+                    EXPECT_FALSE(under.needsToHome());
+                }
+            } catch (const RoboticsError& error) {
+                EXPECT_NE(error.kind(), RoboticsError::Kind::notConnected);
+                EXPECT_NE(error.kind(), RoboticsError::Kind::hitObstruction);
+                EXPECT_NE(error.kind(), RoboticsError::Kind::needsToHome);
+            }
+            under.peer().clearFaults();
+            ASSERT_TRUE(Testing::eventually([&] { return !under.peer().hasPendingReplies(); }));
+            if (c.moving) {
+                under.startMove(2000.0, false);
+                performOnQueueSync([&] { under.robot().waitForMovementToFinishOnAxes(true, true, true, false); },
+                                   under.robot());
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPositioner, PositionerLineNoise, ::testing::ValuesIn(positionerCases()),
                          [](const ::testing::TestParamInfo<PositionerCase>& instance) { return instance.param.model; });
 
