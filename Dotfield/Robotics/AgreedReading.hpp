@@ -44,16 +44,11 @@ class ReadAttempts {
 // Logs that readings of a value never agreed.
 void logDisagreement(const char* what);
 
-// The value two readings in a row agree on (==; the value default-
-// constructible). `read` throws CommunicationsError for a refused reply;
-// what else it throws passes.
-template <typename Read> std::invoke_result_t<Read&> agreedReading(Read&& read, const char* what) {
-    using Value = std::invoke_result_t<Read&>;
-    ReadAttempts attempts;
-    // (Not an optional: the compiler cannot always see it set before use.)
-    Value previous{};
-    bool hasPrevious = false;
-    for (int left = mostAgreementReads; left > 0; --left) {
+namespace agreement {
+
+template <typename Value, typename Read>
+Value settle(ReadAttempts& attempts, Value previous, bool hasPrevious, int left, Read& read, const char* what) {
+    for (; left > 0; --left) {
         try {
             Value reading = read();
             attempts.answered();
@@ -69,6 +64,39 @@ template <typename Read> std::invoke_result_t<Read&> agreedReading(Read&& read, 
     }
     logDisagreement(what);
     attempts.giveUp();
+}
+
+} // namespace agreement
+
+// The value two readings in a row agree on (==; the value default-
+// constructible), read at most mostAgreementReads times. `read` throws
+// CommunicationsError for a refused reply; what else it throws passes.
+template <typename Read> std::invoke_result_t<Read&> agreedReading(Read&& read, const char* what) {
+    ReadAttempts attempts;
+    // (Not an optional: the compiler cannot always see it set before use.)
+    return agreement::settle(attempts, std::invoke_result_t<Read&>{}, false, mostAgreementReads, read, what);
+}
+
+// One reading, taken as it comes when `takenAlone` accepts it (a value whose
+// being wrong costs no more than asking again later, such as an axis still
+// running for a wait); any other as two readings in a row agree on it, this
+// one the first of them.
+template <typename Read, typename Accept>
+std::invoke_result_t<Read&> readingOrAgreed(Read&& read, Accept&& takenAlone, const char* what) {
+    using Value = std::invoke_result_t<Read&>;
+    ReadAttempts attempts;
+    Value first{};
+    try {
+        first = read();
+        attempts.answered();
+    } catch (const CommunicationsError& error) {
+        attempts.failed(error);
+        return agreement::settle(attempts, Value{}, false, mostAgreementReads - 1, read, what);
+    }
+    if (takenAlone(first)) {
+        return first;
+    }
+    return agreement::settle(attempts, std::move(first), true, mostAgreementReads - 1, read, what);
 }
 
 } // namespace Dotfield

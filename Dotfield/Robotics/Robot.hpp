@@ -132,6 +132,11 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // when read twice in a row alike (AgreedReading.hpp): a garbled status
     // must not read as an axis that stopped or faulted.
     virtual AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming);
+    // What a wait polls: the same, except that an axis read as running (and
+    // nothing to act on) may be taken from one read, as the next poll asks
+    // again; a model with a cheaper poll says so. checkIfAxesAreMoving
+    // unless a model overrides it.
+    virtual AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming);
     virtual void clearPositionerErrorForMotor(MotorPosition motor);
     // A straight line to the target with the pattern-printing speeds (or the
     // overrides); the map, when given, corrects the height. Throws.

@@ -107,6 +107,8 @@ class DropwrightDesktop : public Robot {
     // not used. A letter that throws (obstruction, not homed) is believed
     // only when the statuses after it agree (AgreedReading.hpp).
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
+    // The same, a reply in which every axis asked runs taken from one read.
+    AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming) override;
     // "e", whatever the axis; communication errors pass unchanged.
     void clearPositionerErrorForMotor(MotorPosition motor) override;
     // Backlash take-up towards the line, a wait, then the base line.
@@ -197,6 +199,10 @@ class DropwrightDesktop : public Robot {
     // The "M" status: exactly three letters of P, R, U, I and E, asked once
     // more when the reply is anything else. Throws CommunicationsError.
     std::string queryAxisStatus();
+    // The axes by their "M" status, as two replies in a row agree on it, or
+    // one reply in which every axis of runningTakenAlone runs (nothing to
+    // act on in it). Throws RoboticsError.
+    AxisFlags axesMoving(bool isHoming, std::optional<AxisFlags> runningTakenAlone);
     // The axes the "M" status says run (a homing too). Throws CommunicationsError.
     AxisFlags axesMovingByStatus();
     // The controller's position less the corrections of the last moves (µm),

@@ -290,9 +290,28 @@ Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
 }
 
 Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool isHoming) {
+    return axesMoving(isHoming, {});
+}
+
+Robot::AxisFlags DropwrightDesktop::pollAxesMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(isHoming, AxisFlags{x, y, z});
+}
+
+Robot::AxisFlags DropwrightDesktop::axesMoving(bool isHoming, std::optional<AxisFlags> runningTakenAlone) {
+    // A reply in which every axis polled runs, and nothing else calls for
+    // action, may be taken alone.
+    const auto running = [&](const std::string& status) {
+        const auto runs = [&](char letter, bool polled) {
+            return !polled || letter == 'R' || (isHoming && (letter == 'U' || letter == 'I'));
+        };
+        return runningTakenAlone && status.find('E') == std::string::npos &&
+               (isHoming || status.find_first_of("UI") == std::string::npos) &&
+               runs(status[0], runningTakenAlone->x) && runs(status[1], runningTakenAlone->y) &&
+               runs(status[2], runningTakenAlone->z);
+    };
     std::string reply;
     try {
-        reply = agreedReading([&] { return queryAxisStatus(); }, "axis status");
+        reply = readingOrAgreed([&] { return queryAxisStatus(); }, running, "axis status");
     } catch (const CommunicationsError& error) {
         throw translated(error, "checkIfAxesAreMoving(x:y:z:isHoming:)");
     }

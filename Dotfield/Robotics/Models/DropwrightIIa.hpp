@@ -14,6 +14,7 @@
 //
 // Threads: like every robot, run its operations on the robot queue.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,8 @@ class DropwrightIIa : public Robot {
     void haltMovement() override;
     Coordinate readCurrentPosition() override;
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
+    // The same, a running axis without an error bit taken from one read.
+    AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming) override;
     void clearPositionerErrorForMotor(MotorPosition motor) override;
     bool needsToHome() override;
     Coordinate home() override;
@@ -182,12 +185,21 @@ class DropwrightIIa : public Robot {
     // Waits for the homing axes, at most homingTimeLimit; past it, halts and
     // throws abortedDuringMove.
     void waitForHoming(bool x, bool y, bool z);
+    // Whether the motor moves (checkIfAnimaticsMotorIsMoving); when
+    // runningTakenAlone, a status word that says it runs without an error
+    // is taken from one read. Throws CommunicationsError and RoboticsError.
+    bool motorMoving(MotorPosition motor, bool isHoming, bool runningTakenAlone);
+    // The chosen axes by motorMoving; a failed exchange converted.
+    AxisFlags axesMoving(bool x, bool y, bool z, bool isHoming, bool runningTakenAlone);
     // One reading of the three counts, in µm. Throws CommunicationsError.
     Coordinate readPositionOnce();
 
     // What two position readings of the three motors keep the line busy
     // for, at most: echoes, replies and the adapter's latency ticks.
     static constexpr std::chrono::milliseconds positionReadsLineTime{60};
+    // The free places of each motor's empty contour buffer, once two
+    // readings agreed on them (the contour stream's).
+    std::array<std::optional<std::int64_t>, 3> contourBufferSizes_{};
     // The velocities (µm/s) the motors were last given, once any was.
     std::optional<AxisValues> sentVelocities_;
 

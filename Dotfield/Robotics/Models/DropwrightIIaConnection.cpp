@@ -11,6 +11,8 @@ namespace Dotfield {
 
 std::shared_ptr<SerialPort> DropwrightIIa::retrieveSerialPort(const SerialPortOpener& openSerialPort) {
     std::shared_ptr<SerialPort> port;
+    // Motors met anew: their buffers' sizes are found again.
+    contourBufferSizes_ = {};
     try {
         // Motors fresh from power-on listen at 9600 baud; ones already switched
         // do not answer there, and the set-up goes on at 38400 all the same.

@@ -96,16 +96,17 @@ void DropwrightIIa::clearPositionerErrorForMotor(MotorPosition motor) {
     send("ZS", motor);
 }
 
-bool DropwrightIIa::checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHoming) {
+bool DropwrightIIa::motorMoving(MotorPosition motor, bool isHoming, bool runningTakenAlone) {
     const SmartMotorModelRow& row = modelRow();
-    const auto statusWord = [&] {
-        return agreedReading([&] { return queryInteger("RW", motor); }, "status word");
+    const auto read = [&] { return queryInteger("RW", motor); };
+    const auto running = [&](std::int64_t word) {
+        return runningTakenAlone && (word & row.movingBit) != 0 && (isHoming || (word & row.errorBit) == 0);
     };
-    std::int64_t status = statusWord();
+    std::int64_t status = readingOrAgreed(read, running, "status word");
     if ((status & row.errorBit) != 0 && !isHoming) {
         Diagnostics::printWithContext(std::string(toString(motor)) + " hit error, trying to recover");
         send("ZS", motor);
-        status = statusWord();
+        status = agreedReading(read, "status word");
         if ((status & row.errorBit) != 0) {
             haltMovement();
             throw loggedRoboticsError(RoboticsError::Kind::hitObstruction);
@@ -114,17 +115,29 @@ bool DropwrightIIa::checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHo
     return (status & row.movingBit) != 0;
 }
 
-Robot::AxisFlags DropwrightIIa::checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) {
+bool DropwrightIIa::checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHoming) {
+    return motorMoving(motor, isHoming, false);
+}
+
+Robot::AxisFlags DropwrightIIa::axesMoving(bool x, bool y, bool z, bool isHoming, bool runningTakenAlone) {
     const bool asked[3] = {x, y, z};
     bool moving[3] = {false, false, false};
     try {
         for (std::size_t i = 0; i < 3; ++i) {
-            moving[i] = asked[i] && checkIfAnimaticsMotorIsMoving(axes[i], isHoming);
+            moving[i] = asked[i] && motorMoving(axes[i], isHoming, runningTakenAlone);
         }
     } catch (const CommunicationsError& error) {
         throw convertedAnimaticsError(error);
     }
     return {moving[0], moving[1], moving[2]};
+}
+
+Robot::AxisFlags DropwrightIIa::checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(x, y, z, isHoming, false);
+}
+
+Robot::AxisFlags DropwrightIIa::pollAxesMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(x, y, z, isHoming, true);
 }
 
 std::vector<std::uint8_t>

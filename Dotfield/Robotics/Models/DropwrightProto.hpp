@@ -90,6 +90,8 @@ class DropwrightProto : public Robot {
     // homing halts every axis, clears the axis and throws hitObstruction;
     // readings that never agree are corruptedCommunications.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
+    // The same, a status that says the axis moves taken from one read.
+    AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming) override;
     // Reads the axis's count, as two reads in a row agree on it, and sends
     // it back with "D".
     void clearPositionerErrorForMotor(MotorPosition motor) override;
@@ -168,6 +170,9 @@ class DropwrightProto : public Robot {
     // The status value of the axis ("$", read whole, once more when
     // refused). Throws CommunicationsError.
     std::int32_t readStatus(MotorPosition motor);
+    // checkIfAxesAreMoving, a status that says the axis moves taken from one
+    // read when movingTakenAlone.
+    AxisFlags axesMoving(bool x, bool y, bool z, bool isHoming, bool movingTakenAlone);
     // Which axes move, by their status values (a fault counts as standing).
     AxisFlags statusOfAxes();
 

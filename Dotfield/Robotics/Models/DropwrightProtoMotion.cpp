@@ -119,6 +119,14 @@ Robot::AxisFlags DropwrightProto::statusOfAxes() {
 }
 
 Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(x, y, z, isHoming, false);
+}
+
+Robot::AxisFlags DropwrightProto::pollAxesMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(x, y, z, isHoming, true);
+}
+
+Robot::AxisFlags DropwrightProto::axesMoving(bool x, bool y, bool z, bool isHoming, bool movingTakenAlone) {
     const bool asked[3] = {x, y, z};
     bool moving[3] = {false, false, false};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -128,7 +136,8 @@ Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, b
         const MotorPosition motor = axes[i];
         std::int32_t status = 0;
         try {
-            status = agreedReading([&] { return readStatus(motor); }, "axis status");
+            const auto moves = [&](std::int32_t value) { return movingTakenAlone && Proto::statusMeansMoving(value); };
+            status = readingOrAgreed([&] { return readStatus(motor); }, moves, "axis status");
         } catch (const CommunicationsError& error) {
             // A controller that answered nothing has stopped answering; any
             // other failure is a garbled status.

@@ -77,7 +77,8 @@ class AnimaticsContourStream {
     // contour stalled: the motors are stopped and the caller gets an error.
     void awaitFreePlaces(std::size_t sent, std::int64_t wanted);
     bool anyMovingAxisMoves();
-    void readFreePlaces(FreePlaces& into);
+    // The free places of the moving axes' empty buffers (their sizes).
+    void readBufferSizes();
     std::int64_t smallestFree(const FreePlaces& places) const;
     // Playing time (s) of the `queued` points before `index`.
     double playingTime(std::size_t index, std::int64_t queued) const;
@@ -185,16 +186,7 @@ std::int64_t AnimaticsContourStream::prefillCount() const {
 }
 
 void AnimaticsContourStream::stream() {
-    // Right after "MD" the buffers stand empty: two readings in a row agree
-    // on their size. A garbled size would start the motors too early or late
-    // and end the drain before the contour has played.
-    free_ = agreedReading(
-        [&] {
-            FreePlaces places;
-            readFreePlaces(places);
-            return places;
-        },
-        "free contour places");
+    readBufferSizes();
     bufferSize_ = 0;
     for (const auto& places : free_) {
         bufferSize_ = std::max(bufferSize_, places.value_or(0));
@@ -256,11 +248,21 @@ void AnimaticsContourStream::start() {
     started_ = true;
 }
 
-void AnimaticsContourStream::readFreePlaces(FreePlaces& into) {
-    const DropwrightIIa::BufferSpace space = robot_.availableBufferSpaceOnAxes(moving_[0], moving_[1], moving_[2]);
-    const std::array<std::optional<std::uint8_t>, 3> read{space.x, space.y, space.z};
+void AnimaticsContourStream::readBufferSizes() {
+    // Right after "MD" a buffer stands empty: its free places are the
+    // motor's size, which never changes. A reading is believed when it
+    // agrees with the size the motor was found to have before, else when the
+    // next reading agrees with it. A garbled size would start the motors too
+    // early or too late and end the drain before the contour has played.
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        into[axis] = read[axis] ? std::optional<std::int64_t>(*read[axis]) : std::nullopt;
+        if (!moving_[axis]) {
+            continue;
+        }
+        std::optional<std::int64_t>& known = robot_.contourBufferSizes_[axis];
+        const auto read = [&] { return std::int64_t{robot_.availableBufferSpaceOnMotor(motors[axis])}; };
+        const auto knownAlready = [&](std::int64_t places) { return known == places; };
+        known = readingOrAgreed(read, knownAlready, "free contour places");
+        free_[axis] = known;
     }
 }
 
