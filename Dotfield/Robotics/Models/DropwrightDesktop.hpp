@@ -104,8 +104,9 @@ class DropwrightDesktop : public Robot {
     // sent, never above topSpeed. Less the corrections of the last moves.
     Coordinate readCurrentPosition() override;
     // All three axes from one "M" query (queryAxisStatus); the arguments are
-    // not used. A letter that throws (obstruction, not homed) is believed
-    // only when the statuses after it agree (AgreedReading.hpp).
+    // not used. The reply is taken as two in a row agree on it
+    // (AgreedReading.hpp), so a garbled letter never stops a wait or reads
+    // as an obstruction or a lost home.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // The same, a reply in which every axis asked runs taken from one read.
     AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming) override;
