@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <string>
 
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
-#include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
@@ -44,17 +43,15 @@ Coordinate reachAtSpeeds(const AxisValues& speeds, Clock::Duration elapsed, Cloc
 Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& clock) {
     std::optional<Coordinate> previous;
     Clock::TimePoint previousStart{};
-    std::exception_ptr lastFailure;
-    bool answered = false;
+    ReadAttempts attempts;
     for (int left = mostPositionReads; left > 0; --left) {
         const Clock::TimePoint start = clock.now();
         try {
             const Coordinate reading = checks.read();
-            answered = true;
+            attempts.answered();
             if (!checks.plausible(reading)) {
                 Diagnostics::printWithContext("Refused a position reading no axis can have: " + describe(reading));
                 previous.reset();
-                lastFailure = nullptr;
                 continue;
             }
             if (previous) {
@@ -70,26 +67,12 @@ Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& cloc
             }
             previous = reading;
             previousStart = start;
-            lastFailure = nullptr;
         } catch (const CommunicationsError& error) {
-            // Nothing at all came back: the controller has stopped answering,
-            // unless it answered moments ago (once).
-            if (answeredNothing(error)) {
-                if (!answered) {
-                    throw;
-                }
-                answered = false;
-            } else {
-                answered = true;
-            }
+            attempts.failed(error);
             previous.reset();
-            lastFailure = std::current_exception();
         }
     }
-    if (lastFailure) {
-        std::rethrow_exception(lastFailure);
-    }
-    throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, {}));
+    attempts.giveUp();
 }
 
 } // namespace Dotfield

@@ -192,6 +192,10 @@ void Robot::clearPositionerErrorForMotor(MotorPosition) {
     stopProgram("clearPositionerErrorForMotor needs to be overridden");
 }
 
+Robot::AxisFlags Robot::pollAxesMoving(bool x, bool y, bool z, bool isHoming) {
+    return checkIfAxesAreMoving(x, y, z, isHoming);
+}
+
 bool Robot::needsToHome() {
     stopProgram("needsToHome needs to be overridden");
 }

@@ -126,8 +126,17 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     virtual void haltMovement();
     // The position the controllers report, in microns; does not store it. Throws.
     virtual Coordinate readCurrentPosition();
-    // True for each axis asked for that is still moving. Throws.
+    // True for each axis asked for that is still moving. Throws. What it
+    // answers is acted on (a wait ends, a homing turns an axis, a fault stops
+    // the work), so a model answers only what its controllers' status says
+    // when read twice in a row alike (AgreedReading.hpp): a garbled status
+    // must not read as an axis that stopped or faulted.
     virtual AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming);
+    // What a wait polls: the same, except that an axis read as running (and
+    // nothing to act on) may be taken from one read, as the next poll asks
+    // again; a model with a cheaper poll says so. checkIfAxesAreMoving
+    // unless a model overrides it.
+    virtual AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming);
     virtual void clearPositionerErrorForMotor(MotorPosition motor);
     // A straight line to the target with the pattern-printing speeds (or the
     // overrides); the map, when given, corrects the height. Throws.

@@ -141,7 +141,7 @@ void Robot::waitForMovementToFinishOnAxes(bool x, bool y, bool z, bool isHoming,
             throw abortedDuringMove("waitForMovementToFinishOnAxes");
         }
         // An axis reported stopped is not asked again.
-        const AxisFlags answer = checkIfAxesAreMoving(moving.x, moving.y, moving.z, isHoming);
+        const AxisFlags answer = pollAxesMoving(moving.x, moving.y, moving.z, isHoming);
         moving = {moving.x && answer.x, moving.y && answer.y, moving.z && answer.z};
     } while (anyAxis(moving));
 }

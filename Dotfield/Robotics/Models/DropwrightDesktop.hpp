@@ -95,7 +95,8 @@ class DropwrightDesktop : public Robot {
 
     void moveMotor(MotorPosition motor, double toPosition) override;
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
-    // Waits until the controller reports every axis standing; never throws.
+    // Waits until the controller reports every axis standing, twice in a
+    // row; never throws.
     void haltMovement() override;
     // X and Y, then Z, read strictly and confirmed by a second reading
     // (ConfirmedPosition.hpp): exactly alike, or, for axes the status says
@@ -103,8 +104,12 @@ class DropwrightDesktop : public Robot {
     // sent, never above topSpeed. Less the corrections of the last moves.
     Coordinate readCurrentPosition() override;
     // All three axes from one "M" query (queryAxisStatus); the arguments are
-    // not used.
+    // not used. The reply is taken as two in a row agree on it
+    // (AgreedReading.hpp), so a garbled letter never stops a wait or reads
+    // as an obstruction or a lost home.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
+    // The same, a reply in which every axis asked runs taken from one read.
+    AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming) override;
     // "e", whatever the axis; communication errors pass unchanged.
     void clearPositionerErrorForMotor(MotorPosition motor) override;
     // Backlash take-up towards the line, a wait, then the base line.
@@ -112,6 +117,7 @@ class DropwrightDesktop : public Robot {
                               const std::shared_ptr<SurfaceTopographyMap>& topographyMap,
                               std::optional<double> overrideVelocity,
                               std::optional<double> overrideAcceleration) override;
+    // Whether the "M" reply, as two in a row agree on it, holds a "U".
     bool needsToHome() override;
     Coordinate home() override;
 
@@ -194,6 +200,10 @@ class DropwrightDesktop : public Robot {
     // The "M" status: exactly three letters of P, R, U, I and E, asked once
     // more when the reply is anything else. Throws CommunicationsError.
     std::string queryAxisStatus();
+    // The axes by their "M" status, as two replies in a row agree on it, or
+    // one reply in which every axis of runningTakenAlone runs (nothing to
+    // act on in it). Throws RoboticsError.
+    AxisFlags axesMoving(bool isHoming, std::optional<AxisFlags> runningTakenAlone);
     // The axes the "M" status says run (a homing too). Throws CommunicationsError.
     AxisFlags axesMovingByStatus();
     // The controller's position less the corrections of the last moves (µm),

@@ -11,8 +11,9 @@
 
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
-#include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
+#include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
@@ -289,9 +290,28 @@ Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
 }
 
 Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool isHoming) {
+    return axesMoving(isHoming, {});
+}
+
+Robot::AxisFlags DropwrightDesktop::pollAxesMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(isHoming, AxisFlags{x, y, z});
+}
+
+Robot::AxisFlags DropwrightDesktop::axesMoving(bool isHoming, std::optional<AxisFlags> runningTakenAlone) {
+    // A reply in which every axis polled runs, and nothing else calls for
+    // action, may be taken alone.
+    const auto running = [&](const std::string& status) {
+        const auto runs = [&](char letter, bool polled) {
+            return !polled || letter == 'R' || (isHoming && (letter == 'U' || letter == 'I'));
+        };
+        return runningTakenAlone && status.find('E') == std::string::npos &&
+               (isHoming || status.find_first_of("UI") == std::string::npos) &&
+               runs(status[0], runningTakenAlone->x) && runs(status[1], runningTakenAlone->y) &&
+               runs(status[2], runningTakenAlone->z);
+    };
     std::string reply;
     try {
-        reply = queryAxisStatus();
+        reply = readingOrAgreed([&] { return queryAxisStatus(); }, running, "axis status");
     } catch (const CommunicationsError& error) {
         throw translated(error, "checkIfAxesAreMoving(x:y:z:isHoming:)");
     }
@@ -304,7 +324,8 @@ Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool 
 
 bool DropwrightDesktop::needsToHome() {
     try {
-        return queryImmediate("M").find('U') != std::string::npos;
+        return agreedReading([&] { return queryImmediate("M"); }, "axis status").find('U') !=
+               std::string::npos;
     } catch (const CommunicationsError& error) {
         throw translated(error, "needsToHome()");
     }
@@ -321,6 +342,9 @@ void DropwrightDesktop::haltMovement() {
         return;
     }
     const Clock::TimePoint start = clock()->now();
+    // The axes stand when two statuses in a row say so: one garbled status
+    // must not end the wait while an axis still runs.
+    int standingReplies = 0;
     while (std::chrono::duration<double>(clock()->now() - start).count() <= haltTimeLimit) {
         std::string reply;
         try {
@@ -331,7 +355,9 @@ void DropwrightDesktop::haltMovement() {
             return;
         }
         // "R" runs; "I" counts as running too (a homing under way).
-        if (reply.substr(0, 3).find_first_of("RI") == std::string::npos) {
+        const bool standing = reply.substr(0, 3).find_first_of("RI") == std::string::npos;
+        standingReplies = standing ? standingReplies + 1 : 0;
+        if (standingReplies == 2) {
             return;
         }
     }

@@ -14,8 +14,10 @@
 //
 // Threads: like every robot, run its operations on the robot queue.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +70,8 @@ class DropwrightIIa : public Robot {
     void haltMovement() override;
     Coordinate readCurrentPosition() override;
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
+    // The same, a running axis without an error bit taken from one read.
+    AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming) override;
     void clearPositionerErrorForMotor(MotorPosition motor) override;
     bool needsToHome() override;
     Coordinate home() override;
@@ -104,12 +108,16 @@ class DropwrightIIa : public Robot {
     // ---- The model's own operations -------------------------------------------------------
 
     virtual bool usesNewAnimaticsMotors() const { return false; }
-    // Whether the motor moves. Outside homing an error bit gets one recovery
-    // ("ZS"); one that stays halts every axis and throws hitObstruction.
+    // Whether the motor moves, by its status word as two reads in a row agree
+    // on it (AgreedReading.hpp). Outside homing an error bit gets one
+    // recovery ("ZS"); one that stays halts every axis and throws
+    // hitObstruction.
     // Throws a failed exchange as its CommunicationsError.
     virtual bool checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHoming);
-    // Free places in the motor's contour buffer ("Q"). Throws
-    // CommunicationsError, or RoboticsError for a stalled or failed contour.
+    // Free places in the motor's contour buffer ("Q"), from one reply: the
+    // contour stream believes a count as far as the next agrees. Throws
+    // CommunicationsError, or RoboticsError for a stalled or failed contour
+    // that two replies in a row report.
     virtual std::uint8_t availableBufferSpaceOnMotor(MotorPosition motor);
     struct BufferSpace {
         std::optional<std::uint8_t> x, y, z;
@@ -161,6 +169,12 @@ class DropwrightIIa : public Robot {
     // The command, its echo and exactly byteCount reply bytes, tried as
     // queryText is. Throws CommunicationsError.
     std::vector<std::uint8_t> queryBytes(std::string_view command, MotorPosition motor, std::size_t byteCount);
+    // A "Q" reply from `read`. One that `fails` (a stalled or failed contour,
+    // which ends the contour) is believed only when the reply read at once
+    // after it fails too; otherwise that second reply is taken.
+    static std::vector<std::uint8_t>
+    confirmedBufferReply(const std::function<std::vector<std::uint8_t>()>& read,
+                         bool (*fails)(const std::vector<std::uint8_t>&));
     void pause(double seconds);
     void sendGain(std::string_view command, double value, MotorPosition motor);
 
@@ -171,12 +185,21 @@ class DropwrightIIa : public Robot {
     // Waits for the homing axes, at most homingTimeLimit; past it, halts and
     // throws abortedDuringMove.
     void waitForHoming(bool x, bool y, bool z);
+    // Whether the motor moves (checkIfAnimaticsMotorIsMoving); when
+    // runningTakenAlone, a status word that says it runs without an error
+    // is taken from one read. Throws CommunicationsError and RoboticsError.
+    bool motorMoving(MotorPosition motor, bool isHoming, bool runningTakenAlone);
+    // The chosen axes by motorMoving; a failed exchange converted.
+    AxisFlags axesMoving(bool x, bool y, bool z, bool isHoming, bool runningTakenAlone);
     // One reading of the three counts, in µm. Throws CommunicationsError.
     Coordinate readPositionOnce();
 
     // What two position readings of the three motors keep the line busy
     // for, at most: echoes, replies and the adapter's latency ticks.
     static constexpr std::chrono::milliseconds positionReadsLineTime{60};
+    // The free places of each motor's empty contour buffer, once two
+    // readings agreed on them (the contour stream's).
+    std::array<std::optional<std::int64_t>, 3> contourBufferSizes_{};
     // The velocities (µm/s) the motors were last given, once any was.
     std::optional<AxisValues> sentVelocities_;
 

@@ -1,15 +1,18 @@
 // DropwrightIIa: setting up the link to the three motors.
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
 std::shared_ptr<SerialPort> DropwrightIIa::retrieveSerialPort(const SerialPortOpener& openSerialPort) {
     std::shared_ptr<SerialPort> port;
+    // Motors met anew: their buffers' sizes are found again.
+    contourBufferSizes_ = {};
     try {
         // Motors fresh from power-on listen at 9600 baud; ones already switched
         // do not answer there, and the set-up goes on at 38400 all the same.
@@ -33,7 +36,8 @@ std::shared_ptr<SerialPort> DropwrightIIa::retrieveSerialPort(const SerialPortOp
         port = openSerialPort({portName, workingBaudRate, false});
 
         for (const MotorPosition motor : {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor}) {
-            if (queryInteger(*port, "RMODE", motor) == contourModeValue) {
+            const auto mode = [&] { return queryInteger(*port, "RMODE", motor); };
+            if (agreedReading(mode, "motor mode") == contourModeValue) {
                 Diagnostics::printWithContext(std::string("Stuck in contouring mode in ") + axisLetter(motor));
                 exchangeAnimaticsFrame(animaticsCommandBytes("MP", motor), *port);
             }

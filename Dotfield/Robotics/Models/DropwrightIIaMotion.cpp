@@ -6,10 +6,11 @@
 #include <cmath>
 #include <chrono>
 
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
-#include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
-#include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
+#include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
+#include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 
 namespace Dotfield {
 
@@ -95,13 +96,17 @@ void DropwrightIIa::clearPositionerErrorForMotor(MotorPosition motor) {
     send("ZS", motor);
 }
 
-bool DropwrightIIa::checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHoming) {
+bool DropwrightIIa::motorMoving(MotorPosition motor, bool isHoming, bool runningTakenAlone) {
     const SmartMotorModelRow& row = modelRow();
-    std::int64_t status = queryInteger("RW", motor);
+    const auto read = [&] { return queryInteger("RW", motor); };
+    const auto running = [&](std::int64_t word) {
+        return runningTakenAlone && (word & row.movingBit) != 0 && (isHoming || (word & row.errorBit) == 0);
+    };
+    std::int64_t status = readingOrAgreed(read, running, "status word");
     if ((status & row.errorBit) != 0 && !isHoming) {
         Diagnostics::printWithContext(std::string(toString(motor)) + " hit error, trying to recover");
         send("ZS", motor);
-        status = queryInteger("RW", motor);
+        status = agreedReading(read, "status word");
         if ((status & row.errorBit) != 0) {
             haltMovement();
             throw loggedRoboticsError(RoboticsError::Kind::hitObstruction);
@@ -110,12 +115,16 @@ bool DropwrightIIa::checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHo
     return (status & row.movingBit) != 0;
 }
 
-Robot::AxisFlags DropwrightIIa::checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) {
+bool DropwrightIIa::checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHoming) {
+    return motorMoving(motor, isHoming, false);
+}
+
+Robot::AxisFlags DropwrightIIa::axesMoving(bool x, bool y, bool z, bool isHoming, bool runningTakenAlone) {
     const bool asked[3] = {x, y, z};
     bool moving[3] = {false, false, false};
     try {
         for (std::size_t i = 0; i < 3; ++i) {
-            moving[i] = asked[i] && checkIfAnimaticsMotorIsMoving(axes[i], isHoming);
+            moving[i] = asked[i] && motorMoving(axes[i], isHoming, runningTakenAlone);
         }
     } catch (const CommunicationsError& error) {
         throw convertedAnimaticsError(error);
@@ -123,13 +132,30 @@ Robot::AxisFlags DropwrightIIa::checkIfAxesAreMoving(bool x, bool y, bool z, boo
     return {moving[0], moving[1], moving[2]};
 }
 
+Robot::AxisFlags DropwrightIIa::checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(x, y, z, isHoming, false);
+}
+
+Robot::AxisFlags DropwrightIIa::pollAxesMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(x, y, z, isHoming, true);
+}
+
+std::vector<std::uint8_t>
+DropwrightIIa::confirmedBufferReply(const std::function<std::vector<std::uint8_t>()>& read,
+                                    bool (*fails)(const std::vector<std::uint8_t>&)) {
+    const std::vector<std::uint8_t> reply = read();
+    return fails(reply) ? read() : reply;
+}
+
 std::uint8_t DropwrightIIa::availableBufferSpaceOnMotor(MotorPosition motor) {
-    const std::vector<std::uint8_t> reply = queryBytes("Q", motor, dropwrightIIaRow.bufferReplyLength);
+    const auto stalled = [](const std::vector<std::uint8_t>& reply) { return reply[1] == 0x40; };
+    const std::vector<std::uint8_t> reply = confirmedBufferReply(
+        [&] { return queryBytes("Q", motor, dropwrightIIaRow.bufferReplyLength); }, stalled);
     const std::uint8_t b1 = reply[1];
     if (b1 >= 0x81) {
         return static_cast<std::uint8_t>(b1 - 0x80);
     }
-    if (b1 == 0x40) {
+    if (stalled(reply)) {
         Diagnostics::printWithContext("Stalled on motor:" + std::string(toString(motor)));
         throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
     }
@@ -153,7 +179,7 @@ DropwrightIIa::BufferSpace DropwrightIIa::availableBufferSpaceOnAxes(bool x, boo
 bool DropwrightIIa::needsToHome() {
     try {
         // Only a plain integer counts; anything else is a garbled reply.
-        return queryInteger("Rh", MotorPosition::xMotor) != 1;
+        return agreedReading([&] { return queryInteger("Rh", MotorPosition::xMotor); }, "homing state") != 1;
     } catch (const CommunicationsError& error) {
         throw convertedAnimaticsError(error);
     }

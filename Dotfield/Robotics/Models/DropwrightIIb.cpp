@@ -21,15 +21,21 @@ double DropwrightIIb::convertPositionToMotorCoordinateSpaceInZ(double position) 
 }
 
 std::uint8_t DropwrightIIb::availableBufferSpaceOnMotor(MotorPosition motor) {
-    std::vector<std::uint8_t> reply = queryBytes("Q", motor, dropwrightIIbRow.bufferReplyLength);
-    if (reply[0] != bufferReplyMarker) {
-        reply = queryBytes("Q", motor, dropwrightIIbRow.bufferReplyLength);
-        // Garbled twice: its bytes are no count of free places, and a stream
-        // that trusted them could overfill the motor's buffer.
+    const auto read = [&] {
+        std::vector<std::uint8_t> reply = queryBytes("Q", motor, dropwrightIIbRow.bufferReplyLength);
         if (reply[0] != bufferReplyMarker) {
-            throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::corruptedCommunications));
+            reply = queryBytes("Q", motor, dropwrightIIbRow.bufferReplyLength);
+            // Garbled twice: its bytes are no count of free places, and a
+            // stream that trusted them could overfill the motor's buffer.
+            if (reply[0] != bufferReplyMarker) {
+                throw Diagnostics::logAndReturnError(
+                    RoboticsError(RoboticsError::Kind::corruptedCommunications));
+            }
         }
-    }
+        return reply;
+    };
+    const auto failed = [](const std::vector<std::uint8_t>& reply) { return (reply[2] & contourError) != 0; };
+    const std::vector<std::uint8_t> reply = confirmedBufferReply(read, failed);
     const std::uint8_t status = reply[2];
     if ((status & invalidPositionDelta) != 0) {
         Diagnostics::printWithContext("Invalid position delta");

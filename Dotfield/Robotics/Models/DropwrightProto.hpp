@@ -84,14 +84,19 @@ class DropwrightProto : public Robot {
     virtual Coordinate readRawCurrentPosition();
     // Confirmed by a second reading (ConfirmedPosition.hpp).
     Coordinate readCurrentPosition() override;
-    // A status read is tried twice, unless the controller answered nothing
+    // Each axis's status as two reads in a row agree on it (AgreedReading.hpp),
+    // a refused read tried once more, unless the controller answered nothing
     // at all: that is notConnected {allMotors} at once. A fault outside
-    // homing halts every axis, clears the axis and throws hitObstruction; a
-    // failed read is corruptedCommunications.
+    // homing halts every axis, clears the axis and throws hitObstruction;
+    // readings that never agree are corruptedCommunications.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
-    // Reads the axis's count and sends it back with "D".
+    // The same, a status that says the axis moves taken from one read.
+    AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming) override;
+    // Reads the axis's count, as two reads in a row agree on it, and sends
+    // it back with "D".
     void clearPositionerErrorForMotor(MotorPosition motor) override;
-    // Asks X, Y, Z in turn; the first that is not referenced answers true.
+    // Asks X, Y, Z in turn (each reply as two in a row agree on it); the
+    // first that is not referenced answers true.
     bool needsToHome() override;
     Coordinate home() override;
 
@@ -153,6 +158,9 @@ class DropwrightProto : public Robot {
     // throws abortedDuringMove; past referenceRunTimeLimit it halts and throws
     // abortedDuringMove.
     void awaitReferenceRuns(bool x, bool y, bool z);
+    // Whether the axis's status ("$" up to its CR) says its reference run has
+    // ended. A garbled status is corruptedCommunications.
+    bool referenceRunEnded(MotorPosition motor);
     // The first run of X and Y onto their home switches, reversing an axis
     // still running after firstHomeRunTimeLimit.
     void runXandYOntoHomeSwitches();
@@ -162,6 +170,9 @@ class DropwrightProto : public Robot {
     // The status value of the axis ("$", read whole, once more when
     // refused). Throws CommunicationsError.
     std::int32_t readStatus(MotorPosition motor);
+    // checkIfAxesAreMoving, a status that says the axis moves taken from one
+    // read when movingTakenAlone.
+    AxisFlags axesMoving(bool x, bool y, bool z, bool isHoming, bool movingTakenAlone);
     // Which axes move, by their status values (a fault counts as standing).
     AxisFlags statusOfAxes();
 

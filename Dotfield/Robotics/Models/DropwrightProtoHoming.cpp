@@ -6,10 +6,11 @@
 
 #include <chrono>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/Models/DropwrightProto.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -21,6 +22,15 @@ constexpr MotorPosition z = MotorPosition::zMotor;
 constexpr MotorPosition axes[] = {x, y, z};
 
 } // namespace
+
+bool DropwrightProto::referenceRunEnded(MotorPosition motor) {
+    const std::string reply = query("$", motor);
+    try {
+        return Proto::statusEndsReferenceRun(Proto::parseStatusReply(reply));
+    } catch (const CommunicationsError&) {
+        throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
+    }
+}
 
 void DropwrightProto::awaitReferenceRuns(bool awaitX, bool awaitY, bool awaitZ) {
     const Clock::TimePoint start = clock()->now();
@@ -41,14 +51,9 @@ void DropwrightProto::awaitReferenceRuns(bool awaitX, bool awaitY, bool awaitZ) 
                 haltMovement();
                 throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
             }
-            const std::string reply = query("$", axes[i]);
-            std::int32_t status = 0;
-            try {
-                status = Proto::parseStatusReply(reply);
-            } catch (const CommunicationsError&) {
-                throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
-            }
-            if (Proto::statusEndsReferenceRun(status)) {
+            // The switch is taken as reached when two status reads in a row
+            // say so: a garbled one would zero the count short of it.
+            if (referenceRunEnded(axes[i]) && referenceRunEnded(axes[i])) {
                 sendUnconverted("S", axes[i]);
                 sendUnconverted("D0", axes[i]);
                 pending[i] = false;

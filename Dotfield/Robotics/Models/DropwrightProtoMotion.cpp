@@ -5,10 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "Dotfield/Robotics/Models/DropwrightProto.hpp"
-#include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
-#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
+#include "Dotfield/Robotics/Models/DropwrightProto.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
+#include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 
 namespace Dotfield {
 
@@ -103,8 +104,10 @@ Robot::Coordinate DropwrightProto::readCurrentPosition() {
 
 std::int32_t DropwrightProto::readStatus(MotorPosition motor) {
     SerialPort& port = link();
-    return Proto::parseStatusReply(repeatedOnceUnlessSilent(
-        [&] { return Proto::commandResponse("$", motor, statusReplyLength, false, port); }));
+    return repeatedOnceUnlessSilent([&] {
+        return Proto::parseWholeStatusReply(
+            Proto::commandResponse("$", motor, statusReplyLength, false, port));
+    });
 }
 
 Robot::AxisFlags DropwrightProto::statusOfAxes() {
@@ -116,6 +119,14 @@ Robot::AxisFlags DropwrightProto::statusOfAxes() {
 }
 
 Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(x, y, z, isHoming, false);
+}
+
+Robot::AxisFlags DropwrightProto::pollAxesMoving(bool x, bool y, bool z, bool isHoming) {
+    return axesMoving(x, y, z, isHoming, true);
+}
+
+Robot::AxisFlags DropwrightProto::axesMoving(bool x, bool y, bool z, bool isHoming, bool movingTakenAlone) {
     const bool asked[3] = {x, y, z};
     bool moving[3] = {false, false, false};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -125,7 +136,8 @@ Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, b
         const MotorPosition motor = axes[i];
         std::int32_t status = 0;
         try {
-            status = readStatus(motor);
+            const auto moves = [&](std::int32_t value) { return movingTakenAlone && Proto::statusMeansMoving(value); };
+            status = readingOrAgreed([&] { return readStatus(motor); }, moves, "axis status");
         } catch (const CommunicationsError& error) {
             // A controller that answered nothing has stopped answering; any
             // other failure is a garbled status.
@@ -152,7 +164,11 @@ void DropwrightProto::clearPositionerErrorForMotor(MotorPosition motor) {
     zTarget_.reset();
     std::int32_t counts = 0;
     try {
-        counts = Proto::queriedReply(link(), "ZC", motor, Proto::parseClearingPositionReply);
+        // The count becomes the axis's position: a garbled one would shift
+        // every position read after it.
+        counts = agreedReading(
+            [&] { return Proto::queriedReply(link(), "ZC", motor, Proto::parseClearingPositionReply); },
+            "position count");
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
     }
@@ -162,7 +178,9 @@ void DropwrightProto::clearPositionerErrorForMotor(MotorPosition motor) {
 bool DropwrightProto::needsToHome() {
     try {
         for (const MotorPosition motor : axes) {
-            if (!Proto::isReferencedReply(query(":is_referenced", motor), motor)) {
+            const std::string reply =
+                agreedReading([&] { return query(":is_referenced", motor); }, "reference state");
+            if (!Proto::isReferencedReply(reply, motor)) {
                 return true;
             }
         }

@@ -200,12 +200,12 @@ std::int32_t parseStatusReply(const std::string& reply) {
     if (reply.size() <= statusEchoLength) {
         throw tooShort(statusEchoLength + 1, reply);
     }
-    // Read whole, the reply still ends in its CR; a short value fills its
-    // field with spaces.
-    std::string_view rest = std::string_view(reply).substr(statusEchoLength);
-    if (rest.back() == static_cast<char>(carriageReturn)) {
-        rest.remove_suffix(1);
+    // After the echo "1$" comes ": ", then the value; a short value fills
+    // its field with spaces.
+    if (reply.compare(2, 2, ": ") != 0) {
+        throw unreadable(reply);
     }
+    std::string_view rest = std::string_view(reply).substr(statusEchoLength);
     while (!rest.empty() && rest.back() == ' ') {
         rest.remove_suffix(1);
     }
@@ -214,6 +214,15 @@ std::int32_t parseStatusReply(const std::string& reply) {
         throw unreadable(reply);
     }
     return *value;
+}
+
+std::int32_t parseWholeStatusReply(const std::string& reply) {
+    // Read as its fixed number of bytes, the reply ends in its CR: a byte
+    // inside it would have pushed the CR out.
+    if (reply.empty() || reply.back() != static_cast<char>(carriageReturn)) {
+        throw unreadable(reply);
+    }
+    return parseStatusReply(reply.substr(0, reply.size() - 1));
 }
 
 bool isReferencedReply(const std::string& reply, MotorPosition motor) {

@@ -102,10 +102,12 @@ double parsePositionReply(const std::string& reply);
 // "ZC" before a fault is cleared: the same integer. Any other reply is
 // refused, so a garbled reply never re-zeroes the axis.
 std::int32_t parseClearingPositionReply(const std::string& reply);
-// "$": after the 4-character echo ("1$: "), the status as such an integer,
-// the spaces that fill its field and its CR when the reply was read whole. Any other reply is refused rather
-// than read as a standing axis.
+// "$" read up to its CR: after the 4-character echo ("1$: "), the status
+// as such an integer and the spaces that fill its field. Any other reply is
+// refused rather than read as a standing axis.
 std::int32_t parseStatusReply(const std::string& reply);
+// "$" read as its fixed number of bytes: the same, then its CR last.
+std::int32_t parseWholeStatusReply(const std::string& reply);
 // ":is_referenced": referenced only when the reply is exactly
 // "<motor>:is_referenced+1".
 bool isReferencedReply(const std::string& reply, MotorPosition motor);

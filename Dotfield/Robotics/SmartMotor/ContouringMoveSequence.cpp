@@ -7,12 +7,13 @@
 #include <limits>
 #include <optional>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -76,7 +77,8 @@ class AnimaticsContourStream {
     // contour stalled: the motors are stopped and the caller gets an error.
     void awaitFreePlaces(std::size_t sent, std::int64_t wanted);
     bool anyMovingAxisMoves();
-    void readFreePlaces(FreePlaces& into);
+    // The free places of the moving axes' empty buffers (their sizes).
+    void readBufferSizes();
     std::int64_t smallestFree(const FreePlaces& places) const;
     // Playing time (s) of the `queued` points before `index`.
     double playingTime(std::size_t index, std::int64_t queued) const;
@@ -184,7 +186,7 @@ std::int64_t AnimaticsContourStream::prefillCount() const {
 }
 
 void AnimaticsContourStream::stream() {
-    readFreePlaces(free_);
+    readBufferSizes();
     bufferSize_ = 0;
     for (const auto& places : free_) {
         bufferSize_ = std::max(bufferSize_, places.value_or(0));
@@ -246,11 +248,21 @@ void AnimaticsContourStream::start() {
     started_ = true;
 }
 
-void AnimaticsContourStream::readFreePlaces(FreePlaces& into) {
-    const DropwrightIIa::BufferSpace space = robot_.availableBufferSpaceOnAxes(moving_[0], moving_[1], moving_[2]);
-    const std::array<std::optional<std::uint8_t>, 3> read{space.x, space.y, space.z};
+void AnimaticsContourStream::readBufferSizes() {
+    // Right after "MD" a buffer stands empty: its free places are the
+    // motor's size, which never changes. A reading is believed when it
+    // agrees with the size the motor was found to have before, else when the
+    // next reading agrees with it. A garbled size would start the motors too
+    // early or too late and end the drain before the contour has played.
     for (std::size_t axis = 0; axis < 3; ++axis) {
-        into[axis] = read[axis] ? std::optional<std::int64_t>(*read[axis]) : std::nullopt;
+        if (!moving_[axis]) {
+            continue;
+        }
+        std::optional<std::int64_t>& known = robot_.contourBufferSizes_[axis];
+        const auto read = [&] { return std::int64_t{robot_.availableBufferSpaceOnMotor(motors[axis])}; };
+        const auto knownAlready = [&](std::int64_t places) { return known == places; };
+        known = readingOrAgreed(read, knownAlready, "free contour places");
+        free_[axis] = known;
     }
 }
 
@@ -277,7 +289,12 @@ void AnimaticsContourStream::waitForFreePlaces(std::size_t index) {
 }
 
 void AnimaticsContourStream::drain() {
-    readFreePlaces(free_);
+    // The closing item takes a place too.
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        if (moving_[axis]) {
+            *free_[axis] -= 1;
+        }
+    }
     awaitFreePlaces(points_.size(), bufferSize_ - 1);
 }
 
@@ -288,11 +305,21 @@ void AnimaticsContourStream::awaitFreePlaces(std::size_t sent, std::int64_t want
     }
     double limit = playingTime(sent, bufferSize_ - smallest) + stalledBufferGrace;
     Clock::TimePoint lastProgress = robot_.clock()->now();
+    // The reading before, in this wait: no point goes out between two, so a
+    // buffer's free places only grow from one to the next, and the smaller
+    // of the two is free now, whichever of them the line garbled. A garbled
+    // count taken alone could overfill a buffer, or end the drain while the
+    // contour still plays.
+    FreePlaces previous{};
     while (true) {
         abortIfAsked();
         for (std::size_t axis = 0; axis < 3; ++axis) {
             if (moving_[axis]) {
-                free_[axis] = robot_.availableBufferSpaceOnMotor(motors[axis]);
+                const std::int64_t reading = robot_.availableBufferSpaceOnMotor(motors[axis]);
+                if (previous[axis]) {
+                    free_[axis] = std::max(*free_[axis], std::min(*previous[axis], reading));
+                }
+                previous[axis] = reading;
             }
         }
         const std::int64_t now = smallestFree(free_);
@@ -320,7 +347,8 @@ void AnimaticsContourStream::awaitFreePlaces(std::size_t sent, std::int64_t want
 }
 
 bool AnimaticsContourStream::anyMovingAxisMoves() {
-    const VeltranePatterns::AxisFlags axes = robot_.checkIfAxesAreMoving(moving_[0], moving_[1], moving_[2], false);
+    const VeltranePatterns::AxisFlags axes =
+        robot_.checkIfAxesAreMoving(moving_[0], moving_[1], moving_[2], false);
     return axes.x || axes.y || axes.z;
 }
 

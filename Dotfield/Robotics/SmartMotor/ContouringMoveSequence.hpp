@@ -19,6 +19,12 @@
 // corruptedCommunications. On any other failure after "MD" the motors are
 // sent "MP" (best effort) before the error goes up.
 //
+// The motors' counts of free places come over a line that may garble them:
+// the buffers' size is taken when two readings in a row agree on it, and a
+// count while the contour plays as far as the reading after it agrees (the
+// smaller of the two, as places only free up between them), so that a garbled
+// count can neither overfill a buffer nor end the drain early.
+//
 // Throws the CommunicationsError of a failed exchange unchanged; the errors
 // of the buffer queries and of the final wait as they come.
 // Threads: runs on the robot queue, like every robot operation.

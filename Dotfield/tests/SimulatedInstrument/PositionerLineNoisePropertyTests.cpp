@@ -3,9 +3,14 @@
 // decimal point, line ends and the frame's own prefix bytes), one to three
 // of them before, inside or after a random reply of a question, and lone
 // bytes between questions, over many questions with the axes standing and
-// moving, slow and fast. Whatever the noise, a position the robot reports is
-// one the world's axes held while the question was asked, and a question
-// the line disturbed is never taken for a lost robot.
+// moving, slow and fast. The questions are those whose answers the program
+// acts on: the position, which axes move (what ends a wait before the
+// dispenser prints), and whether the positioner must be homed. Whatever the
+// noise, a position the robot reports is one the world's axes held while the
+// question was asked; an axis reported moving moved when the question was
+// asked and one reported standing stands when the answer comes; homing is
+// reported needed only when it is; and a question the line disturbed is
+// never taken for a lost robot, nor for an obstruction.
 
 #include <algorithm>
 #include <array>
@@ -65,6 +70,7 @@ class NoiseSource {
     NoiseSource(std::uint32_t seed, Bytes dataLike) : random_(seed), dataLike_(std::move(dataLike)) {}
 
     bool chance(double probability) { return std::bernoulli_distribution(probability)(random_); }
+    template <typename Distribution> auto draw(Distribution& distribution) { return distribution(random_); }
     std::size_t below(std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_); }
 
     std::uint8_t byte() {
@@ -124,8 +130,19 @@ class PositionerUnderNoise {
                            [&](WorldAxis axis) { return world().axis(axis).moving; });
     }
 
+    VeltranePatterns::AxisFlags worldMoving() {
+        return {world().axis(WorldAxis::x).moving, world().axis(WorldAxis::y).moving,
+                world().axis(WorldAxis::z).moving};
+    }
+
     Coordinate read() {
         return performOnQueueSync([&] { return robot_->readAndStoreCurrentPosition(); }, *robot_);
+    }
+    VeltranePatterns::AxisFlags axesMoving() {
+        return performOnQueueSync([&] { return robot_->checkIfAxesAreMoving(true, true, true, false); }, *robot_);
+    }
+    bool needsToHome() {
+        return performOnQueueSync([&] { return robot_->needsToHome(); }, *robot_);
     }
 
     // Starts X and Y (and Z) towards the far end of a span of the travel at
@@ -173,6 +190,61 @@ const std::vector<PositionerCase>& positionerCases() {
 
 class PositionerLineNoise : public ::testing::TestWithParam<PositionerCase> {};
 
+// The questions asked, the replies each takes at rest undisturbed, and how
+// often each is drawn.
+enum class Question { position, axesMoving, needsToHome };
+
+struct Asked {
+    Question question;
+    const char* name;
+    double weight;
+    std::size_t replies = 0;
+};
+
+// Whether an answer differs from the world's state: a position outside what
+// the axes held from before to after the question (half a step of the
+// controller's count either way), an axis moving that stood when the
+// question was asked, or one standing that still moves once it is answered.
+class Truth {
+  public:
+    Truth(const PositionerCase& link, PositionerUnderNoise& under, const Coordinate& offset)
+        : link_(link), under_(under), offset_(offset), before_(under.worldPosition() + offset),
+          movingBefore_(under.worldMoving()) {}
+
+    void checkPosition(const Coordinate& reading, int question) {
+        const Coordinate after = under_.worldPosition() + offset_;
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const double tolerance = 0.51 * link_.step[axis];
+            const double low = std::min(component(before_, axis), component(after, axis));
+            const double high = std::max(component(before_, axis), component(after, axis));
+            const double value = component(reading, axis);
+            EXPECT_TRUE(value >= low - tolerance && value <= high + tolerance)
+                << "question " << question << ": axis " << axis << " read " << value << " while the world held "
+                << low << " to " << high;
+        }
+    }
+
+    void checkAxesMoving(const VeltranePatterns::AxisFlags& answer, int question) {
+        const VeltranePatterns::AxisFlags after = under_.worldMoving();
+        const bool answered[] = {answer.x, answer.y, answer.z};
+        const bool before[] = {movingBefore_.x, movingBefore_.y, movingBefore_.z};
+        const bool still[] = {after.x, after.y, after.z};
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            EXPECT_FALSE(answered[axis] && !before[axis])
+                << "question " << question << ": axis " << axis << " read moving while it stood";
+            EXPECT_FALSE(!answered[axis] && still[axis])
+                << "question " << question << ": axis " << axis << " read standing while it moved";
+        }
+    }
+
+  private:
+    const PositionerCase& link_;
+    PositionerUnderNoise& under_;
+    const Coordinate offset_;
+    const Coordinate before_;
+    const VeltranePatterns::AxisFlags movingBefore_;
+};
+
 // Three questions in four are disturbed by noise in one of their replies;
 // of the rest, every other one by a lone byte sent between questions (at once,
 // or a moment later, so that it may arrive inside the next question).
@@ -185,18 +257,36 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
     // The robot's positions against the world's: the same but for where
     // each controller counts from.
     const Coordinate offset = under.read() - under.worldPosition();
-    const std::size_t repliesPerQuestion = [&] {
+    std::vector<Asked> asked{{Question::position, "position", 0.5},
+                             {Question::axesMoving, "axes moving", 0.35},
+                             {Question::needsToHome, "needs to home", 0.15}};
+    const auto ask = [&](Question question) {
+        switch (question) {
+        case Question::position:
+            under.read();
+            break;
+        case Question::axesMoving:
+            under.axesMoving();
+            break;
+        case Question::needsToHome:
+            under.needsToHome();
+            break;
+        }
+    };
+    for (Asked& question : asked) {
         const std::size_t before = under.peer().replyCount();
-        under.read();
-        return under.peer().replyCount() - before;
-    }();
-    ASSERT_GT(repliesPerQuestion, 0u);
+        ask(question.question);
+        question.replies = under.peer().replyCount() - before;
+        ASSERT_GT(question.replies, 0u) << question.name;
+    }
+    std::discrete_distribution<std::size_t> drawQuestion(
+        {asked[0].weight, asked[1].weight, asked[2].weight});
 
     // Slow, and the fastest speed the robot takes (no faster than 300 mm/s,
     // so that the axes still move for a few questions at a time).
     const double fastest = std::min(under.robot().speedLimits().maximumVelocity.x, 300000.0);
     const std::vector<Phase> phases{
-        {"at rest", 0.0, 400}, {"moving slowly", 2000.0, 200}, {"moving fast", fastest, 200}};
+        {"at rest", 0.0, 500}, {"moving slowly", 2000.0, 250}, {"moving fast", fastest, 250}};
     for (const Phase& phase : phases) {
         SCOPED_TRACE(phase.name);
         int refused = 0;
@@ -206,32 +296,37 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
                 under.startMove(phase.speed, outwards);
                 outwards = !outwards;
             }
+            const Asked& now = asked[noise.draw(drawQuestion)];
+            SCOPED_TRACE(now.name);
             under.peer().clearFaults();
             if (noise.chance(0.75)) {
-                for (std::size_t i = noise.below(repliesPerQuestion); i > 0; --i) {
+                for (std::size_t i = noise.below(now.replies); i > 0; --i) {
                     under.peer().queueReplyFault(ReplyFault::pass());
                 }
                 under.peer().queueReplyFault(ReplyFault::noise(noise.place(), noise.bytes()));
             } else if (noise.chance(0.5)) {
                 under.peer().sendUnprompted({noise.byte()}, std::chrono::microseconds(noise.below(3000)));
             }
-            const Coordinate before = under.worldPosition() + offset;
+            Truth truth(link, under, offset);
             try {
-                const Coordinate reading = under.read();
-                const Coordinate after = under.worldPosition() + offset;
-                for (std::size_t axis = 0; axis < 3; ++axis) {
-                    // Half a step of the controller's count either way.
-                    const double tolerance = 0.51 * link.step[axis];
-                    const double low = std::min(component(before, axis), component(after, axis));
-                    const double high = std::max(component(before, axis), component(after, axis));
-                    const double value = component(reading, axis);
-                    EXPECT_TRUE(value >= low - tolerance && value <= high + tolerance)
-                        << "question " << question << ": axis " << axis << " read " << value
-                        << " while the world held " << low << " to " << high;
+                switch (now.question) {
+                case Question::position:
+                    truth.checkPosition(under.read(), question);
+                    break;
+                case Question::axesMoving:
+                    truth.checkAxesMoving(under.axesMoving(), question);
+                    break;
+                case Question::needsToHome:
+                    EXPECT_FALSE(under.needsToHome()) << "question " << question << ": a homed positioner";
+                    break;
                 }
             } catch (const RoboticsError& error) {
+                // Nothing here is lost, blocked or unhomed: those answers
+                // would be readings the line made.
                 EXPECT_NE(error.kind(), RoboticsError::Kind::notConnected)
                     << "question " << question << ", disturbed once, took the robot for lost";
+                EXPECT_NE(error.kind(), RoboticsError::Kind::hitObstruction) << "question " << question;
+                EXPECT_NE(error.kind(), RoboticsError::Kind::needsToHome) << "question " << question;
                 ++refused;
             } catch (const DotfieldError&) {
                 ++refused;
@@ -241,7 +336,7 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
             ASSERT_TRUE(Testing::eventually([&] { return !under.peer().hasPendingReplies(); }));
             under.clock().advance(std::chrono::milliseconds(noise.below(20)));
         }
-        // A disturbed question is asked again: hardly any ends without a position.
+        // A disturbed question is asked again: hardly any ends without an answer.
         EXPECT_LE(refused, phase.questions / 20);
     }
 }
@@ -295,6 +390,71 @@ TEST(PositionerLineNoiseCases, ReadTheTruePositionOrAreRefused) {
             }
             under.peer().clearFaults();
             EXPECT_EQ(under.read(), truth);
+        }
+    }
+}
+
+// Statuses the line garbled into well-formed ones, each read once: a moving
+// axis read as standing (a wait that ended while it still ran, and the
+// dispenser printing early) and a homed positioner read as needing homing.
+// Each is answered truly now or refused, never taken for a lost robot, an
+// obstruction or a lost home.
+TEST(PositionerLineNoiseCases, StatusesAreAnsweredTrulyOrRefused) {
+    const ScopedMainThreadPump mainThread;
+    struct Case {
+        std::string model;
+        Question question;
+        // The axes run slowly while it is asked.
+        bool moving;
+        std::size_t reply;
+        std::size_t place;
+        Bytes noise;
+    };
+    const std::vector<Case> cases{
+        {"IIb", Question::axesMoving, true, 0, 5, {'1'}},     // X: "41" for "4", the moving bit gone
+        {"IIa", Question::axesMoving, true, 0, 5, {'0'}},     // X: "10" for "1"
+        {"IIb", Question::axesMoving, false, 0, 4, {'2'}},    // X: "20" for "0", moving and an error
+        {"Proto", Question::axesMoving, true, 0, 6, {'1', '\r'}}, // "1$: 161" for "1$: 160"
+        {"Desktop", Question::axesMoving, true, 2, 0, {0xD0}},    // a last byte "P" before Z's "R"
+        {"IIb", Question::needsToHome, false, 0, 5, {'1'}},   // "11" for "1"
+        {"IIa", Question::needsToHome, false, 0, 4, {'2'}},   // "21" for "1"
+        {"Proto", Question::needsToHome, false, 0, 17, {'1'}}, // "1:is_referenced+11"
+        {"Desktop", Question::needsToHome, false, 1, 0, {'U'}}, // a "U" before Y's letter
+    };
+    for (const PositionerCase& link : positionerCases()) {
+        PositionerUnderNoise under(link);
+        const Coordinate offset = under.read() - under.worldPosition();
+        for (const Case& c : cases) {
+            if (c.model != link.model) {
+                continue;
+            }
+            SCOPED_TRACE(c.model + ", reply " + std::to_string(c.reply) + ", place " + std::to_string(c.place));
+            if (c.moving) {
+                under.startMove(2000.0, true);
+            }
+            for (std::size_t i = 0; i < c.reply; ++i) {
+                under.peer().queueReplyFault(ReplyFault::pass());
+            }
+            under.peer().queueReplyFault(ReplyFault::noise(c.place, c.noise));
+            Truth truth(link, under, offset);
+            try {
+                if (c.question == Question::axesMoving) {
+                    truth.checkAxesMoving(under.axesMoving(), 0);
+                } else {
+                    EXPECT_FALSE(under.needsToHome());
+                }
+            } catch (const RoboticsError& error) {
+                EXPECT_NE(error.kind(), RoboticsError::Kind::notConnected);
+                EXPECT_NE(error.kind(), RoboticsError::Kind::hitObstruction);
+                EXPECT_NE(error.kind(), RoboticsError::Kind::needsToHome);
+            }
+            under.peer().clearFaults();
+            ASSERT_TRUE(Testing::eventually([&] { return !under.peer().hasPendingReplies(); }));
+            if (c.moving) {
+                under.startMove(2000.0, false);
+                performOnQueueSync([&] { under.robot().waitForMovementToFinishOnAxes(true, true, true, false); },
+                                   under.robot());
+            }
         }
     }
 }

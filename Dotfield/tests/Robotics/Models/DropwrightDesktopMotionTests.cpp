@@ -134,7 +134,8 @@ class LeapingClock final : public Clock {
 TEST_F(DropwrightDesktopMotion, WaitsForAxesThatNeverStandGiveUpAfter120Seconds) {
     robot = Robot::make<DropwrightDesktop>(store, std::make_shared<LeapingClock>(), pauses);
     initializeConnectionToRobot(*robot, opener());
-    // The controller keeps reporting the Y axis running.
+    // The controller keeps reporting the Y axis running (each status read
+    // twice, the two agreeing).
     for (int i = 0; i < 40; ++i) {
         controller->scriptImmediateReply(std::string("PRP"));
     }
@@ -144,7 +145,7 @@ TEST_F(DropwrightDesktopMotion, WaitsForAxesThatNeverStandGiveUpAfter120Seconds)
     const auto transcript = controller->transcript();
     const auto polls = std::count(transcript.begin(), transcript.end(), "immediate M");
     EXPECT_GE(polls, 10);
-    EXPECT_LE(polls, 14);
+    EXPECT_LE(polls, 28);
 
     // The halt waits just as long, and reports nothing.
     controller->clearTranscript();

@@ -10,6 +10,7 @@
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/RobotConnection.hpp"
 #include "Dotfield/tests/Robotics/Gilson/GilsonFixture.hpp"
@@ -206,9 +207,11 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
         {"PXP", false, std::nullopt, RKind::corruptedCommunications},
     };
     for (const Case& c : cases) {
-        // A garbled status is asked once more.
-        controller->scriptImmediateReply(c.reply);
-        if (c.error == RKind::corruptedCommunications) {
+        // A status is believed when the next agrees with it; a garbled one
+        // is asked again, up to mostAgreementReads times (each asked once
+        // more when refused).
+        const int replies = c.error == RKind::corruptedCommunications ? 2 * mostAgreementReads : 2;
+        for (int i = 0; i < replies; ++i) {
             controller->scriptImmediateReply(c.reply);
         }
         if (c.moving) {
@@ -226,7 +229,16 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
     controller->scriptImmediateReply(std::string("PXP"));
     EXPECT_FALSE(robot->checkIfAxesAreMoving(true, true, true, false).x);
     controller->scriptImmediateReply(std::string("PPPU"));
+    controller->scriptImmediateReply(std::string("PPPU"));
     EXPECT_TRUE(robot->needsToHome());
+    EXPECT_FALSE(robot->needsToHome());
+    // A status garbled once is not believed: the next contradicts it.
+    for (const char* garbled : {"PPE", "PUP"}) {
+        controller->scriptImmediateReply(std::string(garbled));
+        const auto moving = robot->checkIfAxesAreMoving(true, true, true, false);
+        EXPECT_FALSE(moving.x || moving.y || moving.z) << garbled;
+    }
+    controller->scriptImmediateReply(std::string("PPU"));
     EXPECT_FALSE(robot->needsToHome());
 }
 

@@ -55,6 +55,11 @@ TEST_F(DropwrightIIaCommands, TheFiveByteBufferReply) {
     EXPECT_EQ(robot->availableBufferSpaceOnMotor(MotorPosition::xMotor), 31);
     bus->queueBufferReply(WorldAxis::x, {0x00, 0x12, 0x07, 0x00, 0x00});
     EXPECT_EQ(robot->availableBufferSpaceOnMotor(MotorPosition::xMotor), 7);
+    // A stall the next reply does not report is a garbled reply: the next is taken.
+    bus->queueBufferReply(WorldAxis::y, {0x00, 0x40, 0x00, 0x00, 0x00});
+    EXPECT_EQ(robot->availableBufferSpaceOnMotor(MotorPosition::yMotor), 31); // the empty buffer
+    // Two in a row: the motor has stalled.
+    bus->queueBufferReply(WorldAxis::y, {0x00, 0x40, 0x00, 0x00, 0x00});
     bus->queueBufferReply(WorldAxis::y, {0x00, 0x40, 0x00, 0x00, 0x00});
     bool stalled = false;
     EXPECT_TRUE(consoleShows(

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIb.hpp"
 #include "Dotfield/tests/Robotics/SmartMotor/SmartMotorFixture.hpp"
@@ -88,6 +89,11 @@ TEST_F(DropwrightIIbCommands, TheBufferQueryReadsFreePlacesAndTheContourStatus) 
                              "Invalid position delta"));
     EXPECT_EQ(places, 12);
 
+    // A contour error is believed when the next reply reports it too; one
+    // reply alone may be garbled, and the next is taken.
+    bus->queueBufferReply(WorldAxis::x, {0xF9, 0x0C, 0x20, 0, 0, 0});
+    EXPECT_EQ(robot->availableBufferSpaceOnMotor(MotorPosition::xMotor), 45);
+    bus->queueBufferReply(WorldAxis::x, {0xF9, 0x0C, 0x20, 0, 0, 0});
     bus->queueBufferReply(WorldAxis::x, {0xF9, 0x0C, 0x20, 0, 0, 0});
     EXPECT_EQ(errorKind([&] { robot->availableBufferSpaceOnMotor(MotorPosition::xMotor); }),
               RoboticsError::Kind::corruptedCommunications);
@@ -110,14 +116,16 @@ TEST_F(DropwrightIIbCommands, TheBufferQueryReadsFreePlacesAndTheContourStatus) 
 TEST_F(DropwrightIIbCommands, AReplyWithoutAnIntegerIsCorruptedNotZero) {
     // The echo of "RW " or "RPA " to a motor comes first; the reply's first
     // digit is turned into a letter.
-    // A position is read again as a whole too, up to mostPositionReads times.
+    // A status is believed when two reads in a row agree on it, a position
+    // when two readings do: each is read again as a whole up to
+    // mostAgreementReads or mostPositionReads times.
     struct Case {
         std::size_t digitIndex;
         int garbledRepliesToFail;
         std::function<void()> operation;
     };
     const std::vector<Case> cases{
-        {4, 2, [&] { robot->checkIfAxesAreMoving(true, false, false, false); }},
+        {4, 2 * mostAgreementReads, [&] { robot->checkIfAxesAreMoving(true, false, false, false); }},
         {5, 2 * mostPositionReads, [&] { robot->readCurrentPosition(); }},
     };
     for (const Case& c : cases) {

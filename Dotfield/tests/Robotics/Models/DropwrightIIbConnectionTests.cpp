@@ -19,10 +19,14 @@ class DropwrightIIbConnection : public SmartMotorFixture {};
 
 TEST_F(DropwrightIIbConnection, FreshMotorsAreSwitchedTo38400AndAskedForTheirMode) {
     connect();
+    // Each mode is believed when two readings in a row agree on it.
     EXPECT_EQ(bus->transcript(), (std::vector<Command>{{0, "Rh", {}},
                                                        {3, "BAUD38400", {}},
                                                        {0, "RMODE", {}},
+                                                       {0, "RMODE", {}},
                                                        {1, "RMODE", {}},
+                                                       {1, "RMODE", {}},
+                                                       {2, "RMODE", {}},
                                                        {2, "RMODE", {}}}));
     EXPECT_EQ(bus->expectedLine().baudRate, 38400u);
     EXPECT_EQ(bus->noiseByteCount(), 0u);
@@ -35,17 +39,22 @@ TEST_F(DropwrightIIbConnection, MotorsAlreadyAt38400ConnectAsWell) {
     connect();
     // "Rh" at 9600 reached them as noise; the set-up went on at 38400.
     EXPECT_GT(bus->noiseByteCount(), 0u);
-    EXPECT_EQ(bus->transcript(),
-              (std::vector<Command>{{0, "RMODE", {}}, {1, "RMODE", {}}, {2, "RMODE", {}}}));
+    EXPECT_EQ(bus->transcript(), (std::vector<Command>{{0, "RMODE", {}},
+                                                       {0, "RMODE", {}},
+                                                       {1, "RMODE", {}},
+                                                       {1, "RMODE", {}},
+                                                       {2, "RMODE", {}},
+                                                       {2, "RMODE", {}}}));
 }
 
 TEST_F(DropwrightIIbConnection, AMotorInContourModeIsReturnedToPositionMode) {
     bus->setMode(WorldAxis::x, Bus::contourMode);
     EXPECT_TRUE(consoleShows([&] { connect(); }, "Stuck in contouring mode in X"));
     const std::vector<std::string> x = textsTo(0);
-    EXPECT_EQ(std::vector<std::string>(x.end() - 2, x.end()), (std::vector<std::string>{"RMODE", "MP"}));
+    EXPECT_EQ(std::vector<std::string>(x.end() - 3, x.end()),
+              (std::vector<std::string>{"RMODE", "RMODE", "MP"}));
     EXPECT_EQ(bus->mode(WorldAxis::x), Bus::positionMode);
-    EXPECT_TRUE(textsTo(1) == std::vector<std::string>{"RMODE"});
+    EXPECT_TRUE(textsTo(1) == (std::vector<std::string>{"RMODE", "RMODE"}));
 }
 
 TEST_F(DropwrightIIbConnection, ASilentMotorFailsTheSetUpAndTheAdapterOpensAgainAfterwards) {

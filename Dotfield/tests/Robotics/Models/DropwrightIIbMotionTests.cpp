@@ -92,8 +92,10 @@ TEST_F(DropwrightIIbMotion, AnObstructionGetsOneRecoveryThenEveryAxisIsHalted) {
     const std::vector<std::string> y = textsTo(1);
     const auto recovery = std::find(y.begin(), y.end(), "ZS");
     ASSERT_NE(recovery, y.end());
+    // The status word again, read twice alike, then the halt.
     EXPECT_EQ(*(recovery + 1), "RW");
-    EXPECT_EQ(*(recovery + 2), "S");
+    EXPECT_EQ(*(recovery + 2), "RW");
+    EXPECT_EQ(*(recovery + 3), "S");
     EXPECT_EQ(std::count(y.begin(), y.end(), "ZS"), 2); // the recovery and the halt's clearing
     for (const int motor : {0, 2}) {
         const std::vector<std::string> texts = textsTo(motor);

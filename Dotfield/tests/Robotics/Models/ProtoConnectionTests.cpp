@@ -93,11 +93,18 @@ TEST_F(ProtoConnection, TheReferenceTestStopsAtTheFirstAxisNotReferenced) {
     SetUp();
     connect();
     controllers->clearTranscript();
-    // X says it is referenced; Y does not, so Z is not asked.
+    // X says it is referenced; Y does not, so Z is not asked. Each reply is
+    // believed when the next agrees with it.
+    controllers->replaceNextReply(WorldAxis::x, "1:is_referenced+1\r");
     controllers->replaceNextReply(WorldAxis::x, "1:is_referenced+1\r");
     EXPECT_TRUE(robot->needsToHome());
-    EXPECT_EQ(controllers->transcript(),
-              (std::vector<Command>{{'1', ":is_referenced"}, {'2', ":is_referenced"}}));
+    EXPECT_EQ(controllers->transcript(), (std::vector<Command>{{'1', ":is_referenced"},
+                                                               {'1', ":is_referenced"},
+                                                               {'2', ":is_referenced"},
+                                                               {'2', ":is_referenced"}}));
+    // One garbled "+1" is not believed: the next reply says otherwise.
+    controllers->replaceNextReply(WorldAxis::x, "1:is_referenced+1\r");
+    EXPECT_TRUE(robot->needsToHome());
 
     robot->disconnectFromSerialPort();
     EXPECT_EQ(errorThrownBy<RoboticsError>([&] { initializeConnectionToRobot(*robot, opener()); }).kind(),

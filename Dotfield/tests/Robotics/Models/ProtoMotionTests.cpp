@@ -110,7 +110,8 @@ TEST_F(ProtoMotion, AnObstructionStopsEveryAxisOutsideHomingOnly) {
     // While homing, a fault is a stopped axis.
     controllers->clearTranscript();
     EXPECT_FALSE(robot->checkIfAxesAreMoving(true, true, true, true).y);
-    EXPECT_EQ(textsTo('2'), std::vector<std::string>{"$"});
+    // A fault is believed when the status read after it agrees.
+    EXPECT_EQ(textsTo('2'), (std::vector<std::string>{"$", "$"}));
 
     // Otherwise every axis stops, the axis's fault is cleared at its count,
     // and the console names the axis.
@@ -128,34 +129,38 @@ TEST_F(ProtoMotion, AnObstructionStopsEveryAxisOutsideHomingOnly) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), Kind::hitObstruction);
     EXPECT_EQ(controllers->transcript(), (std::vector<Command>{{'2', "$"},
+                                                               {'2', "$"},
                                                                {'1', "S"},
                                                                {'2', "S"},
                                                                {'3', "S"},
+                                                               {'2', "ZC"},
                                                                {'2', "ZC"},
                                                                {'2', "D-2560"}}));
     EXPECT_FALSE(world->axis(WorldAxis::y).faulted);
     EXPECT_NEAR(world->tipPosition().y, 2000.0, 1e-6);
 }
 
-TEST_F(ProtoMotion, ClearingAFaultSendsBackTheCountJustRead) {
+TEST_F(ProtoMotion, ClearingAFaultSendsBackTheCountTwoReadsAgreeOn) {
     struct Case {
-        std::string reply;
+        std::vector<std::string> replies;
         std::vector<std::string> sent;
         std::optional<Kind> error;
     };
+    const std::string garbled = "2ZCabc\r";
     const Case cases[] = {
-        {"2ZC-77\r", {"ZC", "D-77"}, std::nullopt},
-        // Without digits the count is unknown: it is asked once more, and
-        // when that fails too nothing is sent back, so the axis is not
-        // re-zeroed.
-        {"2ZCabc\r", {"ZC", "ZC"}, Kind::corruptedCommunications},
-        {"2ZC\r", {"ZC", "ZC"}, Kind::corruptedCommunications},
+        {{"2ZC-77\r", "2ZC-77\r"}, {"ZC", "ZC", "D-77"}, std::nullopt},
+        // A count the next one contradicts was garbled: read until two agree.
+        {{"2ZC-77\r", "2ZC-78\r", "2ZC-78\r"}, {"ZC", "ZC", "ZC", "D-78"}, std::nullopt},
+        // Without digits the count is unknown: each read is asked once more,
+        // and when no two reads agree nothing is sent back, so the axis is
+        // not re-zeroed.
+        {std::vector<std::string>(10, garbled), std::vector<std::string>(10, "ZC"),
+         Kind::corruptedCommunications},
     };
     for (const Case& c : cases) {
         controllers->clearTranscript();
-        controllers->replaceNextReply(WorldAxis::y, c.reply);
-        if (c.error) {
-            controllers->replaceNextReply(WorldAxis::y, c.reply);
+        for (const std::string& reply : c.replies) {
+            controllers->replaceNextReply(WorldAxis::y, reply);
         }
         if (c.error) {
             EXPECT_EQ(
@@ -165,7 +170,7 @@ TEST_F(ProtoMotion, ClearingAFaultSendsBackTheCountJustRead) {
         } else {
             robot->clearPositionerErrorForMotor(MotorPosition::yMotor);
         }
-        EXPECT_EQ(textsTo('2'), c.sent) << c.reply;
+        EXPECT_EQ(textsTo('2'), c.sent) << c.replies.front();
     }
 }
 

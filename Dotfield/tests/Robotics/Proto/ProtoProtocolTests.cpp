@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Dotfield/tests/Robotics/Proto/ProtoFixture.hpp"
 #include "Dotfield/tests/Support/ErrorCapture.hpp"
@@ -135,16 +136,21 @@ TEST_F(ProtoProtocol, StatusRepliesSayWhetherTheAxisMoves) {
         std::string reply;
         bool moving;
     };
+    // Each is believed when the next read agrees with it.
     for (const Case& c : {Case{"1$: 162\r", true}, Case{"1$: 160\r", true}, Case{"1$: 161\r", false},
                           Case{"1$: 0  \r", false}}) {
         controllers->replaceNextReply(WorldAxis::x, c.reply);
+        controllers->replaceNextReply(WorldAxis::x, c.reply);
         EXPECT_EQ(robot->checkIfAxesAreMoving(true, false, false, false).x, c.moving) << c.reply;
     }
+    // One status the reads after it contradict is not believed: X stands.
+    controllers->replaceNextReply(WorldAxis::x, "1$: 160\r");
+    EXPECT_FALSE(robot->checkIfAxesAreMoving(true, false, false, false).x);
     // Axes not asked are not asked.
     controllers->clearTranscript();
     EXPECT_FALSE(robot->checkIfAxesAreMoving(false, false, true, false).y);
     EXPECT_TRUE(textsTo('1').empty());
-    EXPECT_EQ(textsTo('3'), std::vector<std::string>{"$"});
+    EXPECT_EQ(textsTo('3'), (std::vector<std::string>{"$", "$"}));
 }
 
 TEST_F(ProtoProtocol, AShortStatusReadIsSentOnceMore) {
@@ -152,25 +158,31 @@ TEST_F(ProtoProtocol, AShortStatusReadIsSentOnceMore) {
     controllers->clearTranscript();
     controllers->queueReplyFault(Simulators::ReplyFault::cutShort(6));
     EXPECT_FALSE(robot->checkIfAxesAreMoving(false, true, false, false).y);
-    EXPECT_EQ(textsTo('2'), (std::vector<std::string>{"$", "$"}));
+    // Once more, then the read that agrees with it.
+    EXPECT_EQ(textsTo('2'), (std::vector<std::string>{"$", "$", "$"}));
 
-    // Twice short: the check fails.
-    controllers->queueReplyFault(Simulators::ReplyFault::cutShort(6));
-    controllers->queueReplyFault(Simulators::ReplyFault::cutShort(6));
+    // Short every time: the check fails once no two reads could agree.
+    for (int reply = 0; reply < 2 * mostAgreementReads; ++reply) {
+        controllers->queueReplyFault(Simulators::ReplyFault::cutShort(6));
+    }
     EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->checkIfAxesAreMoving(false, true, false, false); }).kind(),
               Kind::corruptedCommunications);
 }
 
 TEST_F(ProtoProtocol, AStatusWithoutANumberIsNotAStandingAxis) {
     connect();
-    // Eight bytes each: not UTF-8, and no number after the echo.
-    for (const std::string& reply : {std::string("1$: \xff\xfe\xfd\r"), std::string("1$: ab \r")}) {
+    // Eight bytes each: not UTF-8, no number after the echo, and a stray CR
+    // inside that pushes the reply's own CR out of its eight bytes.
+    for (const std::string& reply :
+         {std::string("1$: \xff\xfe\xfd\r"), std::string("1$: ab \r"), std::string("1$: 1\r60")}) {
         controllers->clearTranscript();
-        controllers->replaceNextReply(WorldAxis::x, reply);
+        // Asked again; garbled every time, it is refused.
+        for (int i = 0; i < 2 * mostAgreementReads; ++i) {
+            controllers->replaceNextReply(WorldAxis::x, reply);
+        }
         EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->checkIfAxesAreMoving(true, false, false, false); }).kind(),
                   Kind::corruptedCommunications);
-        // A whole reply is not asked for again.
-        EXPECT_EQ(textsTo('1'), std::vector<std::string>{"$"});
+        EXPECT_EQ(textsTo('1'), std::vector<std::string>(2 * mostAgreementReads, "$"));
     }
 }
 

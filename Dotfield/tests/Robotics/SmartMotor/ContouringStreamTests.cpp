@@ -64,6 +64,23 @@ double workedLineAt(double t) {
 class OlderMotorContours : public ContourFixture {
   protected:
     OlderMotorContours() : ContourFixture("IIa") {}
+
+    // While the buffered points play (all of them but the last were queued
+    // before "G"), X is on the trapezoid: a count, and the straight pieces
+    // between points, away from it at most.
+    void expectOnTheWorkedLine(const std::vector<std::pair<std::chrono::nanoseconds, double>>& samples) {
+        const auto started = bus->contourStart(WorldAxis::x);
+        ASSERT_TRUE(started);
+        std::size_t checked = 0;
+        for (const auto& [at, position] : samples) {
+            const double t = std::chrono::duration<double>(at - *started).count();
+            if (t >= 0.0 && t <= 17 * 256 * olderPeriod) {
+                EXPECT_NEAR(position, workedLineAt(t), 9.0) << "at " << t << " s";
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0u);
+    }
 };
 
 TEST_F(OlderMotorContours, TheWorkedLineGoesToXAloneAndTheWorldFollowsItsTrapezoid) {
@@ -73,7 +90,8 @@ TEST_F(OlderMotorContours, TheWorkedLineGoesToXAloneAndTheWorldFollowsItsTrapezo
 
     const auto points = planLinearMove(16, false, {0, 0, 0}, {1000, 0, 0}, 1000.0, 10000.0, olderPeriod);
     ASSERT_EQ(points.size(), 19u);
-    std::vector<Command> expected{{3, "MD", {}}, {0, "Q", {}}};
+    // The buffer's size is taken when two readings in a row agree on it.
+    std::vector<Command> expected{{3, "MD", {}}, {0, "Q", {}}, {0, "Q", {}}};
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i == 18) {
             expected.push_back({3, "G", {}}); // after F − 1 = 18 points
@@ -108,20 +126,21 @@ TEST_F(OlderMotorContours, TheWorkedLineGoesToXAloneAndTheWorldFollowsItsTrapezo
     EXPECT_EQ(robot->currentCoordinate(), (Robot::Coordinate{1000, 0, 0}));
     EXPECT_NEAR(world->tipPosition().x, 1000.0, 1e-6);
 
-    // While the buffered points play (all of them but the last were queued
-    // before "G"), X is on the trapezoid: a count, and the straight pieces
-    // between points, away from it at most.
-    const auto started = bus->contourStart(WorldAxis::x);
-    ASSERT_TRUE(started);
-    std::size_t checked = 0;
-    for (const auto& [at, position] : samples) {
-        const double t = std::chrono::duration<double>(at - *started).count();
-        if (t >= 0.0 && t <= 17 * 256 * olderPeriod) {
-            EXPECT_NEAR(position, workedLineAt(t), 9.0) << "at " << t << " s";
-            ++checked;
-        }
+    expectOnTheWorkedLine(samples);
+}
+
+TEST_F(OlderMotorContours, AGarbledCountOfFreePlacesEndsNoDrainEarly) {
+    // The buffer's size, read twice alike, then a count that says every
+    // place is free while the contour has only begun to play: taken alone,
+    // it ended the drain, and "MP" stopped X part of the way.
+    const std::vector<std::uint8_t> allFree{0x00, 0x80 | 31, 31, 0x00, 0x00};
+    for (int reply = 0; reply < 3; ++reply) {
+        bus->queueBufferReply(WorldAxis::x, allFree);
     }
-    EXPECT_GT(checked, 0u);
+    AxisSampler sampler(world, WorldAxis::x);
+    robot->drawLineToCoordinate({1000, 0, 0}, nullptr, 1000.0, 10000.0);
+    expectOnTheWorkedLine(sampler.finish());
+    EXPECT_NEAR(world->tipPosition().x, 1000.0, 1e-6);
 }
 
 TEST_F(ContourFixture, TheWorkedLineOnNewerMotors) {
