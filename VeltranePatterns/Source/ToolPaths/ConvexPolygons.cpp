@@ -1,6 +1,7 @@
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 
@@ -64,20 +65,36 @@ bool enclosesItsSignedArea(const std::vector<Coordinate>& outline, double area) 
 
 using OutlineParts = std::vector<std::vector<Coordinate>>;
 
-// Whether a reading gives the outline back as its one part: it turns one way
-// at every vertex, strictly, as the convex split reckons turns, and goes
-// round once (so it is convex, and the convex split gives it whole), has an
-// area that is a finite number (as the split's check needs) and has no
-// collinear points to lose. An outline goes round once when its edges' rise
-// changes sign twice on the way round, once at the top and once at the bottom
-// (edges without rise between are passed over); twice more for every further
-// time round. Every piece of a region passes here, so the turns, the rises
-// and the area are taken in one walk round the outline, without a copy of it.
-bool readsBackAsItself(const std::vector<Coordinate>& outline) {
+// What a reading makes of an outline, as far as one walk round it tells.
+enum class Reading : std::uint8_t {
+    // Given back whole: the outline is its own one stable part.
+    standsAsItIs,
+    // Dropped: it has no flat corner and encloses no area beyond rounding.
+    enclosesNothing,
+    // It has a flat corner to drop, or is cut or thinned: the full reading
+    // tells what it becomes.
+    reshaped
+};
+
+// Whether a reading gives the outline back as its one part: it has no flat
+// corner (withoutFlatCorners keeps it), encloses an area beyond rounding
+// (areaWithinRounding), turns one way at every vertex, strictly, as the
+// convex split reckons turns, and goes round once (so it is convex, and the
+// convex split gives it whole), has an area that is a finite number (as the
+// split's check needs) and has no collinear points to lose. An outline goes
+// round once when its edges' rise changes sign twice on the way round, once
+// at the top and once at the bottom (edges without rise between are passed
+// over); twice more for every further time round. Every piece of a region
+// passes here, so all but the collinear points are taken in one walk round
+// the outline, without a copy of it, and the walk stops at the first vertex
+// that settles that the outline is reshaped.
+Reading readingOf(const std::vector<Coordinate>& outline) {
     const std::size_t n = outline.size();
     if (n < 3) {
-        return false;
+        return Reading::reshaped;
     }
+    AreaRoundingBound rounding(outline.front());
+    EveryPointKeptProof kept;
     bool negative = false;
     bool positive = false;
     int changes = 0;
@@ -88,12 +105,18 @@ bool readsBackAsItself(const std::vector<Coordinate>& outline) {
         const Coordinate& before = outline[i == 0 ? n - 1 : i - 1];
         const Coordinate& vertex = outline[i];
         const Coordinate& after = outline[i + 1 == n ? 0 : i + 1];
+        const double flatness = flatnessAt(before, vertex, after);
+        if (flatness == 0.0) {
+            return Reading::reshaped;
+        }
+        rounding.addEdge(vertex, after);
+        kept.addVertex(before, vertex, after, flatness);
         // (A - P) x (B - P), as polygonVertexTurns gives it.
         const double turn = (before.x - vertex.x) * (after.y - vertex.y) - (after.x - vertex.x) * (before.y - vertex.y);
         negative = negative || turn < 0.0;
         positive = positive || turn > 0.0;
         if (turn == 0.0 || (negative && positive)) {
-            return false;
+            return Reading::reshaped; // or without area: the full reading tells
         }
         const double rise = after.y - vertex.y;
         const int sign = rise > 0.0 ? 1 : (rise < 0.0 ? -1 : 0);
@@ -105,9 +128,14 @@ bool readsBackAsItself(const std::vector<Coordinate>& outline) {
         // Summed in signedArea's order, so that it is the same number.
         twiceArea += vertex.x * after.y - after.x * vertex.y;
     }
+    if (rounding.withinRounding()) {
+        return Reading::enclosesNothing;
+    }
     changes += lastSign != 0 && lastSign != firstSign ? 1 : 0;
     const double area = twiceArea / 2.0;
-    return changes == 2 && area != 0.0 && std::isfinite(area) && keepsEveryPolygonPoint(outline);
+    return changes == 2 && area != 0.0 && std::isfinite(area) && (kept.proven() || keepsEveryPolygonPoint(outline))
+               ? Reading::standsAsItIs
+               : Reading::reshaped;
 }
 
 // Appends the convex parts of an outline without its flat corners, each
@@ -135,11 +163,22 @@ bool appendConvexParts(const std::vector<Coordinate>& turning, OutlineParts& par
 // keeps reshaping, and a part still not standing then is cut no further.
 // False when any reading is refused.
 bool appendStableParts(std::vector<Coordinate>&& outline, OutlineParts& stable, int roundsLeft) {
+    switch (readingOf(outline)) {
+    case Reading::standsAsItIs:
+        stable.push_back(std::move(outline));
+        return true;
+    case Reading::enclosesNothing:
+        return true;
+    case Reading::reshaped:
+        break;
+    }
     std::vector<Coordinate> turning = withoutFlatCorners(std::move(outline));
     if (turning.empty() || areaWithinRounding(turning)) {
         return true; // nothing of it to print, nor to read back
     }
-    if (readsBackAsItself(turning)) {
+    // Without flat corners and with an area beyond rounding, the outline is
+    // either given back whole or cut.
+    if (readingOf(turning) == Reading::standsAsItIs) {
         stable.push_back(std::move(turning));
         return true;
     }
@@ -162,10 +201,7 @@ constexpr int readingRounds = 32;
 } // namespace
 
 bool standsWhole(const std::vector<Coordinate>& outline) {
-    // As appendStableParts reads it: nothing flat to drop, and a reading
-    // gives it back whole.
-    return outline.size() >= 3 && !hasFlatCorner(outline) && !areaWithinRounding(outline) &&
-           readsBackAsItself(outline);
+    return readingOf(outline) == Reading::standsAsItIs;
 }
 
 RegionPieces stableConvexParts(const std::vector<Coordinate>& outline) {

@@ -3,6 +3,9 @@
 // tool path builds on. Lengths and cross products of 0.01 or less count as
 // zero.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -90,6 +93,54 @@ std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& p
 // found without building the outline it gives.
 bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points);
 
+// The square of the distance from a to b in x and y.
+inline double squaredDistanceXY(const Coordinate& a, const Coordinate& b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    return dx * dx + dy * dy;
+}
+
+// keepsEveryPolygonPoint's quick proof, gathered vertex by vertex on a walk
+// round an outline that takes other measures of it on the way: each vertex
+// stays for certain when it lies far enough off the line through its two
+// neighbours, for a distance the outline's box sets. It keeps the figures of
+// a few vertices; an outline of more is left to keepsEveryPolygonPoint.
+class EveryPointKeptProof {
+  public:
+    // The vertex P between A and B, with flatnessAt(A, P, B). Every vertex
+    // of the outline is given, in order, from its first on.
+    void addVertex(const Coordinate& a, const Coordinate& p, const Coordinate& b, double flatness) {
+        if (count_ == 0) {
+            minX_ = maxX_ = p.x;
+            minY_ = maxY_ = p.y;
+        }
+        minX_ = std::min(minX_, p.x), maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y), maxY_ = std::max(maxY_, p.y);
+        if (count_ < capacity) {
+            corners_[count_] = {flatness, squaredDistanceXY(a, b)};
+        }
+        ++count_;
+    }
+
+    // True only when keepsEveryPolygonPoint holds for the outline; false
+    // when the proof does not settle it.
+    bool proven() const;
+
+  private:
+    static constexpr std::size_t capacity = 16;
+    struct Corner {
+        double flatness;
+        // The square of the distance between the vertex's neighbours.
+        double squaredSpan;
+    };
+    std::array<Corner, capacity> corners_;
+    std::size_t count_ = 0;
+    double minX_ = 0.0;
+    double maxX_ = 0.0;
+    double minY_ = 0.0;
+    double maxY_ = 0.0;
+};
+
 // The outline without the vertices where it does not turn, exactly: repeated
 // places, points on the straight line through their neighbours, and the tips
 // of spikes that run out and back along one line. None of them encloses
@@ -104,6 +155,12 @@ std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& points);
 // withoutFlatCorners finds them.
 bool hasFlatCorner(const std::vector<Coordinate>& points);
 
+// (P - A) x (B - A) of the vertex P between A and B: exactly 0 where the
+// outline does not turn at P, as hasFlatCorner and withoutFlatCorners find it.
+inline double flatnessAt(const Coordinate& a, const Coordinate& p, const Coordinate& b) {
+    return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
+}
+
 // Whether the area the outline encloses is no more than rounding its points
 // to doubles could make of none: points that lie on one line before rounding
 // (or at one place), however many. It bounds the triangles from the first
@@ -112,6 +169,33 @@ bool hasFlatCorner(const std::vector<Coordinate>& points);
 // size. An outline with a coordinate that is no finite number has an area
 // beyond rounding (others refuse it).
 bool areaWithinRounding(const std::vector<Coordinate>& points);
+
+// areaWithinRounding gathered edge by edge, for a walk round an outline that
+// takes other measures of it on the way: given every edge in order, from the
+// first point's on, it answers as areaWithinRounding does.
+class AreaRoundingBound {
+  public:
+    explicit AreaRoundingBound(const Coordinate& origin) : origin_(origin) {}
+
+    // The edge from a to b.
+    void addEdge(const Coordinate& a, const Coordinate& b) {
+        largest_ = std::max({largest_, std::fabs(a.x), std::fabs(a.y)});
+        perimeter_ += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
+        const double p = (a.x - origin_.x) * (b.y - origin_.y);
+        const double q = (a.y - origin_.y) * (b.x - origin_.x);
+        twiceFan_ += std::fabs(p - q);
+        products_ += std::fabs(p) + std::fabs(q);
+    }
+
+    bool withinRounding() const;
+
+  private:
+    Coordinate origin_;
+    double largest_ = 0.0;
+    double perimeter_ = 0.0;
+    double twiceFan_ = 0.0;
+    double products_ = 0.0;
+};
 
 // Whether the outline lies along one line, too thin for a path inside it:
 // its area is within rounding, or fewer than three vertices are left once
