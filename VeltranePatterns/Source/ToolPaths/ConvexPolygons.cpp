@@ -94,17 +94,20 @@ Reading readingOf(const std::vector<Coordinate>& outline) {
         return Reading::reshaped;
     }
     AreaRoundingBound rounding(outline.front());
-    EveryPointKeptProof kept;
+    EveryPointKeptProof kept(outline.front());
     bool negative = false;
     bool positive = false;
     int changes = 0;
     int lastSign = 0;
     int firstSign = 0;
     double twiceArea = 0.0;
+    // Each vertex with the one before it and the one after, round the ring.
+    const Coordinate* previous = &outline[n - 1];
     for (std::size_t i = 0; i < n; ++i) {
-        const Coordinate& before = outline[i == 0 ? n - 1 : i - 1];
+        const Coordinate& before = *previous;
         const Coordinate& vertex = outline[i];
         const Coordinate& after = outline[i + 1 == n ? 0 : i + 1];
+        previous = &vertex;
         const double flatness = flatnessAt(before, vertex, after);
         if (flatness == 0.0) {
             return Reading::reshaped;

@@ -331,18 +331,13 @@ bool everyCornerCertainlyKept(const std::vector<Coordinate>& points) {
 
 } // namespace
 
-bool EveryPointKeptProof::proven() const {
-    if (count_ < 3 || count_ > capacity) {
-        return false;
-    }
+bool EveryPointKeptProof::cornersCertainlyKept(double size, const Corner* corners, std::size_t count) {
     // As the walk that drops collinear points takes its tolerance, and as
     // everyCornerCertainlyKept proves every vertex kept.
-    const double size = std::max(maxX_ - minX_, maxY_ - minY_);
     const KeptCorner keptCorner(size, relativeCollinearTolerance * size);
-    return std::all_of(corners_.begin(), corners_.begin() + static_cast<std::ptrdiff_t>(count_),
-                       [&keptCorner](const Corner& corner) {
-                           return keptCorner.certainFor(corner.flatness, corner.squaredSpan);
-                       });
+    return std::all_of(corners, corners + count, [&keptCorner](const Corner& corner) {
+        return keptCorner.certainFor(corner.flatness, corner.squaredSpan);
+    });
 }
 
 namespace {
@@ -509,17 +504,6 @@ bool areaWithinRounding(const std::vector<Coordinate>& points) {
         bound.addEdge(points[i], points[i + 1 == n ? 0 : i + 1]);
     }
     return bound.withinRounding();
-}
-
-bool AreaRoundingBound::withinRounding() const {
-    if (!std::isfinite(twiceFan_) || !std::isfinite(products_) || !std::isfinite(largest_ * perimeter_)) {
-        return false;
-    }
-    // Each coordinate is off its exact value by up to half an epsilon of the
-    // largest, which moves each triangle by that times its edge; the cross
-    // products round by a few epsilons of their terms.
-    constexpr double epsilon = std::numeric_limits<double>::epsilon();
-    return twiceFan_ <= 8.0 * epsilon * (products_ + largest_ * perimeter_);
 }
 
 bool liesAlongALine(const std::vector<Coordinate>& points) {

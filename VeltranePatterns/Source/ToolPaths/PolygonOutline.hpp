@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -107,13 +108,12 @@ inline double squaredDistanceXY(const Coordinate& a, const Coordinate& b) {
 // a few vertices; an outline of more is left to keepsEveryPolygonPoint.
 class EveryPointKeptProof {
   public:
+    explicit EveryPointKeptProof(const Coordinate& first)
+        : minX_(first.x), maxX_(first.x), minY_(first.y), maxY_(first.y) {}
+
     // The vertex P between A and B, with flatnessAt(A, P, B). Every vertex
-    // of the outline is given, in order, from its first on.
+    // of the outline is given, in order, from the first on.
     void addVertex(const Coordinate& a, const Coordinate& p, const Coordinate& b, double flatness) {
-        if (count_ == 0) {
-            minX_ = maxX_ = p.x;
-            minY_ = maxY_ = p.y;
-        }
         minX_ = std::min(minX_, p.x), maxX_ = std::max(maxX_, p.x);
         minY_ = std::min(minY_, p.y), maxY_ = std::max(maxY_, p.y);
         if (count_ < capacity) {
@@ -124,7 +124,10 @@ class EveryPointKeptProof {
 
     // True only when keepsEveryPolygonPoint holds for the outline; false
     // when the proof does not settle it.
-    bool proven() const;
+    bool proven() const {
+        return count_ >= 3 && count_ <= capacity &&
+               cornersCertainlyKept(std::max(maxX_ - minX_, maxY_ - minY_), corners_.data(), count_);
+    }
 
   private:
     static constexpr std::size_t capacity = 16;
@@ -133,12 +136,15 @@ class EveryPointKeptProof {
         // The square of the distance between the vertex's neighbours.
         double squaredSpan;
     };
+    // Whether every corner stays for certain in an outline of the size.
+    static bool cornersCertainlyKept(double size, const Corner* corners, std::size_t count);
+
+    double minX_;
+    double maxX_;
+    double minY_;
+    double maxY_;
     std::array<Corner, capacity> corners_;
     std::size_t count_ = 0;
-    double minX_ = 0.0;
-    double maxX_ = 0.0;
-    double minY_ = 0.0;
-    double maxY_ = 0.0;
 };
 
 // The outline without the vertices where it does not turn, exactly: repeated
@@ -187,7 +193,16 @@ class AreaRoundingBound {
         products_ += std::fabs(p) + std::fabs(q);
     }
 
-    bool withinRounding() const;
+    bool withinRounding() const {
+        if (!std::isfinite(twiceFan_) || !std::isfinite(products_) || !std::isfinite(largest_ * perimeter_)) {
+            return false;
+        }
+        // Each coordinate is off its exact value by up to half an epsilon
+        // of the largest, which moves each triangle by that times its edge;
+        // the cross products round by a few epsilons of their terms.
+        constexpr double epsilon = std::numeric_limits<double>::epsilon();
+        return twiceFan_ <= 8.0 * epsilon * (products_ + largest_ * perimeter_);
+    }
 
   private:
     Coordinate origin_;

@@ -134,16 +134,19 @@ class VertexGrid {
                      ca = square(a.x - c.x, a.y - c.y);
         const double longest = std::max({ab, bc, ca});
         const bool flat = !(twiceArea >= 1e-3 * longest);
-        const Coordinate& lineFrom = ab == longest ? a : (bc == longest ? b : c);
-        const Coordinate& lineTo = ab == longest ? b : (bc == longest ? c : a);
-        const double lineDx = lineTo.x - lineFrom.x;
-        const double lineDy = lineTo.y - lineFrom.y;
-        // The longest side's length, the reach and whether the side runs
+        // The longest side, its length, the reach and whether the side runs
         // along a row serve only a flat triangle.
+        Coordinate lineFrom;
+        double lineDx = 0.0;
+        double lineDy = 0.0;
         double length = 0.0;
         double reach = 0.0;
         bool alongRow = false;
         if (flat) {
+            lineFrom = ab == longest ? a : (bc == longest ? b : c);
+            const Coordinate& lineTo = ab == longest ? b : (bc == longest ? c : a);
+            lineDx = lineTo.x - lineFrom.x;
+            lineDy = lineTo.y - lineFrom.y;
             length = std::sqrt(longest);
             reach = (length > 0.0 ? twiceArea / length : 0.0) + 4.0 * nearness_;
             alongRow = !(std::fabs(lineDy) >= 1e-6 * length);
