@@ -300,16 +300,15 @@ CollinearWalk collinearWalk(const std::vector<Coordinate>& points) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     };
     std::size_t first = 0;
-    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    OutlineSize size(points[0]);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Coordinate& p = points[i];
         if (lower(p, points[first])) {
             first = i;
         }
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        size.add(p);
     }
-    return {first, std::max(maxX - minX, maxY - minY)};
+    return {first, size.size()};
 }
 
 // Whether markKeptPolygonPoints keeps every vertex of the outline (of 3 or
@@ -331,13 +330,17 @@ bool everyCornerCertainlyKept(const std::vector<Coordinate>& points) {
 
 } // namespace
 
-bool EveryPointKeptProof::cornersCertainlyKept(double size, const Corner* corners, std::size_t count) {
+bool EveryPointKeptProof::proven(double size) const {
+    if (count_ < 3 || count_ > capacity) {
+        return false;
+    }
     // As the walk that drops collinear points takes its tolerance, and as
     // everyCornerCertainlyKept proves every vertex kept.
     const KeptCorner keptCorner(size, relativeCollinearTolerance * size);
-    return std::all_of(corners, corners + count, [&keptCorner](const Corner& corner) {
-        return keptCorner.certainFor(corner.flatness, corner.squaredSpan);
-    });
+    return std::all_of(corners_.begin(), corners_.begin() + static_cast<std::ptrdiff_t>(count_),
+                       [&keptCorner](const Corner& corner) {
+                           return keptCorner.certainFor(corner.flatness, corner.squaredSpan);
+                       });
 }
 
 namespace {

@@ -101,6 +101,27 @@ inline double squaredDistanceXY(const Coordinate& a, const Coordinate& b) {
     return dx * dx + dy * dy;
 }
 
+// The larger side of an outline's box, which the tolerance for dropping
+// collinear points is taken of, gathered point by point from the first on.
+class OutlineSize {
+  public:
+    explicit OutlineSize(const Coordinate& first)
+        : minX_(first.x), maxX_(first.x), minY_(first.y), maxY_(first.y) {}
+
+    void add(const Coordinate& p) {
+        minX_ = std::min(minX_, p.x), maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y), maxY_ = std::max(maxY_, p.y);
+    }
+
+    double size() const { return std::max(maxX_ - minX_, maxY_ - minY_); }
+
+  private:
+    double minX_;
+    double maxX_;
+    double minY_;
+    double maxY_;
+};
+
 // keepsEveryPolygonPoint's quick proof, gathered vertex by vertex on a walk
 // round an outline that takes other measures of it on the way: each vertex
 // stays for certain when it lies far enough off the line through its two
@@ -108,41 +129,27 @@ inline double squaredDistanceXY(const Coordinate& a, const Coordinate& b) {
 // a few vertices; an outline of more is left to keepsEveryPolygonPoint.
 class EveryPointKeptProof {
   public:
-    explicit EveryPointKeptProof(const Coordinate& first)
-        : minX_(first.x), maxX_(first.x), minY_(first.y), maxY_(first.y) {}
-
-    // The vertex P between A and B, with flatnessAt(A, P, B). Every vertex
-    // of the outline is given, in order, from the first on.
-    void addVertex(const Coordinate& a, const Coordinate& p, const Coordinate& b, double flatness) {
-        minX_ = std::min(minX_, p.x), maxX_ = std::max(maxX_, p.x);
-        minY_ = std::min(minY_, p.y), maxY_ = std::max(maxY_, p.y);
+    // The next vertex P, between A and B: flatnessAt(A, P, B) and
+    // squaredDistanceXY(A, B). Every vertex of the outline is given, in
+    // order, from the first on.
+    void addCorner(double flatness, double squaredSpan) {
         if (count_ < capacity) {
-            corners_[count_] = {flatness, squaredDistanceXY(a, b)};
+            corners_[count_] = {flatness, squaredSpan};
         }
         ++count_;
     }
 
-    // True only when keepsEveryPolygonPoint holds for the outline; false
-    // when the proof does not settle it.
-    bool proven() const {
-        return count_ >= 3 && count_ <= capacity &&
-               cornersCertainlyKept(std::max(maxX_ - minX_, maxY_ - minY_), corners_.data(), count_);
-    }
+    // True only when keepsEveryPolygonPoint holds for the outline whose
+    // corners were given, of the size OutlineSize gives it; false when the
+    // proof does not settle it.
+    bool proven(double size) const;
 
   private:
     static constexpr std::size_t capacity = 16;
     struct Corner {
         double flatness;
-        // The square of the distance between the vertex's neighbours.
         double squaredSpan;
     };
-    // Whether every corner stays for certain in an outline of the size.
-    static bool cornersCertainlyKept(double size, const Corner* corners, std::size_t count);
-
-    double minX_;
-    double maxX_;
-    double minY_;
-    double maxY_;
     std::array<Corner, capacity> corners_;
     std::size_t count_ = 0;
 };
