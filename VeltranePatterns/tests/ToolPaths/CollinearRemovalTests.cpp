@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,4 +172,51 @@ TEST(CollinearRemoval, FinelyDividedCurvesKeepTheirArea) {
         // The straight edges' noisy points all go; the arcs keep their shape.
         EXPECT_GE(kept.size(), 8u) << c.name;
     }
+}
+
+// keepsEveryPolygonPoint, and the removal of an outline handed over whole,
+// against the removal itself: outlines whose vertices lie off the chords of
+// their neighbours by from nothing to many times the tolerance (where a
+// quick proof that every vertex stays holds, fails, or nearly does), in
+// sizes from a micron to a kilometre, convex and not, with few vertices and
+// with many.
+TEST(CollinearRemoval, KeepingEveryPointAgreesWithTheRemoval) {
+    std::mt19937 random(8311u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double offsets[] = {0.0, 1e-3, 0.01, 0.02, 0.05, 0.1, 0.5, 1.0, 1.9, 2.0, 2.1, 1e3};
+    int keptWhole = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const int vertices = 3 + static_cast<int>(unit(random) * (unit(random) < 0.8 ? 14 : 60));
+        const double size = std::pow(10.0, unit(random) * 9 - 3);
+        const Coordinate at{(unit(random) - 0.5) * 1e3, (unit(random) - 0.5) * 1e3, 0.0};
+        const bool convex = unit(random) < 0.7;
+        Outline outline;
+        for (int k = 0; k < vertices; ++k) {
+            const double angle = 2.0 * std::numbers::pi * (k + 0.3 * unit(random)) / vertices;
+            const double radius = size * (convex ? 1.0 : 0.4 + unit(random));
+            outline.push_back({at.x + radius * std::cos(angle), at.y + radius * std::sin(angle), 0.0});
+        }
+        // Some vertices moved onto the chord of their neighbours, then off
+        // it across by a multiple of the tolerance.
+        const double offset = offsets[static_cast<std::size_t>(unit(random) * std::size(offsets))];
+        const double step = offset * tolerance(outline);
+        for (int k = 0; k < vertices; ++k) {
+            if (unit(random) < 0.3) {
+                const Coordinate& a = outline[(k + vertices - 1) % vertices];
+                const Coordinate& b = outline[(k + 1) % vertices];
+                const double dx = b.x - a.x, dy = b.y - a.y;
+                const double length = std::hypot(dx, dy);
+                if (length > 0.0) {
+                    outline[k] = {(a.x + b.x) / 2 - dy / length * step, (a.y + b.y) / 2 + dx / length * step, 0.0};
+                }
+            }
+        }
+        const Outline removed = removeCollinearPolygonPoints(outline);
+        const bool keepsAll = removed.size() == outline.size();
+        EXPECT_EQ(keepsEveryPolygonPoint(outline), keepsAll) << "round " << round;
+        EXPECT_EQ(removeCollinearPolygonPoints(Outline(outline)), removed) << "round " << round;
+        keptWhole += keepsAll ? 1 : 0;
+    }
+    EXPECT_GT(keptWhole, 400); // the space holds outlines that keep every point and others
+    EXPECT_LT(keptWhole, 3600);
 }
