@@ -143,10 +143,11 @@ Reading readingOf(const std::vector<Coordinate>& outline) {
     }
     AreaRoundingBound rounding(outline.front());
     OutlineSize size(outline.front());
-    for (std::size_t i = 0; i < n; ++i) {
-        rounding.addEdge(outline[i], outline[i + 1 == n ? 0 : i + 1]);
+    for (std::size_t i = 1; i < n; ++i) {
+        rounding.addPoint(outline[i]);
         size.add(outline[i]);
     }
+    rounding.close();
     if (rounding.withinRounding()) {
         return Reading::enclosesNothing;
     }

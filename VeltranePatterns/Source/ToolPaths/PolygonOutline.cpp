@@ -503,9 +503,10 @@ bool areaWithinRounding(const std::vector<Coordinate>& points) {
         return true;
     }
     AreaRoundingBound bound(points.front());
-    for (std::size_t i = 0; i < n; ++i) {
-        bound.addEdge(points[i], points[i + 1 == n ? 0 : i + 1]);
+    for (std::size_t i = 1; i < n; ++i) {
+        bound.addPoint(points[i]);
     }
+    bound.close();
     return bound.withinRounding();
 }
 

@@ -183,22 +183,35 @@ inline double flatnessAt(const Coordinate& a, const Coordinate& p, const Coordin
 // beyond rounding (others refuse it).
 bool areaWithinRounding(const std::vector<Coordinate>& points);
 
-// areaWithinRounding gathered edge by edge, for a walk round an outline that
-// takes other measures of it on the way: given every edge in order, from the
-// first point's on, it answers as areaWithinRounding does.
+// areaWithinRounding gathered point by point, for a walk round an outline
+// that takes other measures of it on the way: given the outline's points in
+// order from the second on, and then closed, it answers as areaWithinRounding
+// does. The offset of each point from the first is carried on to the next
+// edge, which starts there.
 class AreaRoundingBound {
   public:
-    explicit AreaRoundingBound(const Coordinate& origin) : origin_(origin) {}
+    explicit AreaRoundingBound(const Coordinate& first)
+        : origin_(first), fromX_(first.x), fromY_(first.y), fromOffsetX_(first.x - first.x),
+          fromOffsetY_(first.y - first.y) {}
 
-    // The edge from a to b.
-    void addEdge(const Coordinate& a, const Coordinate& b) {
-        largest_ = std::max({largest_, std::fabs(a.x), std::fabs(a.y)});
-        perimeter_ += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
-        const double p = (a.x - origin_.x) * (b.y - origin_.y);
-        const double q = (a.y - origin_.y) * (b.x - origin_.x);
-        twiceFan_ += std::fabs(p - q);
-        products_ += std::fabs(p) + std::fabs(q);
+    // The edge from the last point given (the first, at the start) to p.
+    void addPoint(const Coordinate& p) {
+        largest_ = std::max({largest_, std::fabs(fromX_), std::fabs(fromY_)});
+        perimeter_ += std::fabs(p.x - fromX_) + std::fabs(p.y - fromY_);
+        const double offsetX = p.x - origin_.x;
+        const double offsetY = p.y - origin_.y;
+        const double a = fromOffsetX_ * offsetY;
+        const double b = fromOffsetY_ * offsetX;
+        twiceFan_ += std::fabs(a - b);
+        products_ += std::fabs(a) + std::fabs(b);
+        fromX_ = p.x;
+        fromY_ = p.y;
+        fromOffsetX_ = offsetX;
+        fromOffsetY_ = offsetY;
     }
+
+    // The edge from the last point back to the first.
+    void close() { addPoint(origin_); }
 
     bool withinRounding() const {
         if (!std::isfinite(twiceFan_) || !std::isfinite(products_) || !std::isfinite(largest_ * perimeter_)) {
@@ -213,6 +226,10 @@ class AreaRoundingBound {
 
   private:
     Coordinate origin_;
+    double fromX_;
+    double fromY_;
+    double fromOffsetX_;
+    double fromOffsetY_;
     double largest_ = 0.0;
     double perimeter_ = 0.0;
     double twiceFan_ = 0.0;
