@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
+#include "VeltranePatterns/tests/ToolPaths/RandomRoundOutlines.hpp"
 
 using namespace VeltranePatterns;
 
@@ -186,29 +187,19 @@ TEST(CollinearRemoval, KeepingEveryPointAgreesWithTheRemoval) {
     const double offsets[] = {0.0, 1e-3, 0.01, 0.02, 0.05, 0.1, 0.5, 1.0, 1.9, 2.0, 2.1, 1e3};
     int keptWhole = 0;
     for (int round = 0; round < 4000; ++round) {
-        const int vertices = 3 + static_cast<int>(unit(random) * (unit(random) < 0.8 ? 14 : 60));
-        const double size = std::pow(10.0, unit(random) * 9 - 3);
-        const Coordinate at{(unit(random) - 0.5) * 1e3, (unit(random) - 0.5) * 1e3, 0.0};
-        const bool convex = unit(random) < 0.7;
-        Outline outline;
-        for (int k = 0; k < vertices; ++k) {
-            const double angle = 2.0 * std::numbers::pi * (k + 0.3 * unit(random)) / vertices;
-            const double radius = size * (convex ? 1.0 : 0.4 + unit(random));
-            outline.push_back({at.x + radius * std::cos(angle), at.y + radius * std::sin(angle), 0.0});
-        }
-        // Some vertices moved onto the chord of their neighbours, then off
+        RandomRoundOutlines::Shape shape;
+        shape.corners = 3 + static_cast<int>(unit(random) * (unit(random) < 0.8 ? 14 : 60));
+        shape.size = std::pow(10.0, unit(random) * 9 - 3);
+        shape.convex = unit(random) < 0.7;
+        shape.least = 0.4;
+        Outline outline = RandomRoundOutlines::roundOutline(random, shape);
+        // Some corners moved onto the chord of their neighbours, then off
         // it across by a multiple of the tolerance.
         const double offset = offsets[static_cast<std::size_t>(unit(random) * std::size(offsets))];
         const double step = offset * tolerance(outline);
-        for (int k = 0; k < vertices; ++k) {
+        for (std::size_t k = 0; k < outline.size(); ++k) {
             if (unit(random) < 0.3) {
-                const Coordinate& a = outline[(k + vertices - 1) % vertices];
-                const Coordinate& b = outline[(k + 1) % vertices];
-                const double dx = b.x - a.x, dy = b.y - a.y;
-                const double length = std::hypot(dx, dy);
-                if (length > 0.0) {
-                    outline[k] = {(a.x + b.x) / 2 - dy / length * step, (a.y + b.y) / 2 + dx / length * step, 0.0};
-                }
+                RandomRoundOutlines::moveOffChord(outline, k, step);
             }
         }
         const Outline removed = removeCollinearPolygonPoints(outline);

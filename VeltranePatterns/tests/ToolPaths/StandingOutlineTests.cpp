@@ -14,6 +14,7 @@
 
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
+#include "VeltranePatterns/tests/ToolPaths/RandomRoundOutlines.hpp"
 
 using namespace VeltranePatterns;
 
@@ -122,29 +123,17 @@ TEST(StandingOutlines, RandomOutlinesAgreeWithEachCheck) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int standing = 0;
     for (int round = 0; round < 4000; ++round) {
-        const int corners = 3 + static_cast<int>(unit(random) * (unit(random) < 0.8 ? 13 : 37));
-        const double size = std::pow(10.0, unit(random) * 9 - 6);
-        const Coordinate at{(unit(random) - 0.5) * 1e3, (unit(random) - 0.5) * 1e3, 0.0};
-        const bool convex = unit(random) < 0.6;
-        const double squash = unit(random) < 0.1 ? 1e-17 : 1.0; // a sliver along x
-        std::vector<Coordinate> outline;
-        for (int k = 0; k < corners; ++k) {
-            const double angle = 2.0 * std::numbers::pi * (k + 0.3 * unit(random)) / corners;
-            const double radius = size * (convex ? 1.0 : 0.3 + unit(random));
-            outline.push_back({at.x + radius * std::cos(angle), at.y + squash * radius * std::sin(angle), 0.0});
-        }
+        RandomRoundOutlines::Shape shape;
+        shape.corners = 3 + static_cast<int>(unit(random) * (unit(random) < 0.8 ? 13 : 37));
+        shape.size = std::pow(10.0, unit(random) * 9 - 6);
+        shape.convex = unit(random) < 0.6;
+        shape.squash = unit(random) < 0.1 ? 1e-17 : 1.0; // a sliver along x
+        std::vector<Coordinate> outline = RandomRoundOutlines::roundOutline(random, shape);
         if (unit(random) < 0.3) {
-            // A vertex moved to between a ten-thousandth of the tolerance and
+            // A corner moved to between a ten-thousandth of the tolerance and
             // a few tolerances off its neighbours' chord.
-            const std::size_t k = static_cast<std::size_t>(unit(random) * corners);
-            const Coordinate& a = outline[(k + corners - 1) % corners];
-            const Coordinate& b = outline[(k + 1) % corners];
-            const double off = 2e-7 * size * std::pow(10.0, unit(random) * 5 - 4);
-            const double dx = b.x - a.x, dy = b.y - a.y;
-            const double length = std::hypot(dx, dy);
-            if (length > 0.0) {
-                outline[k] = {(a.x + b.x) / 2 - dy / length * off, (a.y + b.y) / 2 + dx / length * off, 0.0};
-            }
+            const auto k = static_cast<std::size_t>(unit(random) * shape.corners);
+            RandomRoundOutlines::moveOffChord(outline, k, 2e-7 * shape.size * std::pow(10.0, unit(random) * 5 - 4));
         }
         const bool stands = standsWhole(outline);
         EXPECT_EQ(stands, standsByEachCheck(outline)) << "round " << round;
