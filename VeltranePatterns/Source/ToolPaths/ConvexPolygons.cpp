@@ -1,6 +1,7 @@
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 
@@ -64,39 +65,71 @@ bool enclosesItsSignedArea(const std::vector<Coordinate>& outline, double area) 
 
 using OutlineParts = std::vector<std::vector<Coordinate>>;
 
-// Whether a reading gives the outline back as its one part: it turns one way
-// at every vertex, strictly, as the convex split reckons turns, and goes
-// round once (so it is convex, and the convex split gives it whole), has an
-// area that is a finite number (as the split's check needs) and has no
-// collinear points to lose. An outline goes round once when its edges' rise
-// changes sign twice on the way round, once at the top and once at the bottom
-// (edges without rise between are passed over); twice more for every further
-// time round. Every piece of a region passes here, so the turns, the rises
-// and the area are taken in one walk round the outline, without a copy of it.
-bool readsBackAsItself(const std::vector<Coordinate>& outline) {
+// What a reading makes of an outline, as far as one walk round it tells.
+enum class Reading : std::uint8_t {
+    // Given back whole: the outline is its own one stable part.
+    standsAsItIs,
+    // Dropped: it has no flat corner and encloses no area beyond rounding.
+    enclosesNothing,
+    // It has a flat corner to drop, or is cut or thinned: the full reading
+    // tells what it becomes.
+    reshaped
+};
+
+// Whether a reading gives the outline back as its one part: it has no flat
+// corner (withoutFlatCorners keeps it), encloses an area beyond rounding
+// (areaWithinRounding), turns one way at every vertex, strictly, as the
+// convex split reckons turns, and goes round once (so it is convex, and the
+// convex split gives it whole), has an area that is a finite number (as the
+// split's check needs) and has no collinear points to lose. An outline goes
+// round once when its edges' rise changes sign twice on the way round, once
+// at the top and once at the bottom (edges without rise between are passed
+// over); twice more for every further time round. Every piece of a region
+// passes here, so it is read without a copy: one walk round it takes its
+// corners' flatness and turns, its rises and its area, and stops at the
+// first vertex that settles that the outline is reshaped; a second takes the
+// bound on what rounding makes of its area.
+Reading readingOf(const std::vector<Coordinate>& outline) {
     const std::size_t n = outline.size();
     if (n < 3) {
-        return false;
+        return Reading::reshaped;
     }
+    EveryPointKeptProof kept;
     bool negative = false;
     bool positive = false;
     int changes = 0;
     int lastSign = 0;
     int firstSign = 0;
     double twiceArea = 0.0;
+    // Each vertex with the one before it, and the step from that one to it,
+    // which is the step on from the vertex before, carried along: the same
+    // differences the flatness and the turn take.
+    const Coordinate* before = &outline[n - 1];
+    double stepX = outline[0].x - before->x;
+    double stepY = outline[0].y - before->y;
     for (std::size_t i = 0; i < n; ++i) {
-        const Coordinate& before = outline[i == 0 ? n - 1 : i - 1];
         const Coordinate& vertex = outline[i];
         const Coordinate& after = outline[i + 1 == n ? 0 : i + 1];
-        // (A - P) x (B - P), as polygonVertexTurns gives it.
-        const double turn = (before.x - vertex.x) * (after.y - vertex.y) - (after.x - vertex.x) * (before.y - vertex.y);
+        const double nextX = after.x - vertex.x;
+        const double nextY = after.y - vertex.y;
+        const double spanX = after.x - before->x;
+        const double spanY = after.y - before->y;
+        // flatnessAt(before, vertex, after).
+        const double flatness = stepX * spanY - stepY * spanX;
+        if (flatness == 0.0) {
+            return Reading::reshaped;
+        }
+        kept.addCorner(flatness, spanX * spanX + spanY * spanY);
+        // (A - P) x (B - P), as polygonVertexTurns gives it: A - P is the
+        // step to the vertex turned round, which turns each product and
+        // their difference exactly.
+        const double turn = nextX * stepY - stepX * nextY;
         negative = negative || turn < 0.0;
         positive = positive || turn > 0.0;
         if (turn == 0.0 || (negative && positive)) {
-            return false;
+            return Reading::reshaped; // or without area: the full reading tells
         }
-        const double rise = after.y - vertex.y;
-        const int sign = rise > 0.0 ? 1 : (rise < 0.0 ? -1 : 0);
+        const int sign = nextY > 0.0 ? 1 : (nextY < 0.0 ? -1 : 0);
         if (sign != 0) {
             firstSign = firstSign == 0 ? sign : firstSign;
             changes += lastSign != 0 && sign != lastSign ? 1 : 0;
@@ -104,10 +137,26 @@ bool readsBackAsItself(const std::vector<Coordinate>& outline) {
         }
         // Summed in signedArea's order, so that it is the same number.
         twiceArea += vertex.x * after.y - after.x * vertex.y;
+        before = &vertex;
+        stepX = nextX;
+        stepY = nextY;
+    }
+    AreaRoundingBound rounding(outline.front());
+    OutlineSize size(outline.front());
+    for (std::size_t i = 1; i < n; ++i) {
+        rounding.addPoint(outline[i]);
+        size.add(outline[i]);
+    }
+    rounding.close();
+    if (rounding.withinRounding()) {
+        return Reading::enclosesNothing;
     }
     changes += lastSign != 0 && lastSign != firstSign ? 1 : 0;
     const double area = twiceArea / 2.0;
-    return changes == 2 && area != 0.0 && std::isfinite(area) && keepsEveryPolygonPoint(outline);
+    return changes == 2 && area != 0.0 && std::isfinite(area) &&
+                   (kept.proven(size.size()) || keepsEveryPolygonPoint(outline))
+               ? Reading::standsAsItIs
+               : Reading::reshaped;
 }
 
 // Appends the convex parts of an outline without its flat corners, each
@@ -127,19 +176,23 @@ bool appendConvexParts(const std::vector<Coordinate>& turning, OutlineParts& par
     return true;
 }
 
-// Appends the parts of the outline that read back as themselves, in order.
-// The outline without its flat corners stands when a reading would give it
-// back whole; otherwise it is cut into its convex parts, and each is read
-// again. Each round that changes a part leaves it fewer vertices or cuts it
-// into smaller ones; the bound only guards against an outline that the split
-// keeps reshaping, and a part still not standing then is cut no further.
-// False when any reading is refused.
-bool appendStableParts(std::vector<Coordinate>&& outline, OutlineParts& stable, int roundsLeft) {
+bool appendStableParts(std::vector<Coordinate>&& outline, OutlineParts& stable, int roundsLeft);
+
+// Appends the parts that a reading makes of an outline it reshapes, in
+// order. The outline without its flat corners stands when a reading would
+// give it back whole; otherwise it is cut into its convex parts, and each is
+// read again. Each round that changes a part leaves it fewer vertices or
+// cuts it into smaller ones; the bound only guards against an outline that
+// the split keeps reshaping, and a part still not standing then is cut no
+// further. False when any reading is refused.
+bool appendReshapedParts(std::vector<Coordinate>&& outline, OutlineParts& stable, int roundsLeft) {
     std::vector<Coordinate> turning = withoutFlatCorners(std::move(outline));
     if (turning.empty() || areaWithinRounding(turning)) {
         return true; // nothing of it to print, nor to read back
     }
-    if (readsBackAsItself(turning)) {
+    // Without flat corners and with an area beyond rounding, the outline is
+    // either given back whole or cut.
+    if (readingOf(turning) == Reading::standsAsItIs) {
         stable.push_back(std::move(turning));
         return true;
     }
@@ -157,15 +210,28 @@ bool appendStableParts(std::vector<Coordinate>&& outline, OutlineParts& stable, 
     return true;
 }
 
+// Appends the parts of the outline that read back as themselves, in order:
+// the outline itself when it stands, none when it encloses nothing, else
+// the parts a reading makes of it. False when any reading is refused.
+bool appendStableParts(std::vector<Coordinate>&& outline, OutlineParts& stable, int roundsLeft) {
+    switch (readingOf(outline)) {
+    case Reading::standsAsItIs:
+        stable.push_back(std::move(outline));
+        return true;
+    case Reading::enclosesNothing:
+        return true;
+    case Reading::reshaped:
+        break;
+    }
+    return appendReshapedParts(std::move(outline), stable, roundsLeft);
+}
+
 constexpr int readingRounds = 32;
 
 } // namespace
 
 bool standsWhole(const std::vector<Coordinate>& outline) {
-    // As appendStableParts reads it: nothing flat to drop, and a reading
-    // gives it back whole.
-    return outline.size() >= 3 && !hasFlatCorner(outline) && !areaWithinRounding(outline) &&
-           readsBackAsItself(outline);
+    return readingOf(outline) == Reading::standsAsItIs;
 }
 
 RegionPieces stableConvexParts(const std::vector<Coordinate>& outline) {
@@ -179,11 +245,20 @@ RegionPieces stableConvexParts(const std::vector<Coordinate>& outline) {
 FilledRegion polygonsOfParts(std::vector<std::vector<Coordinate>>&& parts) {
     FilledRegion filled;
     filled.polygons.reserve(parts.size());
-    // The stable parts of one part at a time, in room that serves them all.
+    // The stable parts of one reshaped part at a time, in room that serves
+    // them all; most parts stand as they are.
     OutlineParts stable;
     for (std::vector<Coordinate>& part : parts) {
+        const Reading reading = readingOf(part);
+        if (reading == Reading::standsAsItIs) {
+            filled.polygons.push_back(std::make_shared<const Polygon>(std::move(part)));
+            continue;
+        }
+        if (reading == Reading::enclosesNothing) {
+            continue;
+        }
         stable.clear();
-        if (!appendStableParts(std::move(part), stable, readingRounds)) {
+        if (!appendReshapedParts(std::move(part), stable, readingRounds)) {
             return {{}, true};
         }
         for (std::vector<Coordinate>& piece : stable) {

@@ -316,20 +316,22 @@ class PieceSweep {
             const GridPoint& at = events_[index];
             // Every edge on the sweep line through this place leaves it here:
             // those that pass through go on as new edges starting here.
-            const auto [first, last] = edgesThrough(index);
-            SweepEdge* left = first == status_.begin() ? nullptr : *std::prev(first);
+            const auto [first, last, left, one] = edgesThrough(index);
             SweepEdge* right = last == status_.end() ? nullptr : *last;
             std::size_t startingTo = nextStarting;
             while (startingTo < starting_.size() && samePoint(starting_[startingTo]->lower, at)) {
                 ++startingTo;
             }
-            if (first != last && std::next(first) == last && samePoint((*first)->upper, at) &&
-                startingTo == nextStarting + 1) {
+            if (one && samePoint((*first)->upper, at) && startingTo == nextStarting + 1) {
                 // One edge ends here and one starts: the one starting lies
                 // between the same neighbours, so it takes the place of the
                 // one ending in the status, which keeps its order.
-                below_.assign(1, *first);
-                above_.assign(1, starting_[nextStarting]);
+                // (Cleared and refilled: assign is a call of its own, and
+                // this is most places of an outline.)
+                below_.clear();
+                below_.push_back(*first);
+                above_.clear();
+                above_.push_back(starting_[nextStarting]);
                 addEdgeArea(*below_.front(), at);
                 const_cast<SweepEdge*&>(*first) = above_.front();
                 noteEnd(first);
@@ -402,24 +404,45 @@ class PieceSweep {
     // edges through a place lie together.
     using Status = std::pmr::set<SweepEdge*, LeftToRight>;
 
+    // The edges of the status through a place, from first up to last.
+    struct Through {
+        Status::iterator first;
+        Status::iterator last;
+        // The edge before first on the sweep line, or none.
+        SweepEdge* left;
+        // Whether one edge passes through, alone.
+        bool one;
+    };
+
     // The edges of the status through the place: round an edge known to end
-    // there, or else searched for.
-    std::pair<Status::iterator, Status::iterator> edgesThrough(std::size_t index) {
+    // there, or else searched for. The walk round the known edge meets the
+    // edge before them and tells whether it is alone on the way, so that
+    // neither takes a step through the status again.
+    Through edgesThrough(std::size_t index) {
         const GridPoint& at = events_[index];
         const Status::iterator known = endingAt_[index];
         if (known == status_.end()) {
-            return status_.equal_range(at);
+            const auto [first, last] = status_.equal_range(at);
+            return {first, last, first == status_.begin() ? nullptr : *std::prev(first),
+                    first != last && std::next(first) == last};
         }
         const LeftToRight order;
         auto first = known;
-        while (first != status_.begin() && !order(*std::prev(first), at)) {
-            --first;
+        SweepEdge* left = nullptr;
+        while (first != status_.begin()) {
+            const auto before = std::prev(first);
+            if (order(*before, at)) {
+                left = *before;
+                break;
+            }
+            first = before;
         }
-        auto last = std::next(known);
+        const auto afterKnown = std::next(known);
+        auto last = afterKnown;
         while (last != status_.end() && !order(at, *last)) {
             ++last;
         }
-        return {first, last};
+        return {first, last, left, first == known && last == afterKnown};
     }
 
     // Notes the edge just put in the status as one that ends at its upper place.

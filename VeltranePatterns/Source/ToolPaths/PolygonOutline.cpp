@@ -149,16 +149,15 @@ class KeptCorner {
         : usable_(size >= 1e-50 && size <= 1e50), squaredTolerance_(tolerance * tolerance) {}
 
     bool certain(const Coordinate& anchor, const Coordinate& vertex, const Coordinate& next) const {
-        if (!usable_) {
+        return certainFor(flatnessAt(anchor, vertex, next), squaredDistanceXY(anchor, next));
+    }
+
+    // The same, given the vertex's flatnessAt(anchor, vertex, next) and the
+    // square of the distance from the anchor to the successor.
+    bool certainFor(double cross, double squaredLength) const {
+        if (!usable_ || !(squaredLength >= squaredTolerance_)) {
             return false;
         }
-        const double ex = vertex.x - anchor.x, ey = vertex.y - anchor.y;
-        const double fx = next.x - anchor.x, fy = next.y - anchor.y;
-        const double squaredLength = fx * fx + fy * fy;
-        if (!(squaredLength >= squaredTolerance_)) {
-            return false;
-        }
-        const double cross = ex * fy - ey * fx;
         return cross * cross > 4.0 * squaredTolerance_ * squaredLength;
     }
 
@@ -248,10 +247,11 @@ std::size_t nearestNonAdjacentVertex(std::size_t vertexIndex, const std::vector<
 }
 
 double signedArea(const std::vector<Coordinate>& points) {
+    const std::size_t n = points.size();
     double twice = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const Coordinate& a = points[i];
-        const Coordinate& b = points[(i + 1) % points.size()];
+        const Coordinate& b = points[i + 1 == n ? 0 : i + 1];
         twice += a.x * b.y - b.x * a.y;
     }
     return twice / 2.0;
@@ -286,25 +286,69 @@ enum class DroppedArea : bool { bounded, unbounded };
 // Marks in keep the vertices removeCollinearPolygonPoints keeps, of an
 // outline of 3 or more points, and gives how many it keeps; with the area
 // dropped unbounded, every vertex within the tolerance goes.
-std::size_t markKeptPolygonPoints(const std::vector<Coordinate>& points, SmallFlags& keep,
-                                  DroppedArea droppedArea = DroppedArea::bounded) {
-    const std::size_t n = points.size();
+// Where the walk that drops collinear points starts, and the size its
+// tolerance is taken of: the larger side of the outline's box.
+struct CollinearWalk {
+    std::size_t first = 0;
+    double size = 0.0;
+};
+
+CollinearWalk collinearWalk(const std::vector<Coordinate>& points) {
     // The walk starts at the lowest vertex in x, then y (the first of equal
     // ones): a corner of the outline's hull, so it stays.
     const auto lower = [](const Coordinate& a, const Coordinate& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     };
     std::size_t first = 0;
-    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (std::size_t i = 0; i < n; ++i) {
+    OutlineSize size(points[0]);
+    for (std::size_t i = 0; i < points.size(); ++i) {
         const Coordinate& p = points[i];
         if (lower(p, points[first])) {
             first = i;
         }
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        size.add(p);
     }
-    const double size = std::max(maxX - minX, maxY - minY);
+    return {first, size.size()};
+}
+
+// Whether markKeptPolygonPoints keeps every vertex of the outline (of 3 or
+// more points) for the plain reason that KeptCorner proves each one kept
+// with the vertex before it as the anchor: from the first vertex on, each
+// then stays and anchors the next. Most outlines are proven so in a walk of
+// a few products per vertex; false leaves the question to the full walk.
+bool everyCornerCertainlyKept(const std::vector<Coordinate>& points) {
+    const std::size_t n = points.size();
+    const double size = collinearWalk(points).size;
+    const KeptCorner keptCorner(size, relativeCollinearTolerance * size);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!keptCorner.certain(points[i == 0 ? n - 1 : i - 1], points[i], points[i + 1 == n ? 0 : i + 1])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool EveryPointKeptProof::proven(double size) const {
+    if (count_ < 3 || count_ > capacity) {
+        return false;
+    }
+    // As the walk that drops collinear points takes its tolerance, and as
+    // everyCornerCertainlyKept proves every vertex kept.
+    const KeptCorner keptCorner(size, relativeCollinearTolerance * size);
+    return std::all_of(corners_.begin(), corners_.begin() + static_cast<std::ptrdiff_t>(count_),
+                       [&keptCorner](const Corner& corner) {
+                           return keptCorner.certainFor(corner.flatness, corner.squaredSpan);
+                       });
+}
+
+namespace {
+
+std::size_t markKeptPolygonPoints(const std::vector<Coordinate>& points, SmallFlags& keep,
+                                  DroppedArea droppedArea = DroppedArea::bounded) {
+    const std::size_t n = points.size();
+    const auto [first, size] = collinearWalk(points);
     const double tolerance = relativeCollinearTolerance * size;
     const KeptCorner keptCorner(size, tolerance);
 
@@ -389,23 +433,10 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
     return keptPolygonPoints(points, keep, kept);
 }
 
-namespace {
-
-// (P - A) x (B - A) of the vertex P between A and B: exactly 0 where the
-// outline does not turn.
-double flatnessAt(const std::vector<Coordinate>& outline, std::size_t previous, std::size_t i, std::size_t next) {
-    const Coordinate& a = outline[previous];
-    const Coordinate& p = outline[i];
-    const Coordinate& b = outline[next];
-    return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
-}
-
-} // namespace
-
 bool hasFlatCorner(const std::vector<Coordinate>& outline) {
     const std::size_t n = outline.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (flatnessAt(outline, i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1) == 0.0) {
+        if (flatnessAt(outline[i == 0 ? n - 1 : i - 1], outline[i], outline[i + 1 == n ? 0 : i + 1]) == 0.0) {
             return true;
         }
     }
@@ -425,7 +456,7 @@ std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& outlin
         return {};
     }
     const auto turnAtVertex = [&outline](std::size_t previous, std::size_t i, std::size_t next) {
-        return flatnessAt(outline, previous, i, next);
+        return flatnessAt(outline[previous], outline[i], outline[next]);
     };
     if (!hasFlatCorner(outline)) {
         return outline;
@@ -471,29 +502,12 @@ bool areaWithinRounding(const std::vector<Coordinate>& points) {
     if (n < 3) {
         return true;
     }
-    const Coordinate& origin = points.front();
-    double largest = 0.0;
-    double perimeter = 0.0;
-    double twiceFan = 0.0;
-    double products = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Coordinate& a = points[i];
-        const Coordinate& b = points[i + 1 == n ? 0 : i + 1];
-        largest = std::max({largest, std::fabs(a.x), std::fabs(a.y)});
-        perimeter += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
-        const double p = (a.x - origin.x) * (b.y - origin.y);
-        const double q = (a.y - origin.y) * (b.x - origin.x);
-        twiceFan += std::fabs(p - q);
-        products += std::fabs(p) + std::fabs(q);
+    AreaRoundingBound bound(points.front());
+    for (std::size_t i = 1; i < n; ++i) {
+        bound.addPoint(points[i]);
     }
-    if (!std::isfinite(twiceFan) || !std::isfinite(products) || !std::isfinite(largest * perimeter)) {
-        return false;
-    }
-    // Each coordinate is off its exact value by up to half an epsilon of the
-    // largest, which moves each triangle by that times its edge; the cross
-    // products round by a few epsilons of their terms.
-    constexpr double epsilon = std::numeric_limits<double>::epsilon();
-    return twiceFan <= 8.0 * epsilon * (products + largest * perimeter);
+    bound.close();
+    return bound.withinRounding();
 }
 
 bool liesAlongALine(const std::vector<Coordinate>& points) {
@@ -506,7 +520,7 @@ bool liesAlongALine(const std::vector<Coordinate>& points) {
 }
 
 bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points) {
-    if (points.size() < 3) {
+    if (points.size() < 3 || everyCornerCertainlyKept(points)) {
         return true;
     }
     SmallFlags keep(points.size());
@@ -514,7 +528,7 @@ bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points) {
 }
 
 std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points) {
-    if (points.size() < 3) {
+    if (points.size() < 3 || everyCornerCertainlyKept(points)) {
         return std::move(points);
     }
     SmallFlags keep(points.size());

@@ -3,7 +3,11 @@
 // tool path builds on. Lengths and cross products of 0.01 or less count as
 // zero.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -90,6 +94,66 @@ std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& p
 // found without building the outline it gives.
 bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points);
 
+// The square of the distance from a to b in x and y.
+inline double squaredDistanceXY(const Coordinate& a, const Coordinate& b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    return dx * dx + dy * dy;
+}
+
+// The larger side of an outline's box, which the tolerance for dropping
+// collinear points is taken of, gathered point by point from the first on.
+class OutlineSize {
+  public:
+    explicit OutlineSize(const Coordinate& first)
+        : minX_(first.x), maxX_(first.x), minY_(first.y), maxY_(first.y) {}
+
+    void add(const Coordinate& p) {
+        minX_ = std::min(minX_, p.x), maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y), maxY_ = std::max(maxY_, p.y);
+    }
+
+    double size() const { return std::max(maxX_ - minX_, maxY_ - minY_); }
+
+  private:
+    double minX_;
+    double maxX_;
+    double minY_;
+    double maxY_;
+};
+
+// keepsEveryPolygonPoint's quick proof, gathered vertex by vertex on a walk
+// round an outline that takes other measures of it on the way: each vertex
+// stays for certain when it lies far enough off the line through its two
+// neighbours, for a distance the outline's box sets. It keeps the figures of
+// a few vertices; an outline of more is left to keepsEveryPolygonPoint.
+class EveryPointKeptProof {
+  public:
+    // The next vertex P, between A and B: flatnessAt(A, P, B) and
+    // squaredDistanceXY(A, B). Every vertex of the outline is given, in
+    // order, from the first on.
+    void addCorner(double flatness, double squaredSpan) {
+        if (count_ < capacity) {
+            corners_[count_] = {flatness, squaredSpan};
+        }
+        ++count_;
+    }
+
+    // True only when keepsEveryPolygonPoint holds for the outline whose
+    // corners were given, of the size OutlineSize gives it; false when the
+    // proof does not settle it.
+    bool proven(double size) const;
+
+  private:
+    static constexpr std::size_t capacity = 16;
+    struct Corner {
+        double flatness;
+        double squaredSpan;
+    };
+    std::array<Corner, capacity> corners_;
+    std::size_t count_ = 0;
+};
+
 // The outline without the vertices where it does not turn, exactly: repeated
 // places, points on the straight line through their neighbours, and the tips
 // of spikes that run out and back along one line. None of them encloses
@@ -104,6 +168,12 @@ std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& points);
 // withoutFlatCorners finds them.
 bool hasFlatCorner(const std::vector<Coordinate>& points);
 
+// (P - A) x (B - A) of the vertex P between A and B: exactly 0 where the
+// outline does not turn at P, as hasFlatCorner and withoutFlatCorners find it.
+inline double flatnessAt(const Coordinate& a, const Coordinate& p, const Coordinate& b) {
+    return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
+}
+
 // Whether the area the outline encloses is no more than rounding its points
 // to doubles could make of none: points that lie on one line before rounding
 // (or at one place), however many. It bounds the triangles from the first
@@ -112,6 +182,59 @@ bool hasFlatCorner(const std::vector<Coordinate>& points);
 // size. An outline with a coordinate that is no finite number has an area
 // beyond rounding (others refuse it).
 bool areaWithinRounding(const std::vector<Coordinate>& points);
+
+// areaWithinRounding gathered point by point, for a walk round an outline
+// that takes other measures of it on the way: given the outline's points in
+// order from the second on, and then closed, it answers as areaWithinRounding
+// does. The offset of each point from the first is carried on to the next
+// edge, which starts there.
+class AreaRoundingBound {
+  public:
+    explicit AreaRoundingBound(const Coordinate& first)
+        : origin_(first), fromX_(first.x), fromY_(first.y), fromOffsetX_(first.x - first.x),
+          fromOffsetY_(first.y - first.y) {}
+
+    // The edge from the last point given (the first, at the start) to p.
+    void addPoint(const Coordinate& p) {
+        largest_ = std::max({largest_, std::fabs(fromX_), std::fabs(fromY_)});
+        perimeter_ += std::fabs(p.x - fromX_) + std::fabs(p.y - fromY_);
+        const double offsetX = p.x - origin_.x;
+        const double offsetY = p.y - origin_.y;
+        const double a = fromOffsetX_ * offsetY;
+        const double b = fromOffsetY_ * offsetX;
+        twiceFan_ += std::fabs(a - b);
+        products_ += std::fabs(a) + std::fabs(b);
+        fromX_ = p.x;
+        fromY_ = p.y;
+        fromOffsetX_ = offsetX;
+        fromOffsetY_ = offsetY;
+    }
+
+    // The edge from the last point back to the first.
+    void close() { addPoint(origin_); }
+
+    bool withinRounding() const {
+        if (!std::isfinite(twiceFan_) || !std::isfinite(products_) || !std::isfinite(largest_ * perimeter_)) {
+            return false;
+        }
+        // Each coordinate is off its exact value by up to half an epsilon
+        // of the largest, which moves each triangle by that times its edge;
+        // the cross products round by a few epsilons of their terms.
+        constexpr double epsilon = std::numeric_limits<double>::epsilon();
+        return twiceFan_ <= 8.0 * epsilon * (products_ + largest_ * perimeter_);
+    }
+
+  private:
+    Coordinate origin_;
+    double fromX_;
+    double fromY_;
+    double fromOffsetX_;
+    double fromOffsetY_;
+    double largest_ = 0.0;
+    double perimeter_ = 0.0;
+    double twiceFan_ = 0.0;
+    double products_ = 0.0;
+};
 
 // Whether the outline lies along one line, too thin for a path inside it:
 // its area is within rounding, or fewer than three vertices are left once

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -133,16 +134,19 @@ class VertexGrid {
                      ca = square(a.x - c.x, a.y - c.y);
         const double longest = std::max({ab, bc, ca});
         const bool flat = !(twiceArea >= 1e-3 * longest);
-        const Coordinate& lineFrom = ab == longest ? a : (bc == longest ? b : c);
-        const Coordinate& lineTo = ab == longest ? b : (bc == longest ? c : a);
-        const double lineDx = lineTo.x - lineFrom.x;
-        const double lineDy = lineTo.y - lineFrom.y;
-        // The longest side's length, the reach and whether the side runs
+        // The longest side, its length, the reach and whether the side runs
         // along a row serve only a flat triangle.
+        Coordinate lineFrom;
+        double lineDx = 0.0;
+        double lineDy = 0.0;
         double length = 0.0;
         double reach = 0.0;
         bool alongRow = false;
         if (flat) {
+            lineFrom = ab == longest ? a : (bc == longest ? b : c);
+            const Coordinate& lineTo = ab == longest ? b : (bc == longest ? c : a);
+            lineDx = lineTo.x - lineFrom.x;
+            lineDy = lineTo.y - lineFrom.y;
             length = std::sqrt(longest);
             reach = (length > 0.0 ? twiceArea / length : 0.0) + 4.0 * nearness_;
             alongRow = !(std::fabs(lineDy) >= 1e-6 * length);
@@ -360,12 +364,9 @@ class PieceCutter {
                 continue;
             }
             misses = 0;
-            std::vector<Coordinate> piece;
-            piece.reserve(chain.size());
-            for (const std::size_t v : chain) {
-                piece.push_back(points_[v]);
-            }
-            pieces.push_back(std::move(piece));
+            const auto placeOf = [this](std::size_t v) -> const Coordinate& { return points_[v]; };
+            const auto places = std::views::transform(chain, placeOf);
+            pieces.emplace_back(places.begin(), places.end());
             if (chain.size() == remaining_) {
                 break; // the rest was one convex piece
             }
@@ -477,19 +478,37 @@ class PieceCutter {
         const Coordinate& pa = points_[a];
         const Coordinate& pb = points_[b];
         const Coordinate& pc = points_[c];
+        const InnerSide sides[3] = {innerSide(pa, pb), innerSide(pb, pc), innerSide(pc, pa)};
         return grid_.firstInTriangle(a, b, c, pa, pb, pc, work_, [&](const VertexGrid::Entry& entry) {
             // The place first: it rules out most vertices
             // without reading the flags kept per vertex.
-            const Coordinate p{entry.x, entry.y, 0.0};
-            if (!(orientation_ * cross(pa, pb, p) >= 0.0 && orientation_ * cross(pb, pc, p) >= 0.0 &&
-                  orientation_ * cross(pc, pa, p) >= 0.0)) {
+            if (!(sides[0].holds(entry.x, entry.y) && sides[1].holds(entry.x, entry.y) &&
+                  sides[2].holds(entry.x, entry.y))) {
                 return false;
             }
+            const Coordinate p{entry.x, entry.y, 0.0};
             if (samePlace(p, pa) || samePlace(p, pb) || samePlace(p, pc)) {
                 return false;
             }
             return alive_[entry.index] != 0 && inPiece_[entry.index] == 0;
         });
+    }
+
+    // A side of a triangle from p to q, as a search tests the places it
+    // meets against it: its start, and its run turned by the orientation.
+    // For a place c, holds gives orientation_ * cross(p, q, c) >= 0.0 with
+    // the very same number: the run is cross's own difference, and turning
+    // it by -1 turns each product and their difference exactly.
+    struct InnerSide {
+        double fromX;
+        double fromY;
+        double runX;
+        double runY;
+
+        bool holds(double x, double y) const { return runX * (y - fromY) - runY * (x - fromX) >= 0.0; }
+    };
+    InnerSide innerSide(const Coordinate& p, const Coordinate& q) const {
+        return {p.x, p.y, orientation_ * (q.x - p.x), orientation_ * (q.y - p.y)};
     }
 
     // The longest convex run from the start that holds no other vertex, grown

@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
+#include "VeltranePatterns/tests/ToolPaths/RandomRoundOutlines.hpp"
 
 using namespace VeltranePatterns;
 
@@ -170,4 +173,41 @@ TEST(CollinearRemoval, FinelyDividedCurvesKeepTheirArea) {
         // The straight edges' noisy points all go; the arcs keep their shape.
         EXPECT_GE(kept.size(), 8u) << c.name;
     }
+}
+
+// keepsEveryPolygonPoint, and the removal of an outline handed over whole,
+// against the removal itself: outlines whose vertices lie off the chords of
+// their neighbours by from nothing to many times the tolerance (where a
+// quick proof that every vertex stays holds, fails, or nearly does), in
+// sizes from a micron to a kilometre, convex and not, with few vertices and
+// with many.
+TEST(CollinearRemoval, KeepingEveryPointAgreesWithTheRemoval) {
+    std::mt19937 random(8311u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double offsets[] = {0.0, 1e-3, 0.01, 0.02, 0.05, 0.1, 0.5, 1.0, 1.9, 2.0, 2.1, 1e3};
+    int keptWhole = 0;
+    for (int round = 0; round < 4000; ++round) {
+        RandomRoundOutlines::Shape shape;
+        shape.corners = 3 + static_cast<int>(unit(random) * (unit(random) < 0.8 ? 14 : 60));
+        shape.size = std::pow(10.0, unit(random) * 9 - 3);
+        shape.convex = unit(random) < 0.7;
+        shape.least = 0.4;
+        Outline outline = RandomRoundOutlines::roundOutline(random, shape);
+        // Some corners moved onto the chord of their neighbours, then off
+        // it across by a multiple of the tolerance.
+        const double offset = offsets[static_cast<std::size_t>(unit(random) * std::size(offsets))];
+        const double step = offset * tolerance(outline);
+        for (std::size_t k = 0; k < outline.size(); ++k) {
+            if (unit(random) < 0.3) {
+                RandomRoundOutlines::moveOffChord(outline, k, step);
+            }
+        }
+        const Outline removed = removeCollinearPolygonPoints(outline);
+        const bool keepsAll = removed.size() == outline.size();
+        EXPECT_EQ(keepsEveryPolygonPoint(outline), keepsAll) << "round " << round;
+        EXPECT_EQ(removeCollinearPolygonPoints(Outline(outline)), removed) << "round " << round;
+        keptWhole += keepsAll ? 1 : 0;
+    }
+    EXPECT_GT(keptWhole, 400); // the space holds outlines that keep every point and others
+    EXPECT_LT(keptWhole, 3600);
 }
