@@ -124,6 +124,10 @@ struct DeviceExtension {
     // close.
     std::mutex listenerMutex;
     std::shared_ptr<const std::function<void()>> receiveListener; // guarded by listenerMutex
+    // Packets of status bytes alone taken since the open, counted once the
+    // packets before them are in the ring: each says the adapter had no byte
+    // from the line when it sent it (quietPacketCount).
+    std::atomic<std::uint64_t> quietPackets{0};
 
     std::atomic<std::uint8_t> lastModemStatus{0};
     std::atomic<std::uint8_t> lastLineStatus{0};

@@ -1,12 +1,10 @@
 #include "Dotfield/Application/DispenserControls/DispenserControlSettings.hpp"
 
-#include <cmath>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
-#include "Dotfield/Instrument/Electronics/FrequencyRegister.hpp"
+#include "Dotfield/Instrument/Electronics/GeneratorLimits.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 
 namespace Dotfield {
@@ -14,10 +12,6 @@ namespace Dotfield {
 namespace {
 
 using Zovudidova::FrequencyUnit;
-
-bool acceptsVoltage(double volts) {
-    return volts >= 0.0 && volts <= DispenserControlSettings::fullScaleVoltage;
-}
 
 bool acceptsDuration(double seconds) {
     return seconds >= 0.0 && seconds <= DispenserControlSettings::longestDuration;
@@ -49,24 +43,19 @@ void DispenserControlSettings::copyFromElectronics(std::shared_ptr<Electronics> 
     setSprayingFrequency(electronics_->sprayingFrequency().value(FrequencyUnit::kilohertz));
 }
 
-bool DispenserControlSettings::acceptsFrequency(double kilohertzValue) const {
-    if (!(kilohertzValue > 0.0) || !std::isfinite(kilohertzValue)) {
-        return false;
-    }
-    if (!electronics_) {
-        return true;
-    }
-    try {
-        frequencyRegisterWord(Zovudidova::kilohertz(kilohertzValue), electronics_->hardwareGeneration());
-        return true;
-    } catch (const std::out_of_range&) {
-        return false;
-    }
+std::optional<std::string> DispenserControlSettings::voltageRefusal(double volts) const {
+    return driveVoltageRefusal(volts);
+}
+
+std::optional<std::string> DispenserControlSettings::frequencyRefusal(double kilohertzValue) const {
+    return driveFrequencyRefusal(Zovudidova::kilohertz(kilohertzValue),
+                                 electronics_ ? electronics_->hardwareGeneration()
+                                              : ElectronicsHardwareGeneration::originalDesign);
 }
 
 bool DispenserControlSettings::setVoltage(double& field, double volts, void (Electronics::*setter)(double),
                                           const char* key) {
-    if (!acceptsVoltage(volts)) {
+    if (voltageRefusal(volts)) {
         return false;
     }
     field = volts;
@@ -80,7 +69,7 @@ bool DispenserControlSettings::setVoltage(double& field, double volts, void (Ele
 bool DispenserControlSettings::setFrequency(double& field, double kilohertzValue,
                                             void (Electronics::*setter)(const Zovudidova::Frequency&),
                                             const char* key) {
-    if (!acceptsFrequency(kilohertzValue)) {
+    if (frequencyRefusal(kilohertzValue)) {
         return false;
     }
     field = kilohertzValue;

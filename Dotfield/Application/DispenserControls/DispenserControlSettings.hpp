@@ -4,11 +4,13 @@
 // values, which every change updates and stores under the electronics'
 // keys), and the durations of a manual dispense and spray (this window's
 // keys). A value outside its range is refused and the one in force stays:
-// voltages 0 to 20 V (the generator's full scale), frequencies above 0 that
-// the electronics' frequency register can hold, durations 0 to 3600 s.
+// voltages and frequencies the waveform generator of the connected
+// generation produces (GeneratorLimits.hpp), durations 0 to 3600 s.
 // Main thread only.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Zovudidova/Quantity.hpp"
 
@@ -19,7 +21,6 @@ class UserDefaults;
 
 class DispenserControlSettings {
   public:
-    static constexpr double fullScaleVoltage = 20.0;   // volts
     static constexpr double longestDuration = 3600.0;  // seconds
 
     // Reads "dispensingDurationInSeconds" (1.0) and "sprayingDurationInSeconds"
@@ -39,6 +40,12 @@ class DispenserControlSettings {
     double dispensingDuration() const { return dispensingDuration_; }   // seconds
     double sprayingDuration() const { return sprayingDuration_; }       // seconds
 
+    // Why a voltage or a frequency (kHz) would be refused, with the limit the
+    // generator sets; nothing when it is taken. Frequencies are held to the
+    // generation of the electronics (the original one before there are any).
+    std::optional<std::string> voltageRefusal(double volts) const;
+    std::optional<std::string> frequencyRefusal(double kilohertz) const;
+
     // Each answers false, changing nothing, when it refuses the value.
     bool setDispensingVoltage(double volts);
     bool setSprayingVoltage(double volts);
@@ -48,7 +55,6 @@ class DispenserControlSettings {
     bool setSprayingDuration(double seconds);
 
   private:
-    bool acceptsFrequency(double kilohertz) const;
     bool setVoltage(double& field, double volts, void (Electronics::*setter)(double), const char* key);
     bool setFrequency(double& field, double kilohertz,
                       void (Electronics::*setter)(const Zovudidova::Frequency&), const char* key);

@@ -169,13 +169,20 @@ void DispenserControlsWindowController::showOrHideAdvancedOptions() {
 
 NumberField* DispenserControlsWindowController::numberField(const char* objectName, FieldKind kind,
                                                             std::function<double()> getter,
-                                                            std::function<bool(double)> setter) {
+                                                            std::function<bool(double)> setter,
+                                                            std::function<std::optional<std::string>(double)> refusal) {
     auto* field = new NumberField(std::move(getter), [this, setter = std::move(setter)](double value) {
         const bool accepted = setter(value);
         showValues();
         return accepted;
     });
     field->setObjectName(objectName);
+    if (refusal) {
+        field->setCheck([refusal = std::move(refusal)](double value) {
+            const std::optional<std::string> reason = refusal(value);
+            return reason ? QString::fromStdString(*reason) : QString();
+        });
+    }
     fields_.emplace_back(field);
     if (kind == FieldKind::drive) {
         driveFields_.emplace_back(field);
@@ -225,12 +232,14 @@ QWidget* DispenserControlsWindowController::makeWindow() {
     grid->addWidget(new QLabel("Voltage (V)"), 1, 0);
     grid->addWidget(numberField(
                         "dispensingVoltage", FieldKind::drive, [&s] { return s.dispensingVoltage(); },
-                        [&s](double v) { return s.setDispensingVoltage(v); }),
+                        [&s](double v) { return s.setDispensingVoltage(v); },
+                        [&s](double v) { return s.voltageRefusal(v); }),
                     1, 1);
     grid->addWidget(dispensingVoltageReadout_, 1, 2);
     grid->addWidget(numberField(
                         "sprayingVoltage", FieldKind::drive, [&s] { return s.sprayingVoltage(); },
-                        [&s](double v) { return s.setSprayingVoltage(v); }),
+                        [&s](double v) { return s.setSprayingVoltage(v); },
+                        [&s](double v) { return s.voltageRefusal(v); }),
                     1, 3);
     grid->addWidget(sprayingVoltageReadout_, 1, 4);
     grid->addWidget(new QLabel("Duration (s)"), 2, 0);
@@ -270,11 +279,13 @@ QWidget* DispenserControlsWindowController::makeWindow() {
                          numberField(
                              "dispensingFrequency", FieldKind::drive,
                              [&s] { return s.dispensingFrequency(); },
-                             [&s](double v) { return s.setDispensingFrequency(v); }));
+                             [&s](double v) { return s.setDispensingFrequency(v); },
+                             [&s](double v) { return s.frequencyRefusal(v); }));
     advancedForm->addRow("Spraying frequency (kHz)",
                          numberField(
                              "sprayingFrequency", FieldKind::drive, [&s] { return s.sprayingFrequency(); },
-                             [&s](double v) { return s.setSprayingFrequency(v); }));
+                             [&s](double v) { return s.setSprayingFrequency(v); },
+                             [&s](double v) { return s.frequencyRefusal(v); }));
     advanced->resize(advanced->sizeHint());
     advancedOptionsView_ = advanced;
 

@@ -15,6 +15,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QPointer>
@@ -69,8 +71,11 @@ class DispenserControlsWindowController final : public DeviceWindowController {
     void robotReadinessChanged() override;
     // A drive value changes what the electronics drive the dispenser with.
     enum class FieldKind { drive, duration };
+    // A drive field takes only what the generator produces; a refused entry
+    // says why (the refusal function's text, with the limit).
     NumberField* numberField(const char* objectName, FieldKind kind, std::function<double()> getter,
-                             std::function<bool(double)> setter);
+                             std::function<bool(double)> setter,
+                             std::function<std::optional<std::string>(double)> refusal = {});
     // The buttons and the drive values wait while the robot is busy.
     void updateEnabledControls();
     void runDispenserOperation(ManualDispenserOperation::Kind kind);

@@ -12,12 +12,12 @@
 #include "Dotfield/Instrument/DispenserStatus/OriginalDesignStatusCommands.hpp"
 #include "Dotfield/Instrument/DispenserStatus/StatusCheck.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsExchange.hpp"
-#include "Dotfield/Instrument/Electronics/FrequencyRegister.hpp"
+#include "Dotfield/Instrument/Electronics/GeneratorLimits.hpp"
 #include "Dotfield/Instrument/Electronics/ImpedanceRecord.hpp"
 #include "Dotfield/Instrument/Electronics/RedesignedImpedanceMeasurement.hpp"
-#include "Dotfield/Instrument/Electronics/VoltageCommand.hpp"
 #include "Dotfield/Instrument/Electronics/WaveformGenerator.hpp"
 #include "Dotfield/Instrument/Errors/ElectronicsError.hpp"
+#include "Dotfield/Platform/Log.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
@@ -56,16 +56,16 @@ double driveValueOrDefault(std::optional<double> value, const std::string& key, 
         return defaultValue;
     }
     if (!canBeSent(*value)) {
-        Diagnostics::printWithContext("The " + key + " " + Zovudidova::formatDouble(*value) +
-                                      " is beyond what the waveform generator can produce; using " +
-                                      Zovudidova::formatDouble(defaultValue));
+        writeLogLine("The " + key + " " + Zovudidova::formatDouble(*value) +
+                     " is beyond what the waveform generator can produce; using " +
+                     Zovudidova::formatDouble(defaultValue));
         return defaultValue;
     }
     return *value;
 }
 
 double storedVoltage(const UserDefaults& userDefaults, const std::string& key, double defaultValue) {
-    return driveValueOrDefault(userDefaults.doubleForKey(key), key, defaultValue, electronicsCanSetVoltage);
+    return driveValueOrDefault(userDefaults.doubleForKey(key), key, defaultValue, generatorProducesVoltage);
 }
 
 // A frequency in kilohertz the generation's generator can produce, or the default.
@@ -73,7 +73,7 @@ Zovudidova::Frequency producibleFrequency(std::optional<double> kilohertz, const
                                           ElectronicsHardwareGeneration generation) {
     return Zovudidova::kilohertz(
         driveValueOrDefault(kilohertz, key, defaultFrequencyInKilohertz, [generation](double value) {
-            return generatorCanProduce(Zovudidova::kilohertz(value), generation);
+            return generatorProducesFrequency(Zovudidova::kilohertz(value), generation);
         }));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
@@ -19,6 +20,16 @@ std::vector<std::uint8_t> readElectronicsReply(std::size_t byteCount, SerialPort
 
 std::vector<std::uint8_t> readElectronicsStream(std::size_t byteCount, SerialPort& serialPort) {
     return genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
+}
+
+void requireQuietLineAfterStream(std::size_t streamBytes, SerialPort& serialPort) {
+    if (lineWentQuiet(serialPort)) {
+        return;
+    }
+    const std::size_t behind = settleLineAfterRefusedReply(serialPort).size();
+    Diagnostics::printWithContext("Bytes from failed read: " + std::to_string(behind) + " bytes behind a stream of " +
+                                  std::to_string(streamBytes));
+    throw Diagnostics::logAndReturnError(CommunicationsError::wrongByteCount(streamBytes, streamBytes + behind));
 }
 
 void sendElectronicsCommandCheckingReply(const std::vector<std::uint8_t>& command, std::uint8_t expectedReply,

@@ -29,7 +29,7 @@ double frequencyRegisterClock(ElectronicsHardwareGeneration generation) {
     return 4194304.0;
 }
 
-bool generatorCanProduce(const Zovudidova::Frequency& frequency, ElectronicsHardwareGeneration generation) {
+bool frequencyRegisterHolds(const Zovudidova::Frequency& frequency, ElectronicsHardwareGeneration generation) {
     const double hertz = frequency.value(Zovudidova::FrequencyUnit::hertz);
     // Written so that NaN fails the test too.
     return hertz >= 0.0 && unroundedWord(hertz, generation) < wordLimit;
@@ -38,7 +38,7 @@ bool generatorCanProduce(const Zovudidova::Frequency& frequency, ElectronicsHard
 std::uint32_t frequencyRegisterWord(const Zovudidova::Frequency& frequency,
                                     ElectronicsHardwareGeneration generation) {
     const double hertz = frequency.value(Zovudidova::FrequencyUnit::hertz);
-    if (!generatorCanProduce(frequency, generation)) {
+    if (!frequencyRegisterHolds(frequency, generation)) {
         throw Diagnostics::logAndReturnError(
             std::out_of_range("The frequency " + Zovudidova::formatDouble(hertz) +
                               " Hz is outside the range of the signal generator"));

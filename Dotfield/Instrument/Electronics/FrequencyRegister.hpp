@@ -14,12 +14,13 @@ namespace Dotfield {
 // The generator clock in hertz: 4,194,304 (original design) or 3,686,400 (redesign).
 double frequencyRegisterClock(ElectronicsHardwareGeneration generation);
 
-// Whether the generation's generator can be set to the frequency: it is
-// neither negative nor NaN and its register word fits 32 bits.
-bool generatorCanProduce(const Zovudidova::Frequency& frequency, ElectronicsHardwareGeneration generation);
+// Whether the frequency has a register word: it is neither negative nor NaN
+// and its word fits 32 bits. (What the generator produces is narrower:
+// GeneratorLimits.hpp.)
+bool frequencyRegisterHolds(const Zovudidova::Frequency& frequency, ElectronicsHardwareGeneration generation);
 
-// The register word for the frequency. A frequency the generator cannot
-// produce (generatorCanProduce) is refused with std::out_of_range, so nothing
+// The register word for the frequency. A frequency without one
+// (frequencyRegisterHolds) is refused with std::out_of_range, so nothing
 // is ever sent for it.
 std::uint32_t frequencyRegisterWord(const Zovudidova::Frequency& frequency,
                                     ElectronicsHardwareGeneration generation);

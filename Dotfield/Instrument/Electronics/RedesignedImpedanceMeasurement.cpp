@@ -1,11 +1,13 @@
 #include "Dotfield/Instrument/Electronics/RedesignedImpedanceMeasurement.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Dotfield/Instrument/Electronics/ElectronicsErrorConversion.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsExchange.hpp"
 #include "Dotfield/Instrument/Electronics/StatusSetupText.hpp"
+#include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -33,28 +35,72 @@ void writeWithOneRetry(std::uint8_t command, SerialPort& serialPort) {
     retryingOnce([&] { writeElectronicsCommand({command}, serialPort); });
 }
 
+// The most identifications asked for before two in a row agree.
+constexpr int identificationAsks = 4;
+
+// A terminated reply with nothing behind it once the line has gone quiet;
+// anything behind it is dropped (the line settled) and the reply refused.
+std::vector<std::uint8_t> wholeTerminatedReply(std::uint8_t terminator, SerialPort& serialPort) {
+    std::vector<std::uint8_t> reply = readBytesUntilTerminator(terminator, serialPort);
+    if (!lineWentQuiet(serialPort)) {
+        const auto behind = settleLineAfterRefusedReply(serialPort);
+        reply.insert(reply.end(), behind.begin(), behind.end());
+        throw logAndReturnError(CommunicationsError::corruptedResponse({terminator}, reply));
+    }
+    return reply;
+}
+
 std::string identificationFallingBackToLines(SerialPort& serialPort) {
     try {
         writeWithOneRetry(identifyCommand, serialPort);
-        const auto reply = readBytesUntilTerminator(carriageReturn, serialPort);
+        const auto reply = wholeTerminatedReply(carriageReturn, serialPort);
         return {reply.begin(), reply.end()};
-    } catch (const CommunicationsError&) {
+    } catch (const CommunicationsError& error) {
+        if (!answeredNothing(error)) {
+            throw;
+        }
         printWithContext("No identification; clearing the command line and asking again");
     }
     writeWithOneRetry(carriageReturn, serialPort);
     readBytesUntilTerminator(lineFeed, serialPort);
     writeWithOneRetry(identifyCommand, serialPort);
-    auto reply = readBytesUntilTerminator(lineFeed, serialPort);
+    auto reply = wholeTerminatedReply(lineFeed, serialPort);
     // The line ends in a line feed after the identification's own carriage
     // return; the version test is about the text before it.
     reply.pop_back();
     return {reply.begin(), reply.end()};
 }
 
+// Two identifications in a row that agree. A garbled one (bytes that came
+// back, but not a whole answer) is asked again; no answer, or a failed
+// driver call, is the link's error at once.
+std::string confirmedIdentification(SerialPort& serialPort) {
+    std::optional<std::string> previous;
+    for (int ask = 1;; ++ask) {
+        try {
+            std::string reply = identificationFallingBackToLines(serialPort);
+            if (previous == reply) {
+                return reply;
+            }
+            previous = std::move(reply);
+        } catch (const CommunicationsError& error) {
+            if (answeredNothing(error) || error.kind() == CommunicationsError::Kind::failedStatusCheck ||
+                ask == identificationAsks) {
+                throw;
+            }
+            previous.reset();
+        }
+        if (ask == identificationAsks) {
+            printWithContext("No two identifications in a row agree");
+            throw logAndReturnError(CommunicationsError::corruptedResponse({}, {previous->begin(), previous->end()}));
+        }
+    }
+}
+
 } // namespace
 
 ElectronicsHardwareGeneration determineElectronicsHardwareGeneration(SerialPort& serialPort) {
-    const std::string reply = identificationFallingBackToLines(serialPort);
+    const std::string reply = confirmedIdentification(serialPort);
     if (reply.ends_with(redesignVersionEnding)) {
         printWithContext("New electronics");
         return ElectronicsHardwareGeneration::redesign2016;
@@ -90,6 +136,9 @@ performImpedanceScanPV(SerialPort& serialPort, const NewImpedanceValueFunction& 
             }
             measurements.push_back({impedance.magnitude, impedance.phase, {frequency, 0}});
         }
+        // Noise inside the sweep shifts every record after it: the sweep is
+        // believed only when nothing came behind its last record.
+        requireQuietLineAfterStream(bytesTaken, serialPort);
     } catch (...) {
         const std::size_t sweepBytes = sweepPointCount * impedanceRecordSize;
         if (bytesTaken < sweepBytes) {

@@ -21,9 +21,13 @@
 namespace Dotfield {
 
 // Asks the electronics for their identification. When the first attempt
-// fails, a carriage return clears the electronics' command line and the
-// identification is read again as a line; its line feed is not part of the
-// test. Throws the serial link's errors when the second attempt fails too.
+// gets no answer, a carriage return clears the electronics' command line and
+// the identification is read again as a line; its line feed is not part of
+// the test. Throws the serial link's errors when the second attempt fails
+// too. A line noise byte inside the text would change it, so the text is
+// believed only when two whole answers in a row (nothing behind them once
+// the line has gone quiet) agree; asking changes nothing, so a garbled
+// answer is asked again, four times at most (then corruptedResponse).
 ElectronicsHardwareGeneration determineElectronicsHardwareGeneration(SerialPort& serialPort);
 
 // Receives each point as it arrives; answers false to abort the sweep.

@@ -10,6 +10,7 @@
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
+#include "adapterdriver/Receive/QuietPackets.hpp"
 
 namespace Dotfield {
 
@@ -42,6 +43,15 @@ constexpr int discardRounds = 20;
 // that never stops.
 constexpr std::chrono::milliseconds settlingTime{20};
 constexpr int settlingRounds = 25;
+// A quiet line is this many of the adapter's status packets without a byte
+// between them: as many latency periods (1 ms on every link), several
+// characters' time at the slowest line (9600 baud, about 1 ms each), so that
+// a byte sent back to back with the reply cannot fall between them. They are
+// looked for this often, and given up on after this long (a starved
+// machine), when the reply is refused rather than believed.
+constexpr std::uint64_t quietPacketsForQuietLine = 3;
+constexpr std::chrono::microseconds quietLinePoll{200};
+constexpr std::chrono::milliseconds quietLineLimit{500};
 
 std::string describeHandle(AD_HANDLE handle) {
     char text[32];
@@ -253,19 +263,34 @@ void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort) 
     });
 }
 
-std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort) {
+bool lineWentQuiet(SerialPort& serialPort) {
     return serialPort.onPortQueue([&] {
-        Bytes reply = genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
-        const Bytes behind = discardWaitingBytes(serialPort);
-        if (!behind.empty()) {
-            // A longer reply than the question's: a garbled line, not a lost
-            // device. Its rest may still be on the wire.
-            settleLineAfterRefusedReply(serialPort);
-            throw logAndReturnError(
-                CommunicationsError::wrongByteCount(byteCount, byteCount + behind.size()));
+        std::uint64_t quietBefore = 0;
+        serialPort.callDriver(
+            [&](AD_HANDLE handle) { return adapterdriver::quietPacketCount(handle, quietBefore); });
+        const auto giveUp = std::chrono::steady_clock::now() + quietLineLimit;
+        while (true) {
+            // The count first: a quiet packet counted now has every byte sent
+            // before it in the receive queue already.
+            std::uint64_t quiet = 0;
+            serialPort.callDriver([&](AD_HANDLE handle) { return adapterdriver::quietPacketCount(handle, quiet); });
+            if (bytesAvailableOnSerialPort(serialPort) > 0) {
+                return false;
+            }
+            if (quiet >= quietBefore + quietPacketsForQuietLine) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                printWithContext("The adapter did not show a quiet line after the reply");
+                return false;
+            }
+            std::this_thread::sleep_for(quietLinePoll);
         }
-        return reply;
     });
+}
+
+std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort) {
+    return readCheckedReply(byteCount, [](const Bytes&) { return true; }, serialPort);
 }
 
 std::vector<std::uint8_t>
@@ -273,15 +298,12 @@ readCheckedReply(std::size_t byteCount, const std::function<bool(const std::vect
                  SerialPort& serialPort) {
     return serialPort.onPortQueue([&] {
         Bytes reply = genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
-        // A byte behind the frame reaches the host a character's time and an
-        // adapter tick after its last byte, not always with it: the line
-        // must stay quiet for the settling time before the frame is believed.
-        std::this_thread::sleep_for(settlingTime);
-        const Bytes behind = discardWaitingBytes(serialPort);
-        if (behind.empty() && checks(reply)) {
+        // A byte behind the reply (noise before or inside it pushes its last
+        // bytes behind the count) may still be on its way: the reply is
+        // believed only once the line has gone quiet after it.
+        if (lineWentQuiet(serialPort) && checks(reply)) {
             return reply;
         }
-        reply.insert(reply.end(), behind.begin(), behind.end());
         const Bytes rest = settleLineAfterRefusedReply(serialPort);
         reply.insert(reply.end(), rest.begin(), rest.end());
         printWithContext("Bytes from failed read: a reply of " + std::to_string(byteCount) +

@@ -59,19 +59,26 @@ std::vector<std::uint8_t> settleLineAfterRefusedReply(SerialPort& serialPort);
 // device: the outputs stay as they are.
 void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort);
 
+// Whether the line has gone quiet after the bytes read so far: the adapter
+// sent packets without payload after them for a few latency periods (it had
+// no byte from the line for several characters' time after the last one, so
+// nothing sent back to back with them is still on its way), and no byte
+// waits. False as soon as a byte waits (it stays in the receive queue), or
+// when the adapter shows no quiet line within half a second. Takes a few
+// milliseconds.
+bool lineWentQuiet(SerialPort& serialPort);
+
 // One whole reply of a fixed length: exactly byteCount bytes with nothing
-// waiting behind them. Bytes behind them are dropped (the line settled) and
-// the reply refused with wrongByteCount (the count asked, the count that came). A refused reply
-// is a garbled line, not a lost device: the outputs stay as they are.
+// behind them once the line has gone quiet (readCheckedReply accepting every
+// frame).
 std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort);
 
 // One whole reply of a fixed form (a frame with its start byte, address and
-// checksum, where the protocol has them): exactly byteCount bytes that
-// `checks` accepts, with nothing behind them once the line has stayed quiet
-// for the settling time, many times what one more byte would take to reach
-// the host (a noise byte inside a frame pushes its last byte behind the
-// rest). Meant for replies that are rare, as that wait comes with each. A reply that does not
-// check is dropped, the line settled and the bytes logged; it is refused with
+// checksum, or the plausible range of its fields, where the protocol has
+// them): exactly byteCount bytes that `checks` accepts, with nothing behind
+// them once the line has gone quiet (lineWentQuiet; a noise byte inside a
+// frame pushes its last byte behind the rest). A reply that does not check
+// is dropped, the line settled and the bytes logged; it is refused with
 // wrongByteCount (bytes behind it) or corruptedResponse (the bytes received).
 // A refused reply is a garbled line, not a lost device: the outputs stay as
 // they are.

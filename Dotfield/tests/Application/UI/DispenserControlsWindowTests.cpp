@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Dotfield/Application/UI/DispenserControlsWindowController.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/tests/Application/UI/DeviceWindowFixture.hpp"
@@ -121,6 +122,10 @@ class DispenserControlsWindowTest : public Dotfield::testing::DeviceWindowFixtur
     }
 
     QLineEdit* field(const char* name) const { return window->findChild<QLineEdit*>(name); }
+    // Why the field refused its last entry; empty when it took it.
+    std::string refusal(const char* name) const {
+        return window->findChild<NumberField*>(name)->refusal().toStdString();
+    }
     QString label(const char* name) const { return window->findChild<QLabel*>(name)->text(); }
     bool idle() const {
         return dispensingButton->text() == "Manually dispense" && sprayingButton->text() == "Manually spray";
@@ -284,6 +289,7 @@ TEST_F(DispenserControlsWindowTest, DriveValuesComeFromTheElectronicsAndOutOfRan
 
     type(field("dispensingVoltage"), "25");
     EXPECT_EQ(field("dispensingVoltage")->text(), "5.0");
+    EXPECT_NE(refusal("dispensingVoltage").find("0 to 20 V"), std::string::npos) << refusal("dispensingVoltage");
     EXPECT_EQ(electronics->dispensingVoltage(), 5.0);
     EXPECT_EQ(store->doubleForKey("dispensingVoltage"), 5.0);
     type(field("dispensingDuration"), "3601");
@@ -294,7 +300,17 @@ TEST_F(DispenserControlsWindowTest, DriveValuesComeFromTheElectronicsAndOutOfRan
         type(field("sprayingFrequency"), entry);
         EXPECT_EQ(field("sprayingFrequency")->text(), sprayingFrequency) << entry;
     }
+    // The redesigned electronics' generator stays below its 3686.4 kHz clock.
+    for (const char* entry : {"3686.4", "4000"}) {
+        type(field("sprayingFrequency"), entry);
+        EXPECT_EQ(field("sprayingFrequency")->text(), sprayingFrequency) << entry;
+        EXPECT_NE(refusal("sprayingFrequency").find("below 3686.4 kHz"), std::string::npos)
+            << refusal("sprayingFrequency");
+    }
     EXPECT_EQ(store->doubleForKey("sprayingFrequency").value_or(0.0), sprayingFrequency.toDouble());
+    type(field("sprayingFrequency"), "3686.3");
+    EXPECT_EQ(electronics->sprayingFrequency().value(Zovudidova::FrequencyUnit::kilohertz), 3686.3);
+    EXPECT_EQ(refusal("sprayingFrequency"), "");
 
     type(field("sprayingVoltage"), "12.5");
     EXPECT_EQ(electronics->sprayingVoltage(), 12.5);

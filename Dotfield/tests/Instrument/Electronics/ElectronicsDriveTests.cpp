@@ -64,61 +64,83 @@ TEST(ElectronicsDriveSettings, DefaultsStoredValuesAndTheChosenResonance) {
     EXPECT_EQ(observed.size(), 1u);
 }
 
-// A damaged settings file may hold any number. A drive value the generator
-// can never be set to (not finite, negative, or beyond its range) counts as
-// missing, rather than failing every dispense and spray, while the dispenser
-// controls window showed its own starting values; the log says so. Nothing is
-// written back.
-TEST(ElectronicsDriveSettings, AStoredDriveValueThatCannotBeSentReadsAsTheDefault) {
+// A stored drive value the generator cannot produce (a damaged settings
+// file, or one written for the other generation) reads as the default and the
+// log says so, rather than failing every dispense or being driven as
+// something else; nothing is written back. The limits are the generator's
+// own: 0 to 20 V in both generations, frequencies above 0 and below the
+// register clock, 4194.304 kHz on the original electronics and 3686.4 kHz on
+// the redesigned ones. Values at, just inside and beyond each limit.
+TEST(ElectronicsDriveSettings, AStoredDriveValueTheGeneratorCannotProduceReadsAsTheDefaultAndIsLogged) {
     const double inf = std::numeric_limits<double>::infinity();
-    const struct {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    using G = ElectronicsHardwareGeneration;
+    struct Drive {
         const char* key;
         double (*read)(const Electronics&);
         double defaultValue;
-        double beyondRange;
-    } drives[]{
-        {"dispensingFrequency",
-         [](const Electronics& e) { return e.dispensingFrequency().value(FrequencyUnit::kilohertz); }, 460.0,
-         1e12},
-        {"sprayingFrequency",
-         [](const Electronics& e) { return e.sprayingFrequency().value(FrequencyUnit::kilohertz); }, 460.0,
-         1e12},
-        {"dispensingVoltage", [](const Electronics& e) { return e.dispensingVoltage(); }, 0.5, 1e300},
-        {"sprayingVoltage", [](const Electronics& e) { return e.sprayingVoltage(); }, 10.0, 1e300},
     };
-    for (const auto& drive : drives) {
-        for (const double stored :
-             {inf, -inf, std::numeric_limits<double>::quiet_NaN(), -0.5, drive.beyondRange}) {
-            SCOPED_TRACE(std::string(drive.key) + " = " + std::to_string(stored));
-            auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
-            store->setDouble(stored, drive.key);
-            double read = 0.0;
-            EXPECT_TRUE(consoleShows([&] { read = drive.read(Electronics(store)); },
-                                     "beyond what the waveform generator can produce"));
-            EXPECT_EQ(read, drive.defaultValue);
-            EXPECT_TRUE(store->doubleForKey(drive.key).has_value()) << "nothing is written back";
-        }
-        for (const double stored : {0.0, 19.5}) {
-            auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
-            store->setDouble(stored, drive.key);
-            EXPECT_EQ(drive.read(Electronics(store)), stored) << drive.key;
-        }
+    const Drive dispensingFrequency{
+        "dispensingFrequency",
+        [](const Electronics& e) { return e.dispensingFrequency().value(FrequencyUnit::kilohertz); }, 460.0};
+    const Drive sprayingFrequency{
+        "sprayingFrequency", [](const Electronics& e) { return e.sprayingFrequency().value(FrequencyUnit::kilohertz); },
+        460.0};
+    const Drive dispensingVoltage{"dispensingVoltage", [](const Electronics& e) { return e.dispensingVoltage(); }, 0.5};
+    const Drive sprayingVoltage{"sprayingVoltage", [](const Electronics& e) { return e.sprayingVoltage(); }, 10.0};
+    const struct {
+        G generation;
+        const Drive* drive;
+        double stored;
+        bool kept;
+    } cases[]{
+        // Voltages, alike in both generations.
+        {G::originalDesign, &dispensingVoltage, 0.0, true},
+        {G::originalDesign, &dispensingVoltage, 19.9, true},
+        {G::redesign2016, &dispensingVoltage, 20.0, true},
+        {G::originalDesign, &dispensingVoltage, 20.05, false},
+        {G::redesign2016, &dispensingVoltage, 25.0, false},
+        {G::originalDesign, &dispensingVoltage, 1000.0, false},
+        {G::redesign2016, &dispensingVoltage, 429496729.5, false},
+        {G::originalDesign, &dispensingVoltage, 1e300, false},
+        {G::redesign2016, &sprayingVoltage, 20.0, true},
+        {G::originalDesign, &sprayingVoltage, 20.1, false},
+        {G::redesign2016, &sprayingVoltage, -0.5, false},
+        {G::originalDesign, &sprayingVoltage, nan, false},
+        {G::redesign2016, &sprayingVoltage, inf, false},
+        {G::originalDesign, &sprayingVoltage, -inf, false},
+        // Frequencies, each generation against its own clock.
+        {G::originalDesign, &dispensingFrequency, 4194.303, true},
+        {G::originalDesign, &dispensingFrequency, 4194.304, false},
+        {G::originalDesign, &sprayingFrequency, 4000.0, true},
+        {G::redesign2016, &sprayingFrequency, 4000.0, false},
+        {G::redesign2016, &dispensingFrequency, 3686.399, true},
+        {G::redesign2016, &dispensingFrequency, 3686.4, false},
+        {G::originalDesign, &dispensingFrequency, 120000.0, false},
+        {G::redesign2016, &sprayingFrequency, 1e12, false},
+        {G::originalDesign, &sprayingFrequency, 0.001, true},
+        {G::redesign2016, &sprayingFrequency, 0.0, false},
+        {G::originalDesign, &dispensingFrequency, -400.0, false},
+        {G::redesign2016, &dispensingFrequency, nan, false},
+        {G::originalDesign, &sprayingFrequency, inf, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.drive->key) + " = " + std::to_string(c.stored) +
+                     (c.generation == G::redesign2016 ? " on the redesign" : " on the original design"));
+        auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
+        store->setDouble(c.stored, c.drive->key);
+        double read = 0.0;
+        const bool logged = consoleShows(
+            [&] {
+                Electronics electronics(store);
+                electronics.setHardwareGeneration(c.generation);
+                read = c.drive->read(electronics);
+            },
+            "beyond what the waveform generator can produce");
+        EXPECT_EQ(logged, !c.kept);
+        EXPECT_EQ(read, c.kept ? c.stored : c.drive->defaultValue);
+        EXPECT_TRUE(store->doubleForKey(c.drive->key).has_value()) << "nothing is written back";
     }
-}
-
-// The generations' generators run on different clocks: 120 MHz is within
-// the original design's range and beyond the redesign's. The frequency holds
-// until the redesign is found on the link, then reads as the default.
-TEST(ElectronicsDriveSettings, AFrequencyBeyondTheConnectedGenerationsRangeReadsAsTheDefault) {
-    auto store = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
-    store->setDouble(120000.0, "dispensingFrequency");
-    store->setDouble(100000.0, "sprayingFrequency");
-    Electronics electronics(store);
-    EXPECT_EQ(electronics.dispensingFrequency(), kilohertz(120000.0));
-    electronics.setHardwareGeneration(ElectronicsHardwareGeneration::redesign2016);
-    EXPECT_EQ(electronics.dispensingFrequency(), kilohertz(460.0));
-    EXPECT_EQ(electronics.sprayingFrequency(), kilohertz(100000.0));
-    EXPECT_EQ(store->doubleForKey("dispensingFrequency"), 120000.0);
 }
 
 class ElectronicsDrive : public ElectronicsObjectFixture {
@@ -138,6 +160,20 @@ TEST_P(ElectronicsDrive, StartAndStopDispensing) {
     EXPECT_NEAR(electronics->frequencyHz(), 460000.0, 1.0);
     onQueue([&] { object->stopDispensing(); });
     expectUndriven();
+}
+
+// A stored voltage beyond the generator drives the default, not the
+// generator's top code.
+TEST_P(ElectronicsDrive, AStoredVoltageBeyondTheGeneratorDispensesAtTheDefault) {
+    for (const double stored : {25.0, 1000.0, 429496729.5}) {
+        store->setDouble(stored, "dispensingVoltage");
+        auto electronicsFromStore = std::make_shared<Electronics>(store, ElectronicsTiming{clock, clock});
+        electronicsFromStore->setSerialPort(port);
+        electronicsFromStore->setHardwareGeneration(object->hardwareGeneration());
+        performOnQueueSync([&] { electronicsFromStore->startDispensing(); }, *electronicsFromStore);
+        EXPECT_EQ(electronics->voltageCode(), 102) << stored << " V stored: 0.5 V driven";
+        performOnQueueSync([&] { electronicsFromStore->stopDispensing(); }, *electronicsFromStore);
+    }
 }
 
 TEST_P(ElectronicsDrive, TimedDispenseSleepsInTenthsOfASecond) {

@@ -49,7 +49,7 @@ class OriginalElectronicsIdentificationTest : public SimulatedElectronicsFixture
 
 TEST_F(OriginalElectronicsIdentificationTest, OriginalElectronicsAreRecognised) {
     EXPECT_EQ(determineElectronicsHardwareGeneration(*port), ElectronicsHardwareGeneration::originalDesign);
-    EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify}));
+    EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::identify})) << "asked until two agree";
 }
 
 TEST_F(RedesignedElectronicsTest, IdentificationTextDecidesTheGeneration) {
@@ -87,7 +87,8 @@ TEST_F(RedesignedElectronicsTest, FallBackReadsTheIdentificationAsALine) {
         electronics->clearCommands();
         electronics->setIdentificationText(c.text);
         EXPECT_EQ(determineElectronicsHardwareGeneration(*port), c.generation);
-        EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::lineReset, Kind::identify}));
+        EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::lineReset, Kind::identify, Kind::identify,
+                                                     Kind::lineReset, Kind::identify}));
     }
 }
 
