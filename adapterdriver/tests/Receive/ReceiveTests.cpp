@@ -1,6 +1,7 @@
 #include <future>
 #include <numeric>
 
+#include "adapterdriver/Receive/QuietPackets.hpp"
 #include "adapterdriver/Receive/ReceiveListener.hpp"
 
 #include "Dotfield/tests/Support/Eventually.hpp"
@@ -85,6 +86,28 @@ TEST_F(Receiving, StatusBytesAreStrippedFromEveryPacket) {
     send(bytes);
     ASSERT_TRUE(waitForQueued(handle, 1000));
     EXPECT_EQ(read(1000), bytes);
+}
+
+// An idle adapter's status-only packets are counted as quiet, each once the
+// bytes the adapter sent before it are in the receive queue: after bytes
+// crossed the line, a few more quiet packets mean all of them can be read.
+TEST_F(Receiving, QuietPacketsAreCountedOnceTheBytesBeforeThemAreQueued) {
+    std::uint32_t expected = 0;
+    for (const std::size_t count : {1u, 61u, 62u, 63u, 300u}) {
+        send(sequence(count));
+        expected += static_cast<std::uint32_t>(count);
+        std::uint64_t before = 0;
+        ASSERT_EQ(quietPacketCount(handle, before), AD_OK);
+        ASSERT_TRUE(eventually([&] {
+            std::uint64_t now = 0;
+            return quietPacketCount(handle, now) == AD_OK && now >= before + 3;
+        }));
+        std::uint32_t queued = 0;
+        ASSERT_EQ(AD_GetQueueStatus(handle, &queued), AD_OK);
+        EXPECT_EQ(queued, expected) << count;
+    }
+    std::uint64_t unused = 0;
+    EXPECT_EQ(quietPacketCount(nullptr, unused), AD_INVALID_HANDLE);
 }
 
 TEST_F(Receiving, StatusOnlyPacketsUpdateTheModemStatus) {
