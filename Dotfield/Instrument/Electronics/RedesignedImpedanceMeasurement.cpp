@@ -154,7 +154,7 @@ void initializeImpedanceStatusCheckPV(
     const std::vector<std::uint8_t> command = asciiBytes(impedanceStatusCheckSetupText(frequencies));
     convertingCommunicationsErrors([&] {
         writeElectronicsCommand(command, serialPort);
-        const auto reply = readBytesUntilTerminator(lineFeed, serialPort);
+        const auto reply = wholeTerminatedReply(lineFeed, serialPort);
         if (reply.front() != statusSetupReply) {
             throw logAndReturnError(ElectronicsError(ElectronicsErrorKind::unrecoverableCommunicationNoise));
         }
