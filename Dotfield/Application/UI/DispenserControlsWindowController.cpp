@@ -167,10 +167,9 @@ void DispenserControlsWindowController::showOrHideAdvancedOptions() {
     advancedControlViewHidden_ = !advancedControlViewHidden_;
 }
 
-NumberField* DispenserControlsWindowController::numberField(const char* objectName, FieldKind kind,
-                                                            std::function<double()> getter,
-                                                            std::function<bool(double)> setter,
-                                                            std::function<std::optional<std::string>(double)> refusal) {
+NumberField* DispenserControlsWindowController::numberField(
+    const char* objectName, FieldKind kind, std::function<double()> getter,
+    std::function<bool(double)> setter, std::function<std::optional<std::string>(double)> refusal) {
     auto* field = new NumberField(std::move(getter), [this, setter = std::move(setter)](double value) {
         const bool accepted = setter(value);
         showValues();

@@ -27,9 +27,10 @@ void requireQuietLineAfterStream(std::size_t streamBytes, SerialPort& serialPort
         return;
     }
     const std::size_t behind = settleLineAfterRefusedReply(serialPort).size();
-    Diagnostics::printWithContext("Bytes from failed read: " + std::to_string(behind) + " bytes behind a stream of " +
-                                  std::to_string(streamBytes));
-    throw Diagnostics::logAndReturnError(CommunicationsError::wrongByteCount(streamBytes, streamBytes + behind));
+    Diagnostics::printWithContext("Bytes from failed read: " + std::to_string(behind) +
+                                  " bytes behind a stream of " + std::to_string(streamBytes));
+    throw Diagnostics::logAndReturnError(
+        CommunicationsError::wrongByteCount(streamBytes, streamBytes + behind));
 }
 
 void sendElectronicsCommandCheckingReply(const std::vector<std::uint8_t>& command, std::uint8_t expectedReply,

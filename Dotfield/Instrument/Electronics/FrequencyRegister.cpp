@@ -29,7 +29,8 @@ double frequencyRegisterClock(ElectronicsHardwareGeneration generation) {
     return 4194304.0;
 }
 
-bool frequencyRegisterHolds(const Zovudidova::Frequency& frequency, ElectronicsHardwareGeneration generation) {
+bool frequencyRegisterHolds(const Zovudidova::Frequency& frequency,
+                            ElectronicsHardwareGeneration generation) {
     const double hertz = frequency.value(Zovudidova::FrequencyUnit::hertz);
     // Written so that NaN fails the test too.
     return hertz >= 0.0 && unroundedWord(hertz, generation) < wordLimit;

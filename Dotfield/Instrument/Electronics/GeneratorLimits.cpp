@@ -54,8 +54,8 @@ std::optional<std::string> driveFrequencyRefusal(const Zovudidova::Frequency& fr
     if (generatorProducesFrequency(frequency, generation)) {
         return std::nullopt;
     }
-    return "The waveform generator of the " + generationName(generation) + " produces frequencies above 0 and below " +
-           kilohertzText(driveFrequencyLimit(generation));
+    return "The waveform generator of the " + generationName(generation) +
+           " produces frequencies above 0 and below " + kilohertzText(driveFrequencyLimit(generation));
 }
 
 } // namespace Dotfield

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsErrorConversion.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsExchange.hpp"
 #include "Dotfield/Instrument/Electronics/StatusSetupText.hpp"
+#include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
 #include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
-#include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -92,7 +92,8 @@ std::string confirmedIdentification(SerialPort& serialPort) {
         }
         if (ask == identificationAsks) {
             printWithContext("No two identifications in a row agree");
-            throw logAndReturnError(CommunicationsError::corruptedResponse({}, {previous->begin(), previous->end()}));
+            throw logAndReturnError(
+                CommunicationsError::corruptedResponse({}, {previous->begin(), previous->end()}));
         }
     }
 }

@@ -273,7 +273,8 @@ bool lineWentQuiet(SerialPort& serialPort) {
             // The count first: a quiet packet counted now has every byte sent
             // before it in the receive queue already.
             std::uint64_t quiet = 0;
-            serialPort.callDriver([&](AD_HANDLE handle) { return adapterdriver::quietPacketCount(handle, quiet); });
+            serialPort.callDriver(
+                [&](AD_HANDLE handle) { return adapterdriver::quietPacketCount(handle, quiet); });
             if (bytesAvailableOnSerialPort(serialPort) > 0) {
                 return false;
             }
@@ -290,7 +291,8 @@ bool lineWentQuiet(SerialPort& serialPort) {
 }
 
 std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort) {
-    return readCheckedReply(byteCount, [](const Bytes&) { return true; }, serialPort);
+    return readCheckedReply(
+        byteCount, [](const Bytes&) { return true; }, serialPort);
 }
 
 std::vector<std::uint8_t>

@@ -21,9 +21,9 @@
 #include <gtest/gtest.h>
 
 #include "Dotfield/Application/UI/DispenserControlsWindowController.hpp"
-#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
 #include "Dotfield/tests/Application/UI/DeviceWindowFixture.hpp"
 #include "simulators/peers/ReplyFault.hpp"
 
@@ -289,7 +289,8 @@ TEST_F(DispenserControlsWindowTest, DriveValuesComeFromTheElectronicsAndOutOfRan
 
     type(field("dispensingVoltage"), "25");
     EXPECT_EQ(field("dispensingVoltage")->text(), "5.0");
-    EXPECT_NE(refusal("dispensingVoltage").find("0 to 20 V"), std::string::npos) << refusal("dispensingVoltage");
+    EXPECT_NE(refusal("dispensingVoltage").find("0 to 20 V"), std::string::npos)
+        << refusal("dispensingVoltage");
     EXPECT_EQ(electronics->dispensingVoltage(), 5.0);
     EXPECT_EQ(store->doubleForKey("dispensingVoltage"), 5.0);
     type(field("dispensingDuration"), "3601");

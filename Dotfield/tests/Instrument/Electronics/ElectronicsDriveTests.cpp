@@ -84,10 +84,12 @@ TEST(ElectronicsDriveSettings, AStoredDriveValueTheGeneratorCannotProduceReadsAs
         "dispensingFrequency",
         [](const Electronics& e) { return e.dispensingFrequency().value(FrequencyUnit::kilohertz); }, 460.0};
     const Drive sprayingFrequency{
-        "sprayingFrequency", [](const Electronics& e) { return e.sprayingFrequency().value(FrequencyUnit::kilohertz); },
-        460.0};
-    const Drive dispensingVoltage{"dispensingVoltage", [](const Electronics& e) { return e.dispensingVoltage(); }, 0.5};
-    const Drive sprayingVoltage{"sprayingVoltage", [](const Electronics& e) { return e.sprayingVoltage(); }, 10.0};
+        "sprayingFrequency",
+        [](const Electronics& e) { return e.sprayingFrequency().value(FrequencyUnit::kilohertz); }, 460.0};
+    const Drive dispensingVoltage{"dispensingVoltage",
+                                  [](const Electronics& e) { return e.dispensingVoltage(); }, 0.5};
+    const Drive sprayingVoltage{"sprayingVoltage", [](const Electronics& e) { return e.sprayingVoltage(); },
+                                10.0};
     const struct {
         G generation;
         const Drive* drive;

@@ -51,7 +51,8 @@ std::string magnitudes(const std::vector<double>& values) {
     return text;
 }
 
-class ElectronicsLineNoise : public SimulatedElectronicsFixture, public ::testing::WithParamInterface<Generation> {
+class ElectronicsLineNoise : public SimulatedElectronicsFixture,
+                             public ::testing::WithParamInterface<Generation> {
   protected:
     // Bytes on a stepped world's lines cost no wall time.
     ElectronicsLineNoise()
@@ -75,28 +76,29 @@ class ElectronicsLineNoise : public SimulatedElectronicsFixture, public ::testin
 
     bool original() const { return GetParam() == Generation::originalDesign; }
 
-
     // A reading, with what it reads on a quiet line as its truth.
-    Question reading(std::string name, std::vector<std::size_t> replySizes, std::function<std::string()> read) {
+    Question reading(std::string name, std::vector<std::size_t> replySizes,
+                     std::function<std::string()> read) {
         const std::string truth = read();
         return {std::move(name), std::move(replySizes), std::move(read), [truth] { return truth; }};
     }
 
     std::vector<Question> questions() {
         std::vector<Question> asked;
-        asked.push_back(reading("status reading", {original() ? 1300u : 30u}, [this] { return statusReading(); }));
+        asked.push_back(
+            reading("status reading", {original() ? 1300u : 30u}, [this] { return statusReading(); }));
         if (original()) {
             for (const double kHz : {250.0, 400.0, 550.0}) {
                 asked.push_back(reading("measurement", {1, 1, 260}, [this, kHz] {
-                    return magnitudes({onQueue([&] {
-                        return measureImpedanceAtFrequency(kilohertz(kHz), 3, *port).magnitude;
-                    })});
+                    return magnitudes({onQueue(
+                        [&] { return measureImpedanceAtFrequency(kilohertz(kHz), 3, *port).magnitude; })});
                 }));
             }
         } else {
             asked.push_back(reading("sweep", std::vector<std::size_t>(401, 6), [this] {
                 const auto sweep = onQueue([&] {
-                    return performImpedanceScanPV(*port, [](const Zovudidova::Frequency&, double) { return true; });
+                    return performImpedanceScanPV(*port,
+                                                  [](const Zovudidova::Frequency&, double) { return true; });
                 });
                 std::vector<double> values;
                 for (const auto& point : sweep) {
@@ -109,7 +111,8 @@ class ElectronicsLineNoise : public SimulatedElectronicsFixture, public ::testin
         asked.push_back({"frequency",
                          {1},
                          [this, generation] {
-                             const auto frequency = kilohertz(200.0 + static_cast<double>(draws->below(4001)) / 10.0);
+                             const auto frequency =
+                                 kilohertz(200.0 + static_cast<double>(draws->below(4001)) / 10.0);
                              onQueue([&] { setImpedanceMeasurementFrequency(frequency, *port, generation); });
                              return std::to_string(frequencyRegisterWord(frequency, generation));
                          },
@@ -122,23 +125,24 @@ class ElectronicsLineNoise : public SimulatedElectronicsFixture, public ::testin
                              return std::to_string(voltageCode(volts));
                          },
                          [this] { return std::to_string(electronics->voltageCode()); }});
-        asked.push_back({"relay",
-                         {1},
-                         [this] {
-                             const bool generator = draws->chance(0.5);
-                             onQueue([&] {
-                                 setElectronicsRelayState(generator ? ElectronicsRelayState::waveformGeneratorState
-                                                                    : ElectronicsRelayState::electronicsState,
-                                                          *port);
-                             });
-                             return std::string(generator ? "generator" : "electronics");
-                         },
-                         [this] {
-                             return std::string(electronics->relay() ==
-                                                        Simulators::SimulatedElectronics::RelayPosition::waveformGenerator
-                                                    ? "generator"
-                                                    : "electronics");
-                         }});
+        asked.push_back(
+            {"relay",
+             {1},
+             [this] {
+                 const bool generator = draws->chance(0.5);
+                 onQueue([&] {
+                     setElectronicsRelayState(generator ? ElectronicsRelayState::waveformGeneratorState
+                                                        : ElectronicsRelayState::electronicsState,
+                                              *port);
+                 });
+                 return std::string(generator ? "generator" : "electronics");
+             },
+             [this] {
+                 return std::string(electronics->relay() ==
+                                            Simulators::SimulatedElectronics::RelayPosition::waveformGenerator
+                                        ? "generator"
+                                        : "electronics");
+             }});
         return asked;
     }
 
@@ -193,7 +197,8 @@ TEST_P(ElectronicsLineNoise, NoReadingEverDiffersFromTheElectronicsState) {
             }
             electronics->queueReplyFault(draws->replyNoise(question.replySizes[reply]));
         }
-        SCOPED_TRACE("question " + std::to_string(q) + ": " + question.name + (disturbed ? ", disturbed" : ""));
+        SCOPED_TRACE("question " + std::to_string(q) + ": " + question.name +
+                     (disturbed ? ", disturbed" : ""));
         try {
             const std::string believed = question.believe();
             ++answered;
@@ -229,10 +234,11 @@ TEST_P(ElectronicsLineNoise, TheQuotedShiftedRepliesAreRefused) {
         std::size_t offset;
         std::uint8_t noise;
     } cases[]{
-        {Generation::redesign2016, 0, 0x00}, {Generation::redesign2016, 0, 0x06}, {Generation::redesign2016, 0, 0x31},
-        {Generation::redesign2016, 0, 0xFF}, {Generation::redesign2016, 29, 0x00}, {Generation::originalDesign, 0, 0x00},
-        {Generation::originalDesign, 0, 0x7F}, {Generation::originalDesign, 0, 0x80}, {Generation::originalDesign, 1299, 0x00},
-        {Generation::originalDesign, 1299, 0x7B},
+        {Generation::redesign2016, 0, 0x00},      {Generation::redesign2016, 0, 0x06},
+        {Generation::redesign2016, 0, 0x31},      {Generation::redesign2016, 0, 0xFF},
+        {Generation::redesign2016, 29, 0x00},     {Generation::originalDesign, 0, 0x00},
+        {Generation::originalDesign, 0, 0x7F},    {Generation::originalDesign, 0, 0x80},
+        {Generation::originalDesign, 1299, 0x00}, {Generation::originalDesign, 1299, 0x7B},
     };
     for (const auto& c : cases) {
         if (c.generation != GetParam()) {
@@ -251,7 +257,8 @@ std::string generationName(const ::testing::TestParamInfo<Generation>& generatio
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, ElectronicsLineNoise,
-                         ::testing::Values(Generation::originalDesign, Generation::redesign2016), generationName);
+                         ::testing::Values(Generation::originalDesign, Generation::redesign2016),
+                         generationName);
 
 } // namespace
 } // namespace Dotfield::testing

@@ -107,8 +107,8 @@ TEST_F(RedesignedElectronicsTest, FallBackReadsTheIdentificationAsALine) {
         electronics->clearCommands();
         electronics->setIdentificationText(c.text);
         EXPECT_EQ(determineElectronicsHardwareGeneration(*port), c.generation);
-        EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::lineReset, Kind::identify, Kind::identify,
-                                                     Kind::lineReset, Kind::identify}));
+        EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::lineReset, Kind::identify,
+                                                     Kind::identify, Kind::lineReset, Kind::identify}));
     }
 }
 

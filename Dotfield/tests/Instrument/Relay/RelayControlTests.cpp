@@ -238,7 +238,8 @@ TEST_F(RelayControlTest, LineNoiseNeverGivesAReadingOtherThanTheBoxsState) {
             performOnQueueSyncReturning(
                 [&] {
                     if (switching) {
-                        switchExternalRelay(closing ? RelayState::closed : RelayState::open, relay.serialPort());
+                        switchExternalRelay(closing ? RelayState::closed : RelayState::open,
+                                            relay.serialPort());
                         believedClosed = closing;
                     } else {
                         believedClosed = readExternalRelayStatus(relay.serialPort());
