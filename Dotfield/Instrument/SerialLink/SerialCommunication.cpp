@@ -44,12 +44,12 @@ constexpr int discardRounds = 20;
 constexpr std::chrono::milliseconds settlingTime{20};
 constexpr int settlingRounds = 25;
 // A quiet line is this many of the adapter's status packets without a byte
-// between them: as many latency periods (1 ms on every link), several
-// characters' time at the slowest line (9600 baud, about 1 ms each), so that
+// between them: as many latency periods (1 ms on every link), more than a
+// character's time at the slowest line (9600 baud, about 1 ms each), so that
 // a byte sent back to back with the reply cannot fall between them. They are
 // looked for this often, and given up on after this long (a starved
 // machine), when the reply is refused rather than believed.
-constexpr std::uint64_t quietPacketsForQuietLine = 3;
+constexpr std::uint64_t quietPacketsForQuietLine = 2;
 constexpr std::chrono::microseconds quietLinePoll{200};
 constexpr std::chrono::milliseconds quietLineLimit{500};
 

@@ -64,8 +64,8 @@ void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort);
 // no byte from the line for several characters' time after the last one, so
 // nothing sent back to back with them is still on its way), and no byte
 // waits. False as soon as a byte waits (it stays in the receive queue), or
-// when the adapter shows no quiet line within half a second. Takes a few
-// milliseconds.
+// when the adapter shows no quiet line within half a second. Takes two or
+// three milliseconds.
 bool lineWentQuiet(SerialPort& serialPort);
 
 // One whole reply of a fixed length: exactly byteCount bytes with nothing
