@@ -16,7 +16,8 @@ packages=(
   libdc1394-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   locales
-  xvfb openbox libx11-dev
+  # The desktop check's X server and window managers.
+  xvfb openbox fluxbox icewm libx11-dev
 )
 
 missing=()

@@ -79,7 +79,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     // Runs one of the twelve window commands by its action; false for any
     // other action. A command whose item is disabled does nothing.
     bool performMenuCommand(std::string_view action);
-    // The window-closing operation: closes every other operator window, in order.
+    // The window-closing operation: closes every other operator window, in
+    // order, then the pattern documents.
     void closeOperatorWindows();
     // The support-information alert.
     static ErrorAlertContent supportInformation();
@@ -95,8 +96,25 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     // Whether the program may quit now (Quit, closing the main window): at
     // once when neither the robot moves nor a print runs; else only when the
     // operator, asked, agrees, and then the always-on log says what quitting
-    // stopped. Once agreed, it is not asked again. Main thread.
+    // stopped. Within one quit under way it is asked once. Main thread.
     bool shouldTerminate();
+    // Whether the operator agreed to the quit under way: the windows it
+    // closes (a printing document) do not ask again.
+    bool terminationAgreed() const { return terminationAgreed_; }
+    // One quit under way, from its question to the last window it closes
+    // (Quit; the main window closed). The operator's agreement holds until
+    // the outermost one ends and for no later quit: a quit that did not
+    // happen (a window refused to close) leaves the next one to ask again.
+    class [[nodiscard]] QuitUnderWay {
+      public:
+        explicit QuitUnderWay(AppDelegate& delegate);
+        ~QuitUnderWay();
+        QuitUnderWay(const QuitUnderWay&) = delete;
+        QuitUnderWay& operator=(const QuitUnderWay&) = delete;
+
+      private:
+        AppDelegate& delegate_;
+    };
 
     // From now on errors are only logged (termination has begun).
     void beginTermination();
@@ -137,6 +155,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     ErrorHandler errorHandler_;
     std::shared_ptr<DispenserCalibration> dispenserCalibration_;
     bool terminationAgreed_ = false;
+    int quitsUnderWay_ = 0;
 };
 
 } // namespace Dotfield

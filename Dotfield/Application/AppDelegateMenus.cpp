@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Dotfield/Application/AppDelegate.hpp"
+#include "Dotfield/Application/InstalledReadme.hpp"
 #include "Dotfield/Instrument/Electronics/Electronics.hpp"
 #include "Dotfield/Instrument/HelperFunctions/PresentError.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
@@ -31,7 +32,7 @@ struct WindowCommand {
     unsigned needs;
 };
 
-constexpr std::array<WindowCommand, 11> windowCommands{{
+constexpr std::array<WindowCommand, 12> windowCommands{{
     {"showDispenserCalibration:", OperatorWindow::dispenserCalibration, electronicsLink},
     {"showSurfaceCantCalibration:", OperatorWindow::surfaceCantCalibration, electronicsLink | robotLink},
     {"showRotationalCalibration:", OperatorWindow::rotationalCalibration, robotLink},
@@ -43,6 +44,8 @@ constexpr std::array<WindowCommand, 11> windowCommands{{
     {"showPerformanceTesting:", OperatorWindow::performanceTesting, robotLink},
     {"showRelayControls:", OperatorWindow::relayControls, windowExists},
     {"showHumidity:", OperatorWindow::humidity, windowExists},
+    // The camera window the launch opens, brought back once closed.
+    {"showCamera:", OperatorWindow::camera, windowExists},
 }};
 
 constexpr std::string_view showContactInfo = "showContactInfo:";
@@ -125,17 +128,24 @@ void AppDelegate::closeOperatorWindows() {
     for (const auto window : closingOrder) {
         windows_->close(window);
     }
+    // The documents too: with the main window gone the program would live on
+    // in them, a print running without its Abort.
+    if (const auto closeDocuments = windows_->hooks().closeEveryDocument) {
+        closeDocuments();
+    }
 }
 
 ErrorAlertContent AppDelegate::supportInformation() {
+    const auto program = runningProgram();
+    const auto readme = program ? installedReadme(*program) : std::nullopt;
     return {.defaultButtonTitle = "OK",
             .alternateButtonTitle = std::nullopt,
             .messageText = "Support Information",
             .informativeText =
                 std::string("Dotfield ") + DOTFIELD_VERSION +
-                "\n\nHelp with the program: run \"dotfield --help\" for its options, and read its "
-                "README, installed as " DOTFIELD_README ". For help with the instrument itself, turn to "
-                "the supplier of your Dropwright.",
+                "\n\nHelp with the program: run \"dotfield --help\" for its options, and read its README" +
+                (readme ? ", installed as " + readme->string() : std::string(" (README.md with its sources)")) +
+                ". For help with the instrument itself, turn to the supplier of your Dropwright.",
             .style = AlertStyle::informational};
 }
 

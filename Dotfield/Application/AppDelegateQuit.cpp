@@ -6,23 +6,10 @@
 #include <string>
 
 #include "Dotfield/Application/AppDelegate.hpp"
-#include "Dotfield/Instrument/HelperFunctions/PresentError.hpp"
-#include "Dotfield/Platform/Log.hpp"
+#include "Dotfield/Instrument/HelperFunctions/StoppingQuestion.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
 
 namespace Dotfield {
-
-namespace {
-
-// The question: quitting is the risky answer, so Enter keeps the program running.
-ErrorAlertContent quitWhileBusyAlert(const std::string& work) {
-    ErrorAlertContent alert{"Quit", "Cancel", "Quit while " + work + "?",
-                            "Quitting stops the motion, switches the dispenser off and opens the UV relay."};
-    alert.enterChoosesAlternate = true;
-    return alert;
-}
-
-} // namespace
 
 bool AppDelegate::shouldTerminate() {
     if (terminationAgreed_) {
@@ -38,14 +25,22 @@ bool AppDelegate::shouldTerminate() {
     } else {
         return true;
     }
-    presentError({.content = quitWhileBusyAlert(work),
-                  .defaultAction = [this] { terminationAgreed_ = true; },
-                  .alternateAction = {}});
-    if (terminationAgreed_) {
-        writeLogLine("Quit while " + work +
-                     ": the motion is stopped, the dispenser switched off and the UV relay opened");
+    const bool agreed =
+        askBeforeStopping({.command = "Quit",
+                           .work = work,
+                           .consequence = "Quitting stops the motion, switches the dispenser off and opens the UV relay.",
+                           .stopped = "the motion is stopped, the dispenser switched off and the UV relay opened"});
+    // The agreement holds for the quit under way only.
+    terminationAgreed_ = agreed && quitsUnderWay_ > 0;
+    return agreed;
+}
+
+AppDelegate::QuitUnderWay::QuitUnderWay(AppDelegate& delegate) : delegate_(delegate) { ++delegate_.quitsUnderWay_; }
+
+AppDelegate::QuitUnderWay::~QuitUnderWay() {
+    if (--delegate_.quitsUnderWay_ == 0) {
+        delegate_.terminationAgreed_ = false;
     }
-    return terminationAgreed_;
 }
 
 } // namespace Dotfield

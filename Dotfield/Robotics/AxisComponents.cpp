@@ -28,4 +28,14 @@ AxisValues replacingAxisComponent(AxisValues values, MotorPosition motor, double
     return values;
 }
 
+AxisValues replacingAxisComponents(AxisValues values, MotorPosition motor,
+                                   const std::function<double(MotorPosition)>& value) {
+    for (const MotorPosition axis : {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor}) {
+        if (motor == axis || motor == MotorPosition::allMotors) {
+            values = replacingAxisComponent(values, axis, value(axis));
+        }
+    }
+    return values;
+}
+
 } // namespace Dotfield

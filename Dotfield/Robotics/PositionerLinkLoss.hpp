@@ -9,6 +9,8 @@
 
 #include <exception>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
+
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
@@ -20,6 +22,12 @@ namespace Dotfield {
 // {allMotors}, whichever motor was asked; a short, long or garbled reply is
 // corruptedCommunications. Not logged: the caller logs under its own name.
 RoboticsError positionerLinkError(const CommunicationsError& error);
+
+// A RoboticsError of the kind, logged where the caller stands.
+inline RoboticsError loggedRoboticsError(RoboticsError::Kind kind, const Diagnostics::SourceLocation& location =
+                                                                       Diagnostics::SourceLocation::current()) {
+    return Diagnostics::logAndReturnError(RoboticsError(kind), location);
+}
 
 // The error ends an operation because the positioner's link is lost: a
 // CommunicationsError that answered nothing or whose driver call failed, or

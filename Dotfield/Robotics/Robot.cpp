@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Dotfield/Platform/Log.hpp"
+#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 
@@ -269,6 +270,31 @@ bool Robot::isCoordinateWithinLimits(const Coordinate& coordinate) const {
     const Coordinate maximum = maximumMotorPosition();
     return minimum.x <= coordinate.x && minimum.y <= coordinate.y && minimum.z <= coordinate.z &&
            coordinate.x <= maximum.x && coordinate.y <= maximum.y && coordinate.z <= maximum.z;
+}
+
+bool Robot::isPlausiblePosition(const Coordinate& reading) const {
+    const Coordinate minimum = minimumMotorPosition();
+    const Coordinate maximum = maximumMotorPosition();
+    const Coordinate offset = offsetFromHomePositionToLimit();
+    const auto plausible = [](double value, double low, double high, double shift) {
+        const double from = std::min({0.0, low, high, low - shift, high - shift}) - positionReadingMargin;
+        const double to = std::max({0.0, low, high, low - shift, high - shift}) + positionReadingMargin;
+        return std::isfinite(value) && from <= value && value <= to;
+    };
+    return plausible(reading.x, minimum.x, maximum.x, offset.x) &&
+           plausible(reading.y, minimum.y, maximum.y, offset.y) &&
+           plausible(reading.z, minimum.z, maximum.z, offset.z);
+}
+
+Coordinate Robot::confirmedReading(const std::function<Coordinate()>& read,
+                                   const std::function<AxisFlags()>& axesMoving, const AxisValues& speeds,
+                                   Clock::Duration lineTime) const {
+    return confirmedPosition(
+        {.read = read,
+         .axesMoving = axesMoving,
+         .reach = [&](Clock::Duration elapsed) { return reachAtSpeeds(speeds, elapsed, lineTime); },
+         .plausible = [this](const Coordinate& reading) { return isPlausiblePosition(reading); }},
+        *clock_);
 }
 
 Coordinate Robot::limitedToTravel(const Coordinate& target) const {

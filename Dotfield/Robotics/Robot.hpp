@@ -196,6 +196,13 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
 
     // Inclusive test against minimumMotorPosition and maximumMotorPosition.
     bool isCoordinateWithinLimits(const Coordinate& coordinate) const;
+    // Whether a position reading can be where the axes are: between the
+    // origin, the ends of the travel and the ends of the travel as the
+    // controllers count it from their home switches (the travel less
+    // offsetFromHomePositionToLimit), widened on every side by
+    // positionReadingMargin. Anything else is a garbled reply.
+    bool isPlausiblePosition(const Coordinate& reading) const;
+    static constexpr double positionReadingMargin = 5000.0;
 
     // Moves every axis that differs by more than the margin, Z first, then waits
     // for them; the position becomes the target. Throws; a target that is not
@@ -273,6 +280,13 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
 
   protected:
     const std::shared_ptr<Clock>& clock() const { return clock_; }
+    // The position confirmed by a second reading (ConfirmedPosition.hpp), a
+    // plausible one (isPlausiblePosition): `read` gives one reading (µm),
+    // `axesMoving` the axes the controllers say run, `speeds` how fast they
+    // run (µm/s) and `lineTime` how long two readings keep the line busy.
+    // Throws CommunicationsError.
+    Coordinate confirmedReading(const std::function<Coordinate()>& read, const std::function<AxisFlags()>& axesMoving,
+                                const AxisValues& speeds, Clock::Duration lineTime) const;
     // What a wait does when it finds movementAborted set (the caller has
     // cleared it): halts, reads the position back, stores and publishes it,
     // and throws abortedDuringMove logged under the function's name. An error

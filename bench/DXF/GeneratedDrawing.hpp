@@ -116,11 +116,13 @@ inline void appendEntity(std::string& out, std::size_t i) {
         group(out, 70, "1");
         group(out, 91, "1");
         group(out, 92, "1");
-        group(out, 93, "4");
-        for (int e = 0; e < 3; ++e) {
+        // A triangle closed by a half disc on its left: two lines, then the
+        // arc from the triangle's top corner back round to its first corner.
+        group(out, 93, "3");
+        for (int e = 0; e < 2; ++e) {
             group(out, 72, "1");
             group(out, 10, number(x + (e == 1 ? 4.0 : 0.0)));
-            group(out, 20, number(y + (e == 2 ? 4.0 : 0.0)));
+            group(out, 20, number(y));
             group(out, 11, number(x + (e == 0 ? 4.0 : 0.0)));
             group(out, 21, number(y + (e == 1 ? 4.0 : 0.0)));
         }

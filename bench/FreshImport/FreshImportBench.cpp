@@ -13,7 +13,8 @@
 // profiler to run DotfieldImportOnce or the peer on.
 //
 // The files come from the generators the other import benchmarks use: a
-// photoplot of 200,000 flashes and 100,000 lines, a copper pour of about
+// photoplot of 200,000 flashes and 100,000 lines, 200,000 flashes of macro
+// pads (rounded rectangles and thermal reliefs), a copper pour of about
 // 60,000 vertices, a board's zones layer, and a drawing of 100,000 mixed DXF
 // entities. They are written into the temporary folder and removed at the end.
 
@@ -35,6 +36,7 @@
 #include "bench/FreshImport/ChildProcess.hpp"
 #include "bench/FreshImport/Spread.hpp"
 #include "bench/Gerber/GeneratedCopperPour.hpp"
+#include "bench/Gerber/GeneratedMacroPads.hpp"
 #include "bench/Gerber/GeneratedPhotoplot.hpp"
 #include "bench/Gerber/GeneratedZonesLayer.hpp"
 
@@ -53,6 +55,8 @@ std::vector<Kind> allKinds() {
     return {
         {"flashes", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::Photoplot::photoplotText(200'000); }},
+        {"macropads", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::MacroPads::macroPadsText(200'000); }},
         {"pour", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::Pour::regionText(GerberBenchmarks::Pour::copperPourContour()); }},
         {"zones", "gerber", GERBV_IMPORT_ONCE,
@@ -96,23 +100,44 @@ void printSpread(const char* label, const Spread& spread, const char* unit) {
     std::printf("  %-22s %9.2f %s [%.2f-%.2f]\n", label, spread.median, unit, spread.min, spread.max);
 }
 
+// The terms a comparison runs on: the pages each side's heap is given.
+struct Terms {
+    std::string name;
+    std::string description;
+    ChildPages ours;
+    ChildPages peer;
+};
+
+std::vector<Terms> allTerms() {
+    return {
+        {"shipped", "as shipped: ours 2 MB pages for its heap's first 48 MB, the peer 4 kB pages",
+         ChildPages::asItAsks, ChildPages::asItAsks},
+        {"large", "equal, large pages: ours as shipped, the peer 2 MB pages for all its heap",
+         ChildPages::asItAsks, ChildPages::largeHeapPages},
+        {"small", "equal, small pages: 4 kB pages for both", ChildPages::smallPagesOnly,
+         ChildPages::smallPagesOnly},
+    };
+}
+
 // Runs ours and the peer's on the file, alternately, and prints the figures;
 // false when a run failed.
-bool compare(const Kind& kind, const std::filesystem::path& file, int cores, int rounds) {
+bool compare(const Kind& kind, const Terms& terms, const std::filesystem::path& file, int cores, int rounds) {
     const std::vector<std::string> ours{DOTFIELD_IMPORT_ONCE, kind.format, file.string()};
     const std::vector<std::string> peer{kind.peer, file.string()};
+    const auto runOurs = [&] { return runChild(ours, cores, terms.ours); };
+    const auto runPeer = [&] { return runChild(peer, cores, terms.peer); };
     // One round unmeasured, so both programs and their libraries are in the
     // page cache as on a machine that has run them before.
-    if (!runChild(ours, cores) || !runChild(peer, cores)) {
+    if (!runOurs() || !runPeer()) {
         std::printf("%s on %d core(s): a run failed\n", kind.name.c_str(), cores);
         return false;
     }
-    std::vector<double> ourMs, peerMs, timeRatio, ourMB, peerMB, memoryRatio;
+    std::vector<double> ourMs, peerMs, timeRatio, ourMB, peerMB, memoryRatio, ourReportedMB, peerReportedMB;
     for (int round = 0; round < rounds; ++round) {
         // Who goes first alternates too.
         const bool oursFirst = round % 2 == 0;
-        const auto first = runChild(oursFirst ? ours : peer, cores);
-        const auto second = runChild(oursFirst ? peer : ours, cores);
+        const auto first = oursFirst ? runOurs() : runPeer();
+        const auto second = oursFirst ? runPeer() : runOurs();
         if (!first || !second) {
             std::printf("%s on %d core(s): a run failed\n", kind.name.c_str(), cores);
             return false;
@@ -125,17 +150,31 @@ bool compare(const Kind& kind, const std::filesystem::path& file, int cores, int
         ourMB.push_back(a.peakMegabytes);
         peerMB.push_back(b.peakMegabytes);
         memoryRatio.push_back(a.peakMegabytes / b.peakMegabytes);
+        ourReportedMB.push_back(a.reportedPeakMegabytes);
+        peerReportedMB.push_back(b.reportedPeakMegabytes);
     }
-    std::printf("%s, %d core(s), %d rounds, peer %s\n", kind.name.c_str(), cores, rounds,
-                std::filesystem::path(kind.peer).filename().c_str());
+    std::printf("%s, %d core(s), %d rounds, peer %s, %s\n", kind.name.c_str(), cores, rounds,
+                std::filesystem::path(kind.peer).filename().c_str(), terms.description.c_str());
     printSpread("Dotfield time", spreadOf(ourMs), "ms");
     printSpread("peer time", spreadOf(peerMs), "ms");
     printSpread("time ratio", spreadOf(timeRatio), "x ");
     printSpread("Dotfield peak memory", spreadOf(ourMB), "MB");
     printSpread("peer peak memory", spreadOf(peerMB), "MB");
     printSpread("memory ratio", spreadOf(memoryRatio), "x ");
+    printSpread("(wait4: Dotfield", spreadOf(ourReportedMB), "MB");
+    printSpread(" wait4: peer)", spreadOf(peerReportedMB), "MB");
     std::fflush(stdout);
     return true;
+}
+
+// Memory this process holds and has touched, so that its size at each fork
+// can be set: the peaks measured must not change with it.
+std::vector<char> ballast(double megabytes) {
+    std::vector<char> held(static_cast<std::size_t>(megabytes * 1024 * 1024));
+    for (std::size_t i = 0; i < held.size(); i += 4096) {
+        held[i] = 1;
+    }
+    return held;
 }
 
 } // namespace
@@ -144,6 +183,9 @@ int main(int argc, char** argv) {
     int rounds = 11;
     std::vector<std::string> cores{"1", "2"};
     std::vector<std::string> wanted;
+    std::vector<std::string> wantedTerms;
+    std::vector<std::filesystem::path> givenFiles;
+    double parentHolds = 0.0;
     std::optional<std::filesystem::path> filesOnly;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -153,17 +195,25 @@ int main(int argc, char** argv) {
             cores = listOption(argument.substr(8));
         } else if (argument.starts_with("--kinds=")) {
             wanted = listOption(argument.substr(8));
+        } else if (argument.starts_with("--pages=")) {
+            wantedTerms = listOption(argument.substr(8));
+        } else if (argument.starts_with("--file=")) {
+            givenFiles.emplace_back(argument.substr(7));
+        } else if (argument.starts_with("--parent-holds=")) {
+            parentHolds = std::stod(std::string(argument.substr(15)));
         } else if (argument.starts_with("--write-files=")) {
             filesOnly = std::filesystem::path(argument.substr(14));
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds=N] [--cores=1,2] [--kinds=flashes,pour,zones,dxf]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--rounds=N] [--cores=1,2] [--kinds=flashes,macropads,pour,zones,dxf] "
+                         "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
                          argv[0]);
             return 2;
         }
     }
 
-    const auto selected = [&wanted](const Kind& kind) {
-        return wanted.empty() || std::find(wanted.begin(), wanted.end(), kind.name) != wanted.end();
+    const auto selected = [](const std::vector<std::string>& names, const std::string& name) {
+        return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
     };
     const auto fileName = [](const Kind& kind) {
         return kind.name + (kind.format == "dxf" ? ".dxf" : ".gbr");
@@ -171,28 +221,47 @@ int main(int argc, char** argv) {
     if (filesOnly) {
         std::filesystem::create_directories(*filesOnly);
         for (const Kind& kind : allKinds()) {
-            if (selected(kind)) {
+            if (selected(wanted, kind.name)) {
                 std::ofstream(*filesOnly / fileName(kind), std::ios::binary) << kind.text();
             }
         }
         return 0;
     }
 
+    const std::vector<char> held = ballast(parentHolds);
     bool allRan = true;
-    std::printf("load average at the start: %.2f on %ld processors\n", loadAverage(),
-                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("load average at the start: %.2f on %ld processors; this process holds %.0f MB\n",
+                loadAverage(), sysconf(_SC_NPROCESSORS_ONLN), parentHolds);
+    const auto compareOn = [&](const Kind& kind, const std::filesystem::path& file) {
+        for (const Terms& terms : allTerms()) {
+            if (!selected(wantedTerms, terms.name)) {
+                continue;
+            }
+            for (const std::string& count : cores) {
+                allRan = compare(kind, terms, file, std::stoi(count), rounds) && allRan;
+            }
+        }
+    };
+    // Files given by path are compared as they are, after the generated ones.
     for (const Kind& kind : allKinds()) {
-        if (!selected(kind)) {
+        if (!givenFiles.empty() && wanted.empty()) {
+            break;
+        }
+        if (!selected(wanted, kind.name)) {
             continue;
         }
         const auto file = std::filesystem::temp_directory_path() /
                           ("dotfield-fresh-import-" + std::to_string(::getpid()) + "-" + fileName(kind));
         std::ofstream(file, std::ios::binary) << kind.text();
-        for (const std::string& count : cores) {
-            allRan = compare(kind, file, std::stoi(count), rounds) && allRan;
-        }
+        compareOn(kind, file);
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
+    }
+    for (const std::filesystem::path& file : givenFiles) {
+        const bool dxf = file.extension() == ".dxf" || file.extension() == ".DXF";
+        compareOn(Kind{file.filename().string(), dxf ? "dxf" : "gerber", dxf ? DXFLIB_IMPORT_ONCE : GERBV_IMPORT_ONCE,
+                       nullptr},
+                  file);
     }
     std::printf("load average at the end: %.2f\n", loadAverage());
     return allRan ? 0 : 1;

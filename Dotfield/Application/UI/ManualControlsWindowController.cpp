@@ -84,6 +84,8 @@ ManualControlsWindowController::ManualControlsWindowController(std::shared_ptr<U
       smallStepSize_(storedStepSize(*userDefaults_, smallStepSizeKey, defaultSmallStepSize)),
       largeStepSize_(storedStepSize(*userDefaults_, largeStepSizeKey, defaultLargeStepSize)) {
     setObjectName(windowNibName);
+    // It can hold the keyboard itself, typing nothing (see showEvent()).
+    setFocusPolicy(Qt::ClickFocus);
     buildControls();
     updateMovementButtonsForStepSize(JogStepSize::small);
     updateMovementButtonsForStepSize(JogStepSize::large);
@@ -337,6 +339,14 @@ bool ManualControlsWindowController::readyToMove() const {
 }
 
 void ManualControlsWindowController::updateCommandButtons() {
+    const bool robotWorking = robot_ && !robotReadyToMove_;
+    for (NumberField* field : {smallStepSizeField_, largeStepSizeField_}) {
+        if (field->isReadOnly() != robotWorking) {
+            field->setReadOnly(robotWorking);
+            // What was being typed is dropped: the field shows the step in force.
+            field->showValueInForce();
+        }
+    }
     const bool ready = readyToMove();
     homeButton_->setEnabled(ready);
     safeHeightButton_->setEnabled(ready && robot_->safePickupHeight().has_value());
@@ -405,6 +415,9 @@ void ManualControlsWindowController::showEvent(QShowEvent* event) {
         return;
     }
     shownOnce_ = true;
+    // The keyboard starts on the controls themselves, not in a step field:
+    // keys typed before the operator chooses a field go nowhere.
+    setFocus(Qt::OtherFocusReason);
     // The window that closes is the top-level one this view sits in.
     window()->installEventFilter(this);
     QTimer::singleShot(savedPositionsPanelDelayMilliseconds, this, [this] { savedPositionsPanel_->show(); });

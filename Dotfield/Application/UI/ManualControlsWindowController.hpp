@@ -18,7 +18,10 @@
 // target lies within its travel; Home and Safe height while it is ready (Safe
 // height also needs a safe pickup height); Find surface while canFindSurface
 // holds and the electronics and the recalibration operation are there; Abort
-// whenever the positioner is connected.
+// whenever the positioner is connected. The step fields take no typing while
+// the robot works (a print, a homing, a move): a step typed then could not be
+// used anyway. The window starts with the keyboard on none of its fields, so
+// keys typed before the operator clicks into one change nothing.
 //
 // Threads: main thread. The robot's position observer, which this window takes
 // over, may be called on the robot's queue; it moves its work to the main thread.

@@ -22,6 +22,7 @@
 #include "Dotfield/Application/Preferences/PreferencesWindowModel.hpp"
 #include "Dotfield/Application/UI/PreferencesFieldNumbers.hpp"
 #include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
+#include "Dotfield/Platform/Qt/Widgets/RefusalReasonLabel.hpp"
 
 namespace Dotfield {
 
@@ -303,6 +304,13 @@ void PreferencesWindowController::windowDidLoad() {
         resetSavedPositionHeight_->setChecked(model_->shouldResetSavedHeightsOnDispenserDisconnection());
     }
     loadAllTuningValues();
+    // Each pane says under its fields why an entry was refused.
+    for (QWidget* pane : {motorSpeedsView_, safetyValuesView_, motorCalibrationValuesDIIView_,
+                          motorCalibrationValuesDesktopView_}) {
+        if (auto* grid = qobject_cast<QGridLayout*>(pane->layout())) {
+            addRefusalReasonLabel(*pane, *grid);
+        }
+    }
     if (QWidget* pane = motorCalibrationView(); pane->layout()) {
         auto* grid = static_cast<QGridLayout*>(pane->layout());
         grid->addWidget(tuningControls_, grid->rowCount(), 0, 1, grid->columnCount());

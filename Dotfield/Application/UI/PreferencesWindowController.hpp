@@ -15,7 +15,8 @@
 // takes only a whole-text number the value accepts (speeds and accelerations
 // above zero and no larger than the robot model's controller takes, a pickup
 // distance of zero or more, finite tuning values); a
-// refused entry shows the value in force again and nothing is stored or sent.
+// refused entry shows the value in force again and nothing is stored or sent,
+// and the pane says why under its fields.
 //
 // The tuning values are locked until the operator unlocks them through the
 // authorizer (asked without blocking; the Unlock button waits meanwhile).

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 #include "Dotfield/Platform/Qt/Widgets/TransparentWindow.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationChart.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationOverlay.hpp"
@@ -97,9 +98,8 @@ double DispenserCalibrationController::number(Plot plot, Field field, int record
 // ---- DispenserCalibrationDisplay ------------------------------------------------------------
 
 void DispenserCalibrationController::showCalibrationWindow() {
-    show();
-    raise();
-    activateWindow();
+    // The calibration also opens it by itself (before a surface finding).
+    bringWindowForward(*this);
 }
 
 void DispenserCalibrationController::closeCalibrationWindow() {

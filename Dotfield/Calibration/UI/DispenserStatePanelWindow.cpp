@@ -92,6 +92,10 @@ TransparentWindow* showDispenserStatePanel(QWidget* content, const DispenserStat
     auto* window = new TransparentWindow(QRect(centredPanelOrigin(size, screenFrame), size), owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Mapped without a user time (KeyboardKeeper), no window manager gives it
+    // the keyboard as it appears; refusing it, none gives it the keyboard
+    // later either (as the window that had it closes).
+    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     window->setFocusPolicy(Qt::NoFocus);
     window->setObjectName(QStringLiteral("DispenserStatePanel"));
     auto* backdrop = new RoundedView(window);

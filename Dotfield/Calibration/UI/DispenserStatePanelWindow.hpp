@@ -37,9 +37,9 @@ QWidget* makeDispenserStatePanelContent(DispenserStatePanel panel);
 // Shows the content (taken over) on a rounded backdrop in a new transparent
 // window centred on the primary screen, and runs its fades; the window
 // deletes itself after the fade-out, or with its owner when the owner goes
-// first (a program that ends while a panel is up). The panel is shown
-// without taking the keyboard: it only tells, and a key meant for another
-// window must not land in it.
+// first (a program that ends while a panel is up). The panel never takes
+// the keyboard: it only tells, and a key meant for another window must not
+// land in it.
 TransparentWindow* showDispenserStatePanel(QWidget* content, const DispenserStatePanelTimes& times,
                                            QWidget* owner = nullptr);
 

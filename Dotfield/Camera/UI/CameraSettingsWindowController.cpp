@@ -8,6 +8,7 @@
 #include "Dotfield/Camera/UI/CameraSettingsWindow.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 
 namespace Dotfield {
 
@@ -98,8 +99,7 @@ CameraSettingsWindow& CameraSettingsWindowController::window() {
 void CameraSettingsWindowController::showWindow() {
     auto& shown = window();
     shown.refresh();
-    shown.show();
-    shown.raise();
+    bringWindowForward(shown);
 }
 
 void CameraSettingsWindowController::displayAutomaticControls(bool animated) {

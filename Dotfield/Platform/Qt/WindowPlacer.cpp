@@ -17,12 +17,16 @@ namespace Dotfield {
 
 namespace {
 
-// Where the rule put a window's frame, and its inside (the window without the
-// frame): a window still at either was not moved since. Which of the two
-// stays put while the window manager frames the window depends on how the
-// window system positions it.
+// Where the rule put a window's frame (a QRect), and its inside's top left
+// (the window without the frame): a window still at either was not moved
+// since. Which of the two stays put while the window manager frames the
+// window depends on how the window system positions it.
 constexpr const char* placedProperty = "dotfieldWindowPlacedAt";
 constexpr const char* placedInsideProperty = "dotfieldWindowPlacedInsideAt";
+// How the place stacks the window (WindowLayer), and whether that stacking is
+// still to be done once the window manager has shown the window.
+constexpr const char* layerProperty = "dotfieldWindowLayer";
+constexpr const char* restackPendingProperty = "dotfieldWindowRestackPending";
 // Set once the operator has clicked or typed in a placed window: from then on
 // its size and place are theirs, and it is not moved when it changes.
 constexpr const char* operatorWorkedInProperty = "dotfieldWindowWorkedIn";
@@ -33,10 +37,10 @@ constexpr const char* wantedSizeProperty = "dotfieldWindowWantedSize";
 constexpr const char* shrunkToProperty = "dotfieldWindowShrunkTo";
 // How many windows were shown for the first time before this one.
 constexpr const char* shownAfterProperty = "dotfieldWindowShownAfter";
-// The window system's own flag for a window shown without taking the
-// keyboard; Qt copies Qt::WA_ShowWithoutActivating into it only when the
-// window is made.
-constexpr const char* showWithoutActivatingProperty = "_q_showWithoutActivating";
+// The arrangement (WindowPlacer::arrangement_) the window was last placed in.
+constexpr const char* arrangementProperty = "dotfieldWindowArrangement";
+// A title bar's height before the window manager has framed any window.
+constexpr int usualTitleBarHeight = 24;
 
 QList<QRect> availableAreas() {
     QList<QRect> areas;
@@ -101,8 +105,8 @@ QPoint mainWindowPlace(const QWidget& mainWindow) {
 
 } // namespace
 
-WindowPlacer::WindowPlacer(QWidget& mainWindow, QStringList order)
-    : mainWindow_(&mainWindow), order_(std::move(order)) {
+WindowPlacer::WindowPlacer(QWidget& mainWindow, WindowRoles roles)
+    : mainWindow_(&mainWindow), roles_(std::move(roles)) {
     if (!mainWindow.testAttribute(Qt::WA_WState_Created) && !mainWindow.testAttribute(Qt::WA_Moved)) {
         // Before the window is made its position is its frame's: the window
         // manager puts the frame there.
@@ -121,13 +125,7 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-        // Windows shown while this input is handled are ones the operator asked for.
-        if (!handlingInput_) {
-            handlingInput_ = true;
-            QTimer::singleShot(0, this, [this] { handlingInput_ = false; });
-        }
-        if (event->type() != QEvent::Shortcut && watched->isWidgetType()) {
+        if (watched->isWidgetType()) {
             static_cast<QWidget*>(watched)->window()->setProperty(operatorWorkedInProperty, true);
         }
         break;
@@ -153,149 +151,281 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
     const bool placeable = widget->isWindow() && widget->windowType() == Qt::Window &&
                            !widget->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (event->type() == QEvent::WindowActivate && widget->isWindow()) {
-        keyboardTaken(*widget);
+        keepMainWindowOver(*widget);
     }
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && widget == mainWindow_) {
-        // The main window grew over its neighbours, or moved: they follow it.
-        arrange();
-    } else if (event->type() == QEvent::Resize && widget->isWindow() && rearrangeable(*widget)) {
-        // A window's contents arrived: the places follow the sizes.
-        arrange();
-    } else if (event->type() == QEvent::Polish && placeable) {
-        prepare(*widget);
+        // The main window moved or changed size: the others follow it.
+        placeAll();
+    } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && widget->isWindow() &&
+               !arranging_ && rearrangeable(*widget)) {
+        // A window's contents arrived, or its window manager moved it back
+        // where it was placed as it framed it.
+        settle(*widget, event->type() == QEvent::Resize);
     } else if (event->type() == QEvent::Show && placeable) {
-        // Frameless windows are floating panels their owners place.
         place(*widget);
+    } else if (event->type() == QEvent::Show && widget->isWindow() && widget->windowType() == Qt::Window) {
+        // A floating panel (a frameless window) stands where its owner puts
+        // it, unless that is over Abort.
+        const PlacementDesk placing = desk();
+        widget->move(widget->pos() + keptOff(widget->frameGeometry(), withGap(placing.keepInSight), placing.area) -
+                     widget->frameGeometry().topLeft());
     }
     return false;
 }
 
-void WindowPlacer::prepare(QWidget& window) const {
-    if (&window != mainWindow_ && !window.property(placedProperty).isValid()) {
-        window.setAttribute(Qt::WA_ShowWithoutActivating, !handlingInput_);
-    }
-}
-
-void WindowPlacer::keyboardTaken(QWidget& window) {
-    if (&window == mainWindow_) {
-        mainWindowHadKeyboard_ = true;
-    } else if (!mainWindowHadKeyboard_ && !handlingInput_ && window.testAttribute(Qt::WA_ShowWithoutActivating)) {
-        // A window manager that had not yet given the main window the
-        // keyboard when a window the program opened appeared gave it to
-        // that one: it goes to the main window, as it would have.
-        mainWindow_->activateWindow();
-    }
-}
 
 void WindowPlacer::framed(QWidget& window) {
-    if (&window == mainWindow_ && !mainWindowFramed_) {
-        mainWindowFramed_ = true;
-        // The window manager may have framed it partly off screen: its whole
-        // frame comes onto the screen.
-        const QRect frame = window.frameGeometry();
-        const QRect area = window.screen() != nullptr ? window.screen()->availableGeometry() : frame;
-        if (!area.contains(frame)) {
-            moveFrame(window, frame, pushedInside(frame, area), window);
+    if (&window == mainWindow_) {
+        if (!mainWindowFramed_) {
+            mainWindowFramed_ = true;
+            // The window manager may have framed it partly off screen, or the
+            // screen may be smaller than it: its whole frame comes onto the
+            // screen, made smaller down to what its controls need.
+            const QRect frame = window.frameGeometry();
+            const QRect area = window.screen() != nullptr ? window.screen()->availableGeometry() : frame;
+            const QSize margins = frame.size() - window.size();
+            const QSize fitted =
+                window.size().boundedTo(area.size() - margins).expandedTo(window.minimumSizeHint()).expandedTo(
+                    window.minimumSize());
+            if (fitted != window.size()) {
+                window.resize(fitted);
+            }
+            const QRect resized(frame.topLeft(), fitted + margins);
+            if (!area.contains(resized)) {
+                moveFrame(window, frame, pushedInside(resized, area), window);
+            }
         }
+        placeAll();
+        return;
     }
-    arrange();
+    // The main window's frame may have become known without the main window
+    // moving or changing size: the others follow it.
+    placeAll();
+    if (rearrangeable(window)) {
+        // Its frame is known now.
+        settle(window, true);
+    }
+    if (window.property(restackPendingProperty).toBool()) {
+        window.setProperty(restackPendingProperty, false);
+        restack(window);
+    }
 }
 
 void WindowPlacer::place(QWidget& window) {
     // Layouts still pending give the windows their sizes before they are measured.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect frame = expectedFrame(window, *mainWindow_);
-    if (&window == mainWindow_ || window.property(placedProperty).isValid()) {
+    if (&window == mainWindow_) {
         moveFrame(window, frame, broughtOnScreen(frame, availableAreas()), *mainWindow_);
     } else {
-        window.setProperty(shownAfterProperty, windowsShown_++);
-        // Where it stands counts as the rule's place: it takes its turn below.
-        window.setProperty(placedProperty, frame.topLeft());
-        window.setProperty(placedInsideProperty, window.geometry().topLeft());
-    }
-    if (&window != mainWindow_) {
-        // A window the program opens by itself (a device's window as it
-        // connects) leaves the keyboard with the window the operator works
-        // in; one the operator asks for takes it.
-        window.setAttribute(Qt::WA_ShowWithoutActivating, !handlingInput_);
-        if (QWindow* handle = window.windowHandle()) {
-            handle->setProperty(showWithoutActivatingProperty, !handlingInput_);
+        if (!window.property(shownAfterProperty).isValid()) {
+            window.setProperty(shownAfterProperty, windowsShown_++);
         }
+        if (!window.property(placedProperty).isValid()) {
+            placeOne(window, false);
+        } else if (rearrangeable(window)) {
+            // Shown again: where it was, unless another window stands there now.
+            placeOne(window, true);
+        } else {
+            moveFrame(window, frame, broughtOnScreen(frame, availableAreas()), *mainWindow_);
+        }
+        window.setProperty(restackPendingProperty, true);
+        // After whoever showed it has raised it.
+        QTimer::singleShot(0, &window, [this, target = QPointer<QWidget>(&window)] {
+            if (target) {
+                restack(*target);
+            }
+        });
     }
-    arrange();
 }
 
-bool WindowPlacer::rearrangeable(const QWidget& window) const {
+void WindowPlacer::restack(QWidget& window) {
+    if (!window.isVisible() || mainWindow_.isNull() ||
+        static_cast<WindowLayer>(window.property(layerProperty).toInt()) == WindowLayer::front) {
+        return;
+    }
+    // Bottom to top as the places stack them: the windows put at the bottom
+    // (the last one lowest), then the others in the order they were shown.
+    QList<QWidget*> stack;
+    const QList<QWidget*> placed = placedWindows(nullptr);
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        if (static_cast<WindowLayer>((*it)->property(layerProperty).toInt()) == WindowLayer::bottom) {
+            stack.append(*it);
+        }
+    }
+    for (QWidget* other : placed) {
+        if (static_cast<WindowLayer>(other->property(layerProperty).toInt()) != WindowLayer::bottom) {
+            stack.append(other);
+        }
+    }
+    // Some window managers raise a window only when it has the keyboard, but
+    // every one lowers a window when asked: the window goes to the bottom, then
+    // each window meant to be under it goes below it in turn.
+    for (qsizetype i = stack.indexOf(&window); i >= 0; --i) {
+        stack[i]->lower();
+    }
+    mainWindow_->raise();
+}
+
+void WindowPlacer::settle(QWidget& window, bool changed) {
+    if (window.property(arrangementProperty).toInt() != arrangement_) {
+        // It stood elsewhere when the others last took their places (its
+        // window manager was framing it): it takes its place among them now.
+        window.setProperty(placedProperty, QVariant());
+        placeOne(window, false);
+        restack(window);
+    } else if (changed) {
+        placeOne(window, true);
+    }
+}
+
+bool WindowPlacer::wherePlaced(const QWidget& window) const {
     const QVariant placedAt = window.property(placedProperty);
-    return &window != mainWindow_ && window.isVisible() && placedAt.isValid() &&
-           !window.property(operatorWorkedInProperty).toBool() &&
-           (placedAt.toPoint() == expectedFrame(window, *mainWindow_).topLeft() ||
+    return &window != mainWindow_ && placedAt.isValid() &&
+           (placedAt.toRect().topLeft() == expectedFrame(window, *mainWindow_).topLeft() ||
             window.property(placedInsideProperty).toPoint() == window.geometry().topLeft());
 }
 
-std::tuple<qsizetype, QString, int> WindowPlacer::turnOf(const QWidget& window) const {
+bool WindowPlacer::rearrangeable(const QWidget& window) const {
+    return window.isVisible() && !window.property(operatorWorkedInProperty).toBool() && wherePlaced(window);
+}
+
+void WindowPlacer::keepMainWindowOver(const QWidget& window) {
+    // Clicked, or brought forward from a menu, the window manager raised it
+    // over the main window: as long as it stands where it was placed behind
+    // the main window, the main window goes over it again.
+    if (static_cast<WindowLayer>(window.property(layerProperty).toInt()) == WindowLayer::front ||
+        !wherePlaced(window) || !expectedFrame(window, *mainWindow_).intersects(mainWindow_->frameGeometry())) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this, target = QPointer<QWidget>(const_cast<QWidget*>(&window))] {
+        if (target) {
+            restack(*target);
+        }
+    });
+}
+
+bool WindowPlacer::lessUrgent(const QWidget& window) const {
     QString kind = window.objectName();
     if (kind.isEmpty()) {
         kind = QString::fromLatin1(window.metaObject()->className());
     }
-    const qsizetype index = order_.indexOf(kind);
-    return {index < 0 ? order_.size() : index, window.windowTitle(),
-            window.property(shownAfterProperty).toInt()};
+    return roles_.lessUrgent.contains(kind);
 }
 
-void WindowPlacer::arrange() {
-    if (arranging_) {
+PlacementDesk WindowPlacer::desk() const {
+    PlacementDesk desk;
+    desk.mainFrame = mainWindow_->frameGeometry();
+    desk.area = mainWindowArea(desk.mainFrame, availableAreas());
+    if (const QMargins margins = knownFrameMargins(*mainWindow_); margins.top() > 0) {
+        desk.titleBarHeight = margins.top();
+    } else {
+        desk.titleBarHeight = usualTitleBarHeight;
+    }
+    if (!roles_.keepInSight.isEmpty()) {
+        if (const auto* control = mainWindow_->findChild<QWidget*>(roles_.keepInSight);
+            control != nullptr && control->isVisible()) {
+            desk.keepInSight = QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+        }
+    }
+    return desk;
+}
+
+QList<QWidget*> WindowPlacer::placedWindows(const QWidget* besides) const {
+    QList<QWidget*> windows;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != besides && other != mainWindow_ && other->isVisible() &&
+            other->property(placedProperty).isValid()) {
+            windows.append(other);
+        }
+    }
+    // The application lists its windows in no particular order.
+    std::sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+        return a->property(shownAfterProperty).toInt() < b->property(shownAfterProperty).toInt();
+    });
+    return windows;
+}
+
+QList<ShownWindow> WindowPlacer::shownBesides(const QWidget* window) const {
+    QList<ShownWindow> shown;
+    for (const QWidget* other : placedWindows(window)) {
+        // A window the window manager has not framed yet still gets its
+        // title bar: counted now, so the others keep clear of it.
+        shown.append({expectedFrame(*other, *mainWindow_), lessUrgent(*other),
+                      static_cast<WindowLayer>(other->property(layerProperty).toInt())});
+    }
+    return shown;
+}
+
+void WindowPlacer::placeOne(QWidget& window, bool stayIfFree) {
+    if (arranging_ || mainWindow_.isNull()) {
         return;
     }
     arranging_ = true;
-    QList<QWidget*> moving;
-    QList<QWidget*> staying;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == mainWindow_ || !window->isVisible() || !window->property(placedProperty).isValid()) {
-            continue;
-        }
-        (rearrangeable(*window) ? moving : staying).append(window);
-    }
-    // The application lists its windows in no particular order.
-    const auto byTurn = [this](const QWidget* a, const QWidget* b) { return turnOf(*a) < turnOf(*b); };
-    std::sort(moving.begin(), moving.end(), byTurn);
-    std::sort(staying.begin(), staying.end(), byTurn);
-
-    QList<QRect> stayingFrames;
-    for (const QWidget* window : staying) {
-        // A window the window manager has not framed yet still gets its
-        // title bar: counted now, so the others keep clear of it.
-        stayingFrames.append(expectedFrame(*window, *mainWindow_));
-    }
     const QMargins margins = knownFrameMargins(*mainWindow_);
     const QSize frameSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-    QList<QSize> sizes;
-    QList<QSize> smallest;
-    QList<QRect> frames;
-    for (QWidget* window : moving) {
-        frames.append(expectedFrame(*window, *mainWindow_));
-        // A window the rule made smaller wants its own size back where there is room.
-        if (window->property(shrunkToProperty).toSize() != frames.back().size()) {
-            window->setProperty(wantedSizeProperty, frames.back().size());
-        }
-        sizes.append(window->property(wantedSizeProperty).toSize());
-        const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
-        smallest.append(least.isValid() ? least + frameSize : QSize());
+    const QRect frame = expectedFrame(window, *mainWindow_);
+    // A window the rule made smaller wants its own size back where there is room.
+    if (window.property(shrunkToProperty).toSize() != frame.size()) {
+        window.setProperty(wantedSizeProperty, frame.size());
     }
-    const QList<QRect> places = placeInTurnBesideMainWindow(sizes, mainWindow_->frameGeometry(),
-                                                            stayingFrames, availableAreas(), smallest);
-    for (qsizetype i = 0; i < moving.size(); ++i) {
-        QWidget& window = *moving[i];
-        if (places[i].size() != frames[i].size()) {
-            // The screen has no room for all of it without covering another window.
-            window.resize(places[i].size() - frameSize);
-            window.setProperty(shrunkToProperty, places[i].size());
-        }
-        moveFrame(window, frames[i], places[i], *mainWindow_);
-        window.setProperty(placedProperty, places[i].topLeft());
-        window.setProperty(placedInsideProperty, window.geometry().topLeft());
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    WindowToPlace request{.size = window.property(wantedSizeProperty).toSize(),
+                          .smallest = least.isValid() ? least + frameSize : QSize(),
+                          .lessUrgent = lessUrgent(window),
+                          .before = std::nullopt};
+    if (stayIfFree) {
+        const QVariant placedAt = window.property(placedProperty);
+        request.before = placedAt.isValid() ? placedAt.toRect() : frame;
+        // Where it stands, at the size it has now.
+        request.size = frame.size();
+    }
+    const WindowPlace place = placeWindow(desk(), shownBesides(&window), request);
+    if (place.frame.size() != frame.size()) {
+        // The screen has no room for all of it without covering another window.
+        window.resize(place.frame.size() - frameSize);
+        window.setProperty(shrunkToProperty, place.frame.size());
+    }
+    moveFrame(window, frame, place.frame, *mainWindow_);
+    window.setProperty(placedProperty, place.frame);
+    window.setProperty(placedInsideProperty, window.geometry().topLeft());
+    window.setProperty(arrangementProperty, arrangement_);
+    if (!request.before || place.frame.topLeft() != request.before->topLeft()) {
+        // Stacked anew; one that stays keeps its stacking.
+        window.setProperty(layerProperty, static_cast<int>(place.layer));
     }
     arranging_ = false;
+}
+
+void WindowPlacer::placeAll() {
+    if (arranging_ || mainWindow_.isNull() || mainWindow_->frameGeometry() == placedBeside_) {
+        return;
+    }
+    placedBeside_ = mainWindow_->frameGeometry();
+    ++arrangement_;
+    QList<QWidget*> moving;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == mainWindow_ || !window->property(placedProperty).isValid()) {
+            continue;
+        }
+        if (rearrangeable(*window)) {
+            moving.append(window);
+        } else if (!window->isVisible() && !window->property(operatorWorkedInProperty).toBool()) {
+            // A hidden window finds its place anew when it is shown again.
+            window->setProperty(placedProperty, QVariant());
+        }
+    }
+    std::sort(moving.begin(), moving.end(), [](const QWidget* a, const QWidget* b) {
+        return a->property(shownAfterProperty).toInt() < b->property(shownAfterProperty).toInt();
+    });
+    // Each takes its place again among the windows that stay and those placed before it.
+    for (QWidget* window : moving) {
+        window->setProperty(placedProperty, QVariant());
+    }
+    for (QWidget* window : moving) {
+        placeOne(*window, false);
+        restack(*window);
+    }
 }
 
 } // namespace Dotfield

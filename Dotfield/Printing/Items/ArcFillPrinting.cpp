@@ -33,6 +33,11 @@ void printArcFill(const VeltranePatterns::ArcFill& arcFill, const ItemPrinting& 
                                arcFill.velocity(), arcFill.acceleration());
     };
 
+    // A sector without sweep or radius covers no area.
+    if (!arcMoves(std::max(std::fabs(arcFill.outsideRadius()), std::fabs(arcFill.insideRadius())),
+                  VeltranePatterns::angularSpan(arcFill.startAngle(), arcFill.endAngle()), printing)) {
+        return;
+    }
     const double spacing = printing.featureWidth * 0.5 / printing.scaleFactor;
     const double outer = std::max(arcFill.outsideRadius(), arcFill.insideRadius());
     const double inner = std::min(arcFill.outsideRadius(), arcFill.insideRadius());

@@ -6,6 +6,9 @@
 namespace Dotfield {
 
 void printArc(const VeltranePatterns::Arc& arc, const ItemPrinting& printing) {
+    if (!arcMoves(arc.radius(), VeltranePatterns::angularSpan(arc.startAngle(), arc.endAngle()), printing)) {
+        return;
+    }
     printing.printingMode.run(printing.electronics, [&] {
         printing.robot.drawArc(arc.startAngle(), arc.endAngle(), arc.centerPoint(), arc.radius(), arc.direction(),
                                printing.patternStart, printing.surfaceCant, printing.scaleFactor, printing.rotation,

@@ -12,8 +12,8 @@ void printFill(const VeltranePatterns::Fill& fill, const ItemPrinting& printing)
     if (VeltranePatterns::fillToolPathExceedsLimit(fill, printing.featureWidth, printing.scaleFactor)) {
         throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::abortedDuringMove));
     }
-    printToolPath(VeltranePatterns::calculateFillDrawingCoordinates(fill, printing.featureWidth,
-                                                                    printing.scaleFactor),
+    printToolPath(fill.startingCoordinate(),
+                  VeltranePatterns::calculateFillDrawingCoordinates(fill, printing.featureWidth, printing.scaleFactor),
                   fill.velocity(), fill.acceleration(), printing);
 }
 

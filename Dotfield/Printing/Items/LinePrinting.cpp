@@ -6,6 +6,9 @@
 namespace Dotfield {
 
 void printLine(const VeltranePatterns::Line& line, const ItemPrinting& printing) {
+    if (!tipMoves(line.startingPoint(), {&line.endingPoint(), 1}, printing)) {
+        return;
+    }
     printing.printingMode.run(printing.electronics, [&] {
         printing.robot.drawLineToCoordinate(printing.correctedPoint(line.endingPoint()), printing.topographyMap,
                                             line.velocity(), line.acceleration());

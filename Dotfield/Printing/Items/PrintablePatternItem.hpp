@@ -4,6 +4,8 @@
 // the item begins the mode, makes its moves (lines and arcs through the
 // robot's drawing operations, so each model draws them its own way) and ends
 // the mode. A failure ends the begun mode best-effort before it is passed on.
+// An item with nothing to print (no tool path, no length, sweep or duration)
+// begins no mode at all: it would only dispense at a standstill.
 //
 // Lines, arcs, fills, arc fills, points and polygons print; a pause does not.
 

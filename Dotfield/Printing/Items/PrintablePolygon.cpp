@@ -17,7 +17,7 @@ void printPolygon(const VeltranePatterns::Polygon& polygon, const ItemPrinting& 
     if (path.exceedsLimit) {
         throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::abortedDuringMove));
     }
-    printToolPath(path.points, polygon.velocity(), polygon.acceleration(), printing);
+    printToolPath(polygon.startingCoordinate(), path.points, polygon.velocity(), polygon.acceleration(), printing);
 }
 
 } // namespace Dotfield

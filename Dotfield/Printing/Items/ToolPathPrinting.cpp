@@ -6,8 +6,11 @@
 
 namespace Dotfield {
 
-void printToolPath(const std::vector<VeltranePatterns::Coordinate>& path, std::optional<double> velocity,
-                   std::optional<double> acceleration, const ItemPrinting& printing) {
+void printToolPath(const VeltranePatterns::Coordinate& start, const std::vector<VeltranePatterns::Coordinate>& path,
+                   std::optional<double> velocity, std::optional<double> acceleration, const ItemPrinting& printing) {
+    if (!tipMoves(start, path, printing)) {
+        return;
+    }
     printing.printingMode.run(printing.electronics, [&] {
         const auto n = static_cast<double>(path.size());
         for (std::size_t i = 0; i < path.size(); ++i) {

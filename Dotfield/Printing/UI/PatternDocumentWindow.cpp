@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "Dotfield/Instrument/HelperFunctions/StoppingQuestion.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberEntry.hpp"
 #include "Dotfield/Printing/UI/PatternPreview.hpp"
 #include "VeltranePatterns/Source/Items/Point.hpp"
 
@@ -33,6 +35,23 @@ QDoubleSpinBox* numberBox(const char* objectName, int decimals) {
     box->setDecimals(decimals);
     box->setRange(-1e9, 1e9);
     return box;
+}
+
+// The unit of the pattern's own coordinates (the origin's) under a unit
+// choice: what one pattern unit is; a typed scale leaves it a plain unit.
+QString patternUnitSuffix(int selectedScaleFactor) {
+    switch (selectedScaleFactor) {
+    case 0:
+        return QStringLiteral(" µm");
+    case 1:
+        return QStringLiteral(" mm");
+    case 2:
+        return QStringLiteral(" cm");
+    case 3:
+        return QStringLiteral(" in");
+    default:
+        return QStringLiteral(" units");
+    }
 }
 
 QCheckBox* checkBox(const char* objectName, const char* title) {
@@ -82,6 +101,7 @@ void PatternDocumentWindow::buildControls() {
     unit_->addItems({"µm", "mm", "cm", "inches", "custom"});
     scaleField_ = new QLineEdit;
     scaleField_->setObjectName("scaleFactor");
+    showUnitInField(*scaleField_, QStringLiteral("µm per unit"));
     widthLabel_ = new QLabel;
     widthLabel_->setObjectName("patternWidth");
     heightLabel_ = new QLabel;
@@ -131,6 +151,10 @@ void PatternDocumentWindow::buildControls() {
     placement->addRow("Origin X, Y, Z:", origin);
     auto* scale = new QHBoxLayout;
     scale->addWidget(unit_);
+    auto* scaleLabel = new QLabel("Scale:");
+    scaleLabel->setObjectName("scaleFactorLabel");
+    scaleLabel->setBuddy(scaleField_);
+    scale->addWidget(scaleLabel);
     scale->addWidget(scaleField_);
     placement->addRow("Units:", scale);
     placement->addRow(widthLabel_, heightLabel_);
@@ -235,6 +259,10 @@ void PatternDocumentWindow::refreshField(std::string_view property) {
     } else if (property == "selectedScaleFactor") {
         const int index = document.selectedScaleFactor();
         unit_->setCurrentIndex(index >= 0 && index <= 3 ? index : 4);
+        // The origin is a point of the pattern, in the pattern's unit.
+        for (QDoubleSpinBox* box : {originX_, originY_, originZ_}) {
+            box->setSuffix(patternUnitSuffix(index));
+        }
     } else if (property == "patternWidthDescription" || property == "patternHeightDescription") {
         widthLabel_->setText(QString::fromStdString(document.patternWidthDescription()));
         heightLabel_->setText(QString::fromStdString(document.patternHeightDescription()));
@@ -359,6 +387,19 @@ void PatternDocumentWindow::setVisible(bool visible) {
 }
 
 void PatternDocumentWindow::closeEvent(QCloseEvent* event) {
+    // Asked unless the document closes itself (its run has ended) or a quit
+    // the operator agreed to closes it.
+    if (!closed_ && document_->currentlyPrinting() && !(closeAgreed_ && closeAgreed_()) &&
+        !askBeforeStopping({.command = "Close",
+                            .work = "a print is running",
+                            .consequence = "Closing cancels the print as its Cancel button does: it stops after "
+                                           "the current item, with the dispenser switched off and the UV relay "
+                                           "opened.",
+                            .stopped = "the print is cancelled: it stops after the current item, with the "
+                                       "dispenser switched off and the UV relay opened"})) {
+        event->ignore();
+        return;
+    }
     closed_ = true;
     // A running print stops after its item and closes the document at its
     // end; otherwise the document closes with its window.

@@ -8,8 +8,11 @@
 // print runs, the placement, scale, options, solution table and export are
 // disabled, and the starting fields take edits only while a pause is asked.
 // Print (and Resume, Resume From Here) wait while other work runs on the
-// robot; the window's own run keeps its Pause and Cancel.
+// robot; the window's own run keeps its Pause and Cancel. Closing the window
+// while its print runs cancels the print, as Cancel does, once the operator
+// agrees ("Close while a print is running?").
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -50,6 +53,9 @@ class PatternDocumentWindow : public QWidget, public PatternDocumentWindowSide {
     // Whether the robot is free for a new run (the document windows follow it).
     bool robotReadyToMove() const { return robotReadyToMove_; }
     void setRobotReadyToMove(bool ready);
+    // Whether a close now belongs to a quit the operator has agreed to: such
+    // a close cancels the print without asking again.
+    void setCloseAgreed(std::function<bool()> agreed) { closeAgreed_ = std::move(agreed); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,6 +96,7 @@ class PatternDocumentWindow : public QWidget, public PatternDocumentWindowSide {
     bool refreshing_ = false;
     bool closed_ = false;
     bool robotReadyToMove_ = true;
+    std::function<bool()> closeAgreed_;
 };
 
 } // namespace Dotfield

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMenu>
 
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 #include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 #include "Dotfield/Printing/Document/PatternFileTypes.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
@@ -42,14 +43,13 @@ PatternDocumentWindow* PatternDocumentWindows::openDocument(const std::filesyste
         // Without a window the document is closing (its print is stopping).
         PatternDocumentWindow* window = windowForDocument(document);
         if (window) {
-            window->show();
-            window->raise();
-            window->activateWindow();
+            bringWindowForward(*window);
         }
         return window;
     }
     auto* window = new PatternDocumentWindow(opened->document);
     window->setRobotReadyToMove(robotReadyToMove_);
+    window->setCloseAgreed(closeAgreed_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     windows_[document] = window;
     connect(window, &QObject::destroyed, this, [this, document] { windows_.erase(document); });
@@ -96,6 +96,19 @@ void PatternDocumentWindows::setRobotReadyToMove(bool ready) {
     robotReadyToMove_ = ready;
     for (PatternDocumentWindow* window : windows()) {
         window->setRobotReadyToMove(ready);
+    }
+}
+
+void PatternDocumentWindows::setCloseAgreed(std::function<bool()> agreed) {
+    closeAgreed_ = std::move(agreed);
+    for (PatternDocumentWindow* window : windows()) {
+        window->setCloseAgreed(closeAgreed_);
+    }
+}
+
+void PatternDocumentWindows::closeAll() {
+    for (PatternDocumentWindow* window : windows()) {
+        window->close();
     }
 }
 

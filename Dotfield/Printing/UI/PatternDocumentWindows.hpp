@@ -55,6 +55,11 @@ class PatternDocumentWindows final : public QObject {
     static OpenFileChooser dialogChooser();
 
     bool robotReadyToMove() const { return robotReadyToMove_; }
+    // Given to every window: whether a close belongs to a quit the operator
+    // has agreed to (PatternDocumentWindow::setCloseAgreed).
+    void setCloseAgreed(std::function<bool()> agreed);
+    // Closes every document window (a printing one asks, unless agreed).
+    void closeAll();
 
   private:
     std::shared_ptr<PatternDocumentController> controller_;
@@ -63,6 +68,7 @@ class PatternDocumentWindows final : public QObject {
     std::map<const PatternDocument*, QPointer<PatternDocumentWindow>> windows_;
     bool robotReadyToMove_ = true;
     OpenFileChooser chooseFiles_;
+    std::function<bool()> closeAgreed_;
 };
 
 } // namespace Dotfield

@@ -103,6 +103,22 @@ Clock::Duration gilsonImmediateReplyWireTime(std::size_t replyBytes) {
            static_cast<Clock::Duration::rep>(replyBytes) * Clock::Duration(latencyTick);
 }
 
+std::optional<double> gilsonMillimetres(std::string_view text) {
+    const std::string_view unsignedText = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    const std::size_t point = unsignedText.find('.');
+    if (point == std::string_view::npos || point == 0 || unsignedText.size() - point != 4 ||
+        (unsignedText.front() == '0' && point > 1)) {
+        return std::nullopt;
+    }
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < unsignedText.size(); ++i) {
+        if (i != point && !isDigit(unsignedText[i])) {
+            return std::nullopt;
+        }
+    }
+    return Zovudidova::parseDouble(text);
+}
+
 double gilsonAttainedSpeed(double speed) {
     return std::round(std::max(slowestSpeed, speed));
 }

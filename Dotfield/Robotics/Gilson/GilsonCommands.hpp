@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,11 @@ void sendGilsonBufferedCommand(std::string_view command, SerialPort& serialPort)
 // longestGilsonImmediateReply bytes, or one that is not UTF-8, is
 // corruptedResponse. A silent controller ends it with the wait's time-out.
 std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& serialPort);
+
+// A position as the controller writes one: an optional '-', the whole
+// millimetres without a leading zero (a lone "0" for none), '.', exactly three
+// decimals, nothing else. Nothing for any other text.
+std::optional<double> gilsonMillimetres(std::string_view text);
 
 // How long the bytes of an immediate reply of replyBytes bytes keep the line
 // busy: for each byte, the command or acknowledge that asks for it and the

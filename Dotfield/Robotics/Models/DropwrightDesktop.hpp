@@ -55,6 +55,8 @@ class DropwrightDesktop : public Robot {
     static constexpr double deadBand = 0.001;
     // Y distance between the A1 wells of neighbouring plates (µm).
     static constexpr double platePitch = 139160.0;
+    // The fastest the axes run (µm/s): the highest velocity taken.
+    static constexpr double topSpeed = 300000.0;
 
     // The clock bounds the waits; the sleeper takes the selection's pauses.
     DropwrightDesktop(ConstructionKey key, std::shared_ptr<UserDefaults> userDefaults,
@@ -95,13 +97,13 @@ class DropwrightDesktop : public Robot {
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
     // Waits until the controller reports every axis standing; never throws.
     void haltMovement() override;
-    // X and Y, then Z, each taken when two replies in a row agree: they
-    // differ by no more than each axis can travel between the start of the
-    // first and the end of the second at the speed it was last sent with (at
-    // most three reads each; a silent controller is not asked again).
+    // X and Y, then Z, read strictly and confirmed by a second reading
+    // (ConfirmedPosition.hpp): exactly alike, or, for axes the status says
+    // run, within what they can travel between the reads at the speed last
+    // sent, never above topSpeed. Less the corrections of the last moves.
     Coordinate readCurrentPosition() override;
-    // All three axes from one "M" query of exactly three status letters; the
-    // arguments are not used.
+    // All three axes from one "M" query (queryAxisStatus); the arguments are
+    // not used.
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // "e", whatever the axis; communication errors pass unchanged.
     void clearPositionerErrorForMotor(MotorPosition motor) override;
@@ -156,9 +158,8 @@ class DropwrightDesktop : public Robot {
     AxisValues backlashCorrectionForLastMove() const;
     // The backlash correction as the model's one tuning value.
     TunableValues* tunableValues() override { return &backlashTuning_; }
-    // What the controller's signed 32-bit numbers hold: a speed in its moves
-    // in thousandths of a millimetre per second, an acceleration setting
-    // ("@13=" and on) in thirds of a µm/s².
+    // The axes' top speed; what the controller's signed 32-bit acceleration
+    // settings ("@13=" and on, in thirds of a µm/s²) hold.
     SpeedLimits speedLimits() const override;
 
   private:
@@ -188,12 +189,17 @@ class DropwrightDesktop : public Robot {
     void storeLastMoveCorrection(const AxisValues& record);
     // The polls of the halt, homing and take-up waits.
     void waitForAxesToStand(bool isHoming);
-    // The farthest (mm) the axis can travel in the time between the start of
-    // one position read and the end of the next (on the robot's clock), plus
-    // the wire time of both reads: at the speed of the last move sent to it,
-    // or the velocities the next move carries before any was sent.
-    double travelBetweenReads(MotorPosition motor, Clock::Duration elapsed) const;
-    // X and Y as agreed readings of the controller's position (mm).
+    // The speeds (µm/s) the axes run at, for the reach of a position reading.
+    AxisValues readingSpeeds() const;
+    // The "M" status: exactly three letters of P, R, U, I and E, asked once
+    // more when the reply is anything else. Throws CommunicationsError.
+    std::string queryAxisStatus();
+    // The axes the "M" status says run (a homing too). Throws CommunicationsError.
+    AxisFlags axesMovingByStatus();
+    // The controller's position less the corrections of the last moves (µm),
+    // confirmed. Throws CommunicationsError.
+    Coordinate confirmedPosition();
+    // X and Y of the confirmed controller position (mm).
     std::pair<double, double> agreedXYPosition();
     // Forgets every target sent (a halt, homing, a failed send).
     void forgetSentTargets();

@@ -12,6 +12,7 @@
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Robotics/AxisComponents.hpp"
+#include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
@@ -22,10 +23,6 @@ namespace Dotfield {
 namespace {
 
 using VeltranePatterns::Coordinate;
-
-RoboticsError logged(RoboticsError::Kind kind) {
-    return Diagnostics::logAndReturnError(RoboticsError(kind));
-}
 
 double component(const Coordinate& coordinate, MotorPosition motor) {
     switch (motor) {
@@ -38,11 +35,12 @@ double component(const Coordinate& coordinate, MotorPosition motor) {
     }
 }
 
-// A position the controller reported, in mm; a reply that is no finite
-// number is a corrupted one.
+// A position the controller reported, in mm, written exactly as it writes
+// one (gilsonMillimetres); any other reply is a corrupted one.
 double reportedPosition(std::string_view text) {
-    const std::optional<double> value = Zovudidova::parseDouble(text);
-    if (!value || !std::isfinite(*value)) {
+    const std::optional<double> value = gilsonMillimetres(text);
+    if (!value) {
+        Diagnostics::printWithContext("Refused a position reply of the controller: " + std::string(text));
         throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({0}, {0}));
     }
     return *value;
@@ -61,58 +59,22 @@ bool axisMoves(char status, bool isHoming) {
         if (isHoming) {
             return true;
         }
-        throw logged(RoboticsError::Kind::needsToHome);
+        throw loggedRoboticsError(RoboticsError::Kind::needsToHome);
     case 'E':
-        throw logged(RoboticsError::Kind::hitObstruction);
+        throw loggedRoboticsError(RoboticsError::Kind::hitObstruction);
     default:
-        throw logged(RoboticsError::Kind::corruptedCommunications);
+        throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
     }
 }
 
-// A reading of the controller's position, taken only when two replies in a
-// row agree. An immediate reply comes a byte per acknowledge: a stray byte
-// (the rest of a longer answer to an earlier prompt) read in place of one
-// shifts every later byte into the place before, and the text still reads as
-// a number ("220.000" for "20.000"). A single disturbance spoils one reading,
-// never two alike. A moving axis reads differently each time: `agree` is
-// given both readings and the time from the start of the first read to the
-// end of the second on the clock. At most three reads; a controller that
-// answered nothing at all is not asked again. Throws the last read's error,
-// or corruptedResponse when the replies kept disagreeing.
-template <typename Read, typename Agree>
-auto agreedReading(Read&& read, Agree&& agree, const Clock& clock) -> decltype(read()) {
-    constexpr int mostReads = 3;
-    decltype(read()) previous{};
-    Clock::TimePoint previousStart{};
-    bool havePrevious = false;
-    std::exception_ptr lastFailure;
-    for (int left = mostReads; left > 0 && (havePrevious || left >= 2); --left) {
-        const Clock::TimePoint start = clock.now();
-        try {
-            const auto reading = read();
-            if (havePrevious && agree(previous, reading, clock.now() - previousStart)) {
-                return reading;
-            }
-            previous = reading;
-            previousStart = start;
-            havePrevious = true;
-            lastFailure = nullptr;
-        } catch (const CommunicationsError& error) {
-            if (answeredNothing(error)) {
-                throw;
-            }
-            havePrevious = false;
-            lastFailure = std::current_exception();
-        }
-    }
-    if (lastFailure) {
-        std::rethrow_exception(lastFailure);
-    }
-    throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, {}));
+Coordinate axisCoordinate(const AxisValues& values) {
+    return {values.x, values.y, values.z};
 }
 
-// The longest position reply, "-9999.999/-9999.999", with room to spare.
+// The longest position reply, "-9999.999/-9999.999", with room to spare,
+// and the Z reply.
 constexpr std::size_t longestPositionReply = 20;
+constexpr std::size_t longestZReply = 10;
 
 } // namespace
 
@@ -128,7 +90,7 @@ double DropwrightDesktop::backlashCorrectionForMove(double target, MotorPosition
     // onto an end of the travel, and the axis sent there. Every axis is
     // checked, so that a move of X and Y is refused before either records.
     if (!std::isfinite(correction.x) || !std::isfinite(correction.y) || !std::isfinite(correction.z)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const double included = movingInPositiveDirection ? axisComponent(correction, motor) : 0.0;
     storeLastMoveCorrection(replacingAxisComponent(backlashCorrectionForLastMove(), motor, included));
@@ -141,7 +103,7 @@ void DropwrightDesktop::moveMotor(MotorPosition motor, double toPosition) {
     }
     // Clamping would turn a NaN into an end of the travel.
     if (!std::isfinite(toPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     if (std::fabs(deadBandReference(motor) - toPosition) <= deadBand) {
         return;
@@ -167,7 +129,7 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
         Diagnostics::stopProgram("Error: no motor specified");
     }
     if (!std::isfinite(toPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     SerialPort& port = link();
     // The correction first, the travel limit after it.
@@ -201,7 +163,7 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
 
 void DropwrightDesktop::moveXandYMotorsToPosition(double xPosition, double yPosition) {
     if (!std::isfinite(xPosition) || !std::isfinite(yPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const Coordinate current = currentCoordinate() / 1000.0;
     const bool xMoves = std::fabs(deadBandReference(MotorPosition::xMotor) - xPosition) > deadBand;
@@ -219,7 +181,7 @@ void DropwrightDesktop::moveXandYMotorsToPosition(double xPosition, double yPosi
 void DropwrightDesktop::moveXandYMotorsToPositionAccountingForBacklash(std::pair<double, double> position,
                                                                        std::pair<bool, bool> positive) {
     if (!std::isfinite(position.first) || !std::isfinite(position.second)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     SerialPort& port = link();
     const double x =
@@ -256,45 +218,61 @@ void DropwrightDesktop::sendMove(const std::string& command, const AxisValues& s
 
 // ---- Position and status ------------------------------------------------------------------
 
-double DropwrightDesktop::travelBetweenReads(MotorPosition motor, Clock::Duration elapsed) const {
+AxisValues DropwrightDesktop::readingSpeeds() const {
+    // The speed of the last move sent (or the one the next move carries),
+    // never more than the axes can run.
     const AxisValues speeds = commandedSpeeds_.value_or(currentVelocities());
-    const Clock::Duration span =
-        std::max(elapsed, Clock::Duration::zero()) + 2 * gilsonImmediateReplyWireTime(longestPositionReply);
-    return axisComponent(speeds, motor) / 1000.0 * std::chrono::duration<double>(span).count();
+    const auto running = [](double speed) { return std::min(gilsonAttainedSpeed(speed), topSpeed); };
+    return {running(speeds.x), running(speeds.y), running(speeds.z)};
+}
+
+std::string DropwrightDesktop::queryAxisStatus() {
+    return repeatedOnceUnlessSilent([&] {
+        std::string reply = queryImmediate("M");
+        // One status letter per axis: a longer reply has a stray byte in it,
+        // which shifts the letters onto the wrong axes.
+        const auto known = [](char status) { return std::string_view("PRUIE").find(status) != std::string_view::npos; };
+        if (reply.size() != 3 || !known(reply[0]) || !known(reply[1]) || !known(reply[2])) {
+            throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, asciiBytes(reply)));
+        }
+        return reply;
+    });
+}
+
+Robot::AxisFlags DropwrightDesktop::axesMovingByStatus() {
+    const std::string reply = queryAxisStatus();
+    // "R" runs; "I" and "U" run a homing.
+    const auto runs = [](char status) { return status == 'R' || status == 'I' || status == 'U'; };
+    return {runs(reply[0]), runs(reply[1]), runs(reply[2])};
+}
+
+Robot::Coordinate DropwrightDesktop::confirmedPosition() {
+    const Clock::Duration readsLineTime =
+        2 * (gilsonImmediateReplyWireTime(longestPositionReply) + gilsonImmediateReplyWireTime(longestZReply));
+    // The position without the corrections of the last moves.
+    const Coordinate last = axisCoordinate(backlashCorrectionForLastMove());
+    return confirmedReading(
+        [&] {
+            const std::pair<double, double> xy = readRawXYPosition();
+            return Coordinate{xy.first, xy.second, readRawZPosition()} * 1000.0 - last;
+        },
+        [&] { return axesMovingByStatus(); }, readingSpeeds(), readsLineTime);
 }
 
 std::pair<double, double> DropwrightDesktop::agreedXYPosition() {
-    return agreedReading([&] { return readRawXYPosition(); },
-                         [&](const std::pair<double, double>& first, const std::pair<double, double>& second,
-                             Clock::Duration elapsed) {
-                             return std::fabs(second.first - first.first) <=
-                                        travelBetweenReads(MotorPosition::xMotor, elapsed) &&
-                                    std::fabs(second.second - first.second) <=
-                                        travelBetweenReads(MotorPosition::yMotor, elapsed);
-                         },
-                         *clock());
+    const Coordinate position = (confirmedPosition() + axisCoordinate(backlashCorrectionForLastMove())) / 1000.0;
+    return {position.x, position.y};
 }
 
 std::pair<double, double> DropwrightDesktop::readRawXYPosition() {
     const std::string reply = queryImmediate("X");
-    // The parts between the slashes; empty ones do not count.
-    std::vector<std::string_view> parts;
-    std::string_view rest = reply;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        if (!part.empty()) {
-            parts.push_back(part);
-        }
-        if (slash == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(slash + 1);
-    }
-    if (parts.size() < 2) {
+    // "<x>/<y>": one slash between two positions, nothing else.
+    const std::size_t slash = reply.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == reply.size()) {
         throw Diagnostics::logAndReturnError(CommunicationsError::wrongByteCount(2, 1));
     }
-    return {reportedPosition(parts[0]), reportedPosition(parts[1])};
+    const std::string_view text = reply;
+    return {reportedPosition(text.substr(0, slash)), reportedPosition(text.substr(slash + 1))};
 }
 
 double DropwrightDesktop::readRawZPosition() {
@@ -304,16 +282,7 @@ double DropwrightDesktop::readRawZPosition() {
 Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
     link();
     try {
-        const std::pair<double, double> xy = agreedXYPosition();
-        const double z = agreedReading([&] { return readRawZPosition(); },
-                                       [&](double first, double second, Clock::Duration elapsed) {
-                                           return std::fabs(second - first) <=
-                                                  travelBetweenReads(MotorPosition::zMotor, elapsed);
-                                       },
-                                       *clock());
-        const AxisValues last = backlashCorrectionForLastMove();
-        return {(xy.first - last.x / 1000.0) * 1000.0, (xy.second - last.y / 1000.0) * 1000.0,
-                (z - last.z / 1000.0) * 1000.0};
+        return confirmedPosition();
     } catch (const CommunicationsError& error) {
         throw translated(error, "readCurrentPosition()");
     }
@@ -322,14 +291,9 @@ Robot::Coordinate DropwrightDesktop::readCurrentPosition() {
 Robot::AxisFlags DropwrightDesktop::checkIfAxesAreMoving(bool, bool, bool, bool isHoming) {
     std::string reply;
     try {
-        reply = queryImmediate("M");
+        reply = queryAxisStatus();
     } catch (const CommunicationsError& error) {
         throw translated(error, "checkIfAxesAreMoving(x:y:z:isHoming:)");
-    }
-    // One status letter per axis: a longer reply has a stray byte in it,
-    // which shifts the letters onto the wrong axes.
-    if (reply.size() != 3) {
-        throw logged(RoboticsError::Kind::corruptedCommunications);
     }
     // In order: the first axis that fails ends the decoding.
     const bool x = axisMoves(reply[0], isHoming);
@@ -396,7 +360,7 @@ void DropwrightDesktop::drawLineToCoordinate(const Coordinate& coordinate,
                                              std::optional<double> overrideVelocity,
                                              std::optional<double> overrideAcceleration) {
     if (!VeltranePatterns::isFinite(coordinate)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const Coordinate current = currentCoordinate();
     const AxisFlags differ = coordinate.differenceAboveMargin(current, movementMargin);

@@ -28,9 +28,8 @@ std::int64_t DropwrightDesktop::settingInteger(double value) {
 }
 
 SpeedLimits DropwrightDesktop::speedLimits() const {
-    const double velocity = largestValueForSigned32BitSetting(1.0);
     const double acceleration = largestValueForSigned32BitSetting(3.0);
-    return {.maximumVelocity = {velocity, velocity, velocity},
+    return {.maximumVelocity = {topSpeed, topSpeed, topSpeed},
             .maximumAcceleration = {acceleration, acceleration, acceleration}};
 }
 

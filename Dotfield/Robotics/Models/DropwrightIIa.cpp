@@ -7,6 +7,7 @@
 
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Robotics/ControllerReplies.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -31,31 +32,6 @@ const TuningValues::Keys tuningKeys{{
     {"accelerationFeedforward", "Acceleration feed-forward:", "userDefinedAccelerationFeedforward", false,
      "accelerationFeedforward", {0, 0, 0}},
 }};
-
-// The reply's integer (spaces, an optional sign, digits, spaces), as the
-// motors write it; nothing when it has no digits, has anything else (a reply
-// run together with another one), or does not fit 32 bits.
-std::optional<std::int64_t> replyInteger(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    std::int32_t value = 0;
-    const char* const last = text.data() + text.size();
-    auto [end, error] = std::from_chars(text.data(), last, value);
-    if (error != std::errc()) {
-        return std::nullopt;
-    }
-    while (end != last && *end == ' ') {
-        ++end;
-    }
-    if (end != last) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 } // namespace
 
@@ -132,18 +108,6 @@ void DropwrightIIa::sendValue(std::string_view command, std::int64_t value, Moto
     send(text, motor);
 }
 
-std::string DropwrightIIa::queryText(std::string_view command, MotorPosition motor) {
-    SerialPort& port = link();
-    const std::vector<std::uint8_t> frame = animaticsCommandBytes(command, motor);
-    const auto attempt = [&] {
-        exchangeAnimaticsFrame(frame, port);
-        const std::vector<std::uint8_t> reply =
-            sanitizedResponseBytes(readTerminatedReply(carriageReturn, port));
-        return std::string(reply.begin(), reply.end());
-    };
-    return repeatedOnceUnlessSilent(attempt);
-}
-
 std::int64_t DropwrightIIa::queryInteger(std::string_view command, MotorPosition motor) {
     return queryInteger(link(), command, motor);
 }
@@ -152,14 +116,26 @@ std::int64_t DropwrightIIa::queryInteger(SerialPort& port, std::string_view comm
     const std::vector<std::uint8_t> frame = animaticsCommandBytes(command, motor);
     const auto attempt = [&] {
         exchangeAnimaticsFrame(frame, port);
-        const std::vector<std::uint8_t> raw = readTerminatedReply(carriageReturn, port);
-        const std::vector<std::uint8_t> reply = sanitizedResponseBytes(raw);
-        const std::optional<std::int64_t> value = replyInteger(std::string(reply.begin(), reply.end()));
-        if (!value) {
-            // A garbled reply must not read as 0 (a stopped axis, a position).
-            throw CommunicationsError::corruptedResponse(asciiBytes("0"), raw);
+        std::vector<std::uint8_t> line;
+        try {
+            line = readControllerLine(carriageReturn, port);
+        } catch (const CommunicationsError& error) {
+            // The motor echoed the command: it answers, and a reply that does
+            // not come is a disturbed line, asked again, not a lost motor.
+            if (!answeredNothing(error)) {
+                throw;
+            }
+            throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({carriageReturn}, {}));
         }
-        return *value;
+        const std::optional<std::int32_t> value =
+            controllerInteger(std::string_view(reinterpret_cast<const char*>(line.data()), line.size() - 1));
+        if (!value) {
+            // A garbled reply must not read as another number (a stopped
+            // axis, a position).
+            Diagnostics::printWithContext("Refused a reply that is no integer of the motors");
+            throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse(asciiBytes("0"), line));
+        }
+        return static_cast<std::int64_t>(*value);
     };
     return repeatedOnceUnlessSilent(attempt);
 }

@@ -14,6 +14,7 @@
 //
 // Threads: like every robot, run its operations on the robot queue.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -151,11 +152,10 @@ class DropwrightIIa : public Robot {
     void send(std::string_view command, MotorPosition motor);
     // The command followed by "=" and the value.
     void sendValue(std::string_view command, std::int64_t value, MotorPosition motor);
-    // The command, its echo and its text reply (cleaned), tried twice as a
-    // whole (once when nothing at all came back). Throws CommunicationsError.
-    std::string queryText(std::string_view command, MotorPosition motor);
-    // The reply's leading integer; a reply without one is a corrupted response
-    // (and tried again). Throws CommunicationsError.
+    // The command, its echo and its reply, an integer exactly as the motors
+    // write it (ControllerReplies.hpp), tried twice as a whole (once when
+    // nothing at all came back, not even the echo); any other reply is a
+    // corrupted response. Throws CommunicationsError.
     std::int64_t queryInteger(std::string_view command, MotorPosition motor);
     static std::int64_t queryInteger(SerialPort& port, std::string_view command, MotorPosition motor);
     // The command, its echo and exactly byteCount reply bytes, tried as
@@ -171,6 +171,14 @@ class DropwrightIIa : public Robot {
     // Waits for the homing axes, at most homingTimeLimit; past it, halts and
     // throws abortedDuringMove.
     void waitForHoming(bool x, bool y, bool z);
+    // One reading of the three counts, in µm. Throws CommunicationsError.
+    Coordinate readPositionOnce();
+
+    // What two position readings of the three motors keep the line busy
+    // for, at most: echoes, replies and the adapter's latency ticks.
+    static constexpr std::chrono::milliseconds positionReadsLineTime{60};
+    // The velocities (µm/s) the motors were last given, once any was.
+    std::optional<AxisValues> sentVelocities_;
 
     const std::shared_ptr<Sleeper> sleeper_;
     TuningValues tuningValues_;

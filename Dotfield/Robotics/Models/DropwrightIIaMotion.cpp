@@ -6,6 +6,7 @@
 #include <cmath>
 #include <chrono>
 
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr MotorPosition axes[] = {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor};
 
-RoboticsError logged(RoboticsError::Kind kind) {
-    return Diagnostics::logAndReturnError(RoboticsError(kind));
-}
-
 double clampedBetween(double value, double a, double b) {
     return std::clamp(value, std::min(a, b), std::max(a, b));
 }
@@ -29,7 +26,7 @@ double clampedBetween(double value, double a, double b) {
 void DropwrightIIa::moveMotor(MotorPosition motor, double toPosition) {
     // Clamping would turn a NaN into an end of the travel.
     if (!std::isfinite(toPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const std::int32_t target = animaticsInteger(clampedDistance(toPosition, motor));
     sendValue(std::string(modelRow().targetCommand) + "=", target, motor);
@@ -38,7 +35,7 @@ void DropwrightIIa::moveMotor(MotorPosition motor, double toPosition) {
 
 void DropwrightIIa::moveXandYMotorsToPosition(double xPosition, double yPosition) {
     if (!std::isfinite(xPosition) || !std::isfinite(yPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const Coordinate maximum = maximumMotorPosition();
     const std::int32_t x = animaticsInteger(clampedBetween(xPosition, convertPositionToMotorCoordinateSpaceInX(0.0),
@@ -65,21 +62,33 @@ void DropwrightIIa::haltMovement() {
     }
 }
 
-Robot::Coordinate DropwrightIIa::readCurrentPosition() {
+Robot::Coordinate DropwrightIIa::readPositionOnce() {
     const SmartMotorModelRow& row = modelRow();
     double counts[3] = {0.0, 0.0, 0.0};
-    try {
-        for (std::size_t i = 0; i < 3; ++i) {
-            counts[i] = static_cast<double>(queryInteger(row.positionReportCommand, axes[i]));
-        }
-    } catch (const CommunicationsError& error) {
-        throw convertedAnimaticsError(error);
+    for (std::size_t i = 0; i < 3; ++i) {
+        counts[i] = static_cast<double>(queryInteger(row.positionReportCommand, axes[i]));
     }
     const Coordinate off = offsetFromHomePositionToLimit();
     const double k = row.motorScaleFactor;
     const double rangeZ = row.rangeOfMotion.z;
     const double z = row.newMotors ? std::round((counts[2] + rangeZ) * k - off.z) : (rangeZ - counts[2]) * k - off.z;
     return {counts[0] * k - off.x, -counts[1] * k - off.y, z};
+}
+
+Robot::Coordinate DropwrightIIa::readCurrentPosition() {
+    try {
+        return confirmedReading(
+            [&] { return readPositionOnce(); },
+            [&] {
+                // The moving bit alone: a position read recovers no error.
+                return AxisFlags{checkIfAnimaticsMotorIsMoving(MotorPosition::xMotor, true),
+                                 checkIfAnimaticsMotorIsMoving(MotorPosition::yMotor, true),
+                                 checkIfAnimaticsMotorIsMoving(MotorPosition::zMotor, true)};
+            },
+            sentVelocities_.value_or(speedLimits().maximumVelocity), positionReadsLineTime);
+    } catch (const CommunicationsError& error) {
+        throw convertedAnimaticsError(error);
+    }
 }
 
 void DropwrightIIa::clearPositionerErrorForMotor(MotorPosition motor) {
@@ -95,7 +104,7 @@ bool DropwrightIIa::checkIfAnimaticsMotorIsMoving(MotorPosition motor, bool isHo
         status = queryInteger("RW", motor);
         if ((status & row.errorBit) != 0) {
             haltMovement();
-            throw logged(RoboticsError::Kind::hitObstruction);
+            throw loggedRoboticsError(RoboticsError::Kind::hitObstruction);
         }
     }
     return (status & row.movingBit) != 0;
@@ -122,7 +131,7 @@ std::uint8_t DropwrightIIa::availableBufferSpaceOnMotor(MotorPosition motor) {
     }
     if (b1 == 0x40) {
         Diagnostics::printWithContext("Stalled on motor:" + std::string(toString(motor)));
-        throw logged(RoboticsError::Kind::corruptedCommunications);
+        throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
     }
     return reply[2];
 }
@@ -142,19 +151,12 @@ DropwrightIIa::BufferSpace DropwrightIIa::availableBufferSpaceOnAxes(bool x, boo
 }
 
 bool DropwrightIIa::needsToHome() {
-    std::string reply;
     try {
-        reply = queryText("Rh", MotorPosition::xMotor);
+        // Only a plain integer counts; anything else is a garbled reply.
+        return queryInteger("Rh", MotorPosition::xMotor) != 1;
     } catch (const CommunicationsError& error) {
         throw convertedAnimaticsError(error);
     }
-    // Only a plain integer counts; anything else is a garbled reply.
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(reply.data(), reply.data() + reply.size(), value);
-    if (reply.empty() || error != std::errc() || end != reply.data() + reply.size()) {
-        throw logged(RoboticsError::Kind::corruptedCommunications);
-    }
-    return value != 1;
 }
 
 void DropwrightIIa::waitForHoming(bool x, bool y, bool z) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIa.hpp"
 #include "Dotfield/Robotics/SmartMotor/AnimaticsCommands.hpp"
 
@@ -28,6 +29,8 @@ void DropwrightIIa::setVelocity(double velocity, MotorPosition motor) {
     const std::int64_t count = std::max<std::int64_t>(animaticsInteger(velocity * row.velocityFactor),
                                                       row.minimumVelocity);
     sendValue(row.velocityCommand, count, motor);
+    sentVelocities_ = replacingAxisComponents(sentVelocities_.value_or(speedLimits().maximumVelocity), motor,
+                                              [&](MotorPosition) { return static_cast<double>(count) / row.velocityFactor; });
 }
 
 void DropwrightIIa::setAcceleration(double acceleration, MotorPosition motor) {

@@ -19,6 +19,7 @@
 // Threads: like every robot, run its operations on the robot queue. The
 // homing waits read and clear movementAborted, which the main thread sets.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -78,8 +79,10 @@ class DropwrightProto : public Robot {
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
     // "S" to X, Y, Z.
     void haltMovement() override;
-    // The counts of X, Y, Z.
+    // The counts of X, Y, Z, each reply read strictly and asked once more
+    // when refused (readCountsOnce); a failure converted.
     virtual Coordinate readRawCurrentPosition();
+    // Confirmed by a second reading (ConfirmedPosition.hpp).
     Coordinate readCurrentPosition() override;
     // A status read is tried twice, unless the controller answered nothing
     // at all: that is notConnected {allMotors} at once. A fault outside
@@ -154,6 +157,19 @@ class DropwrightProto : public Robot {
     // still running after firstHomeRunTimeLimit.
     void runXandYOntoHomeSwitches();
 
+    // The counts of X, Y, Z. Throws CommunicationsError.
+    Coordinate readCountsOnce();
+    // The status value of the axis ("$", read whole, once more when
+    // refused). Throws CommunicationsError.
+    std::int32_t readStatus(MotorPosition motor);
+    // Which axes move, by their status values (a fault counts as standing).
+    AxisFlags statusOfAxes();
+
+    // What two position readings of the three controllers keep the line
+    // busy for, at most: frames, replies and the adapter's latency ticks.
+    static constexpr std::chrono::milliseconds positionReadsLineTime{20};
+    // The velocities (µm/s) the controllers were last given, once any was.
+    std::optional<AxisValues> sentVelocities_;
     TuningValues tuningValues_;
     // The Z target last sent, while Z is known to stand at it or to be on its
     // way there: the start of an X and Y move goes to every controller at

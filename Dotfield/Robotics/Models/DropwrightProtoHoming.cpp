@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "Dotfield/Robotics/Models/DropwrightProto.hpp"
+#include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
@@ -18,10 +19,6 @@ constexpr MotorPosition x = MotorPosition::xMotor;
 constexpr MotorPosition y = MotorPosition::yMotor;
 constexpr MotorPosition z = MotorPosition::zMotor;
 constexpr MotorPosition axes[] = {x, y, z};
-
-RoboticsError logged(RoboticsError::Kind kind) {
-    return Diagnostics::logAndReturnError(RoboticsError(kind));
-}
 
 } // namespace
 
@@ -42,14 +39,14 @@ void DropwrightProto::awaitReferenceRuns(bool awaitX, bool awaitY, bool awaitZ) 
             }
             if (std::chrono::duration<double>(clock()->now() - start).count() > referenceRunTimeLimit) {
                 haltMovement();
-                throw logged(RoboticsError::Kind::abortedDuringMove);
+                throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
             }
             const std::string reply = query("$", axes[i]);
             std::int32_t status = 0;
             try {
                 status = Proto::parseStatusReply(reply);
             } catch (const CommunicationsError&) {
-                throw logged(RoboticsError::Kind::corruptedCommunications);
+                throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
             }
             if (Proto::statusEndsReferenceRun(status)) {
                 sendUnconverted("S", axes[i]);

@@ -18,15 +18,11 @@ constexpr MotorPosition axes[] = {MotorPosition::xMotor, MotorPosition::yMotor, 
 // A "$" reply read whole: "1$: 160" and its CR.
 constexpr std::size_t statusReplyLength = 8;
 
-RoboticsError logged(RoboticsError::Kind kind) {
-    return Diagnostics::logAndReturnError(RoboticsError(kind));
-}
-
 // The target as counts to send: a target that is not a number is refused
 // before it could be clamped onto an end of the travel.
 std::int64_t targetCounts(double target, double a, double b) {
     if (!std::isfinite(target)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     return Proto::nearestInteger(std::clamp(target, std::min(a, b), std::max(a, b)));
 }
@@ -35,7 +31,7 @@ std::int64_t targetCounts(double target, double a, double b) {
 
 void DropwrightProto::moveMotor(MotorPosition motor, double toPosition) {
     if (!std::isfinite(toPosition)) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const std::int64_t target = Proto::nearestInteger(clampedDistance(toPosition, motor));
     if (motor == MotorPosition::zMotor) {
@@ -75,23 +71,48 @@ void DropwrightProto::haltMovement() {
     }
 }
 
-Robot::Coordinate DropwrightProto::readRawCurrentPosition() {
+Robot::Coordinate DropwrightProto::readCountsOnce() {
     double counts[3] = {0.0, 0.0, 0.0};
-    try {
-        for (std::size_t i = 0; i < 3; ++i) {
-            counts[i] = Proto::queriedReply(link(), "ZC", axes[i], Proto::parsePositionReply);
-        }
-    } catch (const CommunicationsError& error) {
-        throw Proto::convertedError(error);
+    for (std::size_t i = 0; i < 3; ++i) {
+        counts[i] = Proto::queriedReply(link(), "ZC", axes[i], Proto::parsePositionReply);
     }
     return {counts[0], counts[1], counts[2]};
 }
 
+Robot::Coordinate DropwrightProto::readRawCurrentPosition() {
+    try {
+        return readCountsOnce();
+    } catch (const CommunicationsError& error) {
+        throw Proto::convertedError(error);
+    }
+}
+
 Robot::Coordinate DropwrightProto::readCurrentPosition() {
-    const Coordinate counts = readRawCurrentPosition();
-    const Coordinate offset = offsetFromHomePositionToLimit();
-    return {counts.x * Proto::micronsPerCountInX - offset.x, -(counts.y * Proto::micronsPerCountInY) - offset.y,
-            (zTravelInCounts - counts.z) * Proto::micronsPerCountInZ - offset.z};
+    const auto inMicrons = [this](const Coordinate& counts) -> Coordinate {
+        const Coordinate offset = offsetFromHomePositionToLimit();
+        return {counts.x * Proto::micronsPerCountInX - offset.x, -(counts.y * Proto::micronsPerCountInY) - offset.y,
+                (zTravelInCounts - counts.z) * Proto::micronsPerCountInZ - offset.z};
+    };
+    try {
+        return confirmedReading([&] { return inMicrons(readCountsOnce()); }, [&] { return statusOfAxes(); },
+                                sentVelocities_.value_or(speedLimits().maximumVelocity), positionReadsLineTime);
+    } catch (const CommunicationsError& error) {
+        throw Proto::convertedError(error);
+    }
+}
+
+std::int32_t DropwrightProto::readStatus(MotorPosition motor) {
+    SerialPort& port = link();
+    return Proto::parseStatusReply(repeatedOnceUnlessSilent(
+        [&] { return Proto::commandResponse("$", motor, statusReplyLength, false, port); }));
+}
+
+Robot::AxisFlags DropwrightProto::statusOfAxes() {
+    bool moving[3] = {false, false, false};
+    for (std::size_t i = 0; i < 3; ++i) {
+        moving[i] = Proto::statusMeansMoving(readStatus(axes[i]));
+    }
+    return {moving[0], moving[1], moving[2]};
 }
 
 Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) {
@@ -102,24 +123,16 @@ Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, b
             continue;
         }
         const MotorPosition motor = axes[i];
-        SerialPort& port = link();
-        std::string reply;
+        std::int32_t status = 0;
         try {
-            reply = repeatedOnceUnlessSilent(
-                [&] { return Proto::commandResponse("$", motor, statusReplyLength, false, port); });
+            status = readStatus(motor);
         } catch (const CommunicationsError& error) {
             // A controller that answered nothing has stopped answering; any
             // other failure is a garbled status.
             if (answeredNothing(error)) {
                 throw Proto::convertedError(error);
             }
-            throw logged(RoboticsError::Kind::corruptedCommunications);
-        }
-        std::int32_t status = 0;
-        try {
-            status = Proto::parseStatusReply(reply);
-        } catch (const CommunicationsError&) {
-            throw logged(RoboticsError::Kind::corruptedCommunications);
+            throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
         }
         if (Proto::statusIsFault(status)) {
             if (isHoming) {
@@ -128,7 +141,7 @@ Robot::AxisFlags DropwrightProto::checkIfAxesAreMoving(bool x, bool y, bool z, b
             haltMovement();
             clearPositionerErrorForMotor(motor);
             Diagnostics::printWithContext(std::string("Hit obstruction in ") + axisLetter(motor));
-            throw logged(RoboticsError::Kind::hitObstruction);
+            throw loggedRoboticsError(RoboticsError::Kind::hitObstruction);
         }
         moving[i] = Proto::statusMeansMoving(status);
     }

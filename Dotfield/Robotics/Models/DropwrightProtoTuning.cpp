@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
 #include "Dotfield/Robotics/Proto/ProtoControllerSetup.hpp"
 
@@ -17,6 +18,8 @@ SpeedLimits DropwrightProto::speedLimits() const {
 
 void DropwrightProto::setVelocity(double velocity, MotorPosition motor) {
     send(Proto::velocityCommand(velocity, motor), motor);
+    sentVelocities_ = replacingAxisComponents(sentVelocities_.value_or(speedLimits().maximumVelocity), motor,
+                                              [&](MotorPosition axis) { return Proto::attainedVelocity(velocity, axis); });
 }
 
 void DropwrightProto::setAcceleration(double acceleration, MotorPosition motor) {

@@ -7,6 +7,7 @@
 
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Robotics/ControllerReplies.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield::Proto {
@@ -35,20 +36,6 @@ CommunicationsError tooShort(std::size_t shortest, const std::string& reply) {
         return unreadable(reply);
     }
     return CommunicationsError::wrongByteCount(shortest, reply.size());
-}
-
-// The leading integer of the text (an optional sign, then digits), when it
-// has one that fits 32 bits.
-std::optional<std::int32_t> leadingInteger(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // Length of the UTF-8 sequence a lead byte starts, 0 for a byte that cannot
@@ -161,20 +148,26 @@ const std::vector<std::uint8_t>& requireEcho(const std::vector<std::uint8_t>& re
     return reply;
 }
 
+// The reply line without its CR: ASCII only, nothing behind it
+// (readControllerLine).
+std::vector<std::uint8_t> replyLine(SerialPort& serialPort) {
+    std::vector<std::uint8_t> line = readControllerLine(carriageReturn, serialPort);
+    line.pop_back();
+    return line;
+}
+
 } // namespace
 
 void sendCommand(std::string_view command, MotorPosition motor, SerialPort& serialPort) {
     writeFrame(command, motor, serialPort);
-    requireEcho(sanitizedResponseBytes(readTerminatedReply(carriageReturn, serialPort)), command, motor,
-                serialPort);
+    requireEcho(replyLine(serialPort), command, motor, serialPort);
 }
 
 std::string commandResponse(std::string_view command, MotorPosition motor, std::size_t byteCount,
                             bool readsUntilCarriageReturn, SerialPort& serialPort) {
     writeFrame(command, motor, serialPort);
     if (readsUntilCarriageReturn) {
-        return decodedText(requireEcho(sanitizedResponseBytes(readTerminatedReply(carriageReturn, serialPort)),
-                                       command, motor, serialPort));
+        return decodedText(requireEcho(replyLine(serialPort), command, motor, serialPort));
     }
     return decodedText(requireEcho(readWholeReply(byteCount, serialPort), command, motor, serialPort));
 }
@@ -189,23 +182,14 @@ std::string decodedText(std::span<const std::uint8_t> bytes) {
 // ---- Reply parsers ------------------------------------------------------------------------
 
 double parsePositionReply(const std::string& reply) {
-    if (reply.size() <= positionEchoLength) {
-        throw tooShort(positionEchoLength + 1, reply);
-    }
-    const std::string_view rest = std::string_view(reply).substr(positionEchoLength);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (error != std::errc() || end != rest.data() + rest.size() || !std::isfinite(value)) {
-        throw unreadable(reply);
-    }
-    return value;
+    return parseClearingPositionReply(reply);
 }
 
 std::int32_t parseClearingPositionReply(const std::string& reply) {
     if (reply.size() <= positionEchoLength) {
         throw tooShort(positionEchoLength + 1, reply);
     }
-    const std::optional<std::int32_t> value = leadingInteger(std::string_view(reply).substr(positionEchoLength));
+    const std::optional<std::int32_t> value = controllerInteger(std::string_view(reply).substr(positionEchoLength));
     if (!value) {
         throw unreadable(reply);
     }
@@ -216,7 +200,16 @@ std::int32_t parseStatusReply(const std::string& reply) {
     if (reply.size() <= statusEchoLength) {
         throw tooShort(statusEchoLength + 1, reply);
     }
-    const std::optional<std::int32_t> value = leadingInteger(std::string_view(reply).substr(statusEchoLength));
+    // Read whole, the reply still ends in its CR; a short value fills its
+    // field with spaces.
+    std::string_view rest = std::string_view(reply).substr(statusEchoLength);
+    if (rest.back() == static_cast<char>(carriageReturn)) {
+        rest.remove_suffix(1);
+    }
+    while (!rest.empty() && rest.back() == ' ') {
+        rest.remove_suffix(1);
+    }
+    const std::optional<std::int32_t> value = controllerInteger(rest);
     if (!value) {
         throw unreadable(reply);
     }

@@ -8,8 +8,9 @@
 //          command before any value ("1ZC-2048", "1$: 160",
 //          "1:is_referenced+1")
 //
-// A reply is read either up to its CR (bytes of 0x80 and above and the CR
-// dropped) or as an exact number of bytes (kept as they came). Either way it
+// A reply is read either up to its CR (the CR dropped; a reply with a byte of
+// 0x80 or above, a CR before its end or bytes behind it is refused, see
+// ControllerReplies.hpp) or as an exact number of bytes (kept as they came). Either way it
 // is decoded as UTF-8; bytes that are not UTF-8 give the empty text, which no
 // parser accepts. One command is on the wire at a time: each exchange is a
 // write followed by its reply.
@@ -70,7 +71,7 @@ std::vector<std::uint8_t> commandBytes(std::string_view command, MotorPosition m
 // Writes the frame, reads the reply up to its CR, checks its echo and drops it.
 void sendCommand(std::string_view command, MotorPosition motor, SerialPort& serialPort);
 
-// Writes the frame and answers the reply as text: up to its CR, sanitised,
+// Writes the frame and answers the reply as text: up to its CR (without it),
 // or exactly byteCount bytes as they came (another count is wrongByteCount
 // with byteCount expected); its echo checked.
 std::string commandResponse(std::string_view command, MotorPosition motor, std::size_t byteCount,
@@ -94,14 +95,16 @@ std::string decodedText(std::span<const std::uint8_t> bytes);
 // length expected), an empty one (it did not decode) or one whose value does
 // not read corruptedResponse.
 
-// "ZC" for a position: after the 3-character echo, the whole rest is a
-// finite decimal number of counts.
+// "ZC" for a position: after the 3-character echo, the whole rest is an
+// integer of counts exactly as the controllers write one (an optional '-',
+// digits without a leading zero; ControllerReplies.hpp).
 double parsePositionReply(const std::string& reply);
-// "ZC" before a fault is cleared: the leading integer after the echo. A
-// reply without one is refused, so a garbled reply never re-zeroes the axis.
+// "ZC" before a fault is cleared: the same integer. Any other reply is
+// refused, so a garbled reply never re-zeroes the axis.
 std::int32_t parseClearingPositionReply(const std::string& reply);
-// "$": the leading integer after the 4-character echo ("1$: "). A reply
-// without one is refused rather than read as a standing axis.
+// "$": after the 4-character echo ("1$: "), the status as such an integer,
+// the spaces that fill its field and its CR when the reply was read whole. Any other reply is refused rather
+// than read as a standing axis.
 std::int32_t parseStatusReply(const std::string& reply);
 // ":is_referenced": referenced only when the reply is exactly
 // "<motor>:is_referenced+1".

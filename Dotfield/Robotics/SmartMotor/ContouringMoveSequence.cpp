@@ -35,13 +35,9 @@ constexpr double freePlacePollInterval = 0.001;
 // without freeing a place, while the motors report no motion either (s).
 constexpr double stalledBufferGrace = 1.0;
 
-RoboticsError logged(RoboticsError::Kind kind) {
-    return Diagnostics::logAndReturnError(RoboticsError(kind));
-}
-
 std::int32_t timeItem(std::int64_t samples) {
     if (samples < std::numeric_limits<std::int32_t>::min() || samples > std::numeric_limits<std::int32_t>::max()) {
-        throw logged(RoboticsError::Kind::abortedDuringMove);
+        throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     return static_cast<std::int32_t>(samples);
 }
@@ -315,7 +311,7 @@ void AnimaticsContourStream::awaitFreePlaces(std::size_t sent, std::int64_t want
                 // for good; finishing in a straight line would print the
                 // wrong shape.
                 stopInPositionMode();
-                throw logged(RoboticsError::Kind::corruptedCommunications);
+                throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
             }
             lastProgress = at;
         }
@@ -336,7 +332,7 @@ void AnimaticsContourStream::abortIfAsked() {
     stopInPositionMode();
     robot_.haltMovement();
     robot_.setCurrentCoordinateAndNotify(robot_.readCurrentPosition());
-    throw logged(RoboticsError::Kind::abortedDuringMove);
+    throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
 }
 
 void AnimaticsContourStream::stopInPositionMode(bool linkLost) {

@@ -1,198 +1,68 @@
 // Checks, from the X server's own view, how the program's windows stand on a
-// desktop run by a window manager: every window's frame (the window manager's
-// title bar and borders included) lies wholly on the screen, no frame covers
-// another, the windows named are there and the main window has the keyboard.
-// It reads the state again and again until every check holds over a
-// settling time or the deadline passes; then it prints what it saw (and
-// what failed) and can save the screen as a PNG file.
+// desktop run by a window manager, over one run of the program in phases (at
+// start, with a document open, while it prints). In each phase it reads the
+// desktop again and again until every check holds on a desktop that has
+// stopped changing, or the phase's deadline passes (DesktopWatch.hpp); then
+// it prints what it saw and what failed and can save the screen as a PNG
+// file. From its start to its end it also reads which window holds the
+// keyboard, every 50 ms, and fails when a window of the program other than
+// the main window held it at any reading (KeyboardWatch.hpp).
 //
-// dotfield-desktop-check [--expect TITLE]... [--active TITLE] [--while FILE]
-//                        [--deadline SECONDS] [--settle SECONDS] [--screenshot FILE]
-// TITLE matches a window whose title starts with it. With --while the checks
-// count only while FILE exists (the program keeps it while it prints). Exit status 0 when every
-// check held, 1 when one still failed at the deadline, 2 on a usage error or
-// when the display cannot be opened.
+// dotfield-desktop-check [--main TITLE] [--at-least SECONDS] PHASE...
+// PHASE: --phase NAME [--expect TITLE]... [--may-overlap TITLE]...
+//        [--may-stand-behind-main yes|no] [--while FILE] [--deadline SECONDS] [--settle SECONDS] [--screenshot FILE] [--done FILE]
+// dotfield-desktop-check --wait-for-window-manager SECONDS
+//
+// TITLE matches a window whose title starts with it; --main names the main
+// window ("Dotfield (" by default). --may-overlap lets the windows named
+// overlap the others, or stay behind them (never the main window);
+// --may-stand-behind-main yes lets any window stand behind the main window
+// (stacked under it, so it and its Abort stay in sight). With --while the phase's
+// checks count only while FILE exists (the harness keeps it while the
+// program prints). --done makes FILE once the phase is judged (the harness
+// waits for it before it presses Print). --at-least keeps the last phase reading until that long
+// after the start, settled or not, so that windows coming late are seen.
+// Exit status 0 when every check held, 1 when one failed, 2 on a usage error
+// or when the display cannot be opened. --wait-for-window-manager waits until
+// a window manager runs on the display (status 0) or the time passes (1).
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <QImage>
-#include <QRect>
-#include <QString>
-
-// After Qt: Xlib's macros (Status, None, Bool) would break Qt's headers.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "Dotfield/tests/Desktop/DesktopText.hpp"
+#include "Dotfield/tests/Desktop/DesktopWatch.hpp"
+#include "Dotfield/tests/Desktop/KeyboardWatch.hpp"
+#include "Dotfield/tests/Desktop/XDesktopReader.hpp"
 
 namespace {
 
-struct Frame {
-    Window window = 0;
-    std::string title;
-    QRect frame;
-    bool operator==(const Frame&) const = default;
-};
+using namespace Dotfield::DesktopCheck;
+using Clock = std::chrono::steady_clock;
 
-struct Desktop {
-    QRect screen;
-    std::vector<Frame> frames;
-    Window active = 0;
-    bool operator==(const Desktop&) const = default;
+constexpr auto readingInterval = std::chrono::milliseconds(50);
+
+struct Phase {
+    std::string name;
+    Expectations expectations;
+    std::string whileFile;
+    double deadlineSeconds = 60;
+    std::string screenshot;
+    std::string doneFile;
 };
 
 struct Options {
-    std::vector<std::string> expected;
-    std::string active = "Dotfield";
-    double deadlineSeconds = 60;
-    double settleSeconds = 1;
-    std::string screenshot;
-    std::string whileFile;
+    std::string mainWindow = "Dotfield (";
+    double atLeastSeconds = 0;
+    std::optional<double> waitForWindowManager;
+    std::vector<Phase> phases;
 };
-
-// The values of a window property of the given type, or none.
-template <typename Value>
-std::vector<Value> property(Display* display, Window window, const char* name, Atom type) {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<Value> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 4096, False, type,
-                           &actualType, &format, &count, &remaining, &data) == Success &&
-        data != nullptr) {
-        if (actualType == type) {
-            // Xlib hands 32-bit items as longs.
-            for (unsigned long i = 0; i < count; ++i) {
-                if (format == 32) {
-                    values.push_back(static_cast<Value>(reinterpret_cast<unsigned long*>(data)[i]));
-                } else if (format == 8) {
-                    values.push_back(static_cast<Value>(data[i]));
-                }
-            }
-        }
-        XFree(data);
-    }
-    return values;
-}
-
-std::string titleOf(Display* display, Window window) {
-    const auto bytes =
-        property<char>(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
-    return {bytes.begin(), bytes.end()};
-}
-
-Desktop readDesktop(Display* display) {
-    const Window root = DefaultRootWindow(display);
-    Desktop desktop;
-    desktop.screen = QRect(0, 0, DisplayWidth(display, DefaultScreen(display)),
-                           DisplayHeight(display, DefaultScreen(display)));
-    const auto active = property<Window>(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    desktop.active = active.empty() ? 0 : active.front();
-    for (const Window window : property<Window>(display, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) {
-            continue;
-        }
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
-        // Left, right, top, bottom.
-        auto extents = property<long>(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-        extents.resize(4, 0);
-        const QRect inside(x, y, attributes.width, attributes.height);
-        desktop.frames.push_back(
-            {window, titleOf(display, window),
-             inside.adjusted(-static_cast<int>(extents[0]), -static_cast<int>(extents[2]),
-                             static_cast<int>(extents[1]), static_cast<int>(extents[3]))});
-    }
-    return desktop;
-}
-
-const Frame* titled(const Desktop& desktop, const std::string& title) {
-    for (const Frame& frame : desktop.frames) {
-        if (frame.title.rfind(title, 0) == 0) {
-            return &frame;
-        }
-    }
-    return nullptr;
-}
-
-std::string describe(const QRect& r) {
-    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" +
-           std::to_string(r.y());
-}
-
-// What is wrong with the desktop; empty when every check holds.
-std::vector<std::string> faults(const Desktop& desktop, const Options& options) {
-    std::vector<std::string> found;
-    if (!options.whileFile.empty() && !std::filesystem::exists(options.whileFile)) {
-        found.push_back(options.whileFile + " is missing: the program is not printing");
-    }
-    for (const std::string& title : options.expected) {
-        if (titled(desktop, title) == nullptr) {
-            found.push_back("no window titled \"" + title + "\"");
-        }
-    }
-    for (std::size_t i = 0; i < desktop.frames.size(); ++i) {
-        const Frame& a = desktop.frames[i];
-        if (!desktop.screen.contains(a.frame)) {
-            found.push_back("\"" + a.title + "\" " + describe(a.frame) + " is not wholly on the screen " +
-                            describe(desktop.screen));
-        }
-        for (std::size_t j = i + 1; j < desktop.frames.size(); ++j) {
-            const Frame& b = desktop.frames[j];
-            if (a.frame.intersects(b.frame)) {
-                found.push_back("\"" + a.title + "\" and \"" + b.title + "\" overlap in " +
-                                describe(a.frame.intersected(b.frame)));
-            }
-        }
-    }
-    const Frame* active = titled(desktop, options.active);
-    if (active == nullptr || active->window != desktop.active) {
-        std::string holder = "no window";
-        for (const Frame& frame : desktop.frames) {
-            if (frame.window == desktop.active) {
-                holder = "\"" + frame.title + "\"";
-            }
-        }
-        found.push_back("the keyboard is with " + holder + ", not \"" + options.active + "\"");
-    }
-    return found;
-}
-
-void print(const Desktop& desktop) {
-    std::printf("screen %s\n", describe(desktop.screen).c_str());
-    for (const Frame& frame : desktop.frames) {
-        std::printf("  frame %-14s %s%s\n", describe(frame.frame).c_str(), frame.title.c_str(),
-                    frame.window == desktop.active ? "   [has the keyboard]" : "");
-    }
-}
-
-bool saveScreen(Display* display, const QRect& screen, const std::string& file) {
-    XImage* image =
-        XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(screen.width()),
-                  static_cast<unsigned>(screen.height()), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return false;
-    }
-    QImage picture(screen.width(), screen.height(), QImage::Format_RGB32);
-    for (int y = 0; y < screen.height(); ++y) {
-        for (int x = 0; x < screen.width(); ++x) {
-            picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000U);
-        }
-    }
-    XDestroyImage(image);
-    return picture.save(QString::fromStdString(file), "PNG");
-}
 
 std::optional<Options> parse(int argc, char** argv) {
     Options options;
@@ -202,28 +72,71 @@ std::optional<Options> parse(int argc, char** argv) {
             return std::nullopt;
         }
         const std::string value = argv[++i];
-        if (name == "--expect") {
-            options.expected.push_back(value);
-        } else if (name == "--active") {
-            options.active = value;
+        const double number = std::strtod(value.c_str(), nullptr);
+        if (name == "--phase") {
+            Phase phase;
+            phase.name = value;
+            options.phases.push_back(phase);
+        } else if (name == "--main") {
+            options.mainWindow = value;
+        } else if (name == "--at-least") {
+            options.atLeastSeconds = number;
+        } else if (name == "--wait-for-window-manager") {
+            options.waitForWindowManager = number;
+        } else if (options.phases.empty()) {
+            return std::nullopt;
+        } else if (Phase& phase = options.phases.back(); name == "--expect") {
+            phase.expectations.expected.push_back(value);
+        } else if (name == "--may-overlap") {
+            phase.expectations.mayOverlap.push_back(value);
+        } else if (name == "--may-stand-behind-main") {
+            phase.expectations.mayStandBehindMain = value == "yes";
         } else if (name == "--deadline") {
-            options.deadlineSeconds = std::strtod(value.c_str(), nullptr);
+            phase.deadlineSeconds = number;
         } else if (name == "--settle") {
-            options.settleSeconds = std::strtod(value.c_str(), nullptr);
+            phase.expectations.settleSeconds = number;
         } else if (name == "--while") {
-            options.whileFile = value;
+            phase.whileFile = value;
         } else if (name == "--screenshot") {
-            options.screenshot = value;
+            phase.screenshot = value;
+        } else if (name == "--done") {
+            phase.doneFile = value;
         } else {
             return std::nullopt;
         }
     }
+    for (Phase& phase : options.phases) {
+        phase.expectations.mainWindow = options.mainWindow;
+    }
+    if (options.phases.empty() == !options.waitForWindowManager) {
+        return std::nullopt;
+    }
     return options;
 }
 
-// A window may go away between listing and reading it: it is skipped.
-int ignoreErrors(Display*, XErrorEvent*) {
-    return 0;
+void print(const Desktop& desktop) {
+    std::printf("screen %s\n", describe(desktop.screen).c_str());
+    for (const Frame& frame : desktop.frames) {
+        std::printf("  frame %-14s %s%s%s\n", describe(frame.frame).c_str(), frame.title.c_str(),
+                    frame.window == desktop.keyboard.window ? "   [has the keyboard]" : "",
+                    frame.stacking >= 0 ? ("   [stacked " + std::to_string(frame.stacking) + " from the bottom]").c_str()
+                                        : "");
+    }
+    if (desktop.keyboard.window != 0 && !desktop.keyboard.program) {
+        std::printf("  the keyboard is with \"%s\", not the program's\n", desktop.keyboard.title.c_str());
+    }
+}
+
+bool waitForWindowManager(XDesktopReader& reader, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!reader.windowManagerRuns()) {
+        if (Clock::now() >= deadline) {
+            std::fprintf(stderr, "dotfield-desktop-check: no window manager runs\n");
+            return false;
+        }
+        std::this_thread::sleep_for(readingInterval);
+    }
+    return true;
 }
 
 } // namespace
@@ -232,47 +145,69 @@ int main(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: %s [--expect TITLE]... [--active TITLE] [--deadline SECONDS] "
-                     "[--settle SECONDS] [--screenshot FILE]\n",
-                     argv[0]);
+                     "usage: %s [--main TITLE] [--at-least SECONDS] --phase NAME [--expect TITLE]... "
+                     "[--may-overlap TITLE]... [--may-stand-behind-main yes|no] [--while FILE] "
+                     "[--deadline SECONDS] [--settle SECONDS] "
+                     "[--screenshot FILE] [--done FILE] [--phase ...]\n"
+                     "       %s --wait-for-window-manager SECONDS\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
+    XDesktopReader reader;
+    if (!reader.valid()) {
         std::fprintf(stderr, "dotfield-desktop-check: cannot open the display\n");
         return 2;
     }
-    XSetErrorHandler(ignoreErrors);
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration<double>(options->deadlineSeconds);
-    const auto settle = std::chrono::duration<double>(options->settleSeconds);
-    Desktop desktop = readDesktop(display);
-    auto unchangedSince = Clock::now();
-    std::vector<std::string> found = faults(desktop, *options);
-    // The windows still open, move and take the keyboard while the program
-    // starts: the checks must hold on a desktop that has stopped changing.
-    while (!(found.empty() && Clock::now() - unchangedSince >= settle) && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const Desktop now = readDesktop(display);
-        if (!(now == desktop)) {
-            desktop = now;
-            unchangedSince = Clock::now();
+    if (options->waitForWindowManager) {
+        return waitForWindowManager(reader, *options->waitForWindowManager) ? 0 : 1;
+    }
+    const auto start = Clock::now();
+    const auto since = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    KeyboardWatch keyboard(options->mainWindow);
+    int status = 0;
+    for (const Phase& phase : options->phases) {
+        const bool lastPhase = &phase == &options->phases.back();
+        const auto deadline = Clock::now() + std::chrono::duration<double>(phase.deadlineSeconds);
+        DesktopWatch watch(phase.expectations);
+        // The windows still open, move and go while the program starts: the
+        // checks must hold on a desktop that has stopped changing.
+        for (;;) {
+            const Desktop desktop = reader.read();
+            const double at = since();
+            keyboard.observe(at, desktop.keyboard);
+            const bool waiting = !phase.whileFile.empty() && !std::filesystem::exists(phase.whileFile);
+            watch.observe(at, desktop,
+                          waiting ? phase.whileFile + " is missing: the program is not printing" : std::string());
+            const bool longEnough = !lastPhase || at >= options->atLeastSeconds;
+            if ((watch.settledAndSound() && longEnough) || Clock::now() >= deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(readingInterval);
         }
-        found = faults(desktop, *options);
-    }
-    print(desktop);
-    for (const std::string& fault : found) {
-        std::printf("FAULT: %s\n", fault.c_str());
-    }
-    int status = found.empty() ? 0 : 1;
-    if (!options->screenshot.empty()) {
-        if (saveScreen(display, desktop.screen, options->screenshot)) {
-            std::printf("screen saved in %s\n", options->screenshot.c_str());
-        } else {
-            std::fprintf(stderr, "dotfield-desktop-check: could not save %s\n", options->screenshot.c_str());
+        std::printf("== %s, %s after the start\n", phase.name.c_str(), secondsText(since()).c_str());
+        print(watch.last());
+        std::vector<std::string> found = watch.verdict();
+        if (lastPhase) {
+            const auto taken = keyboard.verdict();
+            found.insert(found.end(), taken.begin(), taken.end());
+        }
+        for (const std::string& fault : found) {
+            std::printf("FAULT: %s\n", fault.c_str());
+        }
+        if (!found.empty()) {
             status = 1;
         }
+        if (!phase.screenshot.empty()) {
+            if (reader.saveScreen(watch.last().screen, phase.screenshot)) {
+                std::printf("screen saved in %s\n", phase.screenshot.c_str());
+            } else {
+                std::fprintf(stderr, "dotfield-desktop-check: could not save %s\n", phase.screenshot.c_str());
+                status = 1;
+            }
+        }
+        if (!phase.doneFile.empty()) {
+            std::ofstream(phase.doneFile).flush();
+        }
     }
-    XCloseDisplay(display);
     return status;
 }

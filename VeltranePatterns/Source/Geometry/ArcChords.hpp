@@ -12,10 +12,13 @@ namespace VeltranePatterns {
 // line leaves an axis where it is.
 inline constexpr double largestChordSagMicrons = 0.5;
 
-// The most chords one arc of a filled area's outline is followed in: enough
-// for every arc across a positioner's travel to keep within the sag (a full
-// circle of 42 cm radius), few enough that no file can ask for chords
-// without bound.
+// The most chords one arc of a filled area's outline is followed in: few
+// enough that no file can ask for chords without bound, and enough for every
+// arc a positioner can print to keep within the half-micron sag. The largest
+// travel is 387 mm by 307.5 mm: the largest whole circle it holds (153.75 mm
+// in radius) takes 1232 chords, and the largest that 2048 chords follow
+// within the sag is 425 mm in radius. An arc that needs more is over 850 mm
+// across (beyond every travel), and the outline tells it (OutlineArcChords::capped).
 inline constexpr std::size_t mostOutlineArcChords = 2048;
 
 // The widest angle step (radians) whose chord sags at most the sag inside a
@@ -35,11 +38,17 @@ std::size_t arcChordCount(double sweepRadians, double radius, double sag, std::s
 // little larger than the arc, so that the chords enclose exactly the area the
 // arc does (chords through points on the arc would cut off a sliver of
 // about 2/3 of the sag times the arc's length). Each chord then strays at
-// most the sag from the arc, inward or outward.
+// most the sag from the arc, inward or outward. An arc with a sweep and a
+// radius takes two chords at least, so that a short one keeps its area too.
 struct OutlineArcChords {
     std::size_t count = 1;
     // The radius of the points between the ends, as a multiple of the arc's.
     double innerRadiusScale = 1.0;
+    // The arc needs more than the most chords to keep within the sag: its
+    // count chords stray up to stray from it (in the arc's unit), more than
+    // the sag. For an arc within the sag, false and 0.
+    bool capped = false;
+    double stray = 0.0;
 };
 
 OutlineArcChords outlineArcChords(double sweepRadians, double radius, double sag, std::size_t mostChords);

@@ -1,7 +1,5 @@
 #include "VeltranePatterns/Source/Import/ImportProblems.hpp"
 
-#include "VeltranePatterns/Source/Import/ImportMessages.hpp"
-
 namespace VeltranePatterns {
 
 void ImportProblems::note(const std::string& problem, std::size_t lineNumber) {
@@ -24,12 +22,6 @@ std::vector<std::string> ImportProblems::summaryLines() const {
         }
     }
     return lines;
-}
-
-void ImportProblems::print() const {
-    for (const std::string& line : summaryLines()) {
-        printImportMessage(line);
-    }
 }
 
 } // namespace VeltranePatterns

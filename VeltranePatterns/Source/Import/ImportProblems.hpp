@@ -18,8 +18,6 @@ public:
     // One line per kind, in the order the kinds were first met:
     // "<problem> (line 12)" or "<problem> (3 times, first on line 12)".
     std::vector<std::string> summaryLines() const;
-    // Writes the summary to standard output.
-    void print() const;
 
 private:
     struct Kind {

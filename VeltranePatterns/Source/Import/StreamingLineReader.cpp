@@ -141,6 +141,15 @@ std::optional<std::string_view> StreamingLineReader::nextRawLineView() {
     return trimImportLine(*raw);
 }
 
+std::optional<std::string_view> StreamingLineReader::nextWholeLineView() {
+    auto line = readRawLine();
+    // The CR of a CR LF ending.
+    if (line && !line->empty() && line->back() == '\r') {
+        line->remove_suffix(1);
+    }
+    return line;
+}
+
 std::optional<std::string_view> StreamingLineReader::nextLineView() {
     const auto raw = nextRawLineView();
     if (!raw) {

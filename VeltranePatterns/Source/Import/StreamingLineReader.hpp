@@ -35,6 +35,10 @@ public:
     // The same line without the repair: its bytes as the file holds them, for
     // callers that decode the text themselves.
     std::optional<std::string_view> nextRawLineView();
+    // The whole line as the file holds it, only its terminator removed:
+    // leading spaces and NUL bytes are kept, for values whose every byte
+    // counts, such as names.
+    std::optional<std::string_view> nextWholeLineView();
 
     // Lines longer than maximumLineLength read so far, and the first of them
     // (counted from 1); 0 when there is none.

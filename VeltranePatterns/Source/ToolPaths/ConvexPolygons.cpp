@@ -64,55 +64,50 @@ bool enclosesItsSignedArea(const std::vector<Coordinate>& outline, double area) 
 
 using OutlineParts = std::vector<std::vector<Coordinate>>;
 
-// Whether every turn of the outline, as the convex split reckons it, has the
-// same sign, none 0.
-bool turnsStrictlyOneWay(const std::vector<Coordinate>& outline) {
+// Whether a reading gives the outline back as its one part: it turns one way
+// at every vertex, strictly, as the convex split reckons turns, and goes
+// round once (so it is convex, and the convex split gives it whole), has an
+// area that is a finite number (as the split's check needs) and has no
+// collinear points to lose. An outline goes round once when its edges' rise
+// changes sign twice on the way round, once at the top and once at the bottom
+// (edges without rise between are passed over); twice more for every further
+// time round. Every piece of a region passes here, so the turns, the rises
+// and the area are taken in one walk round the outline, without a copy of it.
+bool readsBackAsItself(const std::vector<Coordinate>& outline) {
+    const std::size_t n = outline.size();
+    if (n < 3) {
+        return false;
+    }
     bool negative = false;
     bool positive = false;
-    for (const PolygonVertexTurn& entry : polygonVertexTurns(outline)) {
-        negative = negative || entry.turn < 0.0;
-        positive = positive || entry.turn > 0.0;
-        if (entry.turn == 0.0 || (negative && positive)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether the edges of an outline that turns one way go round it once: the
-// edges' rise changes sign twice on the way round, once at the top and once at
-// the bottom (edges without rise between are passed over), and twice more for
-// every further time round.
-bool goesRoundOnce(const std::vector<Coordinate>& outline) {
-    const std::size_t n = outline.size();
     int changes = 0;
     int lastSign = 0;
     int firstSign = 0;
+    double twiceArea = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double rise = outline[i + 1 == n ? 0 : i + 1].y - outline[i].y;
-        const int sign = rise > 0.0 ? 1 : (rise < 0.0 ? -1 : 0);
-        if (sign == 0) {
-            continue;
+        const Coordinate& before = outline[i == 0 ? n - 1 : i - 1];
+        const Coordinate& vertex = outline[i];
+        const Coordinate& after = outline[i + 1 == n ? 0 : i + 1];
+        // (A - P) x (B - P), as polygonVertexTurns gives it.
+        const double turn = (before.x - vertex.x) * (after.y - vertex.y) - (after.x - vertex.x) * (before.y - vertex.y);
+        negative = negative || turn < 0.0;
+        positive = positive || turn > 0.0;
+        if (turn == 0.0 || (negative && positive)) {
+            return false;
         }
-        firstSign = firstSign == 0 ? sign : firstSign;
-        changes += lastSign != 0 && sign != lastSign ? 1 : 0;
-        lastSign = sign;
+        const double rise = after.y - vertex.y;
+        const int sign = rise > 0.0 ? 1 : (rise < 0.0 ? -1 : 0);
+        if (sign != 0) {
+            firstSign = firstSign == 0 ? sign : firstSign;
+            changes += lastSign != 0 && sign != lastSign ? 1 : 0;
+            lastSign = sign;
+        }
+        // Summed in signedArea's order, so that it is the same number.
+        twiceArea += vertex.x * after.y - after.x * vertex.y;
     }
     changes += lastSign != 0 && lastSign != firstSign ? 1 : 0;
-    return changes == 2;
-}
-
-// Whether a reading gives the outline back as its one part: it turns one way
-// at every vertex, strictly, goes round once (so it is convex, and the convex
-// split gives it whole), has an area that is a finite number (as the split's
-// check needs) and has no collinear points to lose.
-bool readsBackAsItself(const std::vector<Coordinate>& outline) {
-    if (outline.size() < 3 || !turnsStrictlyOneWay(outline) || !goesRoundOnce(outline)) {
-        return false;
-    }
-    const double area = signedArea(outline);
-    return area != 0.0 && std::isfinite(area) &&
-           removeCollinearPolygonPoints(outline).size() == outline.size();
+    const double area = twiceArea / 2.0;
+    return changes == 2 && area != 0.0 && std::isfinite(area) && keepsEveryPolygonPoint(outline);
 }
 
 // Appends the convex parts of an outline without its flat corners, each
@@ -139,10 +134,10 @@ bool appendConvexParts(const std::vector<Coordinate>& turning, OutlineParts& par
 // into smaller ones; the bound only guards against an outline that the split
 // keeps reshaping, and a part still not standing then is cut no further.
 // False when any reading is refused.
-bool appendStableParts(const std::vector<Coordinate>& outline, OutlineParts& stable, int roundsLeft) {
-    std::vector<Coordinate> turning = withoutFlatCorners(outline);
-    if (turning.empty()) {
-        return true;
+bool appendStableParts(std::vector<Coordinate>&& outline, OutlineParts& stable, int roundsLeft) {
+    std::vector<Coordinate> turning = withoutFlatCorners(std::move(outline));
+    if (turning.empty() || areaWithinRounding(turning)) {
+        return true; // nothing of it to print, nor to read back
     }
     if (readsBackAsItself(turning)) {
         stable.push_back(std::move(turning));
@@ -155,19 +150,27 @@ bool appendStableParts(const std::vector<Coordinate>& outline, OutlineParts& sta
     for (std::vector<Coordinate>& part : parts) {
         if (roundsLeft == 0) {
             stable.push_back(std::move(part));
-        } else if (!appendStableParts(part, stable, roundsLeft - 1)) {
+        } else if (!appendStableParts(std::move(part), stable, roundsLeft - 1)) {
             return false;
         }
     }
     return true;
 }
 
+constexpr int readingRounds = 32;
+
 } // namespace
 
+bool standsWhole(const std::vector<Coordinate>& outline) {
+    // As appendStableParts reads it: nothing flat to drop, and a reading
+    // gives it back whole.
+    return outline.size() >= 3 && !hasFlatCorner(outline) && !areaWithinRounding(outline) &&
+           readsBackAsItself(outline);
+}
+
 RegionPieces stableConvexParts(const std::vector<Coordinate>& outline) {
-    constexpr int readingRounds = 32;
     RegionPieces parts;
-    if (!appendStableParts(outline, parts.pieces, readingRounds)) {
+    if (!appendStableParts(std::vector<Coordinate>(outline), parts.pieces, readingRounds)) {
         return {{}, true};
     }
     return parts;
@@ -176,12 +179,14 @@ RegionPieces stableConvexParts(const std::vector<Coordinate>& outline) {
 FilledRegion polygonsOfParts(std::vector<std::vector<Coordinate>>&& parts) {
     FilledRegion filled;
     filled.polygons.reserve(parts.size());
-    for (const std::vector<Coordinate>& part : parts) {
-        RegionPieces pieces = stableConvexParts(part);
-        if (pieces.refused) {
+    // The stable parts of one part at a time, in room that serves them all.
+    OutlineParts stable;
+    for (std::vector<Coordinate>& part : parts) {
+        stable.clear();
+        if (!appendStableParts(std::move(part), stable, readingRounds)) {
             return {{}, true};
         }
-        for (std::vector<Coordinate>& piece : pieces.pieces) {
+        for (std::vector<Coordinate>& piece : stable) {
             filled.polygons.push_back(std::make_shared<const Polygon>(std::move(piece)));
         }
     }

@@ -44,6 +44,10 @@ RegionPieces convexPartsOfOutline(const std::vector<Coordinate>& outline);
 // convexPartsOfOutline refuses the outline or one of its parts, and then none.
 RegionPieces stableConvexParts(const std::vector<Coordinate>& outline);
 
+// Whether stableConvexParts gives the outline back unchanged as its one
+// part: a check that costs a few walks round the outline and no copy of it.
+bool standsWhole(const std::vector<Coordinate>& outline);
+
 // One convex polygon per part of the outline (stableConvexParts), with
 // whether the outline was refused.
 FilledRegion convexPolygonsForOutline(const std::vector<Coordinate>& outline);

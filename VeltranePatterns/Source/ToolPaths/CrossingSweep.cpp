@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory_resource>
+#include <optional>
 #include <set>
 
 #include "VeltranePatterns/Source/ToolPaths/GridArithmetic.hpp"
@@ -97,7 +98,8 @@ SweepPlace crossingPlace(const SweptEdge& s, const SweptEdge& t) {
 // that go on through it in different directions.
 class CrossingSearch {
   public:
-    explicit CrossingSearch(const std::vector<GridSegment>& segments) : status_(BottomToTop{this}, &pool_) {
+    CrossingSearch(const std::vector<GridSegment>& segments, std::size_t mostCrossings)
+        : mostCrossings_(mostCrossings), status_(BottomToTop{this}, &pool_) {
         edges_.reserve(segments.size());
         lasts_.reserve(segments.size());
         for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -122,10 +124,13 @@ class CrossingSearch {
     CrossingSearch(const CrossingSearch&) = delete;
     CrossingSearch& operator=(const CrossingSearch&) = delete;
 
-    std::vector<std::pair<std::size_t, std::size_t>> run() {
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> run() {
         std::size_t nextStart = 0;
         std::size_t nextLast = 0;
         while (true) {
+            if (crossings_.size() > mostCrossings_) {
+                return std::nullopt;
+            }
             // The first of the next start, the next end and the next crossing.
             bool any = false;
             const auto consider = [&](const SweepPlace& place) {
@@ -244,7 +249,7 @@ class CrossingSearch {
             if (turnBetween(edges_[through_[i - 1]], edges_[through_[i]]) != 0) {
                 group = i;
             }
-            for (std::size_t j = 0; j < group; ++j) {
+            for (std::size_t j = 0; j < group && crossings_.size() <= mostCrossings_; ++j) {
                 const std::size_t a = edges_[through_[j]].segment;
                 const std::size_t b = edges_[through_[i]].segment;
                 crossings_.emplace_back(std::min(a, b), std::max(a, b));
@@ -266,6 +271,7 @@ class CrossingSearch {
         }
     }
 
+    std::size_t mostCrossings_;
     // The sets' nodes come from a pool: edges come and go at every place.
     std::pmr::unsynchronized_pool_resource pool_;
     std::vector<SweptEdge> edges_;
@@ -281,8 +287,9 @@ class CrossingSearch {
 
 } // namespace
 
-std::vector<std::pair<std::size_t, std::size_t>> crossingPairs(const std::vector<GridSegment>& segments) {
-    CrossingSearch search(segments);
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>>
+crossingPairs(const std::vector<GridSegment>& segments, std::size_t mostCrossings) {
+    CrossingSearch search(segments, mostCrossings);
     return search.run();
 }
 

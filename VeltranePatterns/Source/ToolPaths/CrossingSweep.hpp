@@ -8,6 +8,7 @@
 // vertical or have no length.
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,11 @@ namespace VeltranePatterns {
 
 // Every pair of segments that cross at a place inside both (not those that
 // only touch or run along each other), as their indices, the smaller first,
-// each pair once, in no particular order.
-std::vector<std::pair<std::size_t, std::size_t>> crossingPairs(const std::vector<GridSegment>& segments);
+// each pair once, in no particular order. Nothing once more than
+// mostCrossings pairs are found: segments that cross each other without
+// bound (thousands of nearly coincident loops) would take as long and as
+// much memory as their crossings' number, the square of theirs.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>>
+crossingPairs(const std::vector<GridSegment>& segments, std::size_t mostCrossings);
 
 } // namespace VeltranePatterns

@@ -42,18 +42,64 @@ bool crossingOf(const GridSegment& s, const GridSegment& t, GridPoint& at) {
 
 } // namespace
 
-std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segments) {
+std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridSegment>& segments,
+                                                         std::size_t mostCrossings) {
     if (segments.empty()) {
         return segments;
     }
     // The crossings on each segment: each pair's place rounded once, from the
     // pair in the order of their indices, and put on both.
     std::vector<std::vector<GridPoint>> crossings(segments.size());
-    for (const auto& [first, second] : crossingPairs(segments)) {
+    std::vector<GridPoint> hot;
+    hot.reserve(2 * segments.size());
+    const auto pairs = crossingPairs(segments, mostCrossings);
+    if (!pairs) {
+        return std::nullopt;
+    }
+    for (const auto& [first, second] : *pairs) {
         GridPoint at;
         if (crossingOf(segments[first], segments[second], at)) {
             crossings[first].push_back(at);
             crossings[second].push_back(at);
+            hot.push_back(at);
+        }
+    }
+    // Rounding a crossing moves the pieces of its edges off their lines, by
+    // less than a grid step: past a vertex or another rounded crossing close
+    // by they could then cross what they only passed before. So every
+    // segment is also led through the grid point of each vertex or rounded
+    // crossing whose square of one grid step it passes through (snap
+    // rounding): then no two pieces cross. The squares are found by the same
+    // sweep, as segments on a grid of half steps: their sides crossing a
+    // segment tell that it passes through them.
+    for (const GridSegment& segment : segments) {
+        hot.push_back(segment.first);
+        hot.push_back(segment.second);
+    }
+    std::sort(hot.begin(), hot.end(), [](const GridPoint& a, const GridPoint& b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    std::vector<GridSegment> doubled;
+    doubled.reserve(segments.size() + 4 * hot.size());
+    const auto twice = [](const GridPoint& p) { return GridPoint{2 * p.x, 2 * p.y}; };
+    for (const GridSegment& segment : segments) {
+        doubled.emplace_back(twice(segment.first), twice(segment.second));
+    }
+    for (const GridPoint& p : hot) {
+        const GridPoint c = twice(p);
+        const GridPoint corners[4] = {{c.x - 1, c.y - 1}, {c.x + 1, c.y - 1}, {c.x + 1, c.y + 1}, {c.x - 1, c.y + 1}};
+        for (int k = 0; k < 4; ++k) {
+            doubled.emplace_back(corners[k], corners[(k + 1) % 4]);
+        }
+    }
+    const auto passing = crossingPairs(doubled, mostCrossings + 8 * segments.size());
+    if (!passing) {
+        return std::nullopt;
+    }
+    for (const auto& [first, second] : *passing) {
+        if (first < segments.size() && second >= segments.size()) {
+            crossings[first].push_back(hot[(second - segments.size()) / 4]);
         }
     }
     std::vector<GridSegment> split;
@@ -75,7 +121,7 @@ std::vector<GridSegment> splitAtCrossings(const std::vector<GridSegment>& segmen
         });
         GridPoint last = from;
         for (const GridPoint& p : places) {
-            if (!(p == last) && !(p == to)) {
+            if (!(p == last) && !(p == to) && !(p == from)) {
                 split.emplace_back(last, p);
                 last = p;
             }

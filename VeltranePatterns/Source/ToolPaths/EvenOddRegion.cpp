@@ -130,7 +130,7 @@ PiecePoint pointAt(const SweepEdge& edge, double y) {
     return {static_cast<double>(edge.lower.x) + t * static_cast<double>(edge.upper.x - edge.lower.x), y};
 }
 
-enum class SweepOutcome : std::uint8_t { tiled, crossing, failed };
+enum class SweepOutcome : std::uint8_t { tiled, crossing, failed, tooLarge };
 
 // Sorts records with a GridPoint named point by sweep order: by y, then by x;
 // records at one point may come in any order. Runs of more than a few hundred
@@ -225,8 +225,9 @@ class PieceSweep {
     // loop's in their order along it.
     template <typename SegmentAt>
     PieceSweep(std::size_t count, const SegmentAt& segmentAt, std::size_t mostVertices, double scale,
-               double z, bool counterClockwise, bool keepPieces, FillRule rule)
-        : mostVertices_(std::max<std::size_t>(mostVertices, 4)), scale_(scale), z_(z),
+               double z, bool counterClockwise, bool keepPieces, FillRule rule, std::size_t mostPieceVertices)
+        : mostVertices_(std::max<std::size_t>(mostVertices, 4)), piecesVerticesLeft_(mostPieceVertices),
+          scale_(scale), z_(z),
           counterClockwise_(counterClockwise), keepPieces_(keepPieces), rule_(rule) {
         // Every edge's lower end is a place where it starts; its upper end is
         // a place too, which is another's lower end unless both edges at a
@@ -257,7 +258,7 @@ class PieceSweep {
                 continue;
             }
             if (!originSet) {
-                origin_ = pointOf(from);
+                gridOrigin_ = from;
                 originSet = true;
             }
             const bool upward = sweepsBefore(from, to);
@@ -374,6 +375,9 @@ class PieceSweep {
                 !(keepPieces_ ? piecesAt(at, left, right) : spansClosedAt(at, left, right))) {
                 return SweepOutcome::failed;
             }
+            if (piecesOverrun_) {
+                return SweepOutcome::tooLarge;
+            }
         }
         if (!status_.empty()) {
             return SweepOutcome::failed;
@@ -464,9 +468,12 @@ class PieceSweep {
         if (!bounds(edge)) {
             return;
         }
-        const PiecePoint a = pointOf(edge.lower);
-        const PiecePoint b = pointOf(to);
-        const double twice = (a.x - origin_.x) * (b.y - origin_.y) - (b.x - origin_.x) * (a.y - origin_.y);
+        // As a trapezoid down to the line x = origin: the sides are exact
+        // integers, so for loops far from one another (or from the origin)
+        // only the product rounds, not a difference of two large ones.
+        const auto sides = static_cast<double>((edge.lower.x - gridOrigin_.x) + (to.x - gridOrigin_.x));
+        const auto rise = static_cast<double>(to.y - edge.lower.y);
+        const double twice = sides * rise;
         edgeTwiceArea_ += edge.insideRight ? -twice : twice;
     }
 
@@ -579,16 +586,22 @@ class PieceSweep {
         emitted_.push_back(index);
         std::size_t corners = 0;
         double twiceArea = 0.0;
+        const PiecePoint corner = ring_.front();
         for (std::size_t i = 0; i < ring_.size(); ++i) {
             const PiecePoint& p = ring_[i];
             const PiecePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
-            twiceArea += (p.x - origin_.x) * (q.y - origin_.y) - (q.x - origin_.x) * (p.y - origin_.y);
+            twiceArea += (p.x - corner.x) * (q.y - corner.y) - (q.x - corner.x) * (p.y - corner.y);
             corners += p.x != q.x || p.y != q.y ? 1 : 0;
         }
         if (corners < 3 || !(twiceArea > 0.0)) {
             return;
         }
         pieceTwiceArea_ += twiceArea;
+        if (corners > piecesVerticesLeft_) {
+            piecesOverrun_ = true;
+            return;
+        }
+        piecesVerticesLeft_ -= corners;
         std::vector<Coordinate> outline;
         outline.reserve(corners);
         for (std::size_t i = 0; i < ring_.size(); ++i) {
@@ -605,6 +618,8 @@ class PieceSweep {
     }
 
     std::size_t mostVertices_;
+    std::size_t piecesVerticesLeft_;
+    bool piecesOverrun_ = false;
     double scale_;
     double z_;
     bool counterClockwise_;
@@ -614,7 +629,8 @@ class PieceSweep {
     std::deque<SweepEdge> goingOn_;
     std::vector<SweepEdge*> starting_;
     std::vector<GridPoint> events_;
-    PiecePoint origin_{0.0, 0.0};
+    // The first point: edges' areas are reckoned from it.
+    GridPoint gridOrigin_{};
     std::vector<SweepEdge*> below_;
     std::vector<SweepEdge*> above_;
     std::vector<OpenPiece> open_;
@@ -674,7 +690,8 @@ std::optional<double> gridScale(const std::vector<Coordinate>& outline, int bits
 // followed by nextOf(its index) along its loop.
 template <typename NextOf>
 EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& nextOf, FillRule rule,
-                          std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted) {
+                          std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted,
+                          std::size_t mostPieceVertices) {
     EvenOddPieces result;
     if (outline.empty()) {
         result.tiled = true;
@@ -690,13 +707,15 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         return places;
     };
     const auto sweep = [&](std::size_t count, const auto& segmentAt, double scale, bool keepPieces) {
-        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces, rule);
+        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces, rule,
+                              mostPieceVertices);
         const SweepOutcome outcome = pieceSweep.run();
         if (outcome == SweepOutcome::tiled) {
             result.pieces = std::move(pieceSweep.pieces());
             result.area = pieceSweep.area();
             result.tiled = true;
         }
+        result.tooLarge = outcome == SweepOutcome::tooLarge;
         return outcome;
     };
     // The outline's own edges on the finest grid its coordinates allow.
@@ -718,11 +737,11 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         }
     }
     // Edges that cross: split where they do, on a grid coarse enough for the
-    // crossings to be found exactly, and again where rounding the crossings
-    // to the grid left edges that cross.
+    // crossings to be found exactly (snap rounded, so that rounding the
+    // crossings leaves none; split again should one remain all the same).
     result.crossesItself = true;
     // A coarser grid than the finest, so its scale is a finite number too.
-    const double scale = *gridScale(outline, 40);
+    const double scale = *gridScale(outline, 39);
     const std::vector<GridPoint> ring = placesOnGrid(scale);
     std::vector<GridSegment> segments;
     segments.reserve(ring.size());
@@ -730,7 +749,12 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         segments.emplace_back(ring[i], ring[nextOf(i)]);
     }
     for (int round = 0; round < 8; ++round) {
-        segments = splitAtCrossings(segments);
+        std::optional<std::vector<GridSegment>> split = splitAtCrossings(segments, mostRegionCrossings);
+        if (!split) {
+            result.tooLarge = true;
+            break;
+        }
+        segments = std::move(*split);
         const auto edge = [&segments](std::size_t i) { return segments[i]; };
         if (sweep(segments.size(), edge, scale, true) != SweepOutcome::crossing) {
             break;
@@ -742,14 +766,16 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
 } // namespace
 
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
-                            bool counterClockwise, PiecesWanted wanted) {
+                            bool counterClockwise, PiecesWanted wanted, std::size_t mostPieceVertices) {
     const std::size_t n = outline.size();
     const auto nextOf = [n](std::size_t i) { return i + 1 == n ? 0 : i + 1; };
-    return sweptRegion(outline, nextOf, FillRule::evenOdd, mostVertices, counterClockwise, wanted);
+    return sweptRegion(outline, nextOf, FillRule::evenOdd, mostVertices, counterClockwise, wanted,
+                       mostPieceVertices);
 }
 
 EvenOddPieces regionOfLoops(const std::vector<std::vector<Coordinate>>& loops, FillRule rule,
-                            std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted) {
+                            std::size_t mostVertices, bool counterClockwise, PiecesWanted wanted,
+                            std::size_t mostPieceVertices) {
     std::size_t total = 0;
     for (const auto& loop : loops) {
         total += loop.size();
@@ -766,7 +792,7 @@ EvenOddPieces regionOfLoops(const std::vector<std::vector<Coordinate>>& loops, F
         }
     }
     const auto nextOf = [&next](std::size_t i) { return next[i]; };
-    return sweptRegion(points, nextOf, rule, mostVertices, counterClockwise, wanted);
+    return sweptRegion(points, nextOf, rule, mostVertices, counterClockwise, wanted, mostPieceVertices);
 }
 
 } // namespace VeltranePatterns

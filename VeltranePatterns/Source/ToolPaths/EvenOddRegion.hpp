@@ -30,7 +30,18 @@ struct EvenOddPieces {
     // areas do not add up to the region's: such a region is refused (no
     // pieces) rather than printed wrongly.
     bool tiled = false;
+    // Set (and tiled not) when the pieces would take more vertices than
+    // allowed, or the edges cross more often than mostRegionCrossings.
+    bool tooLarge = false;
 };
+
+// The most places where edges cross that a sweep resolves: each costs the
+// sweep time and memory, and thousands of loops over one another cross
+// each other as often as the square of their number.
+inline constexpr std::size_t mostRegionCrossings = 200'000;
+
+// No bound on the pieces' vertices.
+inline constexpr std::size_t unboundedPieceVertices = static_cast<std::size_t>(-1);
 
 // Which places a set of loops encloses, from the winding number there (how
 // often the loops wind round it counter-clockwise, less clockwise).
@@ -59,14 +70,17 @@ enum class PiecesWanted : bool {
 // whose coordinates all lie below about 1e-293 in size encloses no area that a
 // double can hold: it is a region without area (tiled, no pieces, area 0).
 EvenOddPieces evenOddPieces(const std::vector<Coordinate>& outline, std::size_t mostVertices,
-                            bool counterClockwise, PiecesWanted wanted = PiecesWanted::always);
+                            bool counterClockwise, PiecesWanted wanted = PiecesWanted::always,
+                            std::size_t mostPieceVertices = unboundedPieceVertices);
 
 // The same for the region several closed loops enclose together by the rule,
 // each loop closing from its last point to its first; loops may cross,
 // touch or run along each other and one another. Pieces are at the z of the
 // first loop's first point.
+// mostPieceVertices bounds the vertices of all pieces together.
 EvenOddPieces regionOfLoops(const std::vector<std::vector<Coordinate>>& loops, FillRule rule,
                             std::size_t mostVertices, bool counterClockwise,
-                            PiecesWanted wanted = PiecesWanted::always);
+                            PiecesWanted wanted = PiecesWanted::always,
+                            std::size_t mostPieceVertices = unboundedPieceVertices);
 
 } // namespace VeltranePatterns

@@ -281,9 +281,13 @@ PolygonWindingType polygonWindingType(const std::vector<Coordinate>& points) {
 
 namespace {
 
+enum class DroppedArea : bool { bounded, unbounded };
+
 // Marks in keep the vertices removeCollinearPolygonPoints keeps, of an
-// outline of 3 or more points, and gives how many it keeps.
-std::size_t markKeptPolygonPoints(const std::vector<Coordinate>& points, SmallFlags& keep) {
+// outline of 3 or more points, and gives how many it keeps; with the area
+// dropped unbounded, every vertex within the tolerance goes.
+std::size_t markKeptPolygonPoints(const std::vector<Coordinate>& points, SmallFlags& keep,
+                                  DroppedArea droppedArea = DroppedArea::bounded) {
     const std::size_t n = points.size();
     // The walk starts at the lowest vertex in x, then y (the first of equal
     // ones): a corner of the outline's hull, so it stays.
@@ -304,21 +308,56 @@ std::size_t markKeptPolygonPoints(const std::vector<Coordinate>& points, SmallFl
     const double tolerance = relativeCollinearTolerance * size;
     const KeptCorner keptCorner(size, tolerance);
 
+    // What dropping may take off the outline's area or add to it, in all:
+    // a sliver along a long edge can move it by little and still hold much
+    // of a thin outline's area.
+    const double areaBudget = 2.0 * droppedAreaShare * std::fabs(signedArea(points));
+    double droppedTwiceArea = 0.0;
+
     keep[first] = 1;
     std::size_t kept = 1;
     ChordSleeve sleeve(points[first], tolerance);
+    // Twice the area between the run of vertices dropped since the anchor and
+    // the chord to the last of them, and what rounding may make of it.
+    double runTwiceArea = 0.0;
+    double runRounding = 0.0;
+    std::size_t lastDropped = first;
     for (std::size_t step = 1; step < n; ++step) {
         const std::size_t i = first + step < n ? first + step : first + step - n;
         const std::size_t j = i + 1 < n ? i + 1 : 0;
+        const Coordinate& anchor = sleeve.anchor();
+        const auto cross = [&anchor](const Coordinate& a, const Coordinate& b) {
+            return (a.x - anchor.x) * (b.y - anchor.y) - (a.y - anchor.y) * (b.x - anchor.x);
+        };
+        const auto rounding = [&anchor](const Coordinate& a, const Coordinate& b) {
+            return 8.0 * std::numeric_limits<double>::epsilon() *
+                   (std::fabs((a.x - anchor.x) * (b.y - anchor.y)) + std::fabs((a.y - anchor.y) * (b.x - anchor.x)));
+        };
         // The vertex goes when the chord from the last vertex kept to its
         // successor passes within the tolerance of it and of every vertex
-        // dropped since.
-        if (keptCorner.certain(sleeve.anchor(), points[i], points[j]) ||
+        // dropped since, and the area between them is within what is left to
+        // drop (or no more than rounding makes of none).
+        const double stepTwiceArea = lastDropped == first ? 0.0 : cross(points[lastDropped], points[i]);
+        const double stepRounding = lastDropped == first ? 0.0 : rounding(points[lastDropped], points[i]);
+        const double twiceArea = runTwiceArea + stepTwiceArea + cross(points[i], points[j]);
+        const double twiceRounding = runRounding + stepRounding + rounding(points[i], points[j]);
+        const bool areaAllows = droppedArea == DroppedArea::unbounded || std::fabs(twiceArea) <= twiceRounding ||
+                                droppedTwiceArea + std::fabs(twiceArea) <= areaBudget;
+        if (keptCorner.certain(anchor, points[i], points[j]) || !areaAllows ||
             !sleeve.admitsDropping(points[i], points[j])) {
+            if (lastDropped != first && std::fabs(runTwiceArea + stepTwiceArea) > runRounding + stepRounding) {
+                droppedTwiceArea += std::fabs(runTwiceArea + stepTwiceArea);
+            }
             keep[i] = 1;
             ++kept;
             sleeve = ChordSleeve(points[i], tolerance);
+            runTwiceArea = runRounding = 0.0;
+            lastDropped = first;
+            continue;
         }
+        runTwiceArea += stepTwiceArea;
+        runRounding += stepRounding;
+        lastDropped = i;
     }
     return kept;
 }
@@ -350,22 +389,45 @@ std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinat
     return keptPolygonPoints(points, keep, kept);
 }
 
+namespace {
+
+// (P - A) x (B - A) of the vertex P between A and B: exactly 0 where the
+// outline does not turn.
+double flatnessAt(const std::vector<Coordinate>& outline, std::size_t previous, std::size_t i, std::size_t next) {
+    const Coordinate& a = outline[previous];
+    const Coordinate& p = outline[i];
+    const Coordinate& b = outline[next];
+    return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
+}
+
+} // namespace
+
+bool hasFlatCorner(const std::vector<Coordinate>& outline) {
+    const std::size_t n = outline.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (flatnessAt(outline, i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1) == 0.0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& outline) {
+    if (outline.size() >= 3 && !hasFlatCorner(outline)) {
+        return std::move(outline); // nothing goes: the outline keeps its room
+    }
+    return withoutFlatCorners(outline);
+}
+
 std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& outline) {
     const std::size_t n = outline.size();
     if (n < 3) {
         return {};
     }
     const auto turnAtVertex = [&outline](std::size_t previous, std::size_t i, std::size_t next) {
-        const Coordinate& a = outline[previous];
-        const Coordinate& p = outline[i];
-        const Coordinate& b = outline[next];
-        return (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
+        return flatnessAt(outline, previous, i, next);
     };
-    bool flat = false;
-    for (std::size_t i = 0; i < n && !flat; ++i) {
-        flat = turnAtVertex(i == 0 ? n - 1 : i - 1, i, i + 1 == n ? 0 : i + 1) == 0.0;
-    }
-    if (!flat) {
+    if (!hasFlatCorner(outline)) {
         return outline;
     }
     std::vector<std::size_t> next(n);
@@ -404,8 +466,51 @@ std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& outlin
     return kept;
 }
 
-bool enclosesNoArea(const std::vector<Coordinate>& points) {
-    return removeCollinearPolygonPoints(withoutFlatCorners(points)).size() < 3;
+bool areaWithinRounding(const std::vector<Coordinate>& points) {
+    const std::size_t n = points.size();
+    if (n < 3) {
+        return true;
+    }
+    const Coordinate& origin = points.front();
+    double largest = 0.0;
+    double perimeter = 0.0;
+    double twiceFan = 0.0;
+    double products = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Coordinate& a = points[i];
+        const Coordinate& b = points[i + 1 == n ? 0 : i + 1];
+        largest = std::max({largest, std::fabs(a.x), std::fabs(a.y)});
+        perimeter += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
+        const double p = (a.x - origin.x) * (b.y - origin.y);
+        const double q = (a.y - origin.y) * (b.x - origin.x);
+        twiceFan += std::fabs(p - q);
+        products += std::fabs(p) + std::fabs(q);
+    }
+    if (!std::isfinite(twiceFan) || !std::isfinite(products) || !std::isfinite(largest * perimeter)) {
+        return false;
+    }
+    // Each coordinate is off its exact value by up to half an epsilon of the
+    // largest, which moves each triangle by that times its edge; the cross
+    // products round by a few epsilons of their terms.
+    constexpr double epsilon = std::numeric_limits<double>::epsilon();
+    return twiceFan <= 8.0 * epsilon * (products + largest * perimeter);
+}
+
+bool liesAlongALine(const std::vector<Coordinate>& points) {
+    const std::vector<Coordinate> turning = withoutFlatCorners(points);
+    if (turning.size() < 3 || areaWithinRounding(turning)) {
+        return true;
+    }
+    SmallFlags keep(turning.size());
+    return markKeptPolygonPoints(turning, keep, DroppedArea::unbounded) < 3;
+}
+
+bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points) {
+    if (points.size() < 3) {
+        return true;
+    }
+    SmallFlags keep(points.size());
+    return markKeptPolygonPoints(points, keep) == points.size();
 }
 
 std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points) {

@@ -70,16 +70,25 @@ std::vector<std::vector<Coordinate>> splitPolygonIntoConvexParts(const std::vect
 // whatever the unit, and the same choice for the same shape in any unit.
 inline constexpr double relativeCollinearTolerance = 1e-7;
 
+// The share of an outline's area that dropping its collinear points may take
+// off or add, in all, beyond what rounding makes of an area of nothing.
+inline constexpr double droppedAreaShare = 1e-10;
+
 // The outline without the vertices that dropping moves it by no more than the
 // tolerance (relativeCollinearTolerance of the larger side of its box): each
 // run of dropped vertices lies within the tolerance of the chord that replaces
 // it, in x, y and z, so a finely divided curve keeps its vertices and its
-// area, while points on a straight edge and repeated points go. The lowest
+// area, while points on a straight edge and repeated points go. The runs
+// dropped change the outline's area by droppedAreaShare of it at most, so a
+// thin outline keeps its area too. The lowest
 // vertex in x (then y) always stays. Outlines of fewer than 3 points are
 // returned unchanged; one whose vertices all lie at one place gives none.
 std::vector<Coordinate> removeCollinearPolygonPoints(const std::vector<Coordinate>& points);
 // The same, handing back the outline itself when it loses no vertex.
 std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& points);
+// Whether removeCollinearPolygonPoints keeps every vertex of the outline,
+// found without building the outline it gives.
+bool keepsEveryPolygonPoint(const std::vector<Coordinate>& points);
 
 // The outline without the vertices where it does not turn, exactly: repeated
 // places, points on the straight line through their neighbours, and the tips
@@ -89,10 +98,26 @@ std::vector<Coordinate> removeCollinearPolygonPoints(std::vector<Coordinate>&& p
 // three places, all on one line, or so near one another that no turn between
 // them is a number other than 0).
 std::vector<Coordinate> withoutFlatCorners(const std::vector<Coordinate>& points);
+// The same, handing back the outline itself when it has no flat corner.
+std::vector<Coordinate> withoutFlatCorners(std::vector<Coordinate>&& points);
+// Whether the outline has a vertex where it does not turn, exactly, as
+// withoutFlatCorners finds them.
+bool hasFlatCorner(const std::vector<Coordinate>& points);
 
-// Whether the outline encloses no area: fewer than three vertices are left
-// once its flat corners (withoutFlatCorners) and its collinear points
-// (removeCollinearPolygonPoints) go.
-bool enclosesNoArea(const std::vector<Coordinate>& points);
+// Whether the area the outline encloses is no more than rounding its points
+// to doubles could make of none: points that lie on one line before rounding
+// (or at one place), however many. It bounds the triangles from the first
+// point to each edge, which cover whatever the outline encloses, by the
+// rounding of their cross products and of coordinates of the outline's
+// size. An outline with a coordinate that is no finite number has an area
+// beyond rounding (others refuse it).
+bool areaWithinRounding(const std::vector<Coordinate>& points);
+
+// Whether the outline lies along one line, too thin for a path inside it:
+// its area is within rounding, or fewer than three vertices are left once
+// its flat corners (withoutFlatCorners) go and then every vertex that lies
+// within the collinear tolerance of the chord replacing it, whatever the
+// area between them.
+bool liesAlongALine(const std::vector<Coordinate>& points);
 
 } // namespace VeltranePatterns

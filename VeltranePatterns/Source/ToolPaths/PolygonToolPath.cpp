@@ -404,8 +404,8 @@ PolygonToolPath polygonToolPath(const Polygon& polygon, double featureWidth, dou
         return finished(convexRingsPath(*outline, spacing, path));
     }
     // A convex ring has three corners or more that turn, so it encloses an
-    // area; any other outline may enclose none.
-    if (enclosesNoArea(points)) {
+    // area; any other outline may lie along a line, with no room for a path.
+    if (liesAlongALine(points)) {
         return {};
     }
     return finished(spiralPath(points, spacing, path));

@@ -17,8 +17,7 @@ namespace VeltranePatterns {
 // (entered from the closing edge of the ring before where the corner is a
 // right angle or sharper), so no spot inside lies farther than a spacing from
 // that track and no path point lies outside the outline. Empty for fewer than
-// 3 points, for an outline that encloses no area (enclosesNoArea: all on one
-// line, say), for a ring spacing that is zero, negative or not finite, for
+// 3 points, for an outline that lies along a line (liesAlongALine), for a ring spacing that is zero, negative or not finite, for
 // coordinates that are not finite, and for a path that would need more than
 // maximumToolPathPoints points or maximumPolygonPasses passes.
 std::vector<Coordinate> calculatePolygonDrawingCoordinates(const Polygon& polygon, double featureWidth,

@@ -641,6 +641,9 @@ RegionPieces regionPieces(const std::vector<Coordinate>& outline) {
 }
 
 FilledRegion fillRegion(std::vector<Coordinate> outline) {
+    if (areaWithinRounding(outline)) {
+        return {};
+    }
     bool refused = false;
     std::vector<std::vector<Coordinate>> pieces = piecesOfRegion(std::move(outline), refused);
     if (refused) {
@@ -662,38 +665,58 @@ bool loopsAreFinite(const std::vector<std::vector<Coordinate>>& loops) {
     });
 }
 
+// Loops that each enclose no area beyond rounding enclose none together:
+// whatever they enclose lies in the triangles that bound each one's.
+bool loopsWithinRounding(const std::vector<std::vector<Coordinate>>& loops) {
+    return std::all_of(loops.begin(), loops.end(),
+                       [](const std::vector<Coordinate>& loop) { return areaWithinRounding(loop); });
+}
+
 FilledRegion filledFromPieces(EvenOddPieces&& region) {
     if (!region.tiled) {
-        return {{}, true};
+        return {{}, true, region.tooLarge};
     }
     return polygonsOfParts(std::move(region.pieces));
 }
 
 } // namespace
 
-FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops) {
+FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops, std::size_t mostPieceVertices) {
     if (!loopsAreFinite(loops)) {
         return {{}, true};
     }
-    return filledFromPieces(regionOfLoops(loops, FillRule::evenOdd, maximumRegionPieceVertices, true));
+    if (loopsWithinRounding(loops)) {
+        return {};
+    }
+    return filledFromPieces(regionOfLoops(loops, FillRule::evenOdd, maximumRegionPieceVertices, true,
+                                          PiecesWanted::always, mostPieceVertices));
 }
 
-FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops) {
+FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops, std::size_t mostPieceVertices) {
     if (!loopsAreFinite(loops)) {
         return {{}, true};
+    }
+    if (loopsWithinRounding(loops)) {
+        return {};
     }
     // Each loop's own region as counter-clockwise pieces that tile it: each
     // winds once round what the loop encloses and nowhere else, so together
     // they wind round a place as often as loops enclose it.
     std::vector<std::vector<Coordinate>> pieces;
+    std::size_t ownVertices = 0;
     for (const auto& loop : loops) {
-        EvenOddPieces own = evenOddPieces(loop, maximumRegionPieceVertices, true);
+        EvenOddPieces own = evenOddPieces(loop, maximumRegionPieceVertices, true, PiecesWanted::always,
+                                          mostPieceVertices - std::min(ownVertices, mostPieceVertices));
         if (!own.tiled) {
-            return {{}, true};
+            return {{}, true, own.tooLarge};
+        }
+        for (const auto& piece : own.pieces) {
+            ownVertices += piece.size();
         }
         std::move(own.pieces.begin(), own.pieces.end(), std::back_inserter(pieces));
     }
-    return filledFromPieces(regionOfLoops(pieces, FillRule::nonZero, maximumRegionPieceVertices, true));
+    return filledFromPieces(regionOfLoops(pieces, FillRule::nonZero, maximumRegionPieceVertices, true,
+                                          PiecesWanted::always, mostPieceVertices));
 }
 
 } // namespace VeltranePatterns

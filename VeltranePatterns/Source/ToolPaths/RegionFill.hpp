@@ -13,6 +13,7 @@
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
+#include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
 
 namespace VeltranePatterns {
 
@@ -47,6 +48,9 @@ struct FilledRegion {
     // area (all its places on one line, or too near one another for an area
     // between them to be a number): an import leaves it out and says so.
     bool enclosesNoArea() const { return !refused && polygons.empty(); }
+    // Set, with refused, when the pieces would have more vertices than the
+    // fill was allowed, or the loops cross one another too often.
+    bool tooLarge = false;
 };
 
 // Takes the outline by value: a caller that moves it in spares the fill a
@@ -59,10 +63,12 @@ std::vector<PatternItemPtr> regionFillPolygons(const std::vector<Coordinate>& ou
 // The region several loops enclose together by the even-odd rule (a place is
 // inside when it lies inside an odd number of them), as counter-clockwise
 // convex Polygons; refused as fillRegion refuses.
-FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops);
+FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops,
+                              std::size_t mostPieceVertices = unboundedPieceVertices);
 
 // The union of the regions the loops enclose, each by the even-odd rule on
 // its own, as counter-clockwise convex Polygons; refused as fillRegion refuses.
-FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops);
+FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops,
+                              std::size_t mostPieceVertices = unboundedPieceVertices);
 
 } // namespace VeltranePatterns

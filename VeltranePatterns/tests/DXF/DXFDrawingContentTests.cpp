@@ -102,6 +102,13 @@ TEST(DXFDrawingContent, WhatIsImportedAndWhatTheNotesSay) {
                                    {{0, "INSERT"}, {8, "Frozen"}, {2, "Mixed"}, {10, "20"}, {20, "0"}}})}),
          {shownLine, "Line (10, 0, 0) (10, -1, 0)"},
          {"4 entities on frozen or off layers were not imported"}},
+        // A name's spaces are part of it: the frozen "  Frozen" is not "Frozen".
+        {"frozen layer whose name begins with spaces",
+         drawing({section("TABLES", {{{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "  Frozen"}, {70, "1"},
+                                      {0, "ENDTAB"}}}),
+                  section("ENTITIES", {lineOn("Frozen", 1), lineOn("  Frozen", 3)})}),
+         {"Line (1, 0, 0) (1, -1, 0)"},
+         {"1 entity on a frozen or off layer was not imported"}},
         {"header without ENDSEC before the entities",
          drawing({section("HEADER", {header}, false), section("ENTITIES", {lineOn("Shown", 2)})}),
          {shownLine},
@@ -125,9 +132,7 @@ TEST(DXFDrawingContent, WhatIsImportedAndWhatTheNotesSay) {
     };
     for (const ContentCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::internal::CaptureStdout();
         const ImportedPattern imported = importDXFFile(writeTemporaryFile("content.dxf", c.text));
-        testing::internal::GetCapturedStdout();
         ASSERT_NE(imported.pattern, nullptr);
         std::vector<std::string> items;
         for (const SolutionLayer& layer : imported.pattern->solutionLayers()) {

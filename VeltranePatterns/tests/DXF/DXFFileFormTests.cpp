@@ -41,7 +41,6 @@ std::string utf16(const std::string& ascii) {
 
 // The reason the import gives, or "" when it gives a pattern.
 std::string importOutcome(const std::string& bytes, std::size_t* items = nullptr) {
-    testing::internal::CaptureStdout();
     std::string outcome;
     try {
         const auto pattern = patternFromDXFFile(writeTemporaryFile("drawing.dxf", bytes));
@@ -55,7 +54,6 @@ std::string importOutcome(const std::string& bytes, std::size_t* items = nullptr
     } catch (const PatternImportError& error) {
         outcome = error.reason();
     }
-    testing::internal::GetCapturedStdout();
     return outcome;
 }
 
@@ -119,23 +117,22 @@ TEST(DXFFileForm, MessagesSumUpWhatWasLeftOutAndTheUnit) {
     struct Case {
         std::string name;
         std::string text;
-        std::string output;
+        std::vector<std::string> notes;
     };
     const Case cases[] = {
         {"left out entities", entitiesSection(entities),
-         "3 ellipses were not imported\n3 splines were not imported\n"},
-        {"one of a kind", entitiesSection(join(oneLine, ellipse)), "1 ellipse was not imported\n"},
+         {"3 ellipses were not imported", "3 splines were not imported"}},
+        {"one of a kind", entitiesSection(join(oneLine, ellipse)), {"1 ellipse was not imported"}},
         {"inches", header("1") + entitiesSection(oneLine),
-         "The drawing's units are inches; it was imported as millimetres.\n"},
+         {"The drawing's units are inches; it was imported as millimetres."}},
         {"metres", header("6") + entitiesSection(oneLine),
-         "The drawing's units are metres; it was imported as millimetres.\n"},
-        {"millimetres", header("4") + entitiesSection(oneLine), ""},
-        {"unitless", header("0") + entitiesSection(oneLine), ""},
+         {"The drawing's units are metres; it was imported as millimetres."}},
+        {"millimetres", header("4") + entitiesSection(oneLine), {}},
+        {"unitless", header("0") + entitiesSection(oneLine), {}},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
-        const auto pattern = patternFromDXFFile(writeTemporaryFile("drawing.dxf", c.text));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.name;
+        const auto [pattern, notes] = importDXFFile(writeTemporaryFile("drawing.dxf", c.text));
+        EXPECT_EQ(notes, c.notes) << c.name;
         ASSERT_NE(pattern, nullptr) << c.name;
         EXPECT_EQ(pattern->lengthUnit(), Zovudidova::DistanceUnit::millimeters) << c.name;
         EXPECT_EQ(pattern->maximumLimits(), (Pattern::Triple{3, 0, 0})) << c.name;

@@ -185,10 +185,8 @@ TEST(DXFHatchArea, LoopsBoundFilledAreasAndHolesByTheHatchStyle) {
     };
     for (const HatchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::internal::CaptureStdout();
         const auto state =
             readDXFDrawing(writeTemporaryFile("hatch.dxf", entitiesSection(styledHatch(c.loops, c.style))));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         ASSERT_TRUE(state.has_value());
         ASSERT_EQ(state->layers().size(), 1u);
         const auto& items = state->layers().front().items;
@@ -213,10 +211,8 @@ TEST(DXFHatchArea, ManyNestedLoopsFillTheirOuterLevels) {
     const auto side = [](int k) { return 2.0 * (loops - k); };
     for (const int style : {0, 1, 2}) {
         SCOPED_TRACE(style);
-        testing::internal::CaptureStdout();
         const auto state =
             readDXFDrawing(writeTemporaryFile("nested.dxf", entitiesSection(styledHatch(squares, style))));
-        testing::internal::GetCapturedStdout();
         ASSERT_TRUE(state.has_value());
         ASSERT_EQ(state->layers().size(), 1u);
         const auto [polygons, slices] = polygonAndSliceAreas(state->layers().front().items);
@@ -232,9 +228,9 @@ TEST(DXFHatchArea, ManyNestedLoopsFillTheirOuterLevels) {
     }
 }
 
-// Past the bound on the work of sweeping pairs of rings, nesting is told by
-// a point of each ring, which serves rings that neither touch nor cross.
-TEST(DXFHatchArea, NestingPastTheWorkBoundIsToldByAPoint) {
+// Within the bound on the work of telling how rings nest, each ring's level
+// is told; past it there are none, rather than a guess.
+TEST(DXFHatchArea, NestingPastTheWorkBoundGivesNoLevels) {
     std::vector<std::vector<Coordinate>> rings;
     for (int k = 0; k < 30; ++k) {
         const double a = k, b = 60.0 - k;
@@ -244,7 +240,16 @@ TEST(DXFHatchArea, NestingPastTheWorkBoundIsToldByAPoint) {
     for (std::size_t k = 0; k < rings.size(); ++k) {
         expected[k] = k;
     }
-    for (const std::size_t mostWork : {mostHatchNestingWork, std::size_t{10'000}, std::size_t{0}}) {
-        EXPECT_EQ(hatchLoopLevels(rings, mostWork), expected) << mostWork;
+    EXPECT_EQ(hatchLoopLevels(rings), expected);
+    for (const std::size_t mostWork : {std::size_t{10'000}, std::size_t{0}}) {
+        EXPECT_FALSE(hatchLoopLevels(rings, mostWork).has_value()) << mostWork;
     }
+    // A C-shaped loop and a rectangle in its box, five sixths of it in the
+    // mouth: not inside it, though the middle of its first edge is.
+    const std::vector<std::vector<Coordinate>> mouth{
+        {{0, 0, 0}, {100, 0, 0}, {100, 20, 0}, {20, 20, 0}, {20, 80, 0}, {100, 80, 0}, {100, 100, 0}, {0, 100, 0}},
+        {{5, 70, 0}, {5, 30, 0}, {95, 30, 0}, {95, 70, 0}},
+    };
+    EXPECT_EQ(hatchLoopLevels(mouth), (std::vector<std::size_t>{0, 0}));
+    EXPECT_FALSE(hatchLoopLevels(mouth, 10).has_value());
 }

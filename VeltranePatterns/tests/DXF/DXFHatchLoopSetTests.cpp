@@ -251,9 +251,7 @@ TEST(DXFHatchLoopSets, RandomLoopSetsFillWhatTheirStyleNames) {
             const Rule rule = ruleOfStyle(style, levels);
             Groups hatch = hatchOf("H", paths);
             hatch.push_back({75, std::to_string(style)});
-            testing::internal::CaptureStdout();
             const auto state = readDXFDrawing(writeTemporaryFile("loop-set.dxf", entitiesSection(hatch)));
-            testing::internal::GetCapturedStdout();
             ASSERT_TRUE(state.has_value());
             std::vector<PatternItemPtr> items;
             for (const auto& layer : state->layers()) {

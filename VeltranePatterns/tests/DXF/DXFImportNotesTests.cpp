@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFPatternImport.hpp"
+#include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
 #include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
+#include "VeltranePatterns/tests/Import/WrittenOutput.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 using namespace VeltranePatterns;
 using namespace DXFTestSupport;
@@ -34,13 +37,15 @@ Groups join(std::initializer_list<Groups> parts) {
 
 struct Import {
     ImportedPattern result;
-    std::string output;
 };
 
+// The import of the text; what it has to say comes back in its notes, and it
+// writes nothing itself.
 Import importGroupsText(const std::string& text) {
-    testing::internal::CaptureStdout();
-    Import import{importDXFFile(writeTemporaryFile("notes.dxf", text)), ""};
-    import.output = testing::internal::GetCapturedStdout();
+    Import import;
+    const std::string written = ImportTestSupport::writtenOutput(
+        [&] { import.result = importDXFFile(writeTemporaryFile("notes.dxf", text)); });
+    EXPECT_EQ(written, "");
     EXPECT_NE(import.result.pattern, nullptr);
     return import;
 }
@@ -72,6 +77,33 @@ double areaOf(const Pattern& pattern) {
 
 } // namespace
 
+TEST(DXFImportNotes, TheImportWritesNothingItselfNotEvenItsCapsOrRefusals) {
+    // Blocks nested past the cap, a unit to name and a name to mend: all of
+    // it comes back in the notes, and nothing reaches standard output or
+    // standard error.
+    std::vector<std::pair<std::string, Groups>> blocks{{"B0", oneLine}};
+    for (int level = 1; level <= 70; ++level) {
+        blocks.push_back({"B" + std::to_string(level), insertOf("B" + std::to_string(level - 1))});
+    }
+    const std::string header =
+        dxfText({{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "1"}, {0, "ENDSEC"}});
+    const auto import = importGroupsText(header + blocksSection(blocks) +
+                                         entitiesSection(join({insertOf("B70"), {{0, "LINE"}, {8, "L\xFF"}, {10, "0"},
+                                                                          {20, "0"}, {11, "1"}, {21, "1"}}})));
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{
+                  "ERROR: Blocks are nested more than 64 deep; the deeper block references are skipped",
+                  "Layer name \"L\\xFF\" was not valid text and was imported as \"L\uFFFD\"",
+                  "The drawing's units are inches; it was imported as millimetres."}));
+
+    // A file with nothing to print is refused with the reason alone.
+    const std::string written = ImportTestSupport::writtenOutput([] {
+        EXPECT_THROW(importDXFFile(writeTemporaryFile("texts.dxf", entitiesSection({{0, "TEXT"}, {1, "x"}}))),
+                     PatternImportError);
+    });
+    EXPECT_EQ(written, "");
+}
+
 TEST(DXFImportNotes, TextsLeadersAndImagesAreCountedOneLinePerKind) {
     const Groups text{{0, "TEXT"}, {8, "Title"}, {10, "0"}, {20, "0"}, {1, "Board 7"}};
     const Groups mtext{{0, "MTEXT"}, {10, "0"}, {20, "5"}, {1, "Two\\Plines"}};
@@ -81,8 +113,6 @@ TEST(DXFImportNotes, TextsLeadersAndImagesAreCountedOneLinePerKind) {
     const std::vector<std::string> expected{"2 texts were not imported", "1 multiline text was not imported",
                                             "1 leader was not imported", "3 images were not imported"};
     EXPECT_EQ(import.result.notes, expected);
-    EXPECT_EQ(import.output, "2 texts were not imported\n1 multiline text was not imported\n"
-                             "1 leader was not imported\n3 images were not imported\n");
     // What can be printed is there all the same.
     EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
@@ -131,13 +161,10 @@ TEST(DXFImportNotes, AFileCutShortInsideASectionIsTold) {
     // and the operator learns that the drawing is not whole.
     const std::string cut = dxfText({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"},
                                      {11, "3"}, {21, "4"}, {0, "LINE"}, {8, "L"}, {10, "7"}});
-    testing::internal::CaptureStdout();
     const auto result = importDXFFile(writeTemporaryFile("cut.dxf", cut));
-    const std::string output = testing::internal::GetCapturedStdout();
     const std::string expected =
         "The file ends inside its ENTITIES section: it was cut short, and what it held after the cut is missing";
     EXPECT_EQ(result.notes, std::vector<std::string>{expected});
-    EXPECT_EQ(output, expected + "\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(describe(result.pattern->solutionLayers().front().patternItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
@@ -380,9 +407,10 @@ TEST(DXFImportNotes, ASolidThatGivesNoPieceIsTold) {
                   "1 polygon has no area and was left out"}));
 }
 
-// A hatched area whose outline encloses no area (its vertices on one line, or
-// all so near 0 that no area between them is a number) gives nothing and is
-// told; the line beside it is imported.
+// A hatched area whose outline encloses no area (its vertices on one line, on
+// one before they were rounded, at one place, or all so near 0 that no area
+// between them is a number) gives nothing and is told; the line beside it is
+// imported.
 TEST(DXFImportNotes, HatchedAreasWithoutAreaAreLeftOutAndTold) {
     // A square of side 7, each 7 then written as 1e-300.
     Groups tiny = polylineHatch({{0, 0, 0}, {7, 0, 0}, {7, 7, 0}, {0, 7, 0}});
@@ -390,20 +418,35 @@ TEST(DXFImportNotes, HatchedAreasWithoutAreaAreLeftOutAndTold) {
         const bool coordinate = group.first == 10 || group.first == 20;
         group.second = coordinate && group.second == "7" ? "1e-300" : group.second;
     }
+    // Forty points k (1000 cos 0.3, 1000 sin 0.3), each written with every
+    // digit of its doubles: on one line but for their rounding.
+    Groups rounded = polylineHatch(std::vector<std::array<double, 3>>(40));
+    for (std::size_t i = 0, k = 0; i < rounded.size(); ++i) {
+        if (rounded[i].first == 10 && rounded[i + 1].first == 20 && k < 40) {
+            rounded[i].second = Zovudidova::formatDouble(1000 * std::cos(0.3) * double(k));
+            rounded[i + 1].second = Zovudidova::formatDouble(1000 * std::sin(0.3) * double(k++));
+        }
+    }
+    const Groups atOnePlace = lineEdge(5, 5, 5, 5);
     const std::vector<Groups> withoutArea{
         polylineHatch({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}),
         polylineHatch({{0, 0, 0}, {4, 0, 0}, {2, 0, 0}, {6, 0, 0}}),
         tiny,
+        rounded,
+        polylineHatch({{5, 5, 0}, {5, 5, 0}, {5, 5, 0}, {5, 5, 0}}),
+        hatchEdges(join({atOnePlace, atOnePlace, atOnePlace})),
+        hatchEdges({{72, "2"}, {10, "5"}, {20, "5"}, {40, "0"}, {50, "0"}, {51, "360"}}),
     };
     Groups all = oneLine;
     for (const Groups& hatch : withoutArea) {
+        SCOPED_TRACE(all.size());
         const auto import = importGroups(join({oneLine, hatch}));
         EXPECT_EQ(import.result.pattern->solutionLayers().front().patternItems().size(), 1u);
         EXPECT_EQ(import.result.notes, (std::vector<std::string>{"1 polygon has no area and was left out"}));
         all = join({all, hatch});
     }
     EXPECT_EQ(importGroups(all).result.notes,
-              (std::vector<std::string>{"3 polygons have no area and were left out"}));
+              (std::vector<std::string>{"7 polygons have no area and were left out"}));
 }
 
 namespace {
@@ -493,5 +536,4 @@ TEST(DXFImportNotes, PolylinesWithAWidthAreCountedAsTheDrawingPlacesThem) {
                                        {{0, "INSERT"}, {2, "Track"}, {10, "20"}, {20, "0"}, {41, "-1"}}})));
     EXPECT_EQ(import.result.notes,
               (std::vector<std::string>{"3 polylines with a width were imported as their centre lines"}));
-    EXPECT_EQ(import.output, "3 polylines with a width were imported as their centre lines\n");
 }

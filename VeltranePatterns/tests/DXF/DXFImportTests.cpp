@@ -49,12 +49,9 @@ Groups concat(std::initializer_list<Groups> parts) {
 // a bulge, a closed polyline, a SOLID and a 3DFACE with extrusion -1, an ellipse
 // and a spline.
 TEST(DXFImport, FeatureDrawingGivesItsItemsLayersAndBounds) {
-    testing::internal::CaptureStdout();
     const auto state = readDXFDrawing(fixture("import-features.dxf"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "1 ellipse was not imported\n"
-              "1 spline was not imported\n");
     ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->notes, (std::vector<std::string>{"1 ellipse was not imported", "1 spline was not imported"}));
     const LayerTexts expected{
         {"Outline",
          {"Line (0, 0, 0) (100, 0, 0)",
@@ -136,26 +133,23 @@ TEST(DXFImport, EntityConversionCases) {
         {"light-weight polyline with one vertex", {{0, "LWPOLYLINE"}, {8, "Lonely"}, {10, "0"}, {20, "0"}}, {}},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
         const auto state = importText(entitiesSection(c.entities));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(state.notes, std::vector<std::string>{}) << c.name;
         EXPECT_EQ(describeLayers(state), c.expected) << c.name;
     }
     // A solid of two corners encloses nothing: its layer is left without
     // items, and that is said.
-    testing::internal::CaptureStdout();
     const auto solid =
         importText(entitiesSection({{0, "SOLID"}, {8, "S"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 polygon has no area and was left out\n");
+    EXPECT_EQ(solid.notes, std::vector<std::string>{"1 polygon has no area and was left out"});
     EXPECT_EQ(describeLayers(solid), (LayerTexts{{"S", {}}}));
 }
 
 TEST(DXFImport, BoundsAreTakenAfterMirroringAndLeaveOutEllipses) {
-    testing::internal::CaptureStdout();
     const auto state = importText(entitiesSection(
         {{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "50"}, {0, "ELLIPSE"}, {8, "E"}, {10, "-5"}, {20, "60"},
          {30, "2"}, {11, "1"}, {21, "0"}, {40, "0.5"}, {41, "0"}, {42, "1"}}));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1 ellipse was not imported\n");
+    EXPECT_EQ(state.notes, std::vector<std::string>{"1 ellipse was not imported"});
     // The ellipse's centre is not on anything printed.
     EXPECT_EQ(state.bounds(), (Limits{0, 10, -50, 0, 0, 0}));
     EXPECT_EQ(describeLayers(state), (LayerTexts{{"No Layer", {"Line (0, 0, 0) (10, -50, 0)"}}, {"E", {}}}));
@@ -241,9 +235,7 @@ TEST(DXFImport, BlockReferencesPlacedOutOfTheRangeOfNumbersAreDropped) {
 }
 
 TEST(DXFPatternImport, PatternOfTheDrawingWithFixedSettings) {
-    testing::internal::CaptureStdout();
     const auto pattern = patternFromDXFFile(fixture("import-features.dxf"));
-    testing::internal::GetCapturedStdout();
     ASSERT_NE(pattern, nullptr);
     EXPECT_EQ(pattern->lengthUnit(), Zovudidova::DistanceUnit::millimeters);
     EXPECT_EQ(pattern->xScaleFactor(), 1.0);

@@ -35,10 +35,11 @@ polygonAndSliceAreas(const std::vector<VeltranePatterns::PatternItemPtr>& items)
     return {polygons, slices};
 }
 
-// Whether a Polygon or a pie slice (ArcFill) among the items covers the point.
-inline bool covered(const std::vector<VeltranePatterns::PatternItemPtr>& items, double x, double y) {
+// How many Polygons and pie slices (ArcFill) among the items cover the point.
+inline std::size_t coveringCount(const std::vector<VeltranePatterns::PatternItemPtr>& items, double x, double y) {
     using namespace VeltranePatterns;
     constexpr double pi = 3.141592653589793;
+    std::size_t count = 0;
     for (const auto& item : items) {
         if (const auto polygon = patternItemAs<Polygon>(item)) {
             const auto& p = polygon->points();
@@ -49,9 +50,7 @@ inline bool covered(const std::vector<VeltranePatterns::PatternItemPtr>& items, 
                     inside = !inside;
                 }
             }
-            if (inside) {
-                return true;
-            }
+            count += inside ? 1 : 0;
         } else if (const auto slice = patternItemAs<ArcFill>(item)) {
             const Coordinate& c = slice->centerPoint();
             if (std::hypot(x - c.x, y - c.y) > slice->outsideRadius()) {
@@ -63,12 +62,18 @@ inline bool covered(const std::vector<VeltranePatterns::PatternItemPtr>& items, 
             for (int turn = -2; turn <= 2; ++turn) {
                 const double at = a + 2.0 * pi * turn;
                 if (at >= std::min(s, e) && at <= std::max(s, e)) {
-                    return true;
+                    ++count;
+                    break;
                 }
             }
         }
     }
-    return false;
+    return count;
+}
+
+// Whether a Polygon or a pie slice (ArcFill) among the items covers the point.
+inline bool covered(const std::vector<VeltranePatterns::PatternItemPtr>& items, double x, double y) {
+    return coveringCount(items, x, y) > 0;
 }
 
 } // namespace DXFTestSupport

@@ -24,27 +24,6 @@ void expectNear(const Coordinate& actual, const Coordinate& expected) {
 
 const Groups oneLine{{0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}};
 
-// A BLOCKS section holding one block definition per entry: name and groups.
-std::string blocksSection(const std::vector<std::pair<std::string, Groups>>& blocks) {
-    Groups all{{0, "SECTION"}, {2, "BLOCKS"}};
-    for (const auto& [name, groups] : blocks) {
-        all.push_back({0, "BLOCK"});
-        all.push_back({8, "0"});
-        if (!name.empty()) {
-            all.push_back({2, name});
-        }
-        all.push_back({70, "0"});
-        all.insert(all.end(), groups.begin(), groups.end());
-        all.push_back({0, "ENDBLK"});
-    }
-    all.push_back({0, "ENDSEC"});
-    return dxfText(all);
-}
-
-Groups insertOf(const std::string& name, double x = 0.0) {
-    return {{0, "INSERT"}, {2, name}, {10, std::to_string(x)}, {20, "0"}};
-}
-
 } // namespace
 
 TEST(DXFParser, ReportsLayersAndEntitiesInFileOrder) {
@@ -204,11 +183,10 @@ TEST(DXFParser, MultiplyingBlockReferencesAreCappedWithOneErrorLine) {
                              blocksSection(blocks) + entitiesSection(insertOf("B40")) +
                              entitiesSection(insertOf("B0"));
 
-    testing::internal::CaptureStdout();
     const auto record = parseText(text, {.maximumExpandedEntities = 5'000});
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(output, "ERROR: Block references expand to more than 5000 entities; the remaining block references "
-                      "are skipped\n");
+    EXPECT_EQ(record.reportedLines,
+              std::vector<std::string>{"ERROR: Block references expand to more than 5000 entities; the remaining "
+                                       "block references are skipped"});
     // Only the reference before the cap was reached gives its line.
     EXPECT_EQ(record.entities.size(), 1u);
 }
@@ -220,10 +198,10 @@ TEST(DXFParser, DeeplyNestedBlocksAreCappedWithOneErrorLine) {
     }
     const std::string text = blocksSection(blocks) + entitiesSection(insertOf("B63")) +
                              entitiesSection(insertOf("B64")) + entitiesSection(insertOf("B100"));
-    testing::internal::CaptureStdout();
     const auto record = parseText(text);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: Blocks are nested more than 64 deep; the deeper block references are skipped\n");
+    EXPECT_EQ(record.reportedLines,
+              std::vector<std::string>{
+                  "ERROR: Blocks are nested more than 64 deep; the deeper block references are skipped"});
     // B63 is 64 deep and holds the line; B64 would be 65 deep and was stored empty.
     EXPECT_EQ(record.entities.size(), 1u);
 }

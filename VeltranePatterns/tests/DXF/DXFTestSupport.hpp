@@ -51,6 +51,29 @@ inline std::string entitiesSection(const Groups& groups) {
     return dxfText(all);
 }
 
+// A BLOCKS section holding one block definition per entry: name and groups;
+// a block of the empty name has no name group.
+inline std::string blocksSection(const std::vector<std::pair<std::string, Groups>>& blocks) {
+    Groups all{{0, "SECTION"}, {2, "BLOCKS"}};
+    for (const auto& [name, groups] : blocks) {
+        all.push_back({0, "BLOCK"});
+        all.push_back({8, "0"});
+        if (!name.empty()) {
+            all.push_back({2, name});
+        }
+        all.push_back({70, "0"});
+        all.insert(all.end(), groups.begin(), groups.end());
+        all.push_back({0, "ENDBLK"});
+    }
+    all.push_back({0, "ENDSEC"});
+    return dxfText(all);
+}
+
+// A reference that places the block with its insertion point at (x, 0).
+inline Groups insertOf(const std::string& name, double x = 0.0) {
+    return {{0, "INSERT"}, {2, name}, {10, std::to_string(x)}, {20, "0"}};
+}
+
 // Everything one parse reports, in order.
 struct ParseRecord {
     struct Insertion {
@@ -64,6 +87,8 @@ struct ParseRecord {
     std::vector<VeltranePatterns::DXFEntity> entities;
     std::vector<VeltranePatterns::DXFHatch> hatches;
     std::vector<Insertion> insertions;
+    // What the caps on block references reported.
+    std::vector<std::string> reportedLines;
 };
 
 struct ParseOptions {
@@ -104,6 +129,7 @@ inline ParseRecord parseRecording(const std::filesystem::path& path, ParseOption
         };
     }
     parser->parse();
+    record.reportedLines = parser->expansionLimits.reportedLines();
     return record;
 }
 

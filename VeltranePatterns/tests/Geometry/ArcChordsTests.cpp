@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,15 +36,18 @@ std::vector<Point> chordEnds(double radius, double sweep, const OutlineArcChords
     return points;
 }
 
-// The farthest any point of the chords lies from the circle, sampled finely.
+// The farthest any point of the chords lies from the circle: at a chord's
+// ends, or at the foot of the perpendicular from the centre where that falls
+// on the chord.
 double largestStray(double radius, const std::vector<Point>& points) {
     double most = 0.0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        for (int s = 0; s <= 64; ++s) {
-            const double t = s / 64.0;
-            const double x = points[i].x + t * (points[i + 1].x - points[i].x);
-            const double y = points[i].y + t * (points[i + 1].y - points[i].y);
-            most = std::max(most, std::fabs(std::hypot(x, y) - radius));
+        const Point& a = points[i];
+        const double dx = points[i + 1].x - a.x, dy = points[i + 1].y - a.y;
+        const double t = std::clamp(-(a.x * dx + a.y * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        for (const double distance : {std::hypot(a.x, a.y), std::hypot(a.x + dx, a.y + dy),
+                                      std::hypot(a.x + t * dx, a.y + t * dy)}) {
+            most = std::max(most, std::fabs(distance - radius));
         }
     }
     return most;
@@ -111,4 +115,61 @@ TEST(ArcChords, CountsStayBoundedForHugeOrBrokenArcs) {
         EXPECT_EQ(chords.count, c.count);
         EXPECT_TRUE(std::isfinite(chords.innerRadiusScale));
     }
+}
+
+TEST(ArcChords, EveryArcWithinATravelKeepsWithinTheSagAndArcsBeyondTheMostChordsAreTold) {
+    // Radii log-uniform from 0.01 mm to 5 m, far beyond the largest travel
+    // (387 mm by 307.5 mm), sweeps of either sign up to a whole turn, turned
+    // any way, in millimetres and in inches.
+    constexpr double travelX = 387.0, travelY = 307.5;
+    std::mt19937 random(425);
+    const auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    std::size_t capped = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const double millimetres = std::exp(uniform(std::log(0.01), std::log(5000.0)));
+        const bool inches = k % 3 == 0;
+        const double unit = inches ? 25.4 : 1.0;
+        const double radius = millimetres / unit;
+        const double sag = largestChordSagMicrons / 1000.0 / unit;
+        const double sweep = uniform(1e-4, 2 * pi) * (k % 2 == 0 ? 1.0 : -1.0);
+        const double turn = std::fabs(sweep);
+        SCOPED_TRACE(testing::Message() << "r " << millimetres << " mm sweep " << sweep);
+
+        const OutlineArcChords chords = outlineArcChords(sweep, radius, sag, mostOutlineArcChords);
+        ASSERT_LE(chords.count, mostOutlineArcChords);
+        const auto points = chordEnds(radius, turn, chords);
+        const double stray = largestStray(radius, points);
+        if (chords.capped) {
+            ++capped;
+            EXPECT_EQ(chords.count, mostOutlineArcChords);
+            EXPECT_GT(stray, sag);
+            EXPECT_NEAR(chords.stray, stray, 1e-6 * sag);
+        } else {
+            EXPECT_LE(stray, sag * (1.0 + 1e-9));
+            EXPECT_EQ(chords.stray, 0.0);
+        }
+        const double sector = 0.5 * radius * radius * turn;
+        if (chords.count > 1) {
+            EXPECT_NEAR(fanArea(points), sector, 1e-9 * sector);
+        }
+
+        // The arc's box, turned by a random angle: an arc that fits within
+        // the travel is followed within the sag.
+        const double start = uniform(0.0, 2 * pi);
+        double minX = std::cos(start), maxX = minX, minY = std::sin(start), maxY = minY;
+        for (int s = 1; s <= 4096; ++s) {
+            const double a = start + turn * s / 4096.0;
+            minX = std::min(minX, std::cos(a));
+            maxX = std::max(maxX, std::cos(a));
+            minY = std::min(minY, std::sin(a));
+            maxY = std::max(maxY, std::sin(a));
+        }
+        if ((maxX - minX) * millimetres <= travelX && (maxY - minY) * millimetres <= travelY) {
+            EXPECT_FALSE(chords.capped);
+        }
+    }
+    // The draw reaches well past the cap.
+    EXPECT_GT(capped, 100u);
 }

@@ -35,13 +35,11 @@ Outcome parseFile(const std::filesystem::path& path) {
     parser->drawingCommandCallback = [&outcome](const GerberDrawingCommand& command) {
         outcome.commands.push_back(describe(command));
     };
-    testing::internal::CaptureStdout();
     parser->parse();
 
     // The import over the same file gives a pattern of one item per command, whose
     // limits hold numbers.
     const auto pattern = patternFromGerberFile(path);
-    testing::internal::GetCapturedStdout();
     EXPECT_NE(pattern, nullptr);
     if (pattern) {
         std::size_t items = 0;
@@ -161,9 +159,7 @@ TEST(GerberBadInput, ShapesBeyondTheRangeOfNumbersGiveNoItemAndAreSaid) {
         {"pad size after a change of unit", pad + "%MOIN*%\n%ADD11C,1e307*%\nD11*\nX0Y0D03*\nM02*\n", 1, leftOut},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
         const ImportedPattern result = importGerberFile(writeFile("beyond-range.gbr", c.bytes));
-        testing::internal::GetCapturedStdout();
         ASSERT_NE(result.pattern, nullptr) << c.name;
         const auto& items = result.pattern->solutionLayers().front().patternItems();
         EXPECT_EQ(items.size(), c.items) << c.name;

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -276,5 +278,119 @@ INSTANTIATE_TEST_SUITE_P(Cases, GerberApertureDefinitionFlashes, testing::Values
                          [](const testing::TestParamInfo<DefinitionCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });
+
+// A hole must lie inside its pad. One that reaches the pad's edge or beyond
+// (as wide as the largest circle the pad holds, or wider) leaves no pad, or
+// one cut apart: such flashes print nothing, and that is said. A hole just
+// inside is printed as before: a circle's as a ring, the others' not at all
+// (which is said too).
+struct HoleCase {
+    const char* name;
+    const char* definition;
+    // Whether the flash prints a pad.
+    bool printed;
+    // The note about the hole, if any, without its line.
+    const char* note;
+};
+
+void PrintTo(const HoleCase& c, std::ostream* os) {
+    *os << c.definition;
+}
+
+constexpr const char* noPad = "Flashes of aperture D10 were not printed: its hole reaches the edge of its pad or beyond";
+constexpr const char* padWithoutHole =
+    "Holes of aperture D10 were not printed: its flashes were printed without them";
+
+const std::vector<HoleCase> holeCases{
+    {"CircleWithAWiderHole", "C,0.5X0.6", false, noPad},
+    {"CircleWithAHoleAsWide", "C,0.5X0.5", false, noPad},
+    {"CircleWithAHoleJustInside", "C,0.5X0.49", true, nullptr},
+    {"RectangleWithAHoleAsHigh", "R,1X0.5X0.5", false, noPad},
+    {"RectangleWithAHoleOverTheCorners", "R,1X0.5X1.2", false, noPad},
+    {"RectangleWithAHoleJustInside", "R,1X0.5X0.49", true, padWithoutHole},
+    {"ObroundWithAHoleAsWide", "O,0.8X2X0.8", false, noPad},
+    {"ObroundWithAHoleJustInside", "O,0.8X2X0.79", true, padWithoutHole},
+    {"HexagonWithAHoleToItsSides", "P,1X6X0X0.8661", false, noPad},
+    {"HexagonWithAHoleJustInside", "P,1X6X0X0.86", true, padWithoutHole},
+    {"TurnedSquareWithAHoleToItsSides", "P,1X4X45X0.7072", false, noPad},
+};
+
+class GerberFlashHoles : public testing::TestWithParam<HoleCase> {};
+
+TEST_P(GerberFlashHoles, AHoleThatReachesThePadsEdgeLeavesNoPadAndIsSaid) {
+    const HoleCase& c = GetParam();
+    // A second pad keeps the file printable when the first prints nothing.
+    const auto path = writeFile(std::string(c.name) + ".gbr",
+                                "%FSLAX24Y24*%\n%MOMM*%\n%ADD10" + std::string(c.definition) +
+                                    "*%\n%ADD11C,1*%\nD10*\nX20000Y30000D03*\nD11*\nX90000Y0D03*\nM02*\n");
+    const ImportedPattern imported = importGerberFile(path);
+    ASSERT_NE(imported.pattern, nullptr);
+    const auto& items = imported.pattern->solutionLayers().front().patternItems();
+    // The second pad is one item; the first's are more.
+    EXPECT_EQ(items.size() > 1, c.printed);
+    const std::vector<std::string> expected =
+        c.note != nullptr ? std::vector<std::string>{std::string(c.note) + " (line 6)"} : std::vector<std::string>{};
+    EXPECT_EQ(imported.notes, expected);
+    // Only what is printed reaches the limits: the second pad alone begins at x 8.5.
+    EXPECT_EQ(imported.pattern->minimumLimits().x < 8.5, c.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GerberFlashHoles, testing::ValuesIn(holeCases),
+                         [](const testing::TestParamInfo<HoleCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+TEST(GerberFlashHoles, APadPrintsExactlyWhenItsHoleLiesInsideIt) {
+    // Apertures of every kind with a hole drawn about the largest circle the
+    // pad holds, computed here: inside it the pad prints (a circle as a ring
+    // of its hole), at it or beyond nothing does.
+    std::mt19937 random(5);
+    const auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int k = 0; k < 2000; ++k) {
+        const double size = std::exp(uniform(std::log(0.01), std::log(50.0)));
+        const double other = size * uniform(0.2, 5.0);
+        const int vertices = std::uniform_int_distribution<int>(3, 12)(random);
+        double inner = 0.0;
+        std::optional<Aperture> aperture;
+        const double hole = [&] {
+            // Half the holes close about the edge, the others anywhere below twice the pad.
+            const bool nearEdge = uniform(0.0, 1.0) < 0.5;
+            return nearEdge ? 1.0 + uniform(-1e-6, 1e-6) : uniform(0.01, 2.0);
+        }();
+        switch (k % 4) {
+        case 0:
+            inner = size;
+            aperture = Aperture::circle(size, hole * inner);
+            break;
+        case 1:
+            inner = std::min(size, other);
+            aperture = Aperture::rectangle(size, other, hole * inner);
+            break;
+        case 2:
+            inner = std::min(size, other);
+            aperture = Aperture::obround(size, other, hole * inner);
+            break;
+        default:
+            inner = size * std::cos(pi / vertices);
+            aperture = Aperture::polygon(size, vertices, uniform(-180, 180), hole * inner);
+            break;
+        }
+        const double holeDiameter = hole * inner;
+        GerberPatternBuilder builder;
+        builder.addDrawingCommand(GerberDrawingCommand::flash({0, 0, 0}, *aperture));
+        const bool inside = holeDiameter < inner;
+        EXPECT_EQ(aperture->holeReachesPadEdge(), !inside) << k << " " << describe(*aperture);
+        EXPECT_EQ(builder.items().empty(), !inside) << k << " " << describe(*aperture);
+        double area = 0.0;
+        for (const auto& item : builder.items()) {
+            area += areaOf(item);
+        }
+        if (inside && k % 4 == 0) {
+            EXPECT_NEAR(area, pi * (size * size - holeDiameter * holeDiameter) / 4, 1e-9 * size * size) << k;
+        }
+    }
+}
 
 } // namespace

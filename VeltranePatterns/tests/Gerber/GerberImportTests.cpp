@@ -93,9 +93,7 @@ TEST(GerberImport, ARegionThatDoublesBackImportsAsConvexPolygonsThatReopenAsThem
     const std::string region =
         "%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nG36*\nX0Y0D02*\nG01X5000000Y0D01*\n"
         "X5001Y0D01*\nX6000000Y3000000D01*\nX6000000Y0D01*\nX0Y0D01*\nG37*\nM02*\n";
-    testing::internal::CaptureStdout();
     const ImportedPattern imported = importGerberFile(writeFile("doubling.gbr", region));
-    testing::internal::GetCapturedStdout();
     ASSERT_NE(imported.pattern, nullptr);
     const auto& items = imported.pattern->solutionLayers().front().patternItems();
     ASSERT_FALSE(items.empty());

@@ -17,7 +17,8 @@ namespace {
 
 struct ParseRun {
     std::vector<std::string> events;
-    std::string output;
+    // The problems the parse met, each line followed by a line break.
+    std::string problems;
 };
 
 // Parses the text as a file and records every callback as one line of text.
@@ -34,9 +35,10 @@ ParseRun parseText(const std::string& name, const std::string& text) {
     parser->drawingCommandCallback = [&run](const GerberDrawingCommand& command) {
         run.events.push_back(describe(command));
     };
-    testing::internal::CaptureStdout();
     parser->parse();
-    run.output = testing::internal::GetCapturedStdout();
+    for (const std::string& line : parser->problems().summaryLines()) {
+        run.problems += line + "\n";
+    }
     return run;
 }
 
@@ -44,7 +46,7 @@ struct LineCase {
     const char* name;
     std::string input;
     std::vector<std::string> events;
-    std::string output = "";
+    std::string problems = "";
 };
 
 // Names the case instead of dumping its bytes in test listings.
@@ -230,7 +232,7 @@ TEST_P(GerberParserLines, ReportsWhatTheLinesDraw) {
     const LineCase& c = GetParam();
     const ParseRun run = parseText(c.name, c.input);
     EXPECT_EQ(run.events, c.events);
-    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.problems, c.problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GerberParserLines, testing::ValuesIn(lineCases),

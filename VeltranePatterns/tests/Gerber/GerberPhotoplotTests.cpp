@@ -13,6 +13,7 @@
 #include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
+#include "VeltranePatterns/tests/Import/WrittenOutput.hpp"
 
 using namespace VeltranePatterns;
 using namespace GerberTestSupport;
@@ -35,14 +36,21 @@ std::string itemText(const PatternItemPtr& item) {
 struct Import {
     std::vector<std::string> items;
     std::string limits;
-    std::string output;
+    // The notes, each followed by a line break.
+    std::string notes;
 };
 
+// The import of the text, which writes nothing itself.
 Import importText(const std::string& text) {
-    testing::internal::CaptureStdout();
-    const auto pattern = patternFromGerberFile(writeFile("photoplot.gbr", text));
+    ImportedPattern imported;
+    const std::string written =
+        ImportTestSupport::writtenOutput([&] { imported = importGerberFile(writeFile("photoplot.gbr", text)); });
+    EXPECT_EQ(written, "");
+    const auto& pattern = imported.pattern;
     Import result;
-    result.output = testing::internal::GetCapturedStdout();
+    for (const std::string& note : imported.notes) {
+        result.notes += note + "\n";
+    }
     EXPECT_NE(pattern, nullptr);
     if (!pattern) {
         return result;
@@ -68,7 +76,7 @@ TEST(GerberPhotoplot, ItemsLimitsAndMessagesOfSmallPhotoplots) {
         std::string text;
         std::vector<std::string> items;
         std::string limits;
-        std::string output;
+        std::string notes;
     };
     const Case cases[] = {
         {"a quarter arc is an arc item, measured along its curve",
@@ -136,21 +144,22 @@ TEST(GerberPhotoplot, ItemsLimitsAndMessagesOfSmallPhotoplots) {
         const Import result = importText(c.text + "M02*\n");
         EXPECT_EQ(result.items, c.items) << c.name;
         EXPECT_EQ(result.limits, c.limits) << c.name;
-        EXPECT_EQ(result.output, c.output) << c.name;
+        EXPECT_EQ(result.notes, c.notes) << c.name;
     }
 }
 
 TEST(GerberPhotoplot, DrillFilesAreRecognisedAndRefused) {
     for (const std::string text : {"M48\nMETRIC,TZ\nT1C0.800\n%\nT1\nX1000Y1000\nX2000Y1000\nM30\n",
                                    ";drill file\n; made by a PCB program\nM48\r\nINCH\r\nT01C0.035\r\n%\r\nM30\r\n"}) {
-        testing::internal::CaptureStdout();
-        try {
-            patternFromGerberFile(writeFile("board.drl", text));
-            ADD_FAILURE() << "a drill file gave a pattern";
-        } catch (const PatternImportError& error) {
-            EXPECT_EQ(error.reason(), "an Excellon drill file, not a Gerber photoplot");
-        }
-        // Nothing is said line by line.
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const std::string written = ImportTestSupport::writtenOutput([&] {
+            try {
+                patternFromGerberFile(writeFile("board.drl", text));
+                ADD_FAILURE() << "a drill file gave a pattern";
+            } catch (const PatternImportError& error) {
+                EXPECT_EQ(error.reason(), "an Excellon drill file, not a Gerber photoplot");
+            }
+        });
+        // Nothing is written, not even the refusal.
+        EXPECT_EQ(written, "");
     }
 }

@@ -21,21 +21,17 @@ namespace {
 
 // The reason the import gives, or "" when it gives a pattern.
 std::string refusalOf(const std::string& bytes) {
-    testing::internal::CaptureStdout();
     std::string reason;
     try {
         EXPECT_NE(importGerberFile(writeFile("refused.gbr", bytes)).pattern, nullptr);
     } catch (const PatternImportError& error) {
         reason = error.reason();
     }
-    testing::internal::GetCapturedStdout();
     return reason;
 }
 
 ImportedPattern imported(const std::string& bytes) {
-    testing::internal::CaptureStdout();
     ImportedPattern result = importGerberFile(writeFile("noted.gbr", bytes));
-    testing::internal::GetCapturedStdout();
     return result;
 }
 
@@ -189,9 +185,7 @@ TEST(GerberRefusals, MacroFlashesBeyondThePointCapAreRefused) {
     std::size_t reported = 0;
     parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
     parser->drawingCommandCallback = [&reported](const GerberDrawingCommand&) { ++reported; };
-    testing::internal::CaptureStdout();
     parser->parse();
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(parser->refusal(), "the flashes of macro apertures (the first on line 1007) would place more than the " +
                                      std::to_string(GerberParser::maximumMacroFlashPoints) +
                                      " points one import may hold");
@@ -216,9 +210,7 @@ TEST(GerberRefusals, MacroDefinitionsBeyondThePointCapAreRefused) {
     ASSERT_NE(parser, nullptr);
     parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
     parser->drawingCommandCallback = [](const GerberDrawingCommand&) {};
-    testing::internal::CaptureStdout();
     parser->parse();
-    testing::internal::GetCapturedStdout();
     // Refused at the definition that passes the cap, so at most the cap's
     // points were ever made.
     EXPECT_EQ(parser->refusal(), "the aperture definitions on macros up to line " + std::to_string(104 + definitions) +

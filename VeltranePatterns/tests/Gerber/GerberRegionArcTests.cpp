@@ -68,6 +68,43 @@ const std::vector<ArcRegion> arcRegions{
     {"segment of 300 degrees r 0.3 inch", true, 0.3, 5 * pi / 3},
 };
 
+// The region's outline as the parser gives it.
+std::vector<Coordinate> outlineOf(const ArcRegion& c) {
+    auto parser = GerberParser::open(writeFile("region-arc.gbr", photoplotOf(c)));
+    EXPECT_NE(parser, nullptr);
+    std::vector<Coordinate> outline;
+    if (!parser) {
+        return outline;
+    }
+    parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
+    parser->drawingCommandCallback = [&outline](const GerberDrawingCommand& command) {
+        if (const auto* region = command.asRegion()) {
+            outline = region->outline;
+        }
+    };
+    parser->parse();
+    return outline;
+}
+
+// The farthest any point of the arc's chords (all but the closing line, for
+// a segment) lies from the circle: at a chord's ends, or at the foot of the
+// perpendicular from the centre where that falls on the chord.
+double farthestFromCircle(const std::vector<Coordinate>& outline, const ArcRegion& c) {
+    const std::size_t chords = c.sweep < 2 * pi ? outline.size() - 1 : outline.size();
+    double most = 0.0;
+    for (std::size_t i = 0; i < chords; ++i) {
+        const Coordinate& a = outline[i];
+        const Coordinate& b = outline[(i + 1) % outline.size()];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = std::clamp(-(a.x * dx + a.y * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        for (const double distance : {std::hypot(a.x, a.y), std::hypot(b.x, b.y),
+                                      std::hypot(a.x + t * dx, a.y + t * dy)}) {
+            most = std::max(most, std::fabs(distance - c.radius));
+        }
+    }
+    return most;
+}
+
 } // namespace RegionArcCases
 
 using namespace RegionArcCases;
@@ -75,36 +112,55 @@ using namespace RegionArcCases;
 TEST(GerberRegionArcs, OutlineChordsKeepWithinHalfAMicronOfTheArc) {
     for (const ArcRegion& c : arcRegions) {
         SCOPED_TRACE(c.name);
-        auto parser = GerberParser::open(writeFile("region-arc.gbr", photoplotOf(c)));
-        ASSERT_NE(parser, nullptr);
-        std::vector<Coordinate> outline;
-        parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
-        parser->drawingCommandCallback = [&outline](const GerberDrawingCommand& command) {
-            if (const auto* region = command.asRegion()) {
-                outline = region->outline;
-            }
-        };
-        testing::internal::CaptureStdout();
-        parser->parse();
-        testing::internal::GetCapturedStdout();
+        const std::vector<Coordinate> outline = outlineOf(c);
         ASSERT_GE(outline.size(), 3u);
         const double sag = (c.inches ? 0.5 / 25400.0 : 0.5e-3) * (1.0 + 1e-6);
-        // Along the arc's chords (all but the closing line, for a segment),
-        // sampled finely: never further from the circle than the sag.
-        const std::size_t chords = c.sweep < 2 * std::numbers::pi ? outline.size() - 1 : outline.size();
-        double most = 0.0;
-        for (std::size_t i = 0; i < chords; ++i) {
-            const Coordinate& a = outline[i];
-            const Coordinate& b = outline[(i + 1) % outline.size()];
-            for (int s = 0; s <= 32; ++s) {
-                const double t = s / 32.0;
-                most = std::max(
-                    most, std::fabs(std::hypot(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)) - c.radius));
-            }
-        }
-        EXPECT_LE(most, sag);
+        EXPECT_LE(farthestFromCircle(outline, c), sag);
         const double exact = segmentArea(c.radius, c.sweep);
         EXPECT_NEAR(shoelace(outline), exact, 1e-4 * exact);
+    }
+}
+
+TEST(GerberRegionArcs, ArcsTooLargeToFollowWithinHalfAMicronAreToldWithTheirStray) {
+    // Past 425 mm a whole circle needs more chords than one arc takes; the
+    // points between the ends standing out keep the chords within the sag a
+    // little further. Beyond that (over a metre across, far beyond any
+    // travel) the outline strays further, and the note says how far, as
+    // measured here from the outline.
+    struct Case {
+        ArcRegion region;
+        bool told;
+    };
+    constexpr double pi = std::numbers::pi;
+    const std::vector<Case> cases{
+        {{"disc r 400 mm", false, 400.0, 2 * pi}, false},
+        {{"disc r 600 mm", false, 600.0, 2 * pi}, false},
+        {{"disc r 1 m", false, 1000.0, 2 * pi}, true},
+        {{"disc r 40 inches", true, 40.0, 2 * pi}, true},
+        {{"half disc r 1 m", false, 1000.0, pi}, false},
+        {{"segment of 300 degrees r 3 m", false, 3000.0, 5 * pi / 3}, true},
+    };
+    for (const auto& [c, told] : cases) {
+        SCOPED_TRACE(c.name);
+        const double micronsPerUnit = c.inches ? 25400.0 : 1000.0;
+        const double stray = farthestFromCircle(outlineOf(c), c) * micronsPerUnit;
+        const ImportedPattern imported = importGerberFile(writeFile("large-arc.gbr", photoplotOf(c)));
+        ASSERT_NE(imported.pattern, nullptr);
+        std::vector<std::string> notes;
+        for (const std::string& note : imported.notes) {
+            if (note.find("region arc") != std::string::npos) {
+                notes.push_back(note);
+            }
+        }
+        EXPECT_EQ(stray > 0.5 * (1.0 + 1e-6), told) << stray;
+        if (!told) {
+            EXPECT_EQ(notes, std::vector<std::string>{});
+            continue;
+        }
+        const std::string shown = Zovudidova::formatFixed(std::ceil(stray * 100.0) / 100.0, 2);
+        EXPECT_EQ(notes, std::vector<std::string>{"1 region arc (line 6) is too large to follow within 0.5 µm in "
+                                                 "2048 chords: its chords stray up to " +
+                                                 shown + " µm from it"});
     }
 }
 

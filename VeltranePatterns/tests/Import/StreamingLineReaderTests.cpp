@@ -65,6 +65,17 @@ TEST(StreamingLineReader, RawLinesAreTrimmedAndCutButNotRepaired) {
     EXPECT_EQ(lines, (std::vector<std::string>{"x\xFFy", "\xE2\x82", "\xC3\xA9t\xC3\xA9", "last \xE4"}));
 }
 
+TEST(StreamingLineReader, WholeLinesKeepEveryByteButTheirEnd) {
+    using namespace std::string_literals;
+    const auto path = writeFixture("whole.txt", "  x\xFFy \r\nab\0cd\na\rb\r\n\r\nlast "s);
+    auto reader = StreamingLineReader::open(path);
+    std::vector<std::string> lines;
+    while (auto line = reader->nextWholeLineView()) {
+        lines.emplace_back(*line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"  x\xFFy ", "ab\0cd"s, "a\rb", "", "last "}));
+}
+
 // A file that ends its lines with a CR alone is read line by line, also where
 // its lines cross the reader's chunks; in a file of LF lines a CR cuts its line.
 TEST(StreamingLineReader, CarriageReturnsAloneEndLinesOfFilesWrittenSo) {

@@ -134,9 +134,13 @@ TEST(CrossingSweep, FindsTheSamePairsAsLookingAtEveryPair) {
         for (int set = 0; set < kind.sets; ++set) {
             const Segments segments = kind.make(1 + set % kind.mostSegments);
             const Pairs expected = everyPairThatCrosses(segments);
-            Pairs found = crossingPairs(segments);
+            Pairs found = crossingPairs(segments, expected.size()).value_or(Pairs{});
             std::sort(found.begin(), found.end());
             ASSERT_EQ(found, expected) << kind.name << ", set " << set;
+            // One fewer allowed than there are: none found.
+            if (!expected.empty()) {
+                EXPECT_FALSE(crossingPairs(segments, expected.size() - 1).has_value()) << kind.name;
+            }
             crossings += expected.size();
         }
         // Each kind has crossings to find, not just touching edges.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -12,19 +13,24 @@ namespace EvenOddAreaReference {
 
 using VeltranePatterns::Coordinate;
 
-// The area of the even-odd region, computed on its own: between every two
-// heights at which a vertex or a crossing lies, the outline's edges do not
-// cross, so the region there is a row of trapezoids between alternate edges.
-inline double evenOddArea(const std::vector<Coordinate>& p) {
+// The area of the even-odd region of closed loops together, computed on its
+// own: between every two heights at which a vertex or a crossing lies, the
+// loops' edges do not cross, so the region there is a row of trapezoids
+// between alternate edges.
+inline double evenOddAreaOfLoops(const std::vector<std::vector<Coordinate>>& loops) {
+    std::vector<std::pair<Coordinate, Coordinate>> edges;
     std::vector<double> heights;
-    const std::size_t n = p.size();
+    for (const auto& loop : loops) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            edges.emplace_back(loop[i], loop[(i + 1) % loop.size()]);
+            heights.push_back(loop[i].y);
+        }
+    }
+    const std::size_t n = edges.size();
     for (std::size_t i = 0; i < n; ++i) {
-        heights.push_back(p[i].y);
-        const Coordinate& a = p[i];
-        const Coordinate& b = p[(i + 1) % n];
+        const auto& [a, b] = edges[i];
         for (std::size_t j = i + 1; j < n; ++j) {
-            const Coordinate& c = p[j];
-            const Coordinate& d = p[(j + 1) % n];
+            const auto& [c, d] = edges[j];
             const double denominator = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
             if (denominator == 0.0) {
                 continue;
@@ -45,9 +51,7 @@ inline double evenOddArea(const std::vector<Coordinate>& p) {
         }
         const double mid = (y0 + y1) / 2;
         std::vector<double> xs;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Coordinate& a = p[i];
-            const Coordinate& b = p[(i + 1) % n];
+        for (const auto& [a, b] : edges) {
             if ((a.y > mid) != (b.y > mid)) {
                 xs.push_back(a.x + (mid - a.y) * (b.x - a.x) / (b.y - a.y));
             }
@@ -58,6 +62,11 @@ inline double evenOddArea(const std::vector<Coordinate>& p) {
         }
     }
     return total;
+}
+
+// The area of one outline's even-odd region.
+inline double evenOddArea(const std::vector<Coordinate>& p) {
+    return evenOddAreaOfLoops({p});
 }
 
 } // namespace EvenOddAreaReference

@@ -433,3 +433,24 @@ TEST(RegionFill, LoopsFillTheirEvenOddRegionOrTheUnionOfTheirRegions) {
         }
     }
 }
+
+// Loops whose pieces would take more vertices than allowed are refused as
+// too large, not cut in part.
+TEST(RegionFill, LoopsPastTheirPieceBoundAreRefusedAsTooLarge) {
+    std::vector<Outline> rings;
+    for (int k = 1; k <= 40; ++k) {
+        const double d = k;
+        rings.push_back({{-d, -d, 0}, {d, -d, 0}, {d, d, 0}, {-d, d, 0}});
+    }
+    const FilledRegion whole = fillEvenOddLoops(rings);
+    ASSERT_FALSE(whole.refused);
+    std::size_t vertices = 0;
+    for (const PatternItemPtr& item : whole.polygons) {
+        vertices += patternItemAs<Polygon>(item)->points().size();
+    }
+    for (const FilledRegion& bounded : {fillEvenOddLoops(rings, vertices / 2), fillUnionOfLoops(rings, 3)}) {
+        EXPECT_TRUE(bounded.refused);
+        EXPECT_TRUE(bounded.tooLarge);
+        EXPECT_TRUE(bounded.polygons.empty());
+    }
+}

@@ -1,7 +1,5 @@
 #include "Dotfield/Application/UI/Shell/DotfieldProgram.hpp"
 
-#include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,8 +7,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,15 +19,14 @@
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
-#include "Dotfield/Application/UI/Shell/PrintForDesktopCheck.hpp"
 #include "Dotfield/Application/UI/Shell/TerminationSignals.hpp"
-#include "Dotfield/Application/UI/Shell/WindowPlacementOrder.hpp"
+#include "Dotfield/Application/UI/Shell/ProgramWindowRoles.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
-#include "Dotfield/Camera/UI/RenderView.hpp"
 #include "Dotfield/Platform/Alerts/AlertPresenter.hpp"
 #include "Dotfield/Platform/FileChoosers/OpenFileChooser.hpp"
 #include "Dotfield/Platform/FileChoosers/SaveFileChooser.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 #include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
 #include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
 #include "Dotfield/Platform/Qt/QtOpenFileChooser.hpp"
@@ -77,28 +72,6 @@ bool prepareSimulatedInstrument(const ApplicationOptions& options,
     return true;
 }
 
-// Whether every live view in a shown window has run long enough for the
-// automatic exposure to settle (its image starts dark).
-bool liveViewsSettled() {
-    constexpr std::size_t settledAfterFrames = 120;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible()) {
-            continue;
-        }
-        for (const RenderView* view : window->findChildren<RenderView*>()) {
-            if (view->framesShown() < settledAfterFrames) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// Saves the main window once every device has reported and the live views
-// have settled, every other shown window beside it (the file's name with
-// "-" and the window's object name), then quits. The bound only keeps a
-// device that never reports from holding the run forever: a loaded machine
-// can take well over twenty seconds to bring up the simulated instrument.
 // A termination signal ends the run whatever is on the screen: no alert opens
 // from now on, the dialogs that are open are dismissed (their callers go on
 // as after Cancel), and every event loop, the dialogs' own included, ends.
@@ -110,30 +83,6 @@ void endTheRun(AppDelegate& delegate) {
         }
     }
     QCoreApplication::exit(0);
-}
-
-void screenshotAndQuit(MainWindow& window, const QString& file) {
-    auto* timer = new QTimer(qApp);
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    QObject::connect(timer, &QTimer::timeout, [&window, file, elapsed, timer] {
-        if ((!window.everyDeviceReported() || !liveViewsSettled()) && elapsed->elapsed() < 120000) {
-            return;
-        }
-        timer->stop();
-        bool saved = window.grab().save(file, "PNG");
-        const QString stem = file.endsWith(".png", Qt::CaseInsensitive) ? file.chopped(4) : file;
-        for (QWidget* other : QApplication::topLevelWidgets()) {
-            if (other != &window && other->isVisible() && !other->objectName().isEmpty()) {
-                saved = other->grab().save(stem + "-" + other->objectName() + ".png", "PNG") && saved;
-            }
-        }
-        if (!saved) {
-            std::cerr << "dotfield: could not save " << file.toStdString() << "\n";
-        }
-        QApplication::exit(saved ? 0 : 1);
-    });
-    timer->start(20);
 }
 
 } // namespace
@@ -189,9 +138,11 @@ int runDotfieldProgram(int argc, char** argv) {
             DispenserCalibrationEnvironment{delegate->userDefaults(), std::nullopt, {}});
         delegate->setDispenserCalibration(dispenserCalibrationWindow.sharedCalibration());
         MainWindow window(simulated);
-        // The windows the launch shows go beside the main window, on screen,
-        // in the same places whatever order their devices connect in.
-        WindowPlacer placer(window, windowPlacementOrder());
+        // The other windows go beside the main window, on screen, never over
+        // it nor over its Abort.
+        WindowPlacer placer(window, programWindowRoles());
+        // The windows the program opens by itself leave the keyboard where it is.
+        KeyboardKeeper keyboardKeeper(window);
         MainMenu menu(window, *delegate);
         OperatorWindowRegistration registration{delegate->windows(), window, menu.openRecentMenu()};
         registerOperatorWindows(registration);
@@ -228,12 +179,6 @@ int runDotfieldProgram(int argc, char** argv) {
                 }
             }
         });
-        if (const char* screenshot = std::getenv("DOTFIELD_SCREENSHOT_AND_QUIT"); screenshot && *screenshot) {
-            screenshotAndQuit(window, QString::fromLocal8Bit(screenshot));
-        }
-        if (const char* printing = std::getenv("DOTFIELD_PRINT_FOR_DESKTOP_CHECK"); printing && *printing) {
-            printForDesktopCheck(window, QString::fromLocal8Bit(printing));
-        }
         status = QApplication::exec();
         delegate->shutDown();
         delegate->windows().clear();

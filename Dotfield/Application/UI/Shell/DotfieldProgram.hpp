@@ -5,12 +5,9 @@
 // registered (OperatorWindowList.cpp) and the menus. Quit, closing the main
 // window, SIGINT, SIGTERM and SIGHUP end it in order (the delegate's
 // shutDown()). Answers the exit status: 0 after a normal end, 2 for a
-// command line it refuses or a simulated model that is not built.
-//
-// For tests, DOTFIELD_SCREENSHOT_AND_QUIT=<file.png> makes the program save
-// its main window to that file, and every other shown window beside it, once
-// every device has reported and the live views have settled (at most two
-// minutes after launch), and quit.
+// command line it refuses or a simulated model that is not built. Nothing
+// in it starts work on the instrument by itself; the tests' hooks live in
+// their own program (Dotfield/tests/Harness), which runs this entry.
 
 namespace Dotfield {
 

@@ -1,5 +1,7 @@
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -32,6 +34,7 @@ constexpr WindowItem windowItems[] = {
     {"Surface Cant Calibration", "showSurfaceCantCalibration:"},
     {"Relay Controls", "showRelayControls:"},
     {"Topography Map", "showTopographyMap:"},
+    {"Camera", "showCamera:"},
     {"Humidity", "showHumidity:"},
     {"Performance Test…", "showPerformanceTesting:"},
 };
@@ -82,7 +85,8 @@ MainMenu::MainMenu(MainWindow& window, AppDelegate& delegate)
         connect(menu, &QMenu::aboutToShow, this, &MainMenu::revalidate);
     }
     // Closing the main window ends the program as Quit does, and asks as it
-    // does while the robot moves or a print runs.
+    // does while the robot moves or a print runs: once for the whole close.
+    window.setCloseScope([&delegate] { return std::make_shared<AppDelegate::QuitUnderWay>(delegate); });
     window.setCloseCheck([&delegate] { return delegate.shouldTerminate(); });
     revalidate();
 }
@@ -127,7 +131,9 @@ void MainMenu::perform(const QString& action) {
             window_.close();
         }
     } else if (action == quitAction) {
-        // While the robot moves or a print runs, only when the operator agrees.
+        // While the robot moves or a print runs, only when the operator
+        // agrees; the windows it closes do not ask again.
+        const AppDelegate::QuitUnderWay quit(delegate_);
         if (delegate_.shouldTerminate()) {
             QApplication::quit();
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's menus: File (Open…, Open Recent, Close Window, Quit), Edit
-// (Preferences…), Windows (the ten operator windows) and Help (Support
-// Information). Each item carries its action as its object name
+// (Preferences…), Windows (the operator windows, the camera's included) and
+// Help (Support Information). Each item carries its action as its object name
 // ("showPreferences:", ...); the delegate decides whether it is enabled, again
 // whenever a menu opens and whenever revalidate() is called (a link or a
 // window came or went), so a disabled item's shortcut does nothing either.

@@ -107,7 +107,10 @@ void MainWindow::setCloseCheck(std::function<bool()> check) {
     closeCheck_ = std::move(check);
 }
 
+void MainWindow::setCloseScope(std::function<std::shared_ptr<void>()> scope) { closeScope_ = std::move(scope); }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    const std::shared_ptr<void> scope = closeScope_ ? closeScope_() : nullptr;
     if (closeCheck_ && !closeCheck_()) {
         event->ignore();
         return;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include <QLabel>
 #include <QMainWindow>
@@ -36,6 +37,10 @@ class MainWindow final : public QMainWindow {
     // Asked before the window closes (the program quits with it): false
     // keeps it open.
     void setCloseCheck(std::function<bool()> check);
+    // Opened before the close check and held until the window-closing
+    // operation has run: what the check agreed to holds for the windows that
+    // operation closes.
+    void setCloseScope(std::function<std::shared_ptr<void>()> scope);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -49,6 +54,7 @@ class MainWindow final : public QMainWindow {
     std::array<bool, deviceCount> reported_{};
     std::function<void()> windowClosingOperation_;
     std::function<bool()> closeCheck_;
+    std::function<std::shared_ptr<void>()> closeScope_;
 };
 
 } // namespace Dotfield

@@ -1,7 +1,8 @@
 #pragma once
 // The registry entry of a window whose controller is itself the window (a
 // QWidget), held in a shared holder that the entry and the hooks read: `show`
-// brings it to the front and makes it the active window, `close` closes it
+// brings it to the front (with the keyboard when the operator asked for it,
+// KeyboardKeeper.hpp), `close` closes it
 // and `release` drops the controller. `make` fills the holder.
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 
 namespace Dotfield {
 
@@ -18,11 +20,7 @@ OperatorWindowEntry widgetWindowEntry(std::shared_ptr<std::unique_ptr<Controller
     return {
         .make = std::move(make),
         .show =
-            [holder] {
-                (*holder)->show();
-                (*holder)->raise();
-                (*holder)->activateWindow();
-            },
+            [holder] { bringWindowForward(**holder); },
         .close = [holder] { (*holder)->close(); },
         .release = [holder] { holder->reset(); },
     };

@@ -14,6 +14,7 @@
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
 #include "Dotfield/Camera/UI/CameraWindowController.hpp"
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 
 namespace Dotfield {
 
@@ -40,10 +41,7 @@ void registerCameraWindow(OperatorWindowRegistration& registration) {
                              [&devices](bool connected) { reportCameraStatus(devices, connected); });
             reportCameraStatus(devices, window.cameraConnected());
         },
-        .show = [holder] {
-            (*holder)->show();
-            (*holder)->raise();
-        },
+        .show = [holder] { bringWindowForward(**holder); },
         .close = [holder] {
             if (*holder) {
                 (*holder)->close();

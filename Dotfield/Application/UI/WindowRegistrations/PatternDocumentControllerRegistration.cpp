@@ -78,6 +78,11 @@ void registerPatternDocumentController(OperatorWindowRegistration& registration)
             auto controller = std::make_shared<PatternDocumentController>(delegate.userDefaults());
             wireDocumentController(*controller, delegate);
             *holder = std::make_unique<PatternDocumentWindows>(std::move(controller));
+            // A quit the operator agreed to closes a printing document without asking again.
+            (*holder)->setCloseAgreed([weak = delegate.weak_from_this()] {
+                const auto self = weak.lock();
+                return self && self->terminationAgreed();
+            });
             (*holder)->fillOpenRecentMenu(*openRecent);
         };
         hooks.openDocument = [holder, mainWindow] {
@@ -95,6 +100,11 @@ void registerPatternDocumentController(OperatorWindowRegistration& registration)
                 for (const auto& document : (*holder)->controller().documents()) {
                     document->setPrintingCancelled(true);
                 }
+            }
+        };
+        hooks.closeEveryDocument = [holder] {
+            if (*holder) {
+                (*holder)->closeAll();
             }
         };
         hooks.anyDocumentPrinting = [holder] {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 #include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 
 namespace Dotfield {
@@ -26,16 +27,9 @@ class DeviceWindowController : public QObject {
         return window_;
     }
 
-    // Brings the window to the front with the keyboard, unless this shows it
-    // without (a window the program opens by itself, WindowPlacer.hpp).
-    void showWindow() {
-        const bool wasShown = window()->isVisible();
-        window_->show();
-        window_->raise();
-        if (wasShown || !window_->testAttribute(Qt::WA_ShowWithoutActivating)) {
-            window_->activateWindow();
-        }
-    }
+    // Brings the window to the front, with the keyboard when the operator
+    // asked for it (KeyboardKeeper.hpp).
+    void showWindow() { bringWindowForward(*window()); }
 
     // Follows the robot's busy state from now on.
     template <typename RobotType> void followRobot(RobotType& robot) {

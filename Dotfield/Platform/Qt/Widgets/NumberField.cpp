@@ -13,6 +13,11 @@ NumberField::NumberField(Getter getter, Setter setter, QWidget* parent)
     setAlignment(Qt::AlignRight);
     showValueInForce();
     connect(this, &QLineEdit::editingFinished, this, &NumberField::commit);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (isMarkedRefused(*this)) {
+            emit refusalChanged({});
+        }
+    });
 }
 
 void NumberField::setLimits(NumberLimits limits) {
@@ -52,6 +57,7 @@ void NumberField::commit() {
     } else {
         markRefusedEntry(*this, {});
     }
+    emit refusalChanged(refusal());
     showValueInForce();
 }
 

@@ -44,6 +44,11 @@ class NumberField final : public QLineEdit {
     // Why the last entry was refused; empty when it was taken.
     QString refusal() const { return toolTip(); }
 
+  signals:
+    // An entry was refused for the reason, or (empty) taken, or the operator
+    // typed again after a refusal.
+    void refusalChanged(const QString& reason);
+
   private:
     void commit();
 

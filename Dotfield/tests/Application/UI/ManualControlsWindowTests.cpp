@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -361,6 +362,39 @@ TEST_F(ManualControlsWithASavedPosition, WhileWorkRunsOnTheRobotAddAndGoToAreOff
     saved.savedPositionsTable()->clearSelection();
     EXPECT_FALSE(saved.goToButton()->isEnabled());
     EXPECT_FALSE(saved.removeButton()->isEnabled());
+}
+
+// Stray keys while the robot works (a print holds it) change no step, and the
+// window starts with no field holding the keyboard.
+TEST_F(ManualControlsWindow, WhileWorkRunsOnTheRobotTheStepFieldsTakeNoTyping) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr)
+        << "the keyboard starts in " << QApplication::focusWidget()->objectName().toStdString();
+    connect();
+    // A value half typed when the work starts is dropped.
+    QTest::keyClicks(window->largeStepSizeField(), "5");
+
+    std::promise<void> finish;
+    std::shared_future<void> finished = finish.get_future().share();
+    robot->runOnRoboticsQueue([finished] { finished.wait(); });
+    ASSERT_TRUE(waitUntil([this] { return !window->robotReadyToMove(); }));
+    for (NumberField* field : {window->smallStepSizeField(), window->largeStepSizeField()}) {
+        EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
+        field->setFocus();
+        QTest::keyClicks(field, "77");
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    EXPECT_EQ(window->smallStepSizeField()->text(), "100.0");
+    EXPECT_EQ(window->largeStepSizeField()->text(), "1000.0");
+    EXPECT_EQ(window->smallStepSize(), 100.0);
+    EXPECT_EQ(window->largeStepSize(), 1000.0);
+
+    finish.set_value();
+    ASSERT_TRUE(waitUntil([this] { return window->robotReadyToMove(); }));
+    EXPECT_FALSE(window->smallStepSizeField()->isReadOnly());
+    enter(window->smallStepSizeField(), "250");
+    EXPECT_EQ(window->smallStepSize(), 250.0);
 }
 
 // A positioner that must be homed before it moves.

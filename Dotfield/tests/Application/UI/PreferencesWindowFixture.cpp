@@ -117,6 +117,11 @@ QLineEdit& PreferencesWindowFixture::field(const char* name) const {
     return *found;
 }
 
+const QLabel* PreferencesWindowFixture::refusalReason(const char* name) const {
+    const QWidget* pane = field(name).parentWidget();
+    return pane ? pane->findChild<QLabel*>("refusalReason", Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void PreferencesWindowFixture::type(const char* name, const QString& text) {
     QLineEdit& edited = field(name);
     edited.setFocus();

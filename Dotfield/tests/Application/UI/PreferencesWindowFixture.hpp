@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "Dotfield/Application/UI/PreferencesWindowController.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
@@ -65,6 +67,8 @@ class PreferencesWindowFixture : public ::testing::Test {
     std::vector<std::exception_ptr> errors() const;
     // The window's text field of that name.
     QLineEdit& field(const char* name) const;
+    // The label of the field's pane that says why an entry was refused.
+    const QLabel* refusalReason(const char* name) const;
     // Replaces the field's text as typed and ends the editing with Return.
     void type(const char* name, const QString& text);
     void unlock();

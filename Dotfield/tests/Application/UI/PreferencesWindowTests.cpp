@@ -73,19 +73,22 @@ TEST_F(IIbPreferences, RefusedEntriesAreMarkedWithTheReasonShowTheValueInForceAn
         const char* text;
         const char* shown;
         const char* reason;
+        // The field as the window names it with the reason.
+        const char* named;
     };
     const Case cases[] = {
-        {"manualSpeedY", "abc", "100000", "Not a number: \u201cabc\u201d"},
-        {"manualSpeedY", "", "100000", "Enter a number"},
-        {"manualSpeedY", "0", "100000", "Must be more than 0 µm/s"},
-        {"manualSpeedY", "-5", "100000", "Must be more than 0 µm/s"},
-        {"manualAccelerationX", "inf", "100000", "Not a number: \u201cinf\u201d"},
-        {"patternPrintingSpeedX", "nan", "1000", "Not a number: \u201cnan\u201d"},
-        {"patternPrintingAccelerationZ", "1e999", "100000", "Not a number: \u201c1e999\u201d"},
-        {"manualSpeedZ", "12 µm/s", "100000", "Not a number: \u201c12 µm/s\u201d"},
-        {"printingRetractionDistance", "-1", "200", "Must be at least 0 µm"},
-        {"printingRetractionDistance", "x", "200", "Not a number: \u201cx\u201d"},
-        {"safePickupHeight", "abc", "60000", "Not a number: \u201cabc\u201d"},
+        {"manualSpeedY", "abc", "100000", "Not a number: \u201cabc\u201d", "Manual speed Y"},
+        {"manualSpeedY", "", "100000", "Enter a number", "Manual speed Y"},
+        {"manualSpeedY", "0", "100000", "Must be more than 0 µm/s", "Manual speed Y"},
+        {"manualSpeedY", "-5", "100000", "Must be more than 0 µm/s", "Manual speed Y"},
+        {"manualAccelerationX", "inf", "100000", "Not a number: \u201cinf\u201d", "Manual acceleration X"},
+        {"patternPrintingSpeedX", "nan", "1000", "Not a number: \u201cnan\u201d", "Printing speed X"},
+        {"patternPrintingAccelerationZ", "1e999", "100000", "Not a number: \u201c1e999\u201d",
+         "Printing acceleration Z"},
+        {"manualSpeedZ", "12 µm/s", "100000", "Not a number: \u201c12 µm/s\u201d", "Manual speed Z"},
+        {"printingRetractionDistance", "-1", "200", "Must be at least 0 µm", "Pattern pickup distance"},
+        {"printingRetractionDistance", "x", "200", "Not a number: \u201cx\u201d", "Pattern pickup distance"},
+        {"safePickupHeight", "abc", "60000", "Not a number: \u201cabc\u201d", "Safe pickup height"},
     };
     for (const Case& entry : cases) {
         type(entry.field, entry.text);
@@ -94,7 +97,14 @@ TEST_F(IIbPreferences, RefusedEntriesAreMarkedWithTheReasonShowTheValueInForceAn
         EXPECT_EQ(shown.text(), entry.shown) << entry.field << " " << entry.text;
         EXPECT_TRUE(isMarkedRefused(shown)) << entry.field << " " << entry.text;
         EXPECT_EQ(shown.refusal(), QString::fromUtf8(entry.reason)) << entry.field << " " << entry.text;
+        // The reason is in the window too, under the field's pane, not only in its tooltip.
+        const QLabel* reason = refusalReason(entry.field);
+        ASSERT_NE(reason, nullptr) << entry.field;
+        EXPECT_FALSE(reason->isHidden());
+        EXPECT_EQ(reason->text(), QString::fromUtf8(entry.named) + ": " + QString::fromUtf8(entry.reason))
+            << entry.field << " " << entry.text;
     }
+    EXPECT_TRUE(refusalReason("manualSpeedY")->isVisible()) << "the pane shown says why";
     for (const char* key : {"manualMovementVelocityForY", "manualMovementAccelerationForX",
                             "automatedMovementVelocityForX", "automatedMovementAccelerationForZ",
                             "manualMovementVelocityForZ", "patternPickupDistance", "safePickupHeight"}) {
@@ -108,6 +118,7 @@ TEST_F(IIbPreferences, RefusedEntriesAreMarkedWithTheReasonShowTheValueInForceAn
     type("manualSpeedY", "2500");
     EXPECT_FALSE(isMarkedRefused(field("manualSpeedY")));
     EXPECT_EQ(field("manualSpeedY").toolTip(), "");
+    EXPECT_EQ(refusalReason("manualSpeedY")->text(), "");
 
     // Every field shows its unit.
     const std::pair<const char*, const char*> units[] = {{"manualSpeedX", "µm/s"},
@@ -208,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedLimitCase{"IIa", "manualAccelerationZ", 2714897151706, "Must be at most 2714897151706 µm/s²"},
         SpeedLimitCase{"IIb", "manualSpeedY", 655359999, "Must be at most 655359999 µm/s"},
         SpeedLimitCase{"IIb", "manualAccelerationX", 5242879997558, "Must be at most 5242879997558 µm/s²"},
-        SpeedLimitCase{"Desktop", "manualSpeedX", 2147483647, "Must be at most 2147483647 µm/s"},
+        SpeedLimitCase{"Desktop", "manualSpeedX", 300000, "Must be at most 300000 µm/s"},
         SpeedLimitCase{"Desktop", "manualAccelerationY", 715827882, "Must be at most 715827882 µm/s²"},
         SpeedLimitCase{"Proto", "manualSpeedY", 1677721599, "Must be at most 1677721599 µm/s"},
         SpeedLimitCase{"Proto", "manualSpeedZ", 335544319, "Must be at most 335544319 µm/s"}),

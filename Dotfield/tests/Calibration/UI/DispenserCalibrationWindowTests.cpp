@@ -312,6 +312,7 @@ TEST(DispenserStatePanel, GoesWithItsOwner) {
         EXPECT_TRUE(panel->isVisible());
         EXPECT_TRUE(panel->isWindow());
         EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+        EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     }
     EXPECT_TRUE(panel.isNull());
 }

@@ -15,7 +15,6 @@
 #include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
 #include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
 #include "Dotfield/Platform/Qt/WindowPlacer.hpp"
-#include "Dotfield/Platform/Qt/Widgets/DeviceWindowController.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
 
 namespace Dotfield {
@@ -131,61 +130,6 @@ TEST_F(QtPlatformTest, EachAlertStyleShowsItsIcon) {
         EXPECT_EQ(presenter.runModalAlert({"OK", std::nullopt, "Title", "text", style}),
                   AlertResponse::defaultButton);
     }
-}
-
-TEST_F(QtPlatformTest, AWindowTheProgramOpensLeavesTheKeyboardAndOneTheOperatorAsksForTakesIt) {
-    QWidget mainWindow;
-    auto* opener = new QPushButton("Open", &mainWindow);
-    mainWindow.resize(300, 200);
-    const WindowPlacer placer(mainWindow);
-    mainWindow.show();
-
-    // As a device's window shows when the device connects.
-    QWidget byTheProgram;
-    byTheProgram.resize(100, 100);
-    byTheProgram.show();
-    EXPECT_TRUE(byTheProgram.testAttribute(Qt::WA_ShowWithoutActivating));
-
-    QWidget askedFor;
-    askedFor.resize(100, 100);
-    QObject::connect(opener, &QPushButton::clicked, &askedFor, [&askedFor] { askedFor.show(); });
-    QTest::mouseClick(opener, Qt::LeftButton);
-    ASSERT_TRUE(askedFor.isVisible());
-    EXPECT_FALSE(askedFor.testAttribute(Qt::WA_ShowWithoutActivating));
-    // Neither covers the main window.
-    EXPECT_FALSE(byTheProgram.frameGeometry().intersects(mainWindow.frameGeometry()));
-    EXPECT_FALSE(askedFor.frameGeometry().intersects(mainWindow.frameGeometry()));
-    EXPECT_FALSE(askedFor.frameGeometry().intersects(byTheProgram.frameGeometry()));
-}
-
-// A device's window the program shows as the device connects leaves the
-// keyboard with the main window; the operator asking for it again (its menu
-// item) brings it forward with the keyboard.
-TEST_F(QtPlatformTest, ADeviceWindowShownByTheProgramTakesTheKeyboardOnlyWhenAskedForAgain) {
-    class Device final : public DeviceWindowController {
-        QWidget* makeWindow() override {
-            auto* window = new QWidget;
-            window->resize(100, 100);
-            return window;
-        }
-    };
-    QWidget mainWindow;
-    mainWindow.resize(300, 200);
-    const WindowPlacer placer(mainWindow);
-    mainWindow.show();
-    mainWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
-
-    Device device;
-    device.showWindow();
-    EXPECT_TRUE(device.window()->testAttribute(Qt::WA_ShowWithoutActivating));
-    // (The offscreen platform activates every window it shows: the keyboard
-    // is given back here.)
-    mainWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
-
-    device.showWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(device.window()));
 }
 
 TEST_F(QtPlatformTest, EnterChoosesTheSecondButtonOnlyWhereTheAlertAsksForIt) {

@@ -1,7 +1,7 @@
-// Where the placer puts the windows a run opens, whatever order they open in:
-// stand-ins for the program's windows, one of them growing as its contents
-// arrive, opened in every order on the offscreen screen. The first run's
-// desktop is saved as screenshots/window-placement.png.
+// Where the placer puts the windows a run opens: stand-ins for the
+// program's windows, one of them growing as its contents arrive, opened in
+// every order on the offscreen screen. The first run's desktop is saved as
+// screenshots/window-placement.png.
 
 #include <algorithm>
 #include <array>
@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,6 @@ struct StandIn {
     QSize grownTo;
 };
 
-// In the order they take their places.
 constexpr std::array<StandIn, 5> standIns{{
     {"Camera", {260, 190}, {}},
     {"Humidity", {200, 110}, {250, 150}},
@@ -44,13 +44,7 @@ constexpr std::array<StandIn, 5> standIns{{
     {"Topography", {150, 200}, {}},
 }};
 
-QStringList placementOrder() {
-    QStringList order;
-    for (const StandIn& standIn : standIns) {
-        order.append(QString::fromLatin1(standIn.kind));
-    }
-    return order;
-}
+const WindowRoles roles{.lessUrgent = {"Camera", "Humidity"}, .keepInSight = {}};
 
 std::unique_ptr<QWidget> makeWindow(const QString& name, QSize size) {
     auto window = std::make_unique<QWidget>();
@@ -71,7 +65,7 @@ class WindowPlacerOrder : public ::testing::Test {
     std::map<QString, QRect> openInOrder(const std::vector<std::size_t>& order, const char* screenshot = nullptr) {
         const auto main = makeWindow("Main", {300, 200});
         main->move(screen.topLeft());
-        const WindowPlacer placer(*main, placementOrder());
+        const WindowPlacer placer(*main, roles);
         main->show();
         std::vector<std::unique_ptr<QWidget>> windows(standIns.size());
         for (const std::size_t index : order) {
@@ -100,40 +94,60 @@ class WindowPlacerOrder : public ::testing::Test {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
 };
 
-TEST_F(WindowPlacerOrder, EveryOpeningOrderEndsInTheSamePlacesOnScreenWithoutOverlaps) {
+TEST_F(WindowPlacerOrder, InEveryOpeningOrderTheWindowsStayWhereTheyAreOnScreenWithoutOverlaps) {
     std::vector<std::size_t> order(standIns.size());
     std::iota(order.begin(), order.end(), 0);
-    const std::map<QString, QRect> expected = openInOrder(order, "window-placement");
-
-    for (const auto& [name, frame] : expected) {
-        EXPECT_TRUE(screen.contains(frame)) << name.toStdString() << " off the screen";
-        for (const auto& [otherName, other] : expected) {
-            EXPECT_TRUE(name == otherName || !frame.intersects(other))
-                << name.toStdString() << " covers " << otherName.toStdString();
-        }
-    }
-    EXPECT_EQ(expected.at("Camera").left(), expected.at("Main").right() + 1 + 8) << "first in turn: right of the main window";
-
-    // Every other order, the device's window connecting first, last or between the others.
     int orders = 0;
-    while (std::next_permutation(order.begin(), order.end())) {
+    do {
         ++orders;
-        const auto frames = openInOrder(order);
-        for (const auto& [name, frame] : expected) {
-            EXPECT_EQ(frames.at(name), frame) << name.toStdString() << " after opening in order "
-                                              << ::testing::PrintToString(order);
+        const auto frames = openInOrder(order, orders == 1 ? "window-placement" : nullptr);
+        for (const auto& [name, frame] : frames) {
+            EXPECT_TRUE(screen.contains(frame)) << name.toStdString() << " off the screen";
+            for (const auto& [otherName, other] : frames) {
+                EXPECT_TRUE(name == otherName || !frame.intersects(other))
+                    << name.toStdString() << " covers " << otherName.toStdString() << " after opening in order "
+                    << ::testing::PrintToString(order);
+            }
         }
         if (HasFailure()) {
             break;
         }
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(orders, 120);
+}
+
+// Opening one window after another moves none of those already open.
+TEST_F(WindowPlacerOrder, OpeningAWindowMovesNoneAlreadyOpen) {
+    const auto main = makeWindow("Main", {300, 200});
+    main->move(screen.topLeft());
+    const WindowPlacer placer(*main, roles);
+    main->show();
+    std::vector<std::unique_ptr<QWidget>> windows;
+    std::vector<QRect> placed;
+    for (const StandIn& standIn : standIns) {
+        windows.push_back(makeWindow(QString::fromLatin1(standIn.kind), standIn.size));
+        windows.back()->show();
+        if (!standIn.grownTo.isEmpty()) {
+            windows.back()->resize(standIn.grownTo);
+        }
+        QApplication::processEvents();
+        for (std::size_t i = 0; i + 1 < windows.size(); ++i) {
+            EXPECT_EQ(windows[i]->frameGeometry(), placed[i])
+                << windows[i]->objectName().toStdString() << " moved when " << standIn.kind << " opened";
+        }
+        placed.push_back(windows.back()->frameGeometry());
     }
-    EXPECT_EQ(orders, 119);
+    // Closed and opened again: where it was.
+    windows[1]->close();
+    windows[1]->show();
+    QApplication::processEvents();
+    EXPECT_EQ(windows[1]->frameGeometry(), placed[1]);
 }
 
 TEST_F(WindowPlacerOrder, AWindowTheOperatorWorkedInKeepsItsPlaceAndTheLaterOnesKeepClearOfIt) {
     const auto main = makeWindow("Main", {300, 200});
     main->move(screen.topLeft());
-    const WindowPlacer placer(*main, placementOrder());
+    const WindowPlacer placer(*main, roles);
     main->show();
     // The humidity window opens first, and the operator types in it.
     const auto humidity = makeWindow("Humidity", {200, 110});
@@ -157,7 +171,7 @@ TEST_F(WindowPlacerOrder, AWindowTheOperatorWorkedInKeepsItsPlaceAndTheLaterOnes
 // but one the operator moved, which stays where they put it.
 TEST_F(WindowPlacerOrder, TheMainWindowStartsAtTheScreensTopLeftAndThePlacedWindowsFollowIt) {
     const auto main = makeWindow("Main", {300, 200});
-    const WindowPlacer placer(*main, placementOrder());
+    const WindowPlacer placer(*main, roles);
     main->show();
     EXPECT_EQ(main->frameGeometry().topLeft(), screen.topLeft());
     const auto camera = makeWindow("Camera", {260, 190});
@@ -176,35 +190,46 @@ TEST_F(WindowPlacerOrder, TheMainWindowStartsAtTheScreensTopLeftAndThePlacedWind
     EXPECT_EQ(humidity->frameGeometry().topLeft(), putThere) << "the moved window stays";
 }
 
-// Documents opened together show in whatever order their reading ends:
-// windows of one kind take their turns by title, so each lands in the same
-// place whichever shows first.
-TEST_F(WindowPlacerOrder, WindowsOfOneKindTakeTheirTurnsByTitle) {
-    std::map<QString, QRect> expected;
-    for (const bool alphaFirst : {true, false}) {
+// A window its window manager holds elsewhere (framing it) while the main
+// window moves misses its turn to follow; once back where it was placed it
+// takes its place beside the main window, over none of the others. Seeded
+// draws of where it was held and where the main window went.
+TEST_F(WindowPlacerOrder, AWindowHeldElsewhereWhileTheMainWindowMovedFollowsItOnceBack) {
+    std::mt19937 draw(20261213);
+    std::uniform_int_distribution<int> held(-60, 60);
+    std::uniform_int_distribution<int> mainX(0, 200);
+    std::uniform_int_distribution<int> mainY(0, 120);
+    for (int run = 0; run < 12 && !HasFailure(); ++run) {
         const auto main = makeWindow("Main", {300, 200});
         main->move(screen.topLeft());
-        const WindowPlacer placer(*main, placementOrder());
+        const WindowPlacer placer(*main, roles);
         main->show();
-        std::map<QString, std::unique_ptr<QWidget>> documents;
-        for (const char* title : alphaFirst ? std::array{"alpha.pattern", "beta.dxf"}
-                                            : std::array{"beta.dxf", "alpha.pattern"}) {
-            auto window = makeWindow("Document", {220, 170});
-            window->setWindowTitle(QString::fromLatin1(title));
-            window->show();
-            documents[QString::fromLatin1(title)] = std::move(window);
-        }
+        const auto camera = makeWindow("Camera", {260, 190});
+        camera->show();
+        const auto humidity = makeWindow("Humidity", {200, 110});
+        humidity->show();
         QApplication::processEvents();
-        std::map<QString, QRect> frames;
-        for (const auto& [title, window] : documents) {
-            frames[title] = window->frameGeometry();
+        const QPoint placedAt = humidity->pos();
+
+        QPoint heldOffset(held(draw), held(draw));
+        if (heldOffset.isNull()) {
+            heldOffset = {1, 0};
         }
-        EXPECT_FALSE(frames.at("alpha.pattern").intersects(frames.at("beta.dxf")));
-        if (expected.empty()) {
-            expected = frames;
-        } else {
-            EXPECT_EQ(frames, expected) << "the second document to show took the first one's place";
-        }
+        humidity->move(placedAt + heldOffset);
+        QApplication::processEvents();
+        const QPoint mainTo = screen.topLeft() + QPoint(mainX(draw), 40 + mainY(draw));
+        main->move(mainTo);
+        QApplication::processEvents();
+        humidity->move(placedAt);
+        QApplication::processEvents();
+
+        const QRect frame = humidity->frameGeometry();
+        const std::string where = "run " + std::to_string(run) + ", held " + std::to_string(heldOffset.x()) + "," +
+                                  std::to_string(heldOffset.y()) + ", main at " + std::to_string(mainTo.x()) + "," +
+                                  std::to_string(mainTo.y());
+        EXPECT_FALSE(frame.intersects(main->frameGeometry())) << where;
+        EXPECT_FALSE(frame.intersects(camera->frameGeometry())) << where;
+        EXPECT_TRUE(screen.contains(frame)) << where;
     }
 }
 

@@ -4,14 +4,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
+#include <utility>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Printing/Items/PrintablePatternItem.hpp"
 #include "Dotfield/Printing/Modes/PrintingMode.hpp"
 #include "Dotfield/tests/Printing/Engine/PrintingFakes.hpp"
+#include "Dotfield/tests/Printing/Items/EmptyItems.hpp"
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/ToolPaths/FillToolPath.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonToolPath.hpp"
@@ -145,7 +149,7 @@ TEST_F(ItemPrinting_, AFillDrawsALineToEachPathPointAndReportsIOverN) {
 // A fill whose path would need more points than a tool path may hold has no
 // path; printing it would leave a spot where the preview shows the area
 // covered. It is refused before the dispenser is driven. A fill without a
-// defined spacing (a feature width of zero) still prints as before.
+// defined spacing (a feature width of zero) has nothing to print: no mode.
 TEST_F(ItemPrinting_, AFillNeedingMorePassesThanAToolPathHoldsIsRefusedBeforeTheModeBegins) {
     const VeltranePatterns::Fill fill({0, 0, 0}, {200, 100, 0}, VeltranePatterns::Fill::FillType::horizontal);
     // A height of 100 at a spacing of 5e-6: 2e7 passes.
@@ -154,21 +158,21 @@ TEST_F(ItemPrinting_, AFillNeedingMorePassesThanAToolPathHoldsIsRefusedBeforeThe
     EXPECT_FALSE(electronics.poll.isSuspended());
 
     print(fill, PrintingMode::dispense(), 0.0);
-    EXPECT_THAT(log->events, ElementsAre("dispense on", "dispense off"));
+    EXPECT_TRUE(log->events.empty());
 }
 
 // So is a polygon whose inward spiral would need more passes than a tool
-// path may make; an outline without a path still prints as before.
+// path may make; an outline without a path has nothing to print.
 TEST_F(ItemPrinting_, APolygonBeyondTheToolPathCapsIsRefusedBeforeTheModeBegins) {
     const VeltranePatterns::Polygon square({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
     // Rings 5e-5 apart across a half width of 50: a million passes and more.
     EXPECT_THROW(print(square, PrintingMode::dispense(), 1e-4), RoboticsError);
     EXPECT_TRUE(log->events.empty());
 
-    // Without a path for want of a spacing or of an area: as before.
+    // Without a path for want of a spacing or of an area: nothing at all.
     print(square, PrintingMode::dispense(), 0.0);
     print(VeltranePatterns::Polygon({{0, 0, 0}, {10, 0, 0}}), PrintingMode::dispense());
-    EXPECT_THAT(log->events, ElementsAre("dispense on", "dispense off", "dispense on", "dispense off"));
+    EXPECT_TRUE(log->events.empty());
 }
 
 TEST_F(ItemPrinting_, PointsUseTheModesTimedOperationWithoutMoving) {
@@ -240,11 +244,133 @@ TEST_F(ItemPrinting_, APolygonOfFourPathPointsReportsQuarters) {
     EXPECT_EQ(events("line").size(), 4u);
 }
 
-TEST_F(ItemPrinting_, APolygonWithoutToolPathOnlyBeginsAndEndsItsMode) {
-    const VeltranePatterns::Polygon twoPoints({{0, 0, 0}, {100, 0, 0}});
-    print(twoPoints, PrintingMode::spray());
-    EXPECT_THAT(log->events, ElementsAre("spray start", "spray stop"));
-    EXPECT_TRUE(fractions.empty());
+// Begun, a mode would drive the dispenser at a standstill: a droplet where
+// nothing is to print.
+TEST_F(ItemPrinting_, AnItemWithNothingToPrintBeginsNoModeAndMakesNoMove) {
+    for (const EmptyItem& empty : emptyItems()) {
+        for (const auto& [mode, name] :
+             {std::pair{PrintingMode::dispense(), "dispense"}, std::pair{PrintingMode::spray(), "spray"},
+              std::pair{PrintingMode::none(0.5), "none"}}) {
+            SCOPED_TRACE(std::string(empty.what) + ", " + name);
+            log->events.clear();
+            print(*empty.item, mode, empty.featureWidth);
+            EXPECT_TRUE(log->events.empty()) << ::testing::PrintToString(log->events);
+            EXPECT_TRUE(fractions.empty());
+            EXPECT_FALSE(electronics.poll.isSuspended());
+        }
+    }
+}
+
+// Items of every kind drawn from their whole space, with nothing to print or
+// with at least a micron of travel (or a droplet) to print, placed anywhere:
+// an item drives its mode exactly when it has something to print.
+TEST_F(ItemPrinting_, AnItemDrivesItsModeExactlyWhenItHasSomethingToPrint) {
+    using namespace VeltranePatterns;
+    std::mt19937 random(795);
+    const auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    const auto chance = [&random](double p) { return std::bernoulli_distribution(p)(random); };
+    const auto somewhere = [&] {
+        return Coordinate{uniform(-5e3, 5e3), uniform(-5e3, 5e3), uniform(-50, 50)};
+    };
+    const auto direction = [&] {
+        return chance(0.5) ? RotationalDirection::clockwise : RotationalDirection::counterClockwise;
+    };
+    for (int trial = 0; trial < 1500; ++trial) {
+        const double scale = std::pow(10.0, uniform(-2.0, 2.0));
+        // Lengths in µm once scaled, given in pattern units.
+        const auto microns = [&](double low, double high) { return uniform(low, high) / scale; };
+        const bool empty = chance(0.5);
+        double featureWidth = uniform(10.0, 500.0);
+        std::shared_ptr<const PatternItem> item;
+        const Coordinate at = somewhere();
+        switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+        case 0: {
+            const double angle = uniform(0.0, 2.0 * M_PI);
+            const double length = empty ? 0.0 : microns(1.0, 3000.0);
+            item =
+                std::make_shared<Line>(at, at + Coordinate{std::cos(angle) * length, std::sin(angle) * length,
+                                                           empty ? 0.0 : uniform(-5, 5)});
+            break;
+        }
+        case 1: {
+            const double from = uniform(-720.0, 720.0);
+            const bool noRadius = empty && chance(0.5);
+            const double radius = noRadius ? 0.0 : microns(100.0, 3000.0) * (chance(0.5) ? 1.0 : -1.0);
+            const double sweep = empty && !noRadius ? 0.0 : uniform(1.0, 720.0) * (chance(0.5) ? 1.0 : -1.0);
+            item = std::make_shared<Arc>(at, degrees(from), degrees(from + sweep), radius, direction());
+            break;
+        }
+        case 2: {
+            const double from = uniform(-720.0, 720.0);
+            const bool noRadii = empty && chance(0.5);
+            const double inside = noRadii ? 0.0 : microns(0.0, 1000.0);
+            const double outside = noRadii ? 0.0 : microns(100.0, 2000.0);
+            const double sweep = empty && !noRadii ? 0.0 : uniform(1.0, 360.0) * (chance(0.5) ? 1.0 : -1.0);
+            item = std::make_shared<ArcFill>(inside, outside, at, degrees(from), degrees(from + sweep),
+                                             direction());
+            break;
+        }
+        case 3: {
+            const bool noSize = empty && chance(0.5);
+            if (empty && !noSize) {
+                featureWidth = 0.0;
+            }
+            const double width = noSize ? 0.0 : microns(1.0, 2000.0) * (chance(0.5) ? 1.0 : -1.0);
+            const double height = noSize ? 0.0 : microns(1.0, 2000.0) * (chance(0.5) ? 1.0 : -1.0);
+            item =
+                std::make_shared<Fill>(at, FillDimensions{width, height, 0.0},
+                                       chance(0.5) ? Fill::FillType::horizontal : Fill::FillType::vertical);
+            break;
+        }
+        case 4: {
+            std::vector<Coordinate> outline;
+            if (!empty) {
+                // A triangle of some area, turning either way.
+                const double size = microns(50.0, 2000.0);
+                const double turn = uniform(0.0, 2.0 * M_PI);
+                const double sense = chance(0.5) ? 1.0 : -1.0;
+                for (const double corner : {0.0, 2.0, 4.0}) {
+                    const double angle = turn + sense * corner + uniform(-0.3, 0.3);
+                    outline.push_back(at + Coordinate{std::cos(angle) * size, std::sin(angle) * size, 0.0});
+                }
+            } else if (chance(0.25)) {
+                featureWidth = 0.0;
+                outline = {at, at + Coordinate{microns(50, 500), 0, 0},
+                           at + Coordinate{0, microns(50, 500), 0}};
+            } else {
+                // Fewer than three corners anywhere, or any number on one spot.
+                const int corners = std::uniform_int_distribution<int>(0, 5)(random);
+                const bool oneSpot = corners >= 3;
+                for (int corner = 0; corner < corners; ++corner) {
+                    outline.push_back(oneSpot ? at : somewhere());
+                }
+            }
+            item = std::make_shared<Polygon>(outline);
+            break;
+        }
+        default:
+            item = std::make_shared<Point>(
+                at,
+                Zovudidova::milliseconds(empty ? -uniform(0.0, 500.0) * chance(0.5) : uniform(1.0, 2000.0)));
+            break;
+        }
+        const Coordinate anchor = somewhere();
+        const SurfaceCant cant{uniform(-0.05, 0.05), uniform(-0.05, 0.05)};
+        const PrintingMode mode =
+            std::array{PrintingMode::dispense(), PrintingMode::spray(),
+                       PrintingMode::none(0.25)}[std::uniform_int_distribution<int>(0, 2)(random)];
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << (empty ? ", empty " : ", ")
+                                          << static_cast<int>(item->kind()) << " at scale " << scale);
+        log->events.clear();
+        const ItemPrinting printing{anchor,       cant,   scale,       degrees(uniform(-360.0, 360.0)),
+                                    featureWidth, *robot, electronics, nullptr,
+                                    mode,         handler};
+        printItem(*item, printing);
+        EXPECT_EQ(log->events.empty(), empty) << ::testing::PrintToString(log->events);
+        EXPECT_FALSE(electronics.poll.isSuspended());
+    }
 }
 
 TEST_F(ItemPrinting_, APolygonStoppedAfterItsFirstPointStillEndsItsMode) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 
 #include "Dotfield/Platform/Alerts/ScriptedAlertPresenter.hpp"
 #include "Dotfield/Platform/FileChoosers/ScriptedSaveFileChooser.hpp"
+#include "Dotfield/Platform/Qt/Widgets/NumberEntry.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
 #include "Dotfield/Printing/UI/PatternPreview.hpp"
 #include "Dotfield/tests/Printing/UI/DocumentFixtures.hpp"
@@ -186,6 +188,27 @@ TEST(PatternDocumentWindow, ScaleTextAndStartingItemRules) {
     EXPECT_EQ(window->preview().currentlyPrintingItemInLayer(), 2);
     document.setStartingLayer(9);
     EXPECT_EQ(window->preview().currentlyPrintingLayer(), 0) << "beyond the last layer: the last layer";
+}
+
+// The origin is a point of the pattern: its fields show the pattern's unit as
+// chosen; the scale field beside the unit choice is labelled with its unit.
+TEST(PatternDocumentWindow, TheOriginShowsThePatternsUnitAndTheScaleFieldIsLabelled) {
+    const auto folder = testFolder("units");
+    auto window = openWindow(writeFile(folder, "units.xml", micronPatternXML(lineXML("A", 0, 0, 10, 0))), "Pattern");
+    auto* scaleLabel = window->findChild<QLabel*>("scaleFactorLabel");
+    ASSERT_NE(scaleLabel, nullptr);
+    EXPECT_EQ(scaleLabel->text(), "Scale:");
+    EXPECT_EQ(scaleLabel->buddy(), window->findChild<QLineEdit*>("scaleFactor"));
+    EXPECT_EQ(Dotfield::unitShownInField(*window->findChild<QLineEdit*>("scaleFactor")), "µm per unit");
+
+    const std::pair<int, const char*> units[] = {{0, " µm"}, {1, " mm"}, {2, " cm"}, {3, " in"}, {4, " units"}};
+    for (const auto& [choice, suffix] : units) {
+        SCOPED_TRACE(choice);
+        window->findChild<QComboBox*>("unit")->setCurrentIndex(choice);
+        for (const char* origin : {"originX", "originY", "originZ"}) {
+            EXPECT_EQ(window->findChild<QDoubleSpinBox*>(origin)->suffix(), QString::fromUtf8(suffix)) << origin;
+        }
+    }
 }
 
 TEST(PatternDocumentWindow, UntickedLayerIsHiddenAndLeftOutOfTheExport) {

@@ -226,5 +226,22 @@ TEST(GilsonMoveTexts, NumbersHaveThreeDecimalsAndSpeedsAFloor) {
     EXPECT_EQ(german, "X1.000:0.100/2.250:5.000");
 }
 
+// Positions only as the controller writes them ("%.3f"): a stray digit, sign,
+// point or slash leaves a text that is no position.
+TEST(GilsonPositionText, OnlyTheControllersOwnFormIsAPosition) {
+    struct Case {
+        const char* text;
+        std::optional<double> millimetres;
+    };
+    for (const Case& c : {Case{"20.000", 20.0}, Case{"-0.000", -0.0}, Case{"0.125", 0.125},
+                          Case{"387.000", 387.0}, Case{"-12.500", -12.5}, Case{"220.000", 220.0},
+                          Case{"020.000", std::nullopt}, Case{"20.0000", std::nullopt}, Case{"20.00", std::nullopt},
+                          Case{"2.0.000", std::nullopt}, Case{"--20.000", std::nullopt}, Case{"20-.000", std::nullopt},
+                          Case{"+20.000", std::nullopt}, Case{"20.000\r", std::nullopt}, Case{".000", std::nullopt},
+                          Case{"20.", std::nullopt}, Case{"", std::nullopt}, Case{"2e1.000", std::nullopt}}) {
+        EXPECT_EQ(gilsonMillimetres(c.text), c.millimetres) << c.text;
+    }
+}
+
 } // namespace
 } // namespace Dotfield::testing

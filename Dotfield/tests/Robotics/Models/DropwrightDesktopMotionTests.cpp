@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/RobotConnection.hpp"
 #include "Dotfield/tests/Robotics/Gilson/GilsonFixture.hpp"
 #include "Dotfield/tests/Support/ErrorCapture.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield::testing {
 namespace {
@@ -235,18 +237,32 @@ TEST_F(DropwrightDesktopReadsInMotion, MovingXWhileYTravelsWorks) {
     }
 }
 
-// A stray byte shifts the reply ("220.000" for "20.000"): two readings so far
-// apart are no axis's travel, and the position is still refused.
+// A stray byte shifts the reply ("220.000" for "20.000", or "20.090" for
+// "20.000" after a stray '9'): while the axes stand, readings that differ at
+// all are refused, at every speed the robot last sent, and the position
+// with them when they keep differing; one garbled reading is read again.
 TEST_F(DropwrightDesktopReadsInMotion, AByteShiftedReplyIsStillRefused) {
-    robot->moveMotor(MotorPosition::xMotor, 20.0);
-    waitForWorldToStand();
-    controller->scriptImmediateReply(std::string("220.000/0.000"));
-    controller->scriptImmediateReply(std::string("20.000/0.000"));
-    controller->scriptImmediateReply(std::string("220.000/0.000"));
-    EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->readCurrentPosition(); }).kind(),
-              RoboticsError::Kind::corruptedCommunications);
-    controller->scriptImmediateReply(std::string("220.000/0.000"));
-    EXPECT_NEAR(robot->readCurrentPosition().x, 20000.0, 1e-6);
+    const std::string z = Zovudidova::formatFixed(robot->readRawZPosition(), 3);
+    for (const double speed : {5000.0, DropwrightDesktop::topSpeed}) {
+        for (const std::string garbled : {"220.000/0.000", "20.090/0.000", "20.000/0.009"}) {
+            SCOPED_TRACE(garbled);
+            robot->setVelocity(speed, MotorPosition::allMotors);
+            robot->moveMotor(MotorPosition::xMotor, 20.0);
+            waitForWorldToStand();
+            // Each reading: X and Y, Z, and from the second on the status.
+            for (int read = 0; read < mostPositionReads; ++read) {
+                controller->scriptImmediateReply(read % 2 == 0 ? garbled : std::string("20.000/0.000"));
+                controller->scriptImmediateReply(z);
+                if (read > 0) {
+                    controller->scriptImmediateReply(std::string("PPP"));
+                }
+            }
+            EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->readCurrentPosition(); }).kind(),
+                      RoboticsError::Kind::corruptedCommunications);
+            controller->scriptImmediateReply(garbled);
+            EXPECT_NEAR(robot->readCurrentPosition().x, 20000.0, 1e-6);
+        }
+    }
 }
 
 } // namespace

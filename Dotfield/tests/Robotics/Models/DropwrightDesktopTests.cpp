@@ -10,6 +10,7 @@
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/RobotConnection.hpp"
 #include "Dotfield/tests/Robotics/Gilson/GilsonFixture.hpp"
 #include "Dotfield/tests/Support/ErrorCapture.hpp"
@@ -205,7 +206,11 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
         {"PXP", false, std::nullopt, RKind::corruptedCommunications},
     };
     for (const Case& c : cases) {
+        // A garbled status is asked once more.
         controller->scriptImmediateReply(c.reply);
+        if (c.error == RKind::corruptedCommunications) {
+            controller->scriptImmediateReply(c.reply);
+        }
         if (c.moving) {
             const auto moving = robot->checkIfAxesAreMoving(false, false, false, c.isHoming);
             EXPECT_EQ(moving.x, c.moving->x) << c.reply;
@@ -218,6 +223,8 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
                 << c.reply;
         }
     }
+    controller->scriptImmediateReply(std::string("PXP"));
+    EXPECT_FALSE(robot->checkIfAxesAreMoving(true, true, true, false).x);
     controller->scriptImmediateReply(std::string("PPPU"));
     EXPECT_TRUE(robot->needsToHome());
     EXPECT_FALSE(robot->needsToHome());
@@ -228,9 +235,10 @@ TEST_F(DropwrightDesktopTest, PositionRepliesAreCheckedAndRetriedOnce) {
     // One garbled reply is read again.
     controller->scriptImmediateReply(std::string("12.0"));
     EXPECT_EQ(robot->readCurrentPosition(), (VeltranePatterns::Coordinate{0.0, 0.0, 100000.0}));
-    // Twice garbled fails the read.
-    controller->scriptImmediateReply(std::string("1.0/abc"));
-    controller->scriptImmediateReply(std::string("1.0/abc"));
+    // Garbled at every read fails it.
+    for (int read = 0; read < mostPositionReads; ++read) {
+        controller->scriptImmediateReply(std::string("1.0/abc"));
+    }
     EXPECT_EQ(errorThrownBy<RoboticsError>([&] { robot->readCurrentPosition(); }).kind(),
               RKind::corruptedCommunications);
     controller->scriptImmediateReply(std::string("/"));

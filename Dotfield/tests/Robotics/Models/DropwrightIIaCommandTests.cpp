@@ -43,9 +43,11 @@ TEST_F(DropwrightIIaCommands, OlderMotorsTakeTheirOwnCommands) {
     robot->setVelocity(100000.0, MotorPosition::xMotor);
     robot->setAcceleration(100000.0, MotorPosition::xMotor);
     robot->setAcceleration(1000.0, MotorPosition::xMotor);
-    robot->readCurrentPosition();
-    const std::vector<std::string> x = textsTo(0);
-    EXPECT_EQ(x, (std::vector<std::string>{"P=101", "G", "V=100", "V=322120", "A=79", "A=10", "RP"}));
+    robot->waitForMovementToFinishOnAxes(true, false, false, false);
+    robot->readCurrentPosition(); // two readings that agree
+    std::vector<std::string> x = textsTo(0);
+    std::erase(x, "RW");
+    EXPECT_EQ(x, (std::vector<std::string>{"P=101", "G", "V=100", "V=322120", "A=79", "A=10", "RP", "RP"}));
 }
 
 TEST_F(DropwrightIIaCommands, TheFiveByteBufferReply) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Robotics/Models/DropwrightIIb.hpp"
 #include "Dotfield/tests/Robotics/SmartMotor/SmartMotorFixture.hpp"
 
@@ -109,19 +110,22 @@ TEST_F(DropwrightIIbCommands, TheBufferQueryReadsFreePlacesAndTheContourStatus) 
 TEST_F(DropwrightIIbCommands, AReplyWithoutAnIntegerIsCorruptedNotZero) {
     // The echo of "RW " or "RPA " to a motor comes first; the reply's first
     // digit is turned into a letter.
+    // A position is read again as a whole too, up to mostPositionReads times.
     struct Case {
         std::size_t digitIndex;
+        int garbledRepliesToFail;
         std::function<void()> operation;
     };
     const std::vector<Case> cases{
-        {4, [&] { robot->checkIfAxesAreMoving(true, false, false, false); }},
-        {5, [&] { robot->readCurrentPosition(); }},
+        {4, 2, [&] { robot->checkIfAxesAreMoving(true, false, false, false); }},
+        {5, 2 * mostPositionReads, [&] { robot->readCurrentPosition(); }},
     };
     for (const Case& c : cases) {
         bus->queueReplyFault(ReplyFault::corrupt(c.digitIndex, 0x70));
         EXPECT_NO_THROW(c.operation()); // tried again as a whole
-        bus->queueReplyFault(ReplyFault::corrupt(c.digitIndex, 0x70));
-        bus->queueReplyFault(ReplyFault::corrupt(c.digitIndex, 0x70));
+        for (int reply = 0; reply < c.garbledRepliesToFail; ++reply) {
+            bus->queueReplyFault(ReplyFault::corrupt(c.digitIndex, 0x70));
+        }
         EXPECT_EQ(errorKind(c.operation), RoboticsError::Kind::corruptedCommunications);
         bus->clearFaults();
     }

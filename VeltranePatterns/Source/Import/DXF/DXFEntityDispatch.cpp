@@ -115,7 +115,7 @@ bool stretchesCircles(const DXFBlock& block, const ScaleFactors& scale) {
 
 void DXFParser::noteUndefinedBlock(const std::string& name) {
     if (undefinedBlockReferences_.count++ == 0) {
-        undefinedBlockReferences_.firstName = name.substr(0, 40);
+        undefinedBlockReferences_.firstName = notedDXFName(name);
     }
 }
 

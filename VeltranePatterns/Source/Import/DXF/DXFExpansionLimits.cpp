@@ -6,8 +6,6 @@
 #include <utility>
 #include <variant>
 
-#include "VeltranePatterns/Source/Import/ImportMessages.hpp"
-
 namespace VeltranePatterns {
 
 namespace {
@@ -51,7 +49,6 @@ std::size_t DXFExpansionLimits::weight(const DXFBlock& block) {
 }
 
 void DXFExpansionLimits::report(std::string line) {
-    printImportMessage(line);
     reportedLines_.push_back(std::move(line));
 }
 

@@ -6,7 +6,7 @@
 // once per position, every copy of an array counted) and the nesting depth of
 // blocks are capped. Once the total is reached every further reference is
 // skipped; a reference that would nest too deep (a block that refers to
-// itself included) is skipped. Each cap prints one "ERROR: " line per parse.
+// itself included) is skipped. Each cap reports one "ERROR: " line per parse.
 
 #include <cstddef>
 #include <string>
@@ -24,14 +24,14 @@ public:
     std::size_t maximumExpandedEntities = defaultMaximumExpandedEntities;
     std::size_t maximumNestingDepth = defaultMaximumNestingDepth;
 
-    // True when a block of the depth may be stored; else prints the depth line once.
+    // True when a block of the depth may be stored; else reports the depth line once.
     bool admitDepth(std::size_t depth);
     // True when the copies of a block may be expanded; their entities are then
-    // charged to the total. Else prints the total line once.
+    // charged to the total. Else reports the total line once.
     bool admitExpansion(const DXFBlock& block, std::size_t copies);
 
     std::size_t expandedEntities() const { return expandedEntities_; }
-    // The lines printed so far, in order.
+    // The lines reported so far, in order.
     const std::vector<std::string>& reportedLines() const { return reportedLines_; }
 
     // What one expansion of the block costs.

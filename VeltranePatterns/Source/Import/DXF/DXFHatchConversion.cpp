@@ -1,13 +1,16 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchConversion.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchLoops.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchSlices.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchStyles.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFMirror.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
+#include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
 namespace VeltranePatterns {
@@ -20,11 +23,13 @@ PatternItemPtr pieSliceForArcEdge(const DXFEntity::Arc& mirrored) {
                                            mirrored.endAngle, RotationalDirection::clockwise);
 }
 
-// The filing of one hatch's items, and what it gave: a hatch that gave no
-// item and was not refused encloses no area, and is noted as such once.
+// The filing of one hatch's items, and what it gave. The items wait until
+// the hatch is done: a hatch whose fill would take more vertices than the
+// import has left is left out whole, and told by its number. One that gave
+// no item and was not refused encloses no area, and is noted as such once.
 class HatchFiling {
   public:
-    explicit HatchFiling(DXFImportState& state) : state_(state) {}
+    HatchFiling(DXFImportState& state, std::size_t verticesLeft) : state_(state), verticesLeft_(verticesLeft) {}
 
     // The limits of every filled item count, so that a hatched area beyond
     // the positioner's travel is caught by the range check.
@@ -33,40 +38,67 @@ class HatchFiling {
         kept.reserve(items.size());
         for (PatternItemPtr& item : items) {
             if (DXFImportState::isFinite(item->limits())) {
-                state_.widen(item->limits());
+                if (const auto polygon = patternItemAs<Polygon>(item)) {
+                    take(polygon->points().size());
+                }
                 kept.push_back(std::move(item));
             }
         }
-        filedAny_ = filedAny_ || !kept.empty();
-        state_.file(layerName, std::move(kept));
+        pending_.emplace_back(layerName, std::move(kept));
     }
 
     // The convex pieces of a filled region; a region that cannot be cut into
     // pieces is noted.
     void fileRegion(const std::string& layerName, FilledRegion filled) {
-        if (filled.refused) {
-            state_.noteHatchAreaNotFilled();
-            refused_ = true;
-        }
+        tooLarge_ = tooLarge_ || filled.tooLarge;
+        refused_ = refused_ || (filled.refused && !filled.tooLarge);
         fileItems(layerName, std::move(filled.polygons));
     }
 
-    // Notes the hatch as one without area when nothing of it was filed.
-    void finish() {
-        if (!filedAny_ && !refused_) {
+    // The vertices the pieces still to come may take.
+    std::size_t verticesLeft() const { return verticesLeft_; }
+    void take(std::size_t vertices) {
+        tooLarge_ = tooLarge_ || vertices > verticesLeft_;
+        verticesLeft_ -= std::min(vertices, verticesLeft_);
+    }
+    bool tooLarge() const { return tooLarge_; }
+    // Leaves the hatch out as one that would take too much to fill.
+    void refuseAsTooLarge() { tooLarge_ = true; }
+
+    // Files what the hatch gave, or tells why it gave nothing.
+    void finish(std::size_t number, const DXFHatch& hatch) {
+        if (tooLarge_) {
+            state_.noteHatchTooLarge(number, hatch.layerName, hatch.loops.size());
+            return;
+        }
+        if (refused_) {
+            state_.noteHatchAreaNotFilled();
+        }
+        bool filedAny = false;
+        for (auto& [layerName, items] : pending_) {
+            for (const PatternItemPtr& item : items) {
+                state_.widen(item->limits());
+            }
+            filedAny = filedAny || !items.empty();
+            state_.file(layerName, std::move(items));
+        }
+        if (!filedAny && !refused_) {
             state_.noteOutlineWithoutArea();
         }
     }
 
   private:
     DXFImportState& state_;
-    bool filedAny_ = false;
+    std::size_t verticesLeft_;
+    std::vector<std::pair<std::string, std::vector<PatternItemPtr>>> pending_;
     bool refused_ = false;
+    bool tooLarge_ = false;
 };
 
-// A loop without holes whose arcs bulge outward: the pie slices of its arcs,
-// then the polygons of its outline notched to the arcs' centres (which
-// encloses no area where the slices cover the loop, a round one).
+// A loop alone that its slices and notched outline fill exactly
+// (slicesFillLoopExactly): the pie slices of its arcs, then the polygons of
+// its outline notched to the arcs' centres (which encloses no area where the
+// slices cover the loop, a round one).
 void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, HatchFiling& filing) {
     for (const HatchLoopEdge& edge : path.edges()) {
         if (edge.arc != nullptr) {
@@ -79,11 +111,12 @@ void fileSlicedLoop(const HatchLoopPath& path, const std::string& layerName, Hat
     }
 }
 
-// One loop alone: its arcs' pie slices and its notched outline where its arcs
-// bulge outward, else its ring's region (the ring made here when none is given).
+// One loop alone: its arcs' pie slices and its notched outline where they
+// fill it exactly, else its ring's region (the ring made here when none is
+// given), the arcs followed in chords that keep their area.
 void fileLoneLoop(const HatchLoopPath& path, const std::vector<Coordinate>* ring,
                   const std::string& layerName, HatchFiling& filing) {
-    if (path.arcsBulgeOutward()) {
+    if (slicesFillLoopExactly(path)) {
         fileSlicedLoop(path, layerName, filing);
     } else if (ring != nullptr) {
         filing.fileRegion(layerName, fillRegion(*ring));
@@ -103,8 +136,15 @@ void fileLoops(const DXFHatch& hatch, const std::vector<HatchLoopPath>& paths, H
         rings.push_back(path.ring());
     }
     const HatchFill fill = hatchFill(rings, static_cast<HatchStyle>(hatch.style));
+    if (fill.tooCostly) {
+        filing.refuseAsTooLarge();
+        return;
+    }
     std::vector<std::vector<Coordinate>> group;
     for (const auto& members : fill.groups) {
+        if (filing.tooLarge()) {
+            return;
+        }
         if (members.size() == 1) {
             fileLoneLoop(paths[members.front()], &rings[members.front()], hatch.layerName, filing);
             continue;
@@ -113,7 +153,8 @@ void fileLoops(const DXFHatch& hatch, const std::vector<HatchLoopPath>& paths, H
         for (const std::size_t member : members) {
             group.push_back(rings[member]);
         }
-        filing.fileRegion(hatch.layerName, fill.unionOfLoops ? fillUnionOfLoops(group) : fillEvenOddLoops(group));
+        filing.fileRegion(hatch.layerName, fill.unionOfLoops ? fillUnionOfLoops(group, filing.verticesLeft())
+                                                             : fillEvenOddLoops(group, filing.verticesLeft()));
     }
 }
 
@@ -139,9 +180,22 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
     if (paths.empty()) {
         return; // edges the reader left out are told where they are read
     }
-    HatchFiling filing(state);
-    fileLoops(hatch, paths, filing);
-    filing.finish();
+    const std::size_t number = state.nextHatchNumber();
+    std::size_t ringVertices = 0;
+    for (const HatchLoopPath& path : paths) {
+        ringVertices += path.ringSize();
+    }
+    HatchFiling filing(state, state.hatchVerticesLeft());
+    // The rings are made before anything is cut: a hatch whose rings alone
+    // would pass the bound is left out before they take the memory.
+    filing.take(ringVertices);
+    if (!filing.tooLarge()) {
+        fileLoops(hatch, paths, filing);
+    }
+    if (!filing.tooLarge()) {
+        state.takeHatchVertices(state.hatchVerticesLeft() - filing.verticesLeft()); // what its items keep
+    }
+    filing.finish(number, hatch);
 }
 
 } // namespace VeltranePatterns

@@ -72,64 +72,6 @@ HatchLoopPath::HatchLoopPath(const std::vector<DXFEntity>& mirroredEdges) {
     }
 }
 
-bool HatchLoopPath::holds(const Coordinate& p) const {
-    // Even-odd: crossings of the ray from the point toward +x, arcs met exactly.
-    bool inside = false;
-    const auto crossLine = [&](const Coordinate& a, const Coordinate& b) {
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
-    };
-    for (const HatchLoopEdge& edge : edges_) {
-        if (edge.arc == nullptr) {
-            crossLine(edge.from, edge.to);
-            continue;
-        }
-        const double r = edge.arc->radius;
-        const double dy = p.y - edge.arc->center.y;
-        if (!(std::fabs(dy) < r)) {
-            continue;
-        }
-        const double dx = std::sqrt(r * r - dy * dy);
-        for (const double side : {dx, -dx}) {
-            if (edge.arc->center.x + side <= p.x) {
-                continue;
-            }
-            // How far along the arc's turning the crossing lies from its start.
-            const double turn = edge.sweepRadians > 0.0 ? std::atan2(dy, side) - edge.startRadians
-                                                        : edge.startRadians - std::atan2(dy, side);
-            double along = std::fmod(turn, 2.0 * hatchLoopPi);
-            if (along < 0.0) {
-                along += 2.0 * hatchLoopPi;
-            }
-            if (along > 2.0 * hatchLoopPi - 1e-12) {
-                along = 0.0; // at the start, a rounding short of a full turn
-            }
-            if (along < std::fabs(edge.sweepRadians)) {
-                inside = !inside;
-            }
-        }
-    }
-    if (!edges_.empty()) {
-        crossLine(edges_.back().to, edges_.front().from); // the loop closes
-    }
-    return inside;
-}
-
-bool HatchLoopPath::arcsBulgeOutward() const {
-    // The arc's pie slice lies inside the loop where the point halfway from
-    // its centre to the middle of the arc does: not so for a bite out of the loop.
-    return std::all_of(edges_.begin(), edges_.end(), [this](const HatchLoopEdge& edge) {
-        if (edge.arc == nullptr) {
-            return true;
-        }
-        const double middle = edge.startRadians + 0.5 * edge.sweepRadians;
-        const double half = 0.5 * edge.arc->radius;
-        return holds({edge.arc->center.x + half * std::cos(middle),
-                      edge.arc->center.y + half * std::sin(middle), 0.0});
-    });
-}
-
 std::vector<Coordinate> HatchLoopPath::outlineWithArcCentres() const {
     std::vector<Coordinate> outline;
     outline.reserve(edges_.size() * 2);
@@ -142,9 +84,28 @@ std::vector<Coordinate> HatchLoopPath::outlineWithArcCentres() const {
     return outline;
 }
 
+namespace {
+
+std::size_t ringChordCount(const HatchLoopEdge& edge) {
+    if (edge.arc == nullptr) {
+        return 1;
+    }
+    return outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords).count;
+}
+
+} // namespace
+
+std::size_t HatchLoopPath::ringSize() const {
+    std::size_t size = 0;
+    for (const HatchLoopEdge& edge : edges_) {
+        size += ringChordCount(edge);
+    }
+    return size;
+}
+
 std::vector<Coordinate> HatchLoopPath::ring() const {
     std::vector<Coordinate> points;
-    points.reserve(edges_.size());
+    points.reserve(ringSize());
     for (const HatchLoopEdge& edge : edges_) {
         points.push_back(edge.from);
         if (edge.arc == nullptr) {

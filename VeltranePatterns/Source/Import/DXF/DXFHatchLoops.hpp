@@ -30,19 +30,16 @@ class HatchLoopPath {
     const std::vector<HatchLoopEdge>& edges() const { return edges_; }
     bool empty() const { return edges_.empty(); }
 
-    // Whether the point lies inside the loop (even-odd), arcs followed exactly.
-    bool holds(const Coordinate& point) const;
-    // Whether the pie slice of every arc about its centre lies inside the loop:
-    // the arcs bulge outward, none bites into the loop.
-    bool arcsBulgeOutward() const;
-
     // The corners of the path, with each arc's centre after its start: filled
-    // with the arcs' pie slices, this covers a loop whose arcs bulge outward.
+    // with the arcs' pie slices, this covers a loop whose arcs bulge outward
+    // where slicesFillLoopExactly says so.
     std::vector<Coordinate> outlineWithArcCentres() const;
     // The path as a ring of straight edges, arcs followed in chords within
     // hatchArcChordSag of them that enclose their areas (outlineArcChords);
     // not closed explicitly.
     std::vector<Coordinate> ring() const;
+    // The number of points ring() gives, worked out without making them.
+    std::size_t ringSize() const;
 
   private:
     std::vector<HatchLoopEdge> edges_;

@@ -31,7 +31,9 @@ struct PendingPolylinePath {
     }
 
     // The closed loop of line edges along the path, each bulged segment
-    // following its arc; zero-length segments are left out.
+    // following its arc; zero-length segments are left out, but a path all
+    // of whose vertices lie at one place keeps one, so that the hatch is
+    // told as one without area rather than passed over.
     std::vector<DXFEntity> loop(const std::string& layerName) {
         completeVertex();
         std::vector<DXFEntity> edges;
@@ -55,6 +57,9 @@ struct PendingPolylinePath {
                 }
             }
             addEdge(previous, to);
+        }
+        if (edges.empty()) {
+            edges.push_back(DXFEntity::Line{layerName, vertices.front().first, vertices.front().first});
         }
         return edges;
     }

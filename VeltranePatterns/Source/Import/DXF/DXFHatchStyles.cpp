@@ -49,32 +49,51 @@ double evenOddArea(const std::vector<std::vector<Coordinate>>& loops) {
     return region.tiled ? region.area : 0.0;
 }
 
-// Even-odd: whether a ray from the point crosses the ring an odd number of times.
-bool ringHolds(const std::vector<Coordinate>& ring, const Coordinate& p) {
-    bool inside = false;
-    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const Coordinate& a = ring[i];
-        const Coordinate& b = ring[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
+// The boxes' range along one axis.
+struct BoxRange {
+    double RingBox::*low;
+    double RingBox::*high;
+};
+
+// How many pairs of the boxes overlap along the axis: for each box in the
+// order of its low side, those after it whose low side lies within its range.
+std::size_t pairsOverlappingAlong(const std::vector<std::size_t>& indices, const std::vector<RingBox>& boxes,
+                                  BoxRange axis) {
+    std::vector<double> lows;
+    lows.reserve(indices.size());
+    for (const std::size_t i : indices) {
+        lows.push_back(boxes[i].*axis.low);
     }
-    return inside;
+    std::sort(lows.begin(), lows.end());
+    std::size_t pairs = 0;
+    for (const std::size_t i : indices) {
+        const auto from = std::lower_bound(lows.begin(), lows.end(), boxes[i].*axis.low);
+        const auto to = std::upper_bound(lows.begin(), lows.end(), boxes[i].*axis.high);
+        pairs += static_cast<std::size_t>(to - from) - 1;
+    }
+    return pairs;
 }
 
-// The indices sorted by the left side of their boxes, with a call for every
-// pair (i, j), i before j in that order, whose boxes' x ranges overlap.
+// A call for every pair (i, j) whose boxes overlap along the axis where
+// fewer pairs do (a column of loops overlaps along x only, a row along y
+// only), until visit returns false; false then.
 template <typename Visit>
-void forPairsOverlappingInX(std::vector<std::size_t> indices, const std::vector<RingBox>& boxes,
-                            Visit visit) {
+bool forPairsOverlapping(std::vector<std::size_t> indices, const std::vector<RingBox>& boxes, Visit visit) {
+    const BoxRange xs{&RingBox::minX, &RingBox::maxX};
+    const BoxRange ys{&RingBox::minY, &RingBox::maxY};
+    const BoxRange axis =
+        pairsOverlappingAlong(indices, boxes, ys) < pairsOverlappingAlong(indices, boxes, xs) ? ys : xs;
     std::sort(indices.begin(), indices.end(),
-              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+              [&](std::size_t a, std::size_t b) { return boxes[a].*axis.low < boxes[b].*axis.low; });
     for (std::size_t p = 0; p < indices.size(); ++p) {
         const RingBox& box = boxes[indices[p]];
-        for (std::size_t q = p + 1; q < indices.size() && boxes[indices[q]].minX <= box.maxX; ++q) {
-            visit(indices[p], indices[q]);
+        for (std::size_t q = p + 1; q < indices.size() && boxes[indices[q]].*axis.low <= box.*axis.high; ++q) {
+            if (!visit(indices[p], indices[q])) {
+                return false;
+            }
         }
     }
+    return true;
 }
 
 std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t i) {
@@ -145,15 +164,20 @@ std::vector<std::vector<std::size_t>> groupsOfOverlapping(std::vector<std::size_
 
 } // namespace
 
-std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
-                                         std::size_t mostWork) {
+std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
+                                                        std::size_t mostWork) {
     std::vector<RingBox> boxes;
     std::vector<double> areas;
     std::vector<std::size_t> withArea;
     boxes.reserve(rings.size());
     areas.reserve(rings.size());
+    std::size_t work = 0;
     for (std::size_t i = 0; i < rings.size(); ++i) {
         boxes.emplace_back(rings[i]);
+        work += rings[i].size() + containmentSweepCost;
+        if (work > mostWork) {
+            return std::nullopt;
+        }
         areas.push_back(rings[i].size() >= 3 ? evenOddArea({rings[i]}) : 0.0);
         if (areas[i] > 0.0) {
             withArea.push_back(i);
@@ -167,30 +191,20 @@ std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinat
         return outside <= outsideShareOfContained * areas[ring];
     };
     std::vector<std::size_t> levels(rings.size(), 0);
-    std::size_t work = 0;
-    forPairsOverlappingInX(withArea, boxes, [&](std::size_t a, std::size_t b) {
+    const bool told = forPairsOverlapping(withArea, boxes, [&](std::size_t a, std::size_t b) {
+        ++work;
         const bool boxAInB = boxes[b].holds(boxes[a]);
         const bool boxBInA = boxes[a].holds(boxes[b]);
         if (!boxAInB && !boxBInA) {
-            return;
+            return work <= mostWork;
         }
-        bool aInB = false;
-        bool bInA = false;
-        const std::size_t cost = rings[a].size() + rings[b].size() + containmentSweepCost;
-        if (work + cost <= mostWork) {
-            work += cost;
-            const double together = evenOddArea({rings[a], rings[b]});
-            aInB = boxAInB && inside(a, b, together);
-            bInA = boxBInA && inside(b, a, together);
-        } else {
-            const auto firstMidpoint = [&rings](std::size_t ring) {
-                const Coordinate& p = rings[ring][0];
-                const Coordinate& q = rings[ring][1];
-                return Coordinate{(p.x + q.x) * 0.5, (p.y + q.y) * 0.5, 0.0};
-            };
-            aInB = boxAInB && ringHolds(rings[b], firstMidpoint(a));
-            bInA = boxBInA && ringHolds(rings[a], firstMidpoint(b));
+        work += rings[a].size() + rings[b].size() + containmentSweepCost;
+        if (work > mostWork) {
+            return false;
         }
+        const double together = evenOddArea({rings[a], rings[b]});
+        const bool aInB = boxAInB && inside(a, b, together);
+        const bool bInA = boxBInA && inside(b, a, together);
         if (aInB && bInA) {
             ++levels[std::max(a, b)]; // one area twice: the later lies inside the earlier
         } else if (aInB) {
@@ -198,17 +212,23 @@ std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinat
         } else if (bInA) {
             ++levels[b];
         }
+        return true;
     });
+    if (!told) {
+        return std::nullopt;
+    }
     return levels;
 }
 
 HatchFill hatchFill(const std::vector<std::vector<Coordinate>>& rings, HatchStyle style) {
     std::vector<std::size_t> taking(rings.size());
     std::iota(taking.begin(), taking.end(), std::size_t{0});
-    if (style == HatchStyle::outer || style == HatchStyle::ignore) {
-        const std::size_t deepest = style == HatchStyle::outer ? 1 : 0;
-        const std::vector<std::size_t> levels = hatchLoopLevels(rings);
-        std::erase_if(taking, [&](std::size_t ring) { return levels[ring] > deepest; });
+    if (style == HatchStyle::outer) {
+        const std::optional<std::vector<std::size_t>> levels = hatchLoopLevels(rings);
+        if (!levels) {
+            return HatchFill{{}, false, true};
+        }
+        std::erase_if(taking, [&](std::size_t ring) { return (*levels)[ring] > 1; });
     }
     std::vector<RingBox> boxes;
     boxes.reserve(rings.size());

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -27,6 +28,9 @@ struct HatchFill {
     // Whether each group fills the union of its loops' regions; else the
     // region its loops enclose together by the even-odd rule.
     bool unionOfLoops = false;
+    // Set when telling how the loops nest would take more than an import
+    // allows: then there are no groups, and the hatch is left out and told.
+    bool tooCostly = false;
 };
 
 // How many other rings contain each ring. A ring lies inside another when at
@@ -37,15 +41,19 @@ struct HatchFill {
 // the same area, each lies inside those listed before it. A ring without
 // area contains none and lies inside none.
 // Telling whether one ring lies inside another sweeps both, at a cost of
-// their vertices and some for the sweep itself: past mostWork for one hatch
-// (thousands of loops nested in one another), the rest are told by whether
-// the other ring holds the midpoint of the ring's first edge, so that no file
-// makes the import take without bound.
-inline constexpr std::size_t mostHatchNestingWork = 4'000'000;
+// their vertices and some for the sweep itself, and only pairs whose boxes
+// overlap along the axis where fewer do are looked at, each at a cost of 1.
+// Past mostWork for one hatch (thousands of loops nested in one another, or
+// stacked along both axes) there are no levels: no file makes the import
+// take without bound, and none is filled by a guess.
+inline constexpr std::size_t mostHatchNestingWork = 64'000'000;
 
-std::vector<std::size_t> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
-                                         std::size_t mostWork = mostHatchNestingWork);
+std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
+                                                        std::size_t mostWork = mostHatchNestingWork);
 
+// "ignore" fills the union of every loop's region, which is that of the
+// outermost ones: a loop inside another adds nothing to it. Only "outer"
+// needs the levels.
 HatchFill hatchFill(const std::vector<std::vector<Coordinate>>& rings, HatchStyle style);
 
 } // namespace VeltranePatterns

@@ -124,11 +124,11 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     state.drawingUnits = parser->drawingUnits();
     state.noteSplinesNotImported(parser->unreadSplineCount());
     noteUnprintedKinds(*parser, state);
-    // Said once, at the end, however many entities it concerns. The caps on
-    // block references have spoken while the file was read.
+    // Said once, at the end, however many entities it concerns; the caps on
+    // block references come first, in the order they were met.
     std::vector<std::string> lines = state.summaryLines();
-    for (std::string& note : state.layerNameNotes()) {
-        lines.push_back(std::move(note));
+    for (const std::vector<std::string>& names : {state.layerNameNotes(), parser->blockNameNotes()}) {
+        lines.insert(lines.end(), names.begin(), names.end());
     }
     for (const auto& [kind, count] : parser->incompleteKindCounts()) {
         lines.push_back(count == 1 ? "1 " + kind + " record lacks values it needs and was not imported"
@@ -190,9 +190,6 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     if (const auto& numbers = parser->unreadableNumbers(); numbers.count > 0) {
         state.unreadableNumbers = unreadableNumbersNote(numbers);
         lines.push_back(*state.unreadableNumbers + "; what they belong to was not imported");
-    }
-    for (const std::string& line : lines) {
-        printImportMessage(line);
     }
     state.notes = parser->expansionLimits.reportedLines();
     state.notes.insert(state.notes.end(), lines.begin(), lines.end());

@@ -59,6 +59,13 @@ void DXFImportState::noteNotImported(std::size_t count, std::string one, std::st
     }
 }
 
+void DXFImportState::noteHatchTooLarge(std::size_t number, const std::string& layerName, std::size_t loops) {
+    hatchesTooLarge_.push_back("hatch " + std::to_string(number) + " on layer \"" + layerName + "\", of " +
+                               std::to_string(loops) + (loops == 1 ? " loop" : " loops") +
+                               ", was not imported: filling it would take more time and memory than an import "
+                               "is allowed");
+}
+
 std::vector<std::string> DXFImportState::summaryLines() const {
     std::vector<std::string> lines;
     const auto add = [&lines](std::size_t count, const std::string& one, const std::string& many) {
@@ -81,6 +88,7 @@ std::vector<std::string> DXFImportState::summaryLines() const {
                         " hatched areas were not imported: their outlines could not be cut into pieces that fill "
                         "them exactly");
     }
+    lines.insert(lines.end(), hatchesTooLarge_.begin(), hatchesTooLarge_.end());
     if (solidsNotFilled_ == 1) {
         lines.push_back("1 solid was not imported: its outline gives no piece that fills it exactly");
     } else if (solidsNotFilled_ > 1) {

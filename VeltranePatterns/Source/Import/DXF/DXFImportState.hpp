@@ -2,6 +2,7 @@
 // What a DXF import collects while the parser reports: the items of each layer
 // name in order of first use, and the bounds of everything filed.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,10 +11,17 @@
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
-#include "VeltranePatterns/Source/Import/DXF/DXFLayerNames.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 
 namespace VeltranePatterns {
+
+// The most vertices the hatches of one import take together, in the rings
+// their loops are followed in and the pieces they are cut into: some
+// hundreds of megabytes and seconds. Past them a hatch is left out and told,
+// so that no file of hatches (thousands of circles, loops over one another)
+// takes time and memory without bound.
+inline constexpr std::size_t mostImportHatchVertices = 2'000'000;
 
 class DXFImportState {
   public:
@@ -48,6 +56,16 @@ class DXFImportState {
     void noteSolidNotFilled() { ++solidsNotFilled_; }
     // Notes a solid or hatched area left out because its outline encloses no area.
     void noteOutlineWithoutArea() { ++outlinesWithoutArea_; }
+    // The number of the next hatch, counted from 1 in the order read, for
+    // the notes that name one.
+    std::size_t nextHatchNumber() { return ++hatchesRead_; }
+    // What is left of the vertices the hatches of one import may take: the
+    // rings their loops are followed in and the pieces they are cut into.
+    std::size_t hatchVerticesLeft() const { return hatchVerticesLeft_; }
+    void takeHatchVertices(std::size_t count) { hatchVerticesLeft_ -= std::min(count, hatchVerticesLeft_); }
+    // Notes a hatch left out because filling it would take more than an
+    // import allows, naming it by its number, its layer and its loops.
+    void noteHatchTooLarge(std::size_t number, const std::string& layerName, std::size_t loops);
     // Notes an entity left out because a bound of its box lies beyond the
     // range of numbers (see isFinite).
     void noteBeyondRange() { ++entitiesBeyondRange_; }
@@ -79,7 +97,7 @@ class DXFImportState {
     std::vector<Layer> layers_;
     // By the name the drawing gives.
     std::unordered_map<std::string, std::size_t> layerIndex_;
-    DXFLayerNames layerNames_;
+    DXFNames layerNames_{"layer"};
     std::optional<Limits> bounds_;
     struct LeftOut {
         std::size_t count;
@@ -92,6 +110,9 @@ class DXFImportState {
     std::size_t solidsNotFilled_ = 0;
     std::size_t outlinesWithoutArea_ = 0;
     std::size_t entitiesBeyondRange_ = 0;
+    std::size_t hatchesRead_ = 0;
+    std::size_t hatchVerticesLeft_ = mostImportHatchVertices;
+    std::vector<std::string> hatchesTooLarge_;
     std::vector<LeftOut> otherKindsNotImported_;
 };
 

@@ -50,7 +50,7 @@ void DXFParser::parse() {
 // A code line that is not an integer is dropped and the next line is tried as
 // a code, so stray lines shift the reading until it is back in step. Blanks
 // after the code are accepted, as writers pad codes to a fixed width.
-std::optional<DXFParser::DXFGroup> DXFParser::readGroup(std::int64_t layerNameCode) {
+std::optional<DXFParser::DXFGroup> DXFParser::readGroup(NameCodes names) {
     while (auto codeLine = lineReader_->nextLineView()) {
         ++lineNumber_;
         std::size_t end = codeLine->size();
@@ -61,13 +61,15 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup(std::int64_t layerNameCo
         if (!code) {
             continue;
         }
-        const auto value = lineReader_->nextRawLineView();
+        const bool isName = *code == (names == NameCodes::layerTable ? 2 : 8) ||
+                            (names == NameCodes::layerAndBlock && *code == 2);
+        const auto value = isName ? lineReader_->nextWholeLineView() : lineReader_->nextRawLineView();
         if (!value) {
             inputEnded_ = true;
             return std::nullopt;
         }
         ++lineNumber_;
-        DXFGroup group{*code, valueText(*value, *code == layerNameCode)};
+        DXFGroup group{*code, valueText(*value, isName)};
         checkNumberValue(group);
         return group;
     }
@@ -75,14 +77,14 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup(std::int64_t layerNameCo
     return std::nullopt;
 }
 
-std::string DXFParser::valueText(std::string_view bytes, bool namesLayer) const {
+std::string DXFParser::valueText(std::string_view bytes, bool isName) const {
     if (!Zovudidova::firstIllFormedUTF8(bytes)) {
         return std::string(bytes); // the common case: well-formed text
     }
     if (textIsWindows1252_) {
         return windows1252ToUTF8(bytes);
     }
-    return namesLayer ? std::string(bytes) : repairUTF8(bytes);
+    return isName ? std::string(bytes) : repairUTF8(bytes);
 }
 
 namespace {
@@ -289,7 +291,7 @@ bool DXFParser::readLayerTable() {
         }
     };
     while (true) {
-        auto group = readGroup(2);
+        auto group = readGroup(NameCodes::layerTable);
         if (!group || isMarker(*group, "ENDTAB") || endsSection(*group)) {
             reportPendingLayer();
             return !group || group->name != "ENDTAB";
@@ -365,7 +367,7 @@ void DXFParser::readEntitiesSection() {
     std::optional<std::string> pendingName;
     std::vector<DXFGroup> groups;
     while (true) {
-        auto group = readGroup();
+        auto group = readGroup(NameCodes::layerAndBlock);
         if (!group || endsSection(*group)) {
             reportPendingEntity(pendingName, groups);
             return;
@@ -436,7 +438,7 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
 
     BlockEnd end = BlockEnd::endBlock;
     while (true) {
-        auto group = readGroup();
+        auto group = readGroup(NameCodes::layerAndBlock);
         if (!group || isMarker(*group, "ENDBLK")) {
             end = group ? BlockEnd::endBlock : BlockEnd::section;
             break;
@@ -463,8 +465,12 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
     kindCounts_ = &modelKinds_;
     if (blockName) {
         blockLookupTable_.erase(*blockName);
-        BlockDefinition& definition = blockDefinitions_[*blockName];
+        // A block defined again keeps the name it was given.
+        const auto [entry, isNew] = blockDefinitions_.try_emplace(*blockName);
+        BlockDefinition& definition = entry->second;
+        std::string givenName = isNew ? blockNames_.nameFor(*blockName) : std::move(definition.givenName);
         definition = BlockDefinition{};
+        definition.givenName = std::move(givenName);
         definition.elements = std::move(elements);
         definition.kinds = std::move(kinds);
         definitionOrder_.push_back(*blockName);
@@ -508,7 +514,7 @@ void DXFParser::resolveBlock(const std::string& name) {
 
 void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition) {
     using State = BlockDefinition::State;
-    DXFBlock block{name, {}, {}};
+    DXFBlock block{definition.givenName, {}, {}};
     LeftOutKinds kinds = std::move(definition.kinds);
     std::size_t depth = 1;
     for (BlockElement& element : definition.elements) {

@@ -9,14 +9,16 @@
 // hatches are placed only through the references that insert it. The header's
 // drawing unit ($INSUNITS) is kept, and its code page ($DWGCODEPAGE) decodes
 // text that is not UTF-8 when it is Windows-1252; everything else (the rest of
-// the header, other tables, other sections) is skipped. A layer name that is
-// not valid text is reported with its bytes as read. Entities of kinds no
-// reader takes are counted by name, so that the import can say what it left out.
+// the header, other tables, other sections) is skipped. Layer and block names
+// are their whole lines, spaces at either end included; a layer name that is
+// not valid text is reported with its bytes as read, and blocks are kept by
+// their bytes as read. Entities of kinds no reader takes are counted by name,
+// so that the import can say what it left out.
 //
 // Bad input never stops a parse: unreadable groups and entities are dropped
 // and reading goes on to the end of the file. Block references that would
 // multiply without bound are cut off at a total of expanded entities and at a
-// nesting depth, with one "ERROR: " line on standard output.
+// nesting depth, each with one "ERROR: " line (expansionLimits.reportedLines()).
 
 #include <array>
 #include <cstddef>
@@ -36,6 +38,7 @@
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFEntity.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFExpansionLimits.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFRecords.hpp"
 #include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
 
@@ -137,6 +140,7 @@ public:
     // block definition counts once, one in the ENTITIES section once each.
     struct UndefinedBlockReferences {
         std::size_t count = 0;
+        // As a note shows it (notedDXFName).
         std::string firstName;
     };
     const UndefinedBlockReferences& undefinedBlockReferences() const { return undefinedBlockReferences_; }
@@ -173,7 +177,11 @@ public:
     // so a parser is parsed once and dropped.
     void parse();
 
+    // Blocks are kept by the names the drawing gives them, byte for byte; the
+    // block itself carries that name made valid text (DXFNames), and what was
+    // changed in the names is told here, one line per name.
     const std::unordered_map<std::string, DXFBlock>& blockLookupTable() const { return blockLookupTable_; }
+    std::vector<std::string> blockNameNotes() const { return blockNames_.notes(); }
 
     // The entities that one record gives: none, one, or a placed block. A HATCH
     // (and a placed block's hatches) goes to hatchCallback and an INSERT to
@@ -213,6 +221,8 @@ private:
     // references to other blocks, still unresolved.
     using BlockElement = std::variant<DXFEntity, DXFHatch, DXFInsertion>;
     struct BlockDefinition {
+        // The name the block is given (blockNames_), which its resolved block carries.
+        std::string givenName;
         std::vector<BlockElement> elements;
         enum class State { unresolved, resolving, resolved } state = State::unresolved;
         std::size_t depth = 1;     // 1 for a block without references
@@ -222,14 +232,19 @@ private:
 
     explicit DXFParser(std::unique_ptr<StreamingLineReader> lineReader);
 
-    // The value of the group under layerNameCode names a layer (8 in records, 2
-    // in the LAYER table).
-    std::optional<DXFGroup> readGroup(std::int64_t layerNameCode = 8);
+    // The group codes whose values are names: a layer's (8) anywhere, and
+    // in records also a block's (2); in the LAYER table the layer's own (2).
+    // Elsewhere code 2 names sections and tables.
+    enum class NameCodes { layer, layerAndBlock, layerTable };
+    // A name is its whole value line, spaces at either end included, so that
+    // names that differ only there stay apart; other values lose their
+    // leading spaces.
+    std::optional<DXFGroup> readGroup(NameCodes names = NameCodes::layer);
     // A value line as text: well-formed UTF-8 as it is; else decoded from the
-    // header's code page when that is Windows-1252; else, for a layer name,
-    // the bytes as read (the import makes the name valid text, and distinct
-    // names must not become one), and for any other value repaired.
-    std::string valueText(std::string_view bytes, bool namesLayer) const;
+    // header's code page when that is Windows-1252; else, for a name, the
+    // bytes as read (the import makes the name valid text with a note, and
+    // distinct names must not become one), and for any other value repaired.
+    std::string valueText(std::string_view bytes, bool isName) const;
     std::optional<DXFSection> readSection();
     void readHeaderSection();
     void readTablesSection();
@@ -265,6 +280,7 @@ private:
 
     std::unique_ptr<StreamingLineReader> lineReader_;
     std::unordered_map<std::string, BlockDefinition> blockDefinitions_;
+    DXFNames blockNames_{"block"};
     // Names of the blocks defined in the current BLOCKS section, in file order.
     std::vector<std::string> definitionOrder_;
     std::unordered_map<std::string, DXFBlock> blockLookupTable_;

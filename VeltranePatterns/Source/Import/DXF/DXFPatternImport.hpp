@@ -3,7 +3,8 @@
 // solution layer per layer name of the drawing in order of first use, the
 // bounds of the mirrored drawing as limits, and fixed settings. The drawing's
 // numbers are taken as millimetres as they stand; a header that gives another
-// unit is reported in one line on standard output.
+// unit is told in one note. The import writes nothing itself: what the
+// operator must know comes back in the notes.
 
 #include <filesystem>
 #include <memory>
@@ -19,8 +20,7 @@ namespace VeltranePatterns {
 // can be printed ("no entity that can be printed", or the values that are no
 // numbers when there are any).
 std::shared_ptr<Pattern> patternFromDXFFile(const std::filesystem::path& path);
-// The same, with what was left out or could not be read (also written to
-// standard output), for the operator.
+// The same, with what was left out or could not be read, for the operator.
 ImportedPattern importDXFFile(const std::filesystem::path& path);
 
 } // namespace VeltranePatterns

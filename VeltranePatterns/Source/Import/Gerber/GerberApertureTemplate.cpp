@@ -1,5 +1,8 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberApertureTemplate.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <type_traits>
 
 namespace VeltranePatterns {
@@ -42,17 +45,42 @@ GerberApertureTemplate GerberApertureTemplate::scaled(double factor) const {
         shape_);
 }
 
-bool GerberApertureTemplate::hasUnprintedHole() const {
+std::optional<double> GerberApertureTemplate::holeDiameter() const {
     return std::visit(
-        [](const auto& shape) {
-            using Case = std::decay_t<decltype(shape)>;
-            if constexpr (std::is_same_v<Case, Circle> || std::is_same_v<Case, Macro>) {
-                return false;
+        [](const auto& shape) -> std::optional<double> {
+            if constexpr (std::is_same_v<std::decay_t<decltype(shape)>, Macro>) {
+                return std::nullopt;
             } else {
-                return shape.holeDiameter.has_value() && *shape.holeDiameter > 0.0;
+                return shape.holeDiameter && *shape.holeDiameter > 0.0 ? shape.holeDiameter : std::nullopt;
             }
         },
         shape_);
+}
+
+bool GerberApertureTemplate::holeReachesPadEdge() const {
+    const std::optional<double> hole = holeDiameter();
+    if (!hole) {
+        return false;
+    }
+    double inner = 0.0;
+    if (const auto* circle = asCircle()) {
+        inner = circle->diameter;
+    } else if (const auto* polygon = asPolygon()) {
+        // Fewer than three vertices enclose nothing a hole could lie in.
+        inner = polygon->numberOfVertices >= Polygon::fewestVertices
+                    ? polygon->outerDiameter *
+                          std::cos(std::numbers::pi / static_cast<double>(polygon->numberOfVertices))
+                    : 0.0;
+    } else if (const auto* rectangle = asRectangle()) {
+        inner = std::min(rectangle->width, rectangle->height);
+    } else if (const auto* obround = asObround()) {
+        inner = std::min(obround->width, obround->height);
+    }
+    return *hole >= inner;
+}
+
+bool GerberApertureTemplate::hasUnprintedHole() const {
+    return asCircle() == nullptr && holeDiameter().has_value() && !holeReachesPadEdge();
 }
 
 } // namespace VeltranePatterns

@@ -110,8 +110,13 @@ public:
 
     const Shape& shape() const { return shape_; }
 
-    // Whether the aperture has a hole that its flashes do not print: only a
-    // circle's hole is printed (as the inside of a ring).
+    // Whether the aperture's hole does not lie inside its pad: it is as wide
+    // as the largest circle the pad holds, or wider (a circle's diameter, a
+    // rectangle's or obround's smaller side, a polygon's inner diameter). Such
+    // a pad is all hole, or cut apart by it: its flashes print nothing.
+    bool holeReachesPadEdge() const;
+    // Whether the aperture has a hole inside its pad that its flashes do not
+    // print: only a circle's hole is printed (as the inside of a ring).
     bool hasUnprintedHole() const;
 
     // The case, when it is that case; nothing otherwise.
@@ -125,6 +130,9 @@ public:
     }
 
 private:
+    // The hole's diameter, when the aperture has a hole of some size.
+    std::optional<double> holeDiameter() const;
+
     Shape shape_;
 };
 

@@ -1,14 +1,17 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberParser.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberPatternBuilder.hpp"
 #include "VeltranePatterns/Source/Import/ImportMessages.hpp"
 #include "VeltranePatterns/Source/Import/PatternImportError.hpp"
+#include "Zovudidova/NumberText.hpp"
 
 namespace VeltranePatterns {
 
@@ -64,10 +67,7 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
         }
         throw PatternImportError(withNotes("no drawing command that can be printed", notes));
     }
-    const auto say = [&notes](const std::string& line) {
-        printImportMessage(line);
-        notes.push_back(line);
-    };
+    const auto say = [&notes](std::string line) { notes.push_back(std::move(line)); };
     if (const auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
         say(*cut);
     }
@@ -81,6 +81,19 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
                                        "size zero")
                          : std::to_string(flashes) + " flashes come before any aperture is selected: they were "
                                                      "imported as pads of size zero");
+    }
+    if (const auto& capped = parser->cappedRegionArcs(); capped.count > 0) {
+        // Rounded up, so that the figure never understates the stray.
+        const std::string stray =
+            Zovudidova::formatFixed(std::ceil(capped.largestStrayMicrons * 100.0) / 100.0, 2) + " µm";
+        const std::string most = std::to_string(mostOutlineArcChords);
+        const std::string sag = Zovudidova::formatDouble(largestChordSagMicrons);
+        say(capped.count == 1
+                ? "1 region arc (line " + std::to_string(capped.firstLine) + ") is too large to follow within " +
+                      sag + " µm in " + most + " chords: its chords stray up to " + stray + " from it"
+                : std::to_string(capped.count) + " region arcs (the first on line " +
+                      std::to_string(capped.firstLine) + ") are too large to follow within " + sag + " µm in " +
+                      most + " chords each: their chords stray up to " + stray + " from them");
     }
     if (const std::size_t refused = builder.refusedRegions(); refused > 0) {
         say(refused == 1
@@ -108,9 +121,7 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
             "missing");
     }
     if (!parser->declaredUnit()) {
-        const std::string line = "The photoplot gives no unit; it was imported as millimetres.";
-        printImportMessage(line);
-        notes.push_back(line);
+        say("The photoplot gives no unit; it was imported as millimetres.");
     }
 
     const Limits limits = builder.limits();

@@ -16,15 +16,15 @@ namespace VeltranePatterns {
 inline constexpr const char* gerberLayerName = "Gerber";
 
 // The pattern the file draws, or nothing when the file cannot be opened.
-// Blocks the reader cannot use are skipped and summed up on standard output;
+// Blocks the reader cannot use are skipped and summed up in the notes;
 // a file without a unit is read in millimetres, which is said once. Throws
 // PatternImportError for a drill file ("an Excellon drill file, not a Gerber
 // photoplot"), a step and repeat, macro flashes or macro definitions beyond what one import may create, and a
 // file that draws nothing ("the file is empty", or "no drawing command that
 // can be printed" followed by what could not be used).
 std::shared_ptr<Pattern> patternFromGerberFile(const std::filesystem::path& path);
-// The same, with what was left out or could not be read (also written to
-// standard output), for the operator.
+// The same, with what was left out or could not be read, for the operator.
+// Nothing is written to standard output or standard error.
 ImportedPattern importGerberFile(const std::filesystem::path& path);
 
 } // namespace VeltranePatterns

@@ -14,6 +14,7 @@
 #include "Diagnostics/ProgramStop.hpp"
 #include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
+#include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace VeltranePatterns {
@@ -229,7 +230,6 @@ void GerberParser::parse() {
         noteUnfinishedInput();
         flushStepAndRepeat();
     }
-    problems_.print();
 
     lengthUnitChangedCallback = nullptr;
     drawingCommandCallback = nullptr;
@@ -874,12 +874,18 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
     currentPosition = point;
 }
 
-// What a flash of the aperture in use cannot print as drawn: a hole other than
-// a circle's, and a polygon of a vertex count that cannot be printed (a point
+// What a flash of the aperture in use cannot print as drawn: a pad that its
+// hole does not lie inside (nothing is printed), a hole other than a
+// circle's, and a polygon of a vertex count that cannot be printed (a point
 // stands for it).
 void GerberParser::noteUnprintedPartsOfFlash() {
     const GerberApertureTemplate& aperture = apertureInUse();
     const auto name = [this] { return "aperture D" + std::to_string(currentApertureNumber_.value_or(0)); };
+    if (aperture.holeReachesPadEdge()) {
+        problems_.note("Flashes of " + name() + " were not printed: its hole reaches the edge of its pad or beyond",
+                       lineNumber_);
+        return;
+    }
     if (aperture.hasUnprintedHole()) {
         problems_.note("Holes of " + name() + " were not printed: its flashes were printed without them",
                        lineNumber_);
@@ -937,10 +943,23 @@ void GerberParser::appendArcToContour(const Coordinate& to, const Coordinate& ce
     // Chords that sag at most half a micron, in the unit the pattern is in.
     constexpr double micronsPerMillimetre = 1000.0;
     constexpr double micronsPerInch = 25400.0;
-    const double sag =
-        largestChordSagMicrons /
-        (reportedUnit_.value_or(units) == DistanceUnit::inches ? micronsPerInch : micronsPerMillimetre);
+    const double micronsPerUnit =
+        reportedUnit_.value_or(units) == DistanceUnit::inches ? micronsPerInch : micronsPerMillimetre;
+    const double sag = largestChordSagMicrons / micronsPerUnit;
     const OutlineArcChords chords = outlineArcChords(sweep, radius, sag, mostOutlineArcChords);
+    // Charged before they are made; the contour's points so far are charged when it closes.
+    if (saturatingSum(regionPoints_, contour_.size() + chords.count) > maximumRegionPoints) {
+        chargeRegionPoints(contour_.size() + chords.count);
+        contour_ = {};
+        return;
+    }
+    if (chords.capped) {
+        if (cappedRegionArcs_.count++ == 0) {
+            cappedRegionArcs_.firstLine = lineNumber_;
+        }
+        cappedRegionArcs_.largestStrayMicrons =
+            std::max(cappedRegionArcs_.largestStrayMicrons, chords.stray * micronsPerUnit);
+    }
     const double innerRadius = radius * chords.innerRadiusScale;
     for (std::size_t k = 1; k < chords.count; ++k) {
         const double a = start + sweep * static_cast<double>(k) / static_cast<double>(chords.count);
@@ -952,6 +971,10 @@ void GerberParser::appendArcToContour(const Coordinate& to, const Coordinate& ce
 void GerberParser::closeContour() {
     if (contour_.size() > 1 && contour_.back() == contour_.front()) {
         contour_.pop_back();
+    }
+    if (!chargeRegionPoints(contour_.size())) {
+        contour_ = {};
+        return;
     }
     if (contour_.size() >= 3) {
         emit(GerberDrawingCommand::region(std::move(contour_)));
@@ -970,6 +993,9 @@ void GerberParser::emit(GerberDrawingCommand&& command) {
         return;
     }
     if (repeatX_ > 1 || repeatY_ > 1) {
+        if (!chargeCopies(command, repeatCopies())) {
+            return;
+        }
         // Once the copies would be too many, the block is only counted, so
         // that the refusal can name what the file asks for without holding it.
         repeatedBlockItems_ = saturatingSum(repeatedBlockItems_, command.itemCountBound());
@@ -982,19 +1008,49 @@ void GerberParser::emit(GerberDrawingCommand&& command) {
         }
         return;
     }
-    if (const auto* flash = command.asFlash(); flash != nullptr && flash->apertureTemplate.asMacro() != nullptr) {
-        if (macroFlashPoints_ == 0) {
-            firstMacroFlashLine_ = lineNumber_;
-        }
-        macroFlashPoints_ = saturatingSum(macroFlashPoints_, flash->apertureTemplate.asMacro()->pointCount());
-        if (macroFlashPoints_ > maximumMacroFlashPoints) {
-            refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
-                   ") would place more than the " + std::to_string(maximumMacroFlashPoints) +
-                   " points one import may hold");
-            return;
-        }
+    if (!chargeCopies(command, 1)) {
+        return;
     }
     drawingCommandCallback(std::move(command));
+}
+
+bool GerberParser::chargeCopies(const GerberDrawingCommand& command, std::size_t copies) {
+    if (const auto* region = command.asRegion()) {
+        // The outline itself was charged as it was made.
+        return chargeRegionPoints(saturatingProduct(region->outline.size(), copies - 1));
+    }
+    const auto* flash = command.asFlash();
+    if (flash == nullptr || flash->apertureTemplate.asMacro() == nullptr) {
+        return true;
+    }
+    const GerberApertureTemplate::MacroShapes& macro = *flash->apertureTemplate.asMacro();
+    if (macroFlashPoints_ == 0) {
+        firstMacroFlashLine_ = lineNumber_;
+    }
+    macroFlashPoints_ = saturatingSum(macroFlashPoints_, saturatingProduct(macro.pointCount(), copies));
+    if (macroFlashPoints_ > maximumMacroFlashPoints) {
+        refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
+               ") would place more than the " + std::to_string(maximumMacroFlashPoints) +
+               " points one import may hold");
+        return false;
+    }
+    // An outline of more corners than one piece takes is cut as a region is.
+    std::size_t largeOutlinePoints = 0;
+    for (const auto& outline : macro.outlines) {
+        largeOutlinePoints += outline.size() > maximumRegionPieceVertices ? outline.size() : 0;
+    }
+    return largeOutlinePoints == 0 || chargeRegionPoints(saturatingProduct(largeOutlinePoints, copies));
+}
+
+bool GerberParser::chargeRegionPoints(std::size_t points) {
+    regionPoints_ = saturatingSum(regionPoints_, points);
+    if (regionPoints_ <= maximumRegionPoints) {
+        return true;
+    }
+    refuse("the region outlines and large macro outlines up to line " + std::to_string(lineNumber_) +
+           " would make more than the " +
+           std::to_string(maximumRegionPoints) + " points one import may hold");
+    return false;
 }
 
 std::size_t GerberParser::repeatCopies() const {

@@ -59,13 +59,25 @@ public:
     static constexpr std::size_t maximumRepeatedItems = 1'000'000;
     // Points that flashes of macro apertures may place in one parse (a disc
     // counting as one, every flash counted): a macro of many primitives
-    // flashed many times multiplies them. A file asking for more is refused at
-    // the flash that passes the cap, before its items are made.
-    static constexpr std::size_t maximumMacroFlashPoints = 20'000'000;
+    // flashed many times multiplies them, and so does a step and repeat of a
+    // macro flash (every copy counted). Each point costs some 100 bytes once
+    // made into items, so the cap keeps a parse within about 1.5 GB. A file
+    // asking for more is refused at the flash that passes the cap, before its
+    // items are made.
+    static constexpr std::size_t maximumMacroFlashPoints = 14'000'000;
     // Points (a disc counting as one) that the evaluated macros of aperture
     // definitions may hold in one parse: every definition evaluates its macro
     // anew. A file asking for more is refused at the definition that passes the cap.
     static constexpr std::size_t maximumMacroPoints = 10'000'000;
+    // Points that the outlines of regions may hold in one parse, the chords of
+    // their arcs and every copy of a step and repeat counted: each arc may
+    // take up to mostOutlineArcChords chords, so a few bytes of a hostile file
+    // ask for thousands of points, and every point costs time to fill. The
+    // outlines of macro flashes with more corners than one piece takes
+    // (maximumRegionPieceVertices) are cut as regions are, and count too,
+    // every flash counted. A file asking for more is refused at the arc,
+    // region or flash that passes the cap, before its chords or items are made.
+    static constexpr std::size_t maximumRegionPoints = 4'000'000;
 
     // A parser over the file at the path, or nothing when there is no file there.
     static std::unique_ptr<GerberParser> open(const std::filesystem::path& path);
@@ -109,13 +121,21 @@ public:
     // After parse(): flashes reported before the file selected any aperture,
     // with the default aperture (a circle of diameter 0).
     std::size_t flashesWithoutAperture() const { return flashesWithoutAperture_; }
+    // After parse(): arcs of region outlines too large to follow within the
+    // half-micron sag in the most chords one arc takes (mostOutlineArcChords),
+    // the line of the first, and how far the chords of the worst stray, µm.
+    struct CappedArcs {
+        std::size_t count = 0;
+        std::size_t firstLine = 0;
+        double largestStrayMicrons = 0.0;
+    };
+    const CappedArcs& cappedRegionArcs() const { return cappedRegionArcs_; }
     // After parse(): lines longer than the line reader keeps, and the first of them.
     std::size_t cutLines() const { return lineReader_->cutLines(); }
     std::size_t firstCutLine() const { return lineReader_->firstCutLine(); }
     // After parse(): the file is a drill file (Excellon), which was not read.
     bool isDrillFile() const { return isDrillFile_; }
-    // After parse(): the problems met, one line per kind (also written to
-    // standard output at the end of the parse).
+    // After parse(): the problems met, one line per kind.
     const ImportProblems& problems() const { return problems_; }
     // After parse(): whether the file held anything but blank lines.
     bool hadContent() const { return hadContent_; }
@@ -124,7 +144,8 @@ public:
     std::size_t drillLikeLines() const { return drillLikeLines_; }
     // After parse(): why the file cannot be imported at all, when reading
     // stopped for it (a step and repeat beyond maximumRepeatedItems, macro
-    // flashes beyond maximumMacroFlashPoints, macro definitions beyond maximumMacroPoints).
+    // flashes beyond maximumMacroFlashPoints, macro definitions beyond
+    // maximumMacroPoints, region outlines beyond maximumRegionPoints).
     const std::optional<std::string>& refusal() const { return refusal_; }
 
 private:
@@ -162,6 +183,12 @@ private:
     void closeContour();
     void noteUnprintedPartsOfFlash();
     void emit(GerberDrawingCommand&& command);
+    // Charges what the copies of a command place to the caps (a region's
+    // outline itself is charged as it is made); false, with the file
+    // refused, once a cap is passed.
+    bool chargeCopies(const GerberDrawingCommand& command, std::size_t copies);
+    // Charges points of region outlines; false, with the file refused, past the cap.
+    bool chargeRegionPoints(std::size_t points);
     void flushStepAndRepeat();
     // The copies the open step and repeat makes of its block.
     std::size_t repeatCopies() const;
@@ -188,6 +215,7 @@ private:
     bool sawEndCode_ = false;
     std::size_t regionLine_ = 0;
     std::size_t flashesWithoutAperture_ = 0;
+    CappedArcs cappedRegionArcs_;
 
     std::unordered_map<std::string, GerberApertureMacro> macros_;
     Interpolation interpolation_ = Interpolation::linear;
@@ -213,6 +241,8 @@ private:
     // Points held by the evaluated macros of aperture definitions.
     std::size_t macroPoints_ = 0;
     std::size_t firstMacroFlashLine_ = 0;
+    // Points of the region outlines made, copies of a step and repeat counted.
+    std::size_t regionPoints_ = 0;
 
     ImportProblems problems_;
 };

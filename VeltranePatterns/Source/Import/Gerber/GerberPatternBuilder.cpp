@@ -90,10 +90,48 @@ PatternItemPtr regularPolygon(GerberItemBlocks& blocks, const Coordinate& locati
     return std::make_shared<const Polygon>(std::move(points));
 }
 
+// The pieces of a macro flash's outlines: the parts of each outline about the
+// macro's origin, each moved to the flash and read again, so that every piece
+// stands as a strictly convex polygon at its own place too.
+void appendMacroOutlineItems(const std::vector<RegionPieces>& outlines, const Coordinate& location,
+                             std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted) {
+    for (const RegionPieces& outline : outlines) {
+        bool refused = outline.refused;
+        std::size_t made = 0;
+        for (const std::vector<Coordinate>& part : outline.pieces) {
+            std::vector<Coordinate> placed;
+            placed.reserve(part.size());
+            for (const Coordinate& p : part) {
+                placed.push_back({location.x + p.x, location.y + p.y, location.z});
+            }
+            // Nearly always the part stands where it is moved to, as it stood
+            // at the origin; only rounding can make it read otherwise.
+            if (standsWhole(placed)) {
+                items.push_back(std::make_shared<const Polygon>(std::move(placed)));
+                ++made;
+                continue;
+            }
+            FilledRegion pieces = convexPolygonsForOutline(placed);
+            refused = refused || pieces.refused;
+            made += pieces.polygons.size();
+            for (PatternItemPtr& piece : pieces.polygons) {
+                items.push_back(std::move(piece));
+            }
+        }
+        if (made == 0 && unprinted != nullptr) {
+            ++(refused ? unprinted->macroOutlines : unprinted->outlinesWithoutArea);
+        }
+    }
+}
+
 void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flash& flash,
-                      std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted) {
+                      std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
+                      GerberMacroOutlineParts* macroParts) {
     const Coordinate& location = flash.location;
     const GerberApertureTemplate& aperture = flash.apertureTemplate;
+    if (aperture.holeReachesPadEdge()) {
+        return; // no pad around the hole (the parser says so)
+    }
     if (const auto* circle = aperture.asCircle()) {
         const double insideRadius = circle->holeDiameter ? *circle->holeDiameter * 0.5 : 0.0;
         items.push_back(discSector(blocks, location, insideRadius, circle->diameter * 0.5, 0.0, 360.0));
@@ -111,19 +149,11 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
                                        {location.x + shape.center.x, location.y - shape.center.y, location.z},
                                        0.0, shape.diameter * 0.5, 0.0, 360.0));
         }
-        std::vector<Coordinate> placed;
-        for (const auto& outline : macro->outlines) {
-            placed.clear();
-            for (const Coordinate& p : outline) {
-                placed.push_back({location.x + p.x, location.y - p.y, location.z});
-            }
-            FilledRegion parts = convexPolygonsForOutline(placed);
-            if (parts.polygons.empty() && unprinted != nullptr) {
-                ++(parts.enclosesNoArea() ? unprinted->outlinesWithoutArea : unprinted->macroOutlines);
-            }
-            for (PatternItemPtr& part : parts.polygons) {
-                items.push_back(std::move(part));
-            }
+        if (!macro->outlines.empty()) {
+            const auto& shapes = std::get<GerberApertureTemplate::Macro>(aperture.shape()).shapes;
+            GerberMacroOutlineParts once;
+            appendMacroOutlineItems((macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes), location,
+                                    items, unprinted);
         }
     }
 }
@@ -145,11 +175,6 @@ bool hasFiniteBounds(const Limits& box) {
            std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
 }
 
-bool allHaveFiniteBounds(std::span<const PatternItemPtr> items) {
-    return std::all_of(items.begin(), items.end(),
-                       [](const PatternItemPtr& item) { return hasFiniteBounds(item->limits()); });
-}
-
 // Widens the box so that it holds the other one, whichever way round the other's
 // bounds lie on each axis.
 void widen(Limits& limits, const Limits& other) {
@@ -161,11 +186,33 @@ void widen(Limits& limits, const Limits& other) {
     limits.maxZ = std::max({limits.maxZ, other.minZ, other.maxZ});
 }
 
+// The box of the items' own boxes, each measured once; none for no items.
+struct ItemsBox {
+    // False when an item's box lies beyond the range of numbers.
+    bool finite = true;
+    std::optional<Limits> box;
+};
+
+ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
+    ItemsBox result;
+    for (const PatternItemPtr& item : items) {
+        const Limits box = item->limits();
+        if (!hasFiniteBounds(box)) {
+            return {false, std::nullopt};
+        }
+        if (!result.box) {
+            result.box = box;
+        }
+        widen(*result.box, box);
+    }
+    return result;
+}
+
 } // namespace
 
 void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberDrawingCommand& command,
-                                         std::vector<PatternItemPtr>& items,
-                                         GerberUnprintedShapes* unprinted) {
+                                         std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
+                                         GerberMacroOutlineParts* macroParts) {
     if (const auto* line = command.asLine()) {
         items.push_back(blocks.make<Line>(line->from, line->to));
     } else if (const auto* arc = command.asArc()) {
@@ -180,7 +227,7 @@ void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberD
             unprinted->outlinesWithoutArea += filled.enclosesNoArea() ? 1 : 0;
         }
     } else {
-        appendFlashItems(blocks, *command.asFlash(), items, unprinted);
+        appendFlashItems(blocks, *command.asFlash(), items, unprinted, macroParts);
     }
 }
 
@@ -206,19 +253,18 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     // at the edge of the travel cannot pass the range check with its centre
     // alone; for an arc the curve itself, not its whole circle.
     const std::size_t first = items_.size();
-    appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_);
+    appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_, &macroParts_);
     // A pad's size can take it beyond the range where its centre is not.
-    if (!allHaveFiniteBounds(std::span(items_).subspan(first))) {
+    const ItemsBox made = boxOfItems(std::span(items_).subspan(first));
+    if (!made.finite) {
         items_.resize(first);
         ++unprinted_.beyondRange;
         return;
     }
     if (command.asArc() != nullptr) {
         include(command.limits());
-        return;
-    }
-    for (std::size_t i = first; i < items_.size(); ++i) {
-        include(items_[i]->limits());
+    } else if (made.box) {
+        include(*made.box);
     }
 }
 
@@ -230,9 +276,12 @@ void GerberPatternBuilder::finish() {
     std::size_t count = items_.size();
     for (FilledRegion& region : regions) {
         unprinted_.outlinesWithoutArea += region.enclosesNoArea() ? 1 : 0;
-        if (!allHaveFiniteBounds(region.polygons)) {
+        const ItemsBox pieces = boxOfItems(region.polygons);
+        if (!pieces.finite) {
             region.polygons.clear();
             ++unprinted_.beyondRange;
+        } else if (pieces.box) {
+            include(*pieces.box);
         }
         count += region.polygons.size();
     }
@@ -247,9 +296,6 @@ void GerberPatternBuilder::finish() {
         to = std::move_backward(place, items_.begin() + static_cast<std::ptrdiff_t>(end), to);
         end = regionPlaces_[k];
         std::vector<PatternItemPtr>& parts = regions[k].polygons;
-        for (const PatternItemPtr& part : parts) {
-            include(part->limits());
-        }
         to -= static_cast<std::ptrdiff_t>(parts.size());
         std::move(parts.begin(), parts.end(), to);
         parts = std::vector<PatternItemPtr>();

@@ -10,6 +10,7 @@
 
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberDrawingCommand.hpp"
+#include "VeltranePatterns/Source/Import/Gerber/GerberMacroOutlineParts.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
@@ -88,6 +89,7 @@ class GerberPatternBuilder {
     std::vector<PatternItemPtr> items_;
     std::optional<Limits> limits_;
     GerberUnprintedShapes unprinted_;
+    GerberMacroOutlineParts macroParts_;
     OrderedRegionFills fills_;
     // For each region given to the fills, in order, how many items came before it.
     std::vector<std::size_t> regionPlaces_;
@@ -102,9 +104,11 @@ class GerberPatternBuilder {
 // a region. Holes other than a circle's are not printed. A region that could
 // not be filled, and a macro's outline that gives no piece, give no item and
 // are counted in unprinted, when given. Items of the kinds of GerberItemBlocks
-// are made in the blocks given.
+// are made in the blocks given; the convex parts of macro outlines are kept
+// in macroParts for the next flash of the same macro, when given.
 void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberDrawingCommand& command,
                                          std::vector<PatternItemPtr>& items,
-                                         GerberUnprintedShapes* unprinted = nullptr);
+                                         GerberUnprintedShapes* unprinted = nullptr,
+                                         GerberMacroOutlineParts* macroParts = nullptr);
 
 } // namespace VeltranePatterns

@@ -1,8 +1,8 @@
 // The pattern documents plugged into the shell on the simulated instrument:
 // what the launch wires into the document controller, files opened by path
 // (the command line) and from Open Recent, the curing mode of the relay
-// controls taken over, the prints told to stop at shutdown, and quitting
-// while the robot moves or a print runs.
+// controls taken over, the prints told to stop at shutdown, quitting while
+// the robot moves or a print runs, and closing a printing document.
 
 #include <condition_variable>
 #include <filesystem>
@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
+#include "simulators/instrument/World/InstrumentWorld.hpp"
 #include "Dotfield/tests/Application/ShellFixture.hpp"
 #include "Dotfield/tests/Printing/UI/IIbInstrumentFixture.hpp"
 #include "Dotfield/tests/Printing/UI/PrintControlFixture.hpp"
@@ -241,6 +244,160 @@ TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLo
     delegate->windows().hooks().cancelEveryPrint();
     held->release();
     EXPECT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
+}
+
+
+// A quit the operator agreed to that then did not happen (here no event loop
+// ends; on the desktop a window that refused to close) leaves the next quit
+// to ask again, whichever way it comes.
+TEST_F(DocumentsInTheShell, AnAgreedQuitThatDidNotHappenLeavesTheNextOneToAsk) {
+    launch();
+    RobotHeld held(*delegate->robot());
+    QAction* quit = window->findChild<QAction*>("terminate:");
+    ASSERT_NE(quit, nullptr);
+    window->show();
+    const auto questions = [this] {
+        std::size_t asked = 0;
+        for (const auto& alert : alerts->shownAlerts()) {
+            asked += alert.messageText == "Quit while the robot is moving?" ? 1 : 0;
+        }
+        return asked;
+    };
+    alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::defaultButton; });
+    quit->trigger();
+    ASSERT_EQ(questions(), 1u);
+    EXPECT_FALSE(delegate->terminationAgreed());
+    quit->trigger();
+    EXPECT_EQ(questions(), 2u);
+    alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::alternateButton; });
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(questions(), 3u);
+    EXPECT_TRUE(window->isVisible());
+    held.release();
+    EXPECT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
+}
+
+// Closing the document window while its print runs, by Ctrl+W, by its close
+// button (the window system's close) or by File > Close Window, asks first:
+// Cancel (and Enter) keeps the print running; Close cancels it as its Cancel
+// button does (it stops after the current droplet and returns to its start,
+// the dispenser off and the UV relay open) and says so in the log.
+TEST_F(DocumentsInTheShell, ClosingAPrintingDocumentAsksFirstAndCancelsThePrintWhenAgreed) {
+    // Curing while printing, so the UV relay works during the print.
+    settings->setInteger(1, "selectedUVCuringType");
+    settings->setDouble(0.5, "curingDuration");
+    launch();
+    ASSERT_TRUE(pumpUntil([this] { return delegate->windows().exists(Dotfield::OperatorWindow::relayControls); }));
+    ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
+    QAction* closeWindow = window->findChild<QAction*>("performClose:");
+    ASSERT_NE(closeWindow, nullptr);
+    // Forty droplets of 4 s, 1 mm apart: a print the test never lets end by itself.
+    std::string items;
+    for (int i = 0; i < 40; ++i) {
+        items += pointXML("A", 1000.0 * i, 0.0, 4000.0);
+    }
+    const auto file = write("forty.pattern", patternXML(items));
+    const auto world = instrument->world();
+
+    const struct {
+        const char* way;
+        std::function<void(PatternDocumentWindow&)> close;
+    } ways[] = {
+        {"Ctrl+W", [](PatternDocumentWindow& w) { QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier); }},
+        {"its close button", [](PatternDocumentWindow& w) { w.windowHandle()->close(); }},
+        {"File > Close Window", [closeWindow](PatternDocumentWindow&) { closeWindow->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        window->show();
+        delegate->windows().hooks().openDocumentFile(file);
+        ASSERT_EQ(documentWindows().size(), 1u);
+        PatternDocumentWindow* documentWindow = documentWindows().front();
+        auto& document = documentWindow->document();
+        const auto start = delegate->robot()->currentCoordinate();
+        const std::size_t drivesBefore = world->dispenserDrives().size();
+        documentWindow->findChild<QPushButton*>("pauseButton")->click();
+        ASSERT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesBefore; }));
+        documentWindow->activateWindow();
+        QApplication::setActiveWindow(documentWindow);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(documentWindow));
+
+        // Cancel: the print goes on, nothing logged.
+        alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::alternateButton; });
+        std::size_t asked = alerts->shownAlerts().size();
+        ::testing::internal::CaptureStderr();
+        way.close(*documentWindow);
+        std::string log = ::testing::internal::GetCapturedStderr();
+        auto shown = alerts->shownAlerts();
+        ASSERT_EQ(shown.size(), asked + 1);
+        EXPECT_EQ(shown.back().messageText, "Close while a print is running?");
+        EXPECT_EQ(shown.back().defaultButtonTitle, "Close");
+        EXPECT_EQ(shown.back().alternateButtonTitle, "Cancel");
+        EXPECT_TRUE(shown.back().enterChoosesAlternate) << "Enter keeps the print running";
+        EXPECT_TRUE(documentWindow->isVisible());
+        EXPECT_TRUE(document.currentlyPrinting());
+        EXPECT_FALSE(document.printingCancelled());
+        EXPECT_EQ(log.find("Close while"), std::string::npos) << log;
+        const std::size_t drivesAtCancel = world->dispenserDrives().size();
+        EXPECT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesAtCancel; }))
+            << "the print goes on after Cancel";
+
+        // Close: the print is cancelled and the log says so.
+        alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::defaultButton; });
+        asked = alerts->shownAlerts().size();
+        ::testing::internal::CaptureStderr();
+        way.close(*documentWindow);
+        log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(alerts->shownAlerts().size(), asked + 1);
+        EXPECT_NE(log.find("Close while a print is running: the print is cancelled: it stops after the current "
+                           "item, with the dispenser switched off and the UV relay opened"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(document.printingCancelled());
+        ASSERT_TRUE(pumpUntil([&] { return documentWindows().empty() && !document.currentlyPrinting(); }));
+        ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
+        const auto drives = world->dispenserDrives();
+        EXPECT_LT(drives.size() - drivesBefore, 40u) << "stopped before its end";
+        for (const auto& drive : drives) {
+            EXPECT_TRUE(drive.finished) << "the dispenser is off";
+        }
+        for (const auto& exposure : world->uvExposures()) {
+            EXPECT_TRUE(exposure.finished) << "the UV relay is open";
+        }
+        const auto back = delegate->robot()->currentCoordinate();
+        EXPECT_NEAR(back.x, start.x, 1.0);
+        EXPECT_NEAR(back.y, start.y, 1.0);
+    }
+}
+
+// Closing the main window while a document prints ends the program as Quit
+// does: asked once, the document closes with it (its print cancelled), so no
+// print runs on without the main window's Abort.
+TEST_F(DocumentsInTheShell, ClosingTheMainWindowWhileADocumentPrintsClosesTheDocumentAfterOneQuestion) {
+    launch();
+    // As the program wires it.
+    window->setWindowClosingOperation([this] { delegate->closeOperatorWindows(); });
+    RobotHeld held(*delegate->robot());
+    window->show();
+    delegate->windows().hooks().openDocumentFile(write("printing.pattern", patternXML(pointXML("A", 0, 0, 1))));
+    ASSERT_EQ(documentWindows().size(), 1u);
+    auto& document = documentWindows().front()->document();
+    // Pressed as the operator does once the robot is free; held, the run waits.
+    auto* print = documentWindows().front()->findChild<QPushButton*>("pauseButton");
+    print->setEnabled(true);
+    print->click();
+    ASSERT_TRUE(document.currentlyPrinting());
+    alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::defaultButton; });
+    const std::size_t asked = alerts->shownAlerts().size();
+    EXPECT_TRUE(window->close());
+    const auto shown = alerts->shownAlerts();
+    ASSERT_EQ(shown.size(), asked + 1);
+    EXPECT_EQ(shown.back().messageText, "Quit while a print is running?");
+    EXPECT_TRUE(documentWindows().empty());
+    EXPECT_TRUE(document.printingCancelled());
+    EXPECT_FALSE(delegate->terminationAgreed()) << "the agreement ends with the close it answered";
+    held.release();
+    EXPECT_TRUE(pumpUntil([&] { return !document.currentlyPrinting(); }));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Dotfield/Application/InstalledReadme.hpp"
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
@@ -36,8 +37,8 @@ constexpr auto allWindows = static_cast<std::size_t>(OperatorWindow::count);
 const char* const windowActions[] = {
     "showDispenserCalibration:",  "showDispenserDiagnostics:", "showDispenserControls:",
     "showRotationalCalibration:", "showSolutionWells:",        "showSurfaceCantCalibration:",
-    "showRelayControls:",         "showTopographyMap:",        "showHumidity:",
-    "showPerformanceTesting:",
+    "showRelayControls:",         "showTopographyMap:",        "showCamera:",
+    "showHumidity:",              "showPerformanceTesting:",
 };
 
 // A stand-in window per operator window: a plain top-level widget that
@@ -294,8 +295,13 @@ TEST_F(MenuTests, SupportInformationIsAnInformationalNotice) {
     EXPECT_EQ(shown[0].defaultButtonTitle, "OK");
     EXPECT_FALSE(shown[0].alternateButtonTitle);
     EXPECT_NE(shown[0].informativeText.find("Dotfield "), std::string::npos) << "the version";
-    // The README where the install puts it (packaging/linux/check-install.sh checks it is there).
-    EXPECT_NE(shown[0].informativeText.find("/share/doc/dotfield/README.md"), std::string::npos)
+    // The README where the install put it beside this program, found from
+    // the program's place; a program run from its build tree has none there.
+    const auto program = Dotfield::runningProgram();
+    const auto readme = program ? Dotfield::installedReadme(*program) : std::nullopt;
+    EXPECT_NE(shown[0].informativeText.find(readme ? ", installed as " + readme->string()
+                                                   : std::string("README (README.md with its sources)")),
+              std::string::npos)
         << shown[0].informativeText;
 }
 
@@ -316,6 +322,19 @@ TEST_F(MenuTests, ClosingTheMainWindowClosesTheOthersInOrder) {
                                                OperatorWindow::humidity,
                                                OperatorWindow::relayControls};
     EXPECT_EQ(standIns.closed, expected);
+}
+
+// The camera window opens by itself at launch; once closed, the Windows menu
+// brings it back.
+TEST_F(MenuTests, TheCameraWindowClosedComesBackFromTheWindowsMenu) {
+    launch();
+    QWidget& camera = *standIns.widgets.at(OperatorWindow::camera);
+    ASSERT_TRUE(camera.isVisible());
+    camera.close();
+    ASSERT_TRUE(action("showCamera:")->isEnabled());
+    action("showCamera:")->trigger();
+    EXPECT_TRUE(camera.isVisible());
+    EXPECT_EQ(standIns.made[OperatorWindow::camera], 1) << "the same window";
 }
 
 TEST_F(MenuTests, TheOpenWindowsMenuShowsDisabledItemsGreyed) {

@@ -1,4 +1,6 @@
-// The built program `dotfield`, run as the operator would run it (offscreen).
+// The built program `dotfield`, run as the operator would run it (offscreen);
+// where a test needs the windows saved once the devices have reported, its
+// entry runs in the test harness (Dotfield/tests/Harness), which adds that.
 
 #include <chrono>
 #include <csignal>
@@ -41,12 +43,14 @@ fs::path testHome() {
     return home;
 }
 
-ProgramRun runProgram(const std::string& environment, const std::string& arguments) {
+// `program` is the built program, or the test harness (its entry with hooks).
+ProgramRun runProgram(const std::string& environment, const std::string& arguments,
+                      const std::string& program = DOTFIELD_PROGRAM) {
     const fs::path home = testHome();
     const fs::path output = home / "output.txt";
     const std::string command = "env XDG_CONFIG_HOME=" + (home / "config").string() +
                                 " XDG_DATA_HOME=" + (home / "data").string() + " XDG_STATE_HOME=" + (home / "state").string() + " QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=" + DOTFIELD_LEAK_SUPPRESSIONS + " " +
-                                environment + " " + DOTFIELD_PROGRAM + " " + arguments + " > " + output.string() +
+                                environment + " " + program + " " + arguments + " > " + output.string() +
                                 " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream file(output);
@@ -88,7 +92,7 @@ TEST(ProgramTests, OnTheSimulatedInstrumentItShowsItsMainWindowAndEndsWell) {
     fs::remove(cameraShot);
     const fs::path log = testHome() / "state" / "Dotfield" / "simulated-instrument.log";
     fs::remove(log);
-    const ProgramRun run = runProgram("DOTFIELD_SCREENSHOT_AND_QUIT=" + shot, "--simulated-instrument");
+    const ProgramRun run = runProgram("", "--screenshot-and-quit " + shot + " -- --simulated-instrument", DOTFIELD_HARNESS);
     EXPECT_EQ(run.status, 0) << run.output;
     // Without diagnostics the camera's set-up says nothing on the console.
     for (const char* diagnostic : {"Camera: ", "Camera mode test"}) {
@@ -132,7 +136,7 @@ TEST(ProgramTests, ANamedSimulatedModelIsTheRobotTheProgramMakes) {
     fs::remove(shot);
     // With diagnostics on, the console names the model the settings chose.
     const ProgramRun run =
-        runProgram("DOTFIELD_DIAGNOSTICS=1 DOTFIELD_SCREENSHOT_AND_QUIT=" + shot, "--simulated-instrument=Proto");
+        runProgram("DOTFIELD_DIAGNOSTICS=1", "--screenshot-and-quit " + shot + " -- --simulated-instrument=Proto", DOTFIELD_HARNESS);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Dropwright Proto"), std::string::npos) << run.output;
     EXPECT_FALSE(QImage(QString::fromStdString(shot)).isNull());

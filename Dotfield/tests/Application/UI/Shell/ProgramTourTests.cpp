@@ -27,7 +27,6 @@
 
 #include "Dotfield/Application/UI/Shell/DotfieldProgram.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
-#include "Dotfield/Application/UI/Shell/WindowPlacementOrder.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
 #include "Dotfield/tests/Support/DesktopPicture.hpp"
 
@@ -51,8 +50,6 @@ struct TourRecord {
     std::vector<std::string> alerts;
     // The frames of the windows shown once the documents were open, by object name.
     std::map<std::string, QRect> frames;
-    // Shown windows whose kind has no place in the placement order.
-    std::vector<std::string> unorderedWindows;
     bool printStarted = false;
     int highestLayerReached = 0;
     std::string finalStatus;
@@ -166,12 +163,6 @@ class TourDriver : public QObject {
                 const QString name =
                     widget->objectName().isEmpty() ? widget->windowTitle() : widget->objectName();
                 tour.frames[name.toStdString()] = widget->frameGeometry();
-                const QString kind = widget->objectName().isEmpty()
-                                         ? QString::fromLatin1(widget->metaObject()->className())
-                                         : widget->objectName();
-                if (name != "MainWindow" && !Dotfield::windowPlacementOrder().contains(kind)) {
-                    tour.unorderedWindows.push_back(kind.toStdString());
-                }
                 shown.append(widget);
             }
         }
@@ -272,7 +263,6 @@ TEST(ProgramTour, TheExamplesOpenAndThePatternPrintsToTheEndOnTheSimulatedInstru
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
-    unsetenv("DOTFIELD_SCREENSHOT_AND_QUIT");
     fs::create_directories(home);
     const fs::path screens = home / "screens.json";
     std::ofstream(screens) << R"({"windowFrameMargins": true, "screens": [{"name": "tour", "x": 0, "y": 0,
@@ -304,12 +294,11 @@ TEST(ProgramTour, TheExamplesOpenAndThePatternPrintsToTheEndOnTheSimulatedInstru
     }
 
     // Every window fits the screen, and none covers the main window: the
-    // launch's own (camera, humidity) nor the documents. The screen has room
-    // beside the main window for the launch's windows and the first document
-    // in turn, clear of each other; the other documents go where they cover
-    // the others least.
-    // Each window has its turn in the placement order. The desktop is saved
-    // as screenshots/dotfield-tour-desktop.png.
+    // launch's own (camera, humidity) nor the documents. The camera, shown
+    // first, stands right of the main window; the others go into the room
+    // left as they come, the documents cascading over each other and the
+    // humidity graph, less urgent, where it covers the others least.
+    // The desktop is saved as screenshots/dotfield-tour-desktop.png.
     const QRect screen(0, 0, 1920, 1200);
     ASSERT_EQ(tour.frames.count("MainWindow"), 1u);
     const QRect main = tour.frames.at("MainWindow");
@@ -320,16 +309,7 @@ TEST(ProgramTour, TheExamplesOpenAndThePatternPrintsToTheEndOnTheSimulatedInstru
         EXPECT_TRUE(screen.contains(frame)) << name;
         EXPECT_TRUE(name == "MainWindow" || !frame.intersects(main)) << name;
     }
-    const std::vector<std::string> placedClear{"MainWindow", "CameraWindowController", "HumidityWindowController",
-                                               tour.files.front().filename().string()};
-    for (const std::string& name : placedClear) {
-        ASSERT_EQ(tour.frames.count(name), 1u) << name;
-        for (const std::string& other : placedClear) {
-            EXPECT_TRUE(name == other || !tour.frames.at(name).intersects(tour.frames.at(other)))
-                << name << " covers " << other;
-        }
-    }
-    EXPECT_TRUE(tour.unorderedWindows.empty()) << tour.unorderedWindows.front();
+    EXPECT_EQ(tour.frames.at("CameraWindowController").topLeft(), QPoint(main.right() + 1 + 8, main.top()));
 
     EXPECT_TRUE(tour.printStarted);
     EXPECT_EQ(tour.highestLayerReached, 2) << "both solutions printed";

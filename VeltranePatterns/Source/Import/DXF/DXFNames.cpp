@@ -1,6 +1,7 @@
-#include "VeltranePatterns/Source/Import/DXF/DXFLayerNames.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "VeltranePatterns/Source/XML/XMLText.hpp"
 #include "Zovudidova/UTF8.hpp"
@@ -13,7 +14,7 @@ namespace {
 // kept, each fault (bytes that are not UTF-8, or a character a pattern file
 // cannot hold, which its writer would turn into U+FFFD) to fault.
 template <typename Kept, typename Fault>
-void walkLayerName(std::string_view name, const Kept& kept, const Fault& fault) {
+void walkName(std::string_view name, const Kept& kept, const Fault& fault) {
     while (!name.empty()) {
         const auto sequence = Zovudidova::decodeUTF8(name);
         const std::string_view bytes = name.substr(0, sequence.length);
@@ -27,20 +28,20 @@ void walkLayerName(std::string_view name, const Kept& kept, const Fault& fault) 
 }
 
 // The name with each fault as U+FFFD.
-std::string mendedLayerName(std::string_view name) {
+std::string mendedName(std::string_view name) {
     std::string text;
     text.reserve(name.size());
-    walkLayerName(
+    walkName(
         name, [&text](std::string_view bytes) { text.append(bytes); },
         [&text](std::string_view) { text.append("\xEF\xBF\xBD"); });
     return text;
 }
 
 // The name as the operator can read it: each byte of a fault as \xHH.
-std::string shownLayerName(std::string_view name) {
+std::string shownName(std::string_view name) {
     static constexpr std::string_view digits = "0123456789ABCDEF";
     std::string text;
-    walkLayerName(
+    walkName(
         name, [&text](std::string_view bytes) { text.append(bytes); },
         [&text](std::string_view bytes) {
             for (const char byte : bytes) {
@@ -53,24 +54,28 @@ std::string shownLayerName(std::string_view name) {
     return text;
 }
 
-// The name for a note: whole, or, when long, its first bytes (not parting a
-// character) followed by "...".
-std::string notedLayerName(std::string_view name) {
+} // namespace
+
+std::string notedDXFName(std::string_view name) {
     constexpr std::size_t longest = 80;
     if (name.size() <= longest) {
-        return shownLayerName(name);
+        return shownName(name);
     }
     std::size_t cut = longest;
     for (int back = 0; back < 3 && (static_cast<std::uint8_t>(name[cut]) & 0xC0) == 0x80; ++back) {
         --cut;
     }
-    return shownLayerName(name.substr(0, cut)) + "...";
+    return shownName(name.substr(0, cut)) + "...";
 }
 
-} // namespace
+DXFNames::DXFNames(std::string kind) : kind_(std::move(kind)), capitalisedKind_(kind_) {
+    if (!capitalisedKind_.empty() && capitalisedKind_.front() >= 'a' && capitalisedKind_.front() <= 'z') {
+        capitalisedKind_.front() = static_cast<char>(capitalisedKind_.front() - 'a' + 'A');
+    }
+}
 
-std::string DXFLayerNames::nameFor(std::string_view drawingName) {
-    const std::string name = mendedLayerName(drawingName);
+std::string DXFNames::nameFor(std::string_view drawingName) {
+    const std::string name = mendedName(drawingName);
     std::string given = name;
     if (taken_.contains(given)) {
         // Counting on from the last copy of the same name keeps a drawing of
@@ -83,18 +88,18 @@ std::string DXFLayerNames::nameFor(std::string_view drawingName) {
     taken_.insert(given);
     if (given != drawingName && ++changedNames_ <= mostNotedNames) {
         const bool valid = name == drawingName;
-        notes_.push_back("Layer name \"" + notedLayerName(drawingName) + "\" " +
-                         (valid ? "is that of another layer as imported" : "was not valid text") +
-                         " and was imported as \"" + notedLayerName(given) + "\"");
+        notes_.push_back(capitalisedKind_ + " name \"" + notedDXFName(drawingName) + "\" " +
+                         (valid ? "is that of another " + kind_ + " as imported" : std::string("was not valid text")) +
+                         " and was imported as \"" + notedDXFName(given) + "\"");
     }
     return given;
 }
 
-std::vector<std::string> DXFLayerNames::notes() const {
+std::vector<std::string> DXFNames::notes() const {
     std::vector<std::string> lines = notes_;
     if (const std::size_t rest = changedNames_ - notes_.size(); rest > 0) {
-        lines.push_back(rest == 1 ? std::string("1 more layer name was changed alike")
-                                  : std::to_string(rest) + " more layer names were changed alike");
+        lines.push_back(rest == 1 ? "1 more " + kind_ + " name was changed alike"
+                                  : std::to_string(rest) + " more " + kind_ + " names were changed alike");
     }
     return lines;
 }

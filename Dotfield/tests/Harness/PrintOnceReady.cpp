@@ -1,4 +1,4 @@
-#include "Dotfield/Application/UI/Shell/PrintForDesktopCheck.hpp"
+#include "Dotfield/tests/Harness/PrintOnceReady.hpp"
 
 #include <memory>
 
@@ -8,18 +8,17 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "Dotfield/Application/UI/Shell/MainWindow.hpp"
 #include "Dotfield/Printing/Document/PatternDocument.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
+#include "Dotfield/tests/Harness/ProgramMainWindow.hpp"
 
-namespace Dotfield {
+namespace Dotfield::Harness {
 
 namespace {
 
 PatternDocumentWindow* shownDocumentWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* document = qobject_cast<PatternDocumentWindow*>(window);
-            document && document->isVisible()) {
+        if (auto* document = qobject_cast<PatternDocumentWindow*>(window); document && document->isVisible()) {
             return document;
         }
     }
@@ -28,18 +27,22 @@ PatternDocumentWindow* shownDocumentWindow() {
 
 } // namespace
 
-void printForDesktopCheck(const MainWindow& window, const QString& printingFile) {
+void printOnceReady(const QString& printingFile, const QString& goFile) {
     struct Print {
         bool pressed = false;
         QPointer<PatternDocumentWindow> document;
     };
     auto* timer = new QTimer(qApp);
     auto print = std::make_shared<Print>();
-    QObject::connect(timer, &QTimer::timeout, [&window, printingFile, print, timer] {
+    QObject::connect(timer, &QTimer::timeout, [printingFile, goFile, print, timer] {
         if (!print->pressed) {
+            if (!goFile.isEmpty() && !QFile::exists(goFile)) {
+                return;
+            }
+            const MainWindow* main = programMainWindow();
             auto* document = shownDocumentWindow();
             auto* button = document ? document->findChild<QPushButton*>("pauseButton") : nullptr;
-            if (!window.everyDeviceReported() || button == nullptr || !button->isEnabled() ||
+            if (main == nullptr || !main->everyDeviceReported() || button == nullptr || !button->isEnabled() ||
                 !document->robotReadyToMove()) {
                 return;
             }
@@ -61,4 +64,4 @@ void printForDesktopCheck(const MainWindow& window, const QString& printingFile)
     timer->start(50);
 }
 
-} // namespace Dotfield
+} // namespace Dotfield::Harness

@@ -1,0 +1,14 @@
+#pragma once
+// Once every device has reported and the camera's live views have settled
+// (at most two minutes after the start), saves the main window to the file,
+// every other shown window with an object name beside it (the file's name
+// with "-" and the object name), and quits with status 0, or 1 when a file
+// could not be saved. Main thread, after the QApplication is made.
+
+#include <QString>
+
+namespace Dotfield::Harness {
+
+void screenshotAndQuit(const QString& file);
+
+} // namespace Dotfield::Harness

@@ -1,0 +1,48 @@
+#pragma once
+// The names a DXF import gives the drawing's layers and blocks: each a name a
+// pattern file keeps as it is, and each distinct name of the drawing a
+// distinct name, so that a saved pattern reopens with the layers it was saved
+// with and no block takes the place of another. A name is every byte of its
+// line, spaces at either end included.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace VeltranePatterns {
+
+class DXFNames {
+  public:
+    // Names of the kind, "layer" or "block", as the notes call them.
+    explicit DXFNames(std::string kind);
+
+    // The name of the layer or block the drawing names so; each call is for a
+    // name not given before. A name that is not valid text (bytes that are
+    // not UTF-8, characters a pattern file cannot hold) has those replaced by
+    // U+FFFD; a name another one already has is followed by " (2)", " (3)", ...
+    std::string nameFor(std::string_view drawingName);
+
+    // One line for each name that was changed, in the order met, up to
+    // mostNotedNames; one more line counts the rest. A long name is shown
+    // by its beginning.
+    std::vector<std::string> notes() const;
+    static constexpr std::size_t mostNotedNames = 10;
+
+  private:
+    std::string kind_;
+    std::string capitalisedKind_;
+    std::unordered_set<std::string> taken_;
+    // The last number put after each name that was taken.
+    std::unordered_map<std::string, std::size_t> lastCopy_;
+    std::vector<std::string> notes_;
+    std::size_t changedNames_ = 0;
+};
+
+// The drawing's name as a note shows it: each byte of a fault as \xHH, and a
+// long name by its beginning (not parting a character) followed by "...".
+std::string notedDXFName(std::string_view name);
+
+} // namespace VeltranePatterns

@@ -1,0 +1,151 @@
+// Hatches made to cost: thousands of concentric circles, loops stacked in a
+// column, loops lying over one another. Each is filled exactly or left out
+// with a note that names it, and what is kept stays within the import's
+// bound on vertices, whatever the machine's speed.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "VeltranePatterns/Source/Import/DXF/DXFHatchStyles.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFImport.hpp"
+#include "VeltranePatterns/Source/Items/Polygon.hpp"
+#include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
+#include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
+#include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
+#include "Zovudidova/NumberText.hpp"
+
+using namespace VeltranePatterns;
+using namespace DXFTestSupport;
+
+// Named, not anonymous: the test files of a folder are compiled together.
+namespace DXFHostileHatches {
+
+std::string written(double value) {
+    return Zovudidova::formatDouble(value);
+}
+
+Groups circleLoop(double x, double y, double r) {
+    return {{72, "2"}, {10, written(x)}, {20, written(y)}, {40, written(r)}, {50, "0"}, {51, "360"}, {73, "1"}};
+}
+
+Groups rectangleLoop(double x, double y, double w, double h) {
+    Groups loop;
+    const double xs[] = {x, x + w, x + w, x, x}, ys[] = {y, y, y + h, y + h, y};
+    for (int i = 0; i < 4; ++i) {
+        loop.insert(loop.end(), {{72, "1"}, {10, written(xs[i])}, {20, written(ys[i])}, {11, written(xs[i + 1])},
+                                 {21, written(ys[i + 1])}});
+    }
+    return loop;
+}
+
+Groups styled(const std::string& layer, const std::vector<Groups>& loops, int style) {
+    Groups hatch = hatchOf(layer, loops);
+    hatch.push_back({75, std::to_string(style)});
+    return hatch;
+}
+
+struct Imported {
+    std::vector<std::string> notes;
+    std::vector<DXFImportState::Layer> layers;
+};
+
+Imported import(const Groups& hatches) {
+    auto state = readDXFDrawing(writeTemporaryFile("hostile.dxf", entitiesSection(hatches)));
+    EXPECT_TRUE(state.has_value());
+    return {state->notes, state->takeLayers()};
+}
+
+std::size_t polygonVertices(const std::vector<PatternItemPtr>& items) {
+    std::size_t vertices = 0;
+    for (const PatternItemPtr& item : items) {
+        if (const auto polygon = patternItemAs<Polygon>(item)) {
+            vertices += polygon->points().size();
+        }
+    }
+    return vertices;
+}
+
+std::string tooLarge(int number, const std::string& layer, int loops) {
+    return "hatch " + std::to_string(number) + " on layer \"" + layer + "\", of " + std::to_string(loops) +
+           " loops, was not imported: filling it would take more time and memory than an import is allowed";
+}
+
+} // namespace DXFHostileHatches
+
+using namespace DXFHostileHatches;
+
+// Concentric circles by the outer style fill the outermost ring only; nested
+// squares so many that telling how they nest passes its bound (each pair
+// costs its vertices and 64 more) are left out and told, and the hatch after
+// them is still filled.
+TEST(DXFHostileHatches, NestedLoopsFillTheOuterRingOrAreToldAsTooLarge) {
+    constexpr double pi = 3.141592653589793;
+    std::vector<Groups> few, many;
+    for (int k = 0; k < 20; ++k) {
+        few.push_back(circleLoop(0, 0, 10.0 + k));
+    }
+    const int squares = static_cast<int>(std::sqrt(2.0 * double(mostHatchNestingWork) / (8 + 64))) + 20;
+    for (int k = 0; k < squares; ++k) {
+        many.push_back(rectangleLoop(-k, -k, 2.0 * k + 1, 2.0 * k + 1));
+    }
+    Groups hatches = styled("Few", few, 1);
+    const Groups manyHatch = styled("Many", many, 1);
+    hatches.insert(hatches.end(), manyHatch.begin(), manyHatch.end());
+    const Groups after = styled("After", {rectangleLoop(0, 0, 2, 3)}, 1);
+    hatches.insert(hatches.end(), after.begin(), after.end());
+    const Imported imported = import(hatches);
+    EXPECT_EQ(imported.notes, std::vector<std::string>{tooLarge(2, "Many", squares)});
+    ASSERT_EQ(imported.layers.size(), 2u);
+    EXPECT_EQ(imported.layers[0].name, "Few");
+    const auto [polygons, slices] = polygonAndSliceAreas(imported.layers[0].items);
+    EXPECT_NEAR(polygons + slices, pi * (29.0 * 29.0 - 28.0 * 28.0), 1e-9 * pi * 57);
+    EXPECT_EQ(imported.layers[1].name, "After");
+}
+
+// Thin rectangles stacked in one column, by the outer style: none inside
+// another, so all are filled, and telling so looks only at the pairs that
+// overlap along y, which are none.
+TEST(DXFHostileHatches, AColumnOfThinRectanglesIsFilledWhole) {
+    constexpr int count = 20'000;
+    std::vector<Groups> column;
+    for (int k = 0; k < count; ++k) {
+        column.push_back(rectangleLoop(0, 2.0 * k, 50, 1));
+    }
+    const Imported imported = import(styled("Column", column, 1));
+    EXPECT_TRUE(imported.notes.empty());
+    ASSERT_EQ(imported.layers.size(), 1u);
+    EXPECT_EQ(imported.layers[0].items.size(), static_cast<std::size_t>(count));
+    const auto [polygons, slices] = polygonAndSliceAreas(imported.layers[0].items);
+    EXPECT_NEAR(polygons, 50.0 * count, 1e-9 * 50.0 * count);
+}
+
+// Loops that would be cut into more pieces, or cross each other more often,
+// than an import allows are left out and told; what the import keeps stays
+// within its bound.
+TEST(DXFHostileHatches, HatchesPastTheBoundsAreLeftOutAndTold) {
+    std::vector<Groups> largeCircles, overlapping;
+    // Circles of 400 mm, each followed in thousands of chords.
+    for (int k = 0; k < 3000; ++k) {
+        largeCircles.push_back(circleLoop(0, 0, 400.0 + 0.001 * k));
+    }
+    // Squares of 50 mm, each shifted by a little: every side crosses the
+    // sides of nearly every other square.
+    for (int k = 0; k < 2000; ++k) {
+        const double shift = 0.001 * k;
+        Groups square = rectangleLoop(shift, 2 * shift, 50, 50);
+        overlapping.push_back(square);
+    }
+    Groups hatches = styled("Circles", largeCircles, 0);
+    const Groups squares = styled("Squares", overlapping, 0);
+    hatches.insert(hatches.end(), squares.begin(), squares.end());
+    const Imported imported = import(hatches);
+    EXPECT_EQ(imported.notes, (std::vector<std::string>{tooLarge(1, "Circles", 3000), tooLarge(2, "Squares", 2000)}));
+    std::size_t kept = 0;
+    for (const auto& layer : imported.layers) {
+        kept += polygonVertices(layer.items);
+    }
+    EXPECT_LE(kept, mostImportHatchVertices);
+}
