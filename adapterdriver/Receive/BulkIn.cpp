@@ -165,7 +165,7 @@ void receiveTransferCompleted(USBTransfer& transfer) {
             // without waking the reader or the processor. Nothing waits to be
             // processed before it, so a status packet counts as quiet now.
             if (slot.length.load() == 2) {
-                ++record.quietPackets;
+                ++record.quietPacketsInARow;
             }
             slot.length = 0;
             if (submitSlot(record, slot) != LIBUSB_SUCCESS) {
@@ -315,8 +315,11 @@ void processReceivedBuffer(DeviceExtension& record, const unsigned char* data, s
         bool dataAdded = false;
         bool eventCharacterSeen = false;
         if (chunk == 2) {
-            ++record.quietPackets;
+            ++record.quietPacketsInARow;
         } else {
+            // Bytes came from the line: the quiet packets before them prove
+            // nothing about what follows them.
+            record.quietPacketsInARow = 0;
             const std::uint32_t payload = static_cast<std::uint32_t>(chunk - 2);
             const unsigned char* bytes = packet + 2;
             std::lock_guard guard(record.ringMutex);

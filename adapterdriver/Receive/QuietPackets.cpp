@@ -4,9 +4,9 @@
 
 namespace adapterdriver {
 
-AD_STATUS quietPacketCount(AD_HANDLE handle, std::uint64_t& count) {
+AD_STATUS quietPacketsSinceLastByte(AD_HANDLE handle, std::uint64_t& count) {
     return withRecord(handle, [&](DeviceExtension& record) {
-        count = record.quietPackets.load();
+        count = record.quietPacketsInARow.load();
         return AD_OK;
     });
 }

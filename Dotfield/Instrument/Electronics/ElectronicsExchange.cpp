@@ -15,7 +15,7 @@ void writeElectronicsCommand(const std::vector<std::uint8_t>& command, SerialPor
 }
 
 std::vector<std::uint8_t> readElectronicsReply(std::size_t byteCount, SerialPort& serialPort) {
-    return readWholeReply(byteCount, serialPort);
+    return readReplyOnQuietLine(byteCount, serialPort);
 }
 
 std::vector<std::uint8_t> readElectronicsStream(std::size_t byteCount, SerialPort& serialPort) {
@@ -36,7 +36,11 @@ void requireQuietLineAfterStream(std::size_t streamBytes, SerialPort& serialPort
 void sendElectronicsCommandCheckingReply(const std::vector<std::uint8_t>& command, std::uint8_t expectedReply,
                                          SerialPort& serialPort) {
     writeElectronicsCommand(command, serialPort);
-    const std::vector<std::uint8_t> reply = readElectronicsReply(1, serialPort);
+    // The acknowledgement is the command's only reply, so a byte behind it
+    // changes nothing it says: it is not waited for, and the next command's
+    // write drops it. A noise byte read in the acknowledgement's place
+    // differs from it, or is the acknowledgement itself.
+    const std::vector<std::uint8_t> reply = readElectronicsStream(1, serialPort);
     if (reply.front() != expectedReply) {
         // Noise read in the echo's place: the echo itself may still be on
         // its way, and must not answer the next command.

@@ -38,22 +38,10 @@ void writeWithOneRetry(std::uint8_t command, SerialPort& serialPort) {
 // The most identifications asked for before two in a row agree.
 constexpr int identificationAsks = 4;
 
-// A terminated reply with nothing behind it once the line has gone quiet;
-// anything behind it is dropped (the line settled) and the reply refused.
-std::vector<std::uint8_t> wholeTerminatedReply(std::uint8_t terminator, SerialPort& serialPort) {
-    std::vector<std::uint8_t> reply = readBytesUntilTerminator(terminator, serialPort);
-    if (!lineWentQuiet(serialPort)) {
-        const auto behind = settleLineAfterRefusedReply(serialPort);
-        reply.insert(reply.end(), behind.begin(), behind.end());
-        throw logAndReturnError(CommunicationsError::corruptedResponse({terminator}, reply));
-    }
-    return reply;
-}
-
 std::string identificationFallingBackToLines(SerialPort& serialPort) {
     try {
         writeWithOneRetry(identifyCommand, serialPort);
-        const auto reply = wholeTerminatedReply(carriageReturn, serialPort);
+        const auto reply = readTerminatedReply(carriageReturn, serialPort);
         return {reply.begin(), reply.end()};
     } catch (const CommunicationsError& error) {
         if (!answeredNothing(error)) {
@@ -64,7 +52,7 @@ std::string identificationFallingBackToLines(SerialPort& serialPort) {
     writeWithOneRetry(carriageReturn, serialPort);
     readBytesUntilTerminator(lineFeed, serialPort);
     writeWithOneRetry(identifyCommand, serialPort);
-    auto reply = wholeTerminatedReply(lineFeed, serialPort);
+    auto reply = readTerminatedReply(lineFeed, serialPort);
     // The line ends in a line feed after the identification's own carriage
     // return; the version test is about the text before it.
     reply.pop_back();
@@ -155,7 +143,7 @@ void initializeImpedanceStatusCheckPV(
     const std::vector<std::uint8_t> command = asciiBytes(impedanceStatusCheckSetupText(frequencies));
     convertingCommunicationsErrors([&] {
         writeElectronicsCommand(command, serialPort);
-        const auto reply = wholeTerminatedReply(lineFeed, serialPort);
+        const auto reply = readTerminatedReply(lineFeed, serialPort);
         if (reply.front() != statusSetupReply) {
             throw logAndReturnError(ElectronicsError(ElectronicsErrorKind::unrecoverableCommunicationNoise));
         }
