@@ -26,6 +26,10 @@ constexpr std::chrono::nanoseconds characterTime(std::uint32_t baudRate, bool ev
     return std::chrono::nanoseconds((bits * 1'000'000'000 + rate - 1) / rate);
 }
 
+// One character on the slowest line.
+inline constexpr std::chrono::nanoseconds slowestLineCharacterTime =
+    characterTime(slowestLineBaudRate, false);
+
 // How many of the adapter's status-only packets, in a row after the packet
 // that brought the last byte, show that the line has gone quiet: each comes
 // a latency period after the packet before it, so they span that many

@@ -6,7 +6,8 @@
 
 namespace Dotfield {
 
-SerialPort::SerialPort(AD_HANDLE ftdiCommPort, SerialPortTiming timing, std::chrono::nanoseconds characterTime)
+SerialPort::SerialPort(AD_HANDLE ftdiCommPort, SerialPortTiming timing,
+                       std::chrono::nanoseconds characterTime)
     : serialPortCommunicationQueue_("com.veltrane.Dotfield.serialPortCommunicationQueue"),
       ftdiCommPort_(ftdiCommPort), timing_(std::move(timing)), characterTime_(characterTime) {
     // A handle that is not open has nothing to report; the calls on it fail.

@@ -29,7 +29,7 @@ class SerialPort : public std::enable_shared_from_this<SerialPort> {
     // characterTime: one character's time on the line (characterTime() of
     // its rate and parity); without it, the slowest line's.
     explicit SerialPort(AD_HANDLE ftdiCommPort, SerialPortTiming timing = {},
-                        std::chrono::nanoseconds characterTime = Dotfield::characterTime(slowestLineBaudRate, false));
+                        std::chrono::nanoseconds characterTime = slowestLineCharacterTime);
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 

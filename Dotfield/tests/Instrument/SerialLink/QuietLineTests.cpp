@@ -33,6 +33,7 @@ TEST(QuietLine, TakesPacketsSpanningMoreThanACharacterAtTheLinesSpeed) {
         std::chrono::nanoseconds character;
         std::uint64_t packets;
     } cases[]{
+        // clang-format off
         {9600, false, 1'041'667ns, 2},  // the relay box: a character outlasts a latency period
         {9600, true, 1'145'834ns, 2},
         {10000, false, 1'000'000ns, 2}, // exactly a period: not longer than it
@@ -40,6 +41,7 @@ TEST(QuietLine, TakesPacketsSpanningMoreThanACharacterAtTheLinesSpeed) {
         {38400, false, 260'417ns, 1},   // the motor controllers
         {115200, false, 86'806ns, 1},   // the electronics, the prototype's motors
         {0, false, 1'041'667ns, 2},     // no rate known: the slowest line's
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.baudRate) + (c.evenParity ? " even" : " none"));
