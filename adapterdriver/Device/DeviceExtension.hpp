@@ -124,6 +124,13 @@ struct DeviceExtension {
     // close.
     std::mutex listenerMutex;
     std::shared_ptr<const std::function<void()>> receiveListener; // guarded by listenerMutex
+    // Packets of status bytes alone taken since the last packet that carried
+    // bytes (or since the open), each counted once the packets before it are
+    // in the ring: each says the adapter had no byte from the line when it
+    // sent it. Set back to 0 before a packet's bytes reach the ring, so a
+    // reader that has its bytes never sees a count from before them
+    // (quietPacketsSinceLastByte).
+    std::atomic<std::uint64_t> quietPacketsInARow{0};
 
     std::atomic<std::uint8_t> lastModemStatus{0};
     std::atomic<std::uint8_t> lastLineStatus{0};

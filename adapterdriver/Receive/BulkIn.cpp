@@ -162,7 +162,11 @@ void receiveTransferCompleted(USBTransfer& transfer) {
         std::lock_guard guard(record.slotMutex);
         if (!record.stop.load() && bringsNothingNew(record, slot)) {
             // Consumed here: the slot goes straight back to the adapter
-            // without waking the reader or the processor.
+            // without waking the reader or the processor. Nothing waits to be
+            // processed before it, so a status packet counts as quiet now.
+            if (slot.length.load() == 2) {
+                ++record.quietPacketsInARow;
+            }
             slot.length = 0;
             if (submitSlot(record, slot) != LIBUSB_SUCCESS) {
                 // The reader deals with the failure.
@@ -310,7 +314,12 @@ void processReceivedBuffer(DeviceExtension& record, const unsigned char* data, s
 
         bool dataAdded = false;
         bool eventCharacterSeen = false;
-        if (chunk > 2) {
+        if (chunk == 2) {
+            ++record.quietPacketsInARow;
+        } else {
+            // Bytes came from the line: the quiet packets before them prove
+            // nothing about what follows them.
+            record.quietPacketsInARow = 0;
             const std::uint32_t payload = static_cast<std::uint32_t>(chunk - 2);
             const unsigned char* bytes = packet + 2;
             std::lock_guard guard(record.ringMutex);

@@ -105,6 +105,20 @@ void SimulatedPeer::reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseco
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(std::min(fault.index, bytes.size())),
                      fault.trailing.begin(), fault.trailing.end());
         break;
+    case ReplyFault::Kind::scatteredNoise: {
+        // Each byte at its offset of the reply's own bytes: the latest first,
+        // so that the earlier offsets still count the reply's bytes alone.
+        std::vector<std::pair<std::size_t, std::uint8_t>> noise;
+        for (std::size_t i = 0; i < std::min(fault.offsets.size(), fault.trailing.size()); ++i) {
+            noise.emplace_back(std::min(fault.offsets[i], bytes.size()), fault.trailing[i]);
+        }
+        std::stable_sort(noise.begin(), noise.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [offset, byte] : noise) {
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(offset), byte);
+        }
+        break;
+    }
     case ReplyFault::Kind::delay:
         due += fault.delay;
         break;

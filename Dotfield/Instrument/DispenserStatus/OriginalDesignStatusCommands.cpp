@@ -31,14 +31,10 @@ std::vector<std::uint8_t> statusSetupBytes(const DispenserStatusPoints& points) 
 
 void initializeImpedanceStatusCheck(const DispenserStatusPoints& points, SerialPort& serialPort) {
     const auto command = statusSetupBytes(points);
-    const std::vector<std::uint8_t> reply = convertingCommunicationsErrors([&] {
-        writeElectronicsCommand(command, serialPort);
-        return readElectronicsReply(1, serialPort);
-    });
-    if (reply.size() != 1 || reply[0] != statusSetupCommand) {
-        throw Diagnostics::logAndReturnError(
-            ElectronicsError(ElectronicsErrorKind::unrecoverableCommunicationNoise));
-    }
+    // A reply other than the acknowledgement is corruptedResponse, which
+    // reaches the caller as unrecoverableCommunicationNoise.
+    convertingCommunicationsErrors(
+        [&] { sendElectronicsCommandCheckingReply(command, statusSetupCommand, serialPort); });
 }
 
 DispenserStatusReading decodeImpedanceStatusReply(std::span<const std::uint8_t> reply) {

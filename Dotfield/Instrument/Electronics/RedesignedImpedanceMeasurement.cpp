@@ -1,14 +1,16 @@
 #include "Dotfield/Instrument/Electronics/RedesignedImpedanceMeasurement.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsErrorConversion.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsExchange.hpp"
 #include "Dotfield/Instrument/Electronics/StatusSetupText.hpp"
-#include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
+#include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 
 namespace Dotfield {
 
@@ -33,28 +35,61 @@ void writeWithOneRetry(std::uint8_t command, SerialPort& serialPort) {
     retryingOnce([&] { writeElectronicsCommand({command}, serialPort); });
 }
 
+// The most identifications asked for before two in a row agree.
+constexpr int identificationAsks = 4;
+
 std::string identificationFallingBackToLines(SerialPort& serialPort) {
     try {
         writeWithOneRetry(identifyCommand, serialPort);
-        const auto reply = readBytesUntilTerminator(carriageReturn, serialPort);
+        const auto reply = readTerminatedReply(carriageReturn, serialPort);
         return {reply.begin(), reply.end()};
-    } catch (const CommunicationsError&) {
+    } catch (const CommunicationsError& error) {
+        if (!answeredNothing(error)) {
+            throw;
+        }
         printWithContext("No identification; clearing the command line and asking again");
     }
     writeWithOneRetry(carriageReturn, serialPort);
     readBytesUntilTerminator(lineFeed, serialPort);
     writeWithOneRetry(identifyCommand, serialPort);
-    auto reply = readBytesUntilTerminator(lineFeed, serialPort);
+    auto reply = readTerminatedReply(lineFeed, serialPort);
     // The line ends in a line feed after the identification's own carriage
     // return; the version test is about the text before it.
     reply.pop_back();
     return {reply.begin(), reply.end()};
 }
 
+// Two identifications in a row that agree. A garbled one (bytes that came
+// back, but not a whole answer) is asked again; no answer, or a failed
+// driver call, is the link's error at once.
+std::string confirmedIdentification(SerialPort& serialPort) {
+    std::optional<std::string> previous;
+    for (int ask = 1;; ++ask) {
+        try {
+            std::string reply = identificationFallingBackToLines(serialPort);
+            if (previous == reply) {
+                return reply;
+            }
+            previous = std::move(reply);
+        } catch (const CommunicationsError& error) {
+            if (answeredNothing(error) || error.kind() == CommunicationsError::Kind::failedStatusCheck ||
+                ask == identificationAsks) {
+                throw;
+            }
+            previous.reset();
+        }
+        if (ask == identificationAsks) {
+            printWithContext("No two identifications in a row agree");
+            throw logAndReturnError(
+                CommunicationsError::corruptedResponse({}, {previous->begin(), previous->end()}));
+        }
+    }
+}
+
 } // namespace
 
 ElectronicsHardwareGeneration determineElectronicsHardwareGeneration(SerialPort& serialPort) {
-    const std::string reply = identificationFallingBackToLines(serialPort);
+    const std::string reply = confirmedIdentification(serialPort);
     if (reply.ends_with(redesignVersionEnding)) {
         printWithContext("New electronics");
         return ElectronicsHardwareGeneration::redesign2016;
@@ -90,6 +125,9 @@ performImpedanceScanPV(SerialPort& serialPort, const NewImpedanceValueFunction& 
             }
             measurements.push_back({impedance.magnitude, impedance.phase, {frequency, 0}});
         }
+        // Noise inside the sweep shifts every record after it: the sweep is
+        // believed only when nothing came behind its last record.
+        requireQuietLineAfterStream(bytesTaken, serialPort);
     } catch (...) {
         const std::size_t sweepBytes = sweepPointCount * impedanceRecordSize;
         if (bytesTaken < sweepBytes) {
@@ -105,7 +143,7 @@ void initializeImpedanceStatusCheckPV(
     const std::vector<std::uint8_t> command = asciiBytes(impedanceStatusCheckSetupText(frequencies));
     convertingCommunicationsErrors([&] {
         writeElectronicsCommand(command, serialPort);
-        const auto reply = readBytesUntilTerminator(lineFeed, serialPort);
+        const auto reply = readTerminatedReply(lineFeed, serialPort);
         if (reply.front() != statusSetupReply) {
             throw logAndReturnError(ElectronicsError(ElectronicsErrorKind::unrecoverableCommunicationNoise));
         }

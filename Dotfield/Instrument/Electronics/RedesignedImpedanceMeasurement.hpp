@@ -21,9 +21,13 @@
 namespace Dotfield {
 
 // Asks the electronics for their identification. When the first attempt
-// fails, a carriage return clears the electronics' command line and the
-// identification is read again as a line; its line feed is not part of the
-// test. Throws the serial link's errors when the second attempt fails too.
+// gets no answer, a carriage return clears the electronics' command line and
+// the identification is read again as a line; its line feed is not part of
+// the test. Throws the serial link's errors when the second attempt fails
+// too. A line noise byte inside the text would change it, so the text is
+// believed only when two whole answers in a row (nothing behind them once
+// the line has gone quiet) agree; asking changes nothing, so a garbled
+// answer is asked again, four times at most (then corruptedResponse).
 ElectronicsHardwareGeneration determineElectronicsHardwareGeneration(SerialPort& serialPort);
 
 // Receives each point as it arrives; answers false to abort the sweep.
@@ -33,13 +37,17 @@ using NewImpedanceValueFunction =
 // Sweeps 200 to 600 kHz and returns the 401 measurements in frequency order
 // (delay 0). Read errors are thrown as the link raised them; an abort is
 // ElectronicsError.abortedByUser. After either, the records still on their
-// way are drained, so the next command gets its own reply.
+// way are drained, so the next command gets its own reply. A sweep with bytes
+// behind its last record once the line has gone quiet (noise inside it
+// shifted the records after it) is refused with wrongByteCount, though the
+// function has seen its points.
 std::vector<ImpedanceMeasurement>
 performImpedanceScanPV(SerialPort& serialPort, const NewImpedanceValueFunction& newImpedanceValueFunction);
 
 // Programs the five status-check frequencies (point order) with the text
-// command. A reply not starting with 'S' is unrecoverableCommunicationNoise;
-// link failures are converted to ElectronicsError.
+// command. A reply not starting with 'S', or with bytes behind its line feed
+// once the line has gone quiet, is unrecoverableCommunicationNoise; link
+// failures are converted to ElectronicsError.
 void initializeImpedanceStatusCheckPV(
     const std::array<Zovudidova::Frequency, impedanceStatusPointCount>& frequencies, SerialPort& serialPort);
 

@@ -7,6 +7,7 @@
 
 #include "Dotfield/Instrument/Errors/SerialPortConnectionError.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
+#include "Dotfield/Instrument/SerialLink/SerialLineSpeed.hpp"
 
 namespace Dotfield {
 
@@ -66,7 +67,7 @@ const char* applyLineSettings(AD_HANDLE handle, std::uint32_t baudRate, bool eve
     if (AD_SetFlowControl(handle, AD_FLOW_NONE, 0, 0) != AD_OK) {
         return "flow control";
     }
-    if (!optional(AD_SetLatencyTimer(handle, 1))) {
+    if (!optional(AD_SetLatencyTimer(handle, static_cast<std::uint8_t>(adapterLatency.count())))) {
         return "latency timer";
     }
     return nullptr;
@@ -88,7 +89,7 @@ std::shared_ptr<SerialPort> openSerialPort(const std::string& portName, std::uin
             SerialPortConnectionError(SerialPortConnectionErrorKind::connectionToDeviceFailed));
     }
 
-    auto port = std::make_shared<SerialPort>(handle, timing);
+    auto port = std::make_shared<SerialPort>(handle, timing, characterTime(baudRate, evenParity));
     if (const char* refused = applyLineSettings(handle, baudRate, evenParity, timing)) {
         printWithContext(std::string("Serial port refused its ") + refused + " setting");
         port->closeSerialPort();

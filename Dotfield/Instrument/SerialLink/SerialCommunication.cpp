@@ -10,6 +10,7 @@
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
+#include "adapterdriver/Receive/QuietPackets.hpp"
 
 namespace Dotfield {
 
@@ -38,10 +39,16 @@ constexpr int discardRounds = 20;
 // After a refused reply the line must stay quiet longer: many characters'
 // time at the slowest line (9600 baud, about 1 ms each) and several of the
 // adapter's latency ticks, so that the rest of a long reply is not left on
-// its way. At most this many such waits (half a second), against a device
-// that never stops.
+// its way. Settling gives up after this long (half a second), against a
+// device that never stops.
 constexpr std::chrono::milliseconds settlingTime{20};
-constexpr int settlingRounds = 25;
+constexpr std::chrono::milliseconds settlingLimit{500};
+// The adapter's quiet packets (quietPacketsForQuietLine of the line's
+// character time) are looked for this often, and given up on after this
+// long (a starved machine), when the reply is refused rather than believed.
+// The adapter sends them on its own time, so these are the machine's.
+constexpr std::chrono::microseconds quietLinePoll{200};
+constexpr std::chrono::milliseconds quietLineLimit{500};
 
 std::string describeHandle(AD_HANDLE handle) {
     char text[32];
@@ -225,14 +232,23 @@ std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort) {
 
 std::vector<std::uint8_t> settleLineAfterRefusedReply(SerialPort& serialPort) {
     return serialPort.onPortQueue([&]() -> Bytes {
+        const Clock& clock = *serialPort.timing().clock;
+        const auto giveUp = clock.now() + settlingLimit;
         Bytes dropped = takeWaitingBytes(serialPort);
-        for (int round = 0; round < settlingRounds; ++round) {
-            std::this_thread::sleep_for(settlingTime);
+        // Sleeps on the link's clock until bytes come or the line has stayed
+        // quiet for the settling time since the last of them.
+        auto quietUntil = clock.now() + settlingTime;
+        while (true) {
+            serialPort.waitForReceivedBytes(std::min(quietUntil, giveUp));
             const Bytes chunk = takeWaitingBytes(serialPort);
-            if (chunk.empty()) {
+            const auto now = clock.now();
+            if (!chunk.empty()) {
+                dropped.insert(dropped.end(), chunk.begin(), chunk.end());
+                quietUntil = now + settlingTime;
+            }
+            if (now >= quietUntil || now >= giveUp) {
                 break;
             }
-            dropped.insert(dropped.end(), chunk.begin(), chunk.end());
         }
         logDiscarded(dropped);
         return dropped;
@@ -253,6 +269,32 @@ void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort) 
     });
 }
 
+bool lineWentQuiet(SerialPort& serialPort) {
+    return serialPort.onPortQueue([&] {
+        const std::uint64_t needed = quietPacketsForQuietLine(serialPort.characterTime());
+        const auto giveUp = std::chrono::steady_clock::now() + quietLineLimit;
+        while (true) {
+            // The count first: the driver starts it again before a packet's
+            // bytes reach the receive queue, so with no byte waiting after it
+            // every packet counted came after the last byte read.
+            std::uint64_t quiet = 0;
+            serialPort.callDriver(
+                [&](AD_HANDLE handle) { return adapterdriver::quietPacketsSinceLastByte(handle, quiet); });
+            if (bytesAvailableOnSerialPort(serialPort) > 0) {
+                return false;
+            }
+            if (quiet >= needed) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                printWithContext("The adapter did not show a quiet line after the reply");
+                return false;
+            }
+            std::this_thread::sleep_for(quietLinePoll);
+        }
+    });
+}
+
 std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort) {
     return serialPort.onPortQueue([&] {
         Bytes reply = genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
@@ -268,20 +310,22 @@ std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& seri
     });
 }
 
+std::vector<std::uint8_t> readReplyOnQuietLine(std::size_t byteCount, SerialPort& serialPort) {
+    return readCheckedReply(
+        byteCount, [](const Bytes&) { return true; }, serialPort);
+}
+
 std::vector<std::uint8_t>
 readCheckedReply(std::size_t byteCount, const std::function<bool(const std::vector<std::uint8_t>&)>& checks,
                  SerialPort& serialPort) {
     return serialPort.onPortQueue([&] {
         Bytes reply = genericSerialCommunication(std::nullopt, byteCount, serialPort, AD_Read);
-        // A byte behind the frame reaches the host a character's time and an
-        // adapter tick after its last byte, not always with it: the line
-        // must stay quiet for the settling time before the frame is believed.
-        std::this_thread::sleep_for(settlingTime);
-        const Bytes behind = discardWaitingBytes(serialPort);
-        if (behind.empty() && checks(reply)) {
+        // A byte behind the reply (noise before or inside it pushes its last
+        // bytes behind the count) may still be on its way: the reply is
+        // believed only once the line has gone quiet after it.
+        if (lineWentQuiet(serialPort) && checks(reply)) {
             return reply;
         }
-        reply.insert(reply.end(), behind.begin(), behind.end());
         const Bytes rest = settleLineAfterRefusedReply(serialPort);
         reply.insert(reply.end(), rest.begin(), rest.end());
         printWithContext("Bytes from failed read: a reply of " + std::to_string(byteCount) +
@@ -296,12 +340,14 @@ readCheckedReply(std::size_t byteCount, const std::function<bool(const std::vect
 std::vector<std::uint8_t> readTerminatedReply(std::uint8_t terminator, SerialPort& serialPort) {
     return serialPort.onPortQueue([&] {
         Bytes reply = readBytesUntilTerminator(terminator, serialPort);
-        const Bytes behind = discardWaitingBytes(serialPort);
+        // A byte behind the terminator may still be on its way (noise inside
+        // the reply pushes the reply's end behind a terminator it made):
+        // the reply is believed only once the line has gone quiet after it.
+        const bool quiet = lineWentQuiet(serialPort);
         const bool endsEarlier = std::find(reply.begin(), reply.end() - 1, terminator) != reply.end() - 1;
-        if (endsEarlier || !behind.empty()) {
+        if (endsEarlier || !quiet) {
             // Two replies run together, or one with more behind it: which
             // answers this question cannot be told.
-            reply.insert(reply.end(), behind.begin(), behind.end());
             const Bytes rest = settleLineAfterRefusedReply(serialPort);
             reply.insert(reply.end(), rest.begin(), rest.end());
             printWithContext("Bytes from failed read: more than one reply, " + describeBytes(reply) + ", " +

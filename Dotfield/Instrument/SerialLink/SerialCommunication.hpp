@@ -48,8 +48,9 @@ std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort);
 // After a reply was refused (too long, garbled, not the question's): drops
 // what the device still sends of it, until the line has stayed quiet for a
 // settling time that spans many characters, so that the rest of the refused
-// reply cannot answer the next exchange. Bounded against a device that never
-// stops; says what it dropped in the log and returns it.
+// reply cannot answer the next exchange. Waits on the link's clock, waking
+// when bytes come. Bounded against a device that never stops (half a
+// second); says what it dropped in the log and returns it.
 std::vector<std::uint8_t> settleLineAfterRefusedReply(SerialPort& serialPort);
 
 // The echo of bytes just written: exactly as many bytes, equal to them.
@@ -59,19 +60,36 @@ std::vector<std::uint8_t> settleLineAfterRefusedReply(SerialPort& serialPort);
 // device: the outputs stay as they are.
 void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort);
 
-// One whole reply of a fixed length: exactly byteCount bytes with nothing
-// waiting behind them. Bytes behind them are dropped (the line settled) and
-// the reply refused with wrongByteCount (the count asked, the count that came). A refused reply
-// is a garbled line, not a lost device: the outputs stay as they are.
+// Whether the line has gone quiet after the bytes read so far: since the
+// packet that brought the last of them, the adapter sent packets without
+// payload for more than a character's time at the line's speed
+// (quietPacketsForQuietLine: it had no byte from the line then, so nothing
+// sent back to back with them is still on its way), and no byte waits.
+// False as soon as a byte waits (it stays in the receive queue), or when the
+// adapter shows no quiet line within half a second. Right after a reply it
+// takes one or two latency periods (two or three at 9600 baud); once the
+// line has been quiet that long, nothing.
+bool lineWentQuiet(SerialPort& serialPort);
+
+// One reply of a fixed length whose reader confirms it otherwise (a second
+// reading that must agree, a strict form): exactly byteCount bytes with
+// nothing waiting behind them now, without waiting for the line to go quiet.
+// Bytes behind them are dropped (the line settled) and the reply refused
+// with wrongByteCount (the count asked, the count that came). A refused
+// reply is a garbled line, not a lost device: the outputs stay as they are.
 std::vector<std::uint8_t> readWholeReply(std::size_t byteCount, SerialPort& serialPort);
 
+// One whole reply of a fixed length that nothing else confirms: exactly
+// byteCount bytes with nothing behind them once the line has gone quiet
+// (readCheckedReply accepting every frame).
+std::vector<std::uint8_t> readReplyOnQuietLine(std::size_t byteCount, SerialPort& serialPort);
+
 // One whole reply of a fixed form (a frame with its start byte, address and
-// checksum, where the protocol has them): exactly byteCount bytes that
-// `checks` accepts, with nothing behind them once the line has stayed quiet
-// for the settling time, many times what one more byte would take to reach
-// the host (a noise byte inside a frame pushes its last byte behind the
-// rest). Meant for replies that are rare, as that wait comes with each. A reply that does not
-// check is dropped, the line settled and the bytes logged; it is refused with
+// checksum, or the plausible range of its fields, where the protocol has
+// them): exactly byteCount bytes that `checks` accepts, with nothing behind
+// them once the line has gone quiet (lineWentQuiet; a noise byte inside a
+// frame pushes its last byte behind the rest). A reply that does not check
+// is dropped, the line settled and the bytes logged; it is refused with
 // wrongByteCount (bytes behind it) or corruptedResponse (the bytes received).
 // A refused reply is a garbled line, not a lost device: the outputs stay as
 // they are.
@@ -81,8 +99,9 @@ readCheckedReply(std::size_t byteCount, const std::function<bool(const std::vect
 
 // One whole terminated reply: readBytesUntilTerminator's bytes, refused with
 // corruptedResponse when they hold the terminator before their end (two
-// replies run together) or when more bytes wait behind them (dropped, the
-// line settled; the error's received bytes hold them too).
+// replies run together) or when the line does not go quiet behind them
+// (lineWentQuiet; what follows is dropped, the line settled, and the error's
+// received bytes hold it too).
 std::vector<std::uint8_t> readTerminatedReply(std::uint8_t terminator, SerialPort& serialPort);
 
 // The most a terminated reply may hold. The instruments' text replies are a

@@ -16,6 +16,7 @@
 
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
+#include "Dotfield/Instrument/SerialLink/SerialLineSpeed.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPortTiming.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -25,13 +26,17 @@ namespace Dotfield {
 
 class SerialPort : public std::enable_shared_from_this<SerialPort> {
   public:
-    explicit SerialPort(AD_HANDLE ftdiCommPort, SerialPortTiming timing = {});
+    // characterTime: one character's time on the line (characterTime() of
+    // its rate and parity); without it, the slowest line's.
+    explicit SerialPort(AD_HANDLE ftdiCommPort, SerialPortTiming timing = {},
+                        std::chrono::nanoseconds characterTime = slowestLineCharacterTime);
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
     AD_HANDLE ftdiCommPort() const { return ftdiCommPort_; }
     SerialQueue& serialPortCommunicationQueue() { return serialPortCommunicationQueue_; }
     const SerialPortTiming& timing() const { return timing_; }
+    std::chrono::nanoseconds characterTime() const { return characterTime_; }
     bool isClosed() const { return closed_.load(); }
 
     // Closes the driver handle on the port's queue; never fails, and does
@@ -65,6 +70,7 @@ class SerialPort : public std::enable_shared_from_this<SerialPort> {
     SerialQueue serialPortCommunicationQueue_;
     const AD_HANDLE ftdiCommPort_;
     const SerialPortTiming timing_;
+    const std::chrono::nanoseconds characterTime_;
     // Shared with the driver's listener, which may outlive the port.
     const std::shared_ptr<WakeSignal> bytesReceived_ = std::make_shared<WakeSignal>();
     std::atomic<bool> closed_{false};

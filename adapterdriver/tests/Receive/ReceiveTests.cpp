@@ -2,6 +2,7 @@
 #include <future>
 #include <numeric>
 
+#include "adapterdriver/Receive/QuietPackets.hpp"
 #include "adapterdriver/Receive/ReceiveListener.hpp"
 
 #include "Dotfield/tests/Support/Eventually.hpp"
@@ -86,6 +87,59 @@ TEST_F(Receiving, StatusBytesAreStrippedFromEveryPacket) {
     send(bytes);
     ASSERT_TRUE(waitForQueued(handle, 1000));
     EXPECT_EQ(read(1000), bytes);
+}
+
+// An idle adapter's status-only packets count as quiet until a packet brings
+// bytes; the count starts again from 0 before those bytes can be read, so a
+// reader that holds them counts only the packets that came after them.
+TEST_F(Receiving, QuietPacketsAreCountedSinceThePacketThatBroughtTheLastByte) {
+    // Latency 255 ms: the adapter's own status packets come seldom, so the
+    // injected ones make the counts (the own ones can only add to them).
+    ASSERT_EQ(AD_SetLatencyTimer(handle, 255), AD_OK);
+    const auto quietPackets = [&] {
+        std::uint64_t count = 0;
+        EXPECT_EQ(quietPacketsSinceLastByte(handle, count), AD_OK);
+        return count;
+    };
+    const auto queued = [&] {
+        std::uint32_t count = 0;
+        EXPECT_EQ(AD_GetQueueStatus(handle, &count), AD_OK);
+        return count;
+    };
+    const std::vector<std::uint8_t> statusOnly{0x31, 0x60};
+    const std::uint64_t before = quietPackets();
+    for (int packet = 0; packet < 3; ++packet) {
+        adapter->injectBulkIn(0, statusOnly);
+    }
+    ASSERT_TRUE(eventually([&] { return quietPackets() >= before + 3; }));
+
+    adapter->injectBulkIn(0, {0x31, 0x60, 0xEE});
+    ASSERT_TRUE(eventually([&] { return queued() == 1; }));
+    // Started again: at most one of the adapter's own came since.
+    EXPECT_LE(quietPackets(), 1u);
+    adapter->injectBulkIn(0, statusOnly);
+    ASSERT_TRUE(eventually([&] { return quietPackets() >= 1; }));
+    EXPECT_EQ(read(1), std::vector<std::uint8_t>{0xEE});
+
+    std::uint64_t unused = 0;
+    EXPECT_EQ(quietPacketsSinceLastByte(nullptr, unused), AD_INVALID_HANDLE);
+}
+
+// On a line that carries bytes, the adapter's quiet packets resume once every
+// byte of a reply is in the receive queue, whatever the reply's length.
+TEST_F(Receiving, QuietPacketsResumeOnceAReplyIsQueued) {
+    ASSERT_EQ(AD_SetLatencyTimer(handle, 1), AD_OK);
+    std::uint32_t expected = 0;
+    for (const std::size_t count : {1u, 61u, 62u, 63u, 300u}) {
+        send(sequence(count));
+        expected += static_cast<std::uint32_t>(count);
+        ASSERT_TRUE(eventually([&] {
+            std::uint32_t queued = 0;
+            std::uint64_t quiet = 0;
+            return AD_GetQueueStatus(handle, &queued) == AD_OK && queued == expected &&
+                   quietPacketsSinceLastByte(handle, quiet) == AD_OK && quiet >= 2;
+        })) << count;
+    }
 }
 
 TEST_F(Receiving, StatusOnlyPacketsUpdateTheModemStatus) {

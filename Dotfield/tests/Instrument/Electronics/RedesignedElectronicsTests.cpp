@@ -49,7 +49,7 @@ class OriginalElectronicsIdentificationTest : public SimulatedElectronicsFixture
 
 TEST_F(OriginalElectronicsIdentificationTest, OriginalElectronicsAreRecognised) {
     EXPECT_EQ(determineElectronicsHardwareGeneration(*port), ElectronicsHardwareGeneration::originalDesign);
-    EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify}));
+    EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::identify})) << "asked until two agree";
 }
 
 TEST_F(RedesignedElectronicsTest, IdentificationTextDecidesTheGeneration) {
@@ -71,6 +71,26 @@ TEST_F(RedesignedElectronicsTest, IdentificationTextDecidesTheGeneration) {
     }
 }
 
+// Noise inside the identification would change the generation it names
+// ("0.8.2.2" with a byte in it reads as the original electronics): the text
+// is believed only when two whole answers in a row agree, so the disturbed
+// one is asked again.
+TEST_F(RedesignedElectronicsTest, NoiseInTheIdentificationIsAskedAgainNotBelieved) {
+    const std::string text =
+        SimulatedElectronics::defaultIdentificationText(SimulatedElectronics::Generation::redesign2016);
+    const struct {
+        std::size_t offset;
+        std::uint8_t noise;
+    } cases[]{{0, 'x'}, {text.size() - 4, '9'}, {text.size() - 2, '.'}, {5, '\r'}, {text.size() - 1, '2'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("noise " + std::to_string(c.noise) + " at " + std::to_string(c.offset));
+        electronics->clearCommands();
+        electronics->queueReplyFault(ReplyFault::noise(c.offset, {c.noise}));
+        EXPECT_EQ(determineElectronicsHardwareGeneration(*port), ElectronicsHardwareGeneration::redesign2016);
+        EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::identify, Kind::identify}));
+    }
+}
+
 TEST_F(RedesignedElectronicsTest, FallBackReadsTheIdentificationAsALine) {
     // A reply with a line feed after its carriage return never ends the first
     // read; after the wait the command line is cleared and the identification
@@ -87,7 +107,8 @@ TEST_F(RedesignedElectronicsTest, FallBackReadsTheIdentificationAsALine) {
         electronics->clearCommands();
         electronics->setIdentificationText(c.text);
         EXPECT_EQ(determineElectronicsHardwareGeneration(*port), c.generation);
-        EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::lineReset, Kind::identify}));
+        EXPECT_EQ(commandKinds(), (std::vector<Kind>{Kind::identify, Kind::lineReset, Kind::identify,
+                                                     Kind::identify, Kind::lineReset, Kind::identify}));
     }
 }
 

@@ -1,0 +1,145 @@
+// Telling that the line has gone quiet behind a reply: how many of the
+// adapter's quiet packets that takes at each line speed, the check itself on
+// the electronics' line at its own speed, the terminated reply that relies on
+// it, and the settling after a refused reply on the link's clock.
+
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
+#include "Dotfield/Instrument/SerialLink/OpenSerialPort.hpp"
+#include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
+#include "Dotfield/Instrument/SerialLink/SerialLineSpeed.hpp"
+#include "Dotfield/Instrument/SerialLink/SerialPortProperties.hpp"
+#include "Dotfield/tests/Instrument/SerialLink/SimulatedInstrumentFixture.hpp"
+#include "Dotfield/tests/Support/Eventually.hpp"
+
+using namespace Dotfield;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+TEST(QuietLine, TakesPacketsSpanningMoreThanACharacterAtTheLinesSpeed) {
+    const struct {
+        std::uint32_t baudRate;
+        bool evenParity;
+        std::chrono::nanoseconds character;
+        std::uint64_t packets;
+    } cases[]{
+        // clang-format off
+        {9600, false, 1'041'667ns, 2},  // the relay box: a character outlasts a latency period
+        {9600, true, 1'145'834ns, 2},
+        {10000, false, 1'000'000ns, 2}, // exactly a period: not longer than it
+        {19200, true, 572'917ns, 1},    // the Gilson controller
+        {38400, false, 260'417ns, 1},   // the motor controllers
+        {115200, false, 86'806ns, 1},   // the electronics, the prototype's motors
+        {0, false, 1'041'667ns, 2},     // no rate known: the slowest line's
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.baudRate) + (c.evenParity ? " even" : " none"));
+        EXPECT_EQ(characterTime(c.baudRate, c.evenParity), c.character);
+        EXPECT_EQ(quietPacketsForQuietLine(characterTime(c.baudRate, c.evenParity)), c.packets);
+    }
+}
+
+class QuietLineOnTheElectronicsLink : public SimulatedInstrumentFixture {
+  protected:
+    void SetUp() override {
+        SimulatedInstrumentFixture::SetUp();
+        openPort(shortTiming());
+    }
+
+    void openPort(const SerialPortTiming& timing) {
+        if (port) {
+            port->closeSerialPort();
+        }
+        const auto p = properties(SerialPortType::electronics);
+        port = track(openSerialPort(p.portName, p.baudRate, p.evenParity, timing));
+    }
+
+    Bytes read(std::size_t count) { return genericSerialCommunication(std::nullopt, count, *port, AD_Read); }
+
+    std::shared_ptr<SerialPort> port;
+};
+
+// Bytes sent back to back behind a reply come a character's time after it,
+// now in the reply's packet, now in one of their own: the line never counts
+// as quiet while one may still come, and always does once the reply came
+// alone. Seeded draws of reply lengths and of 0 to 3 bytes behind.
+TEST_F(QuietLineOnTheElectronicsLink, IsNeverQuietWhileABytesBehindTheReplyMayStillCome) {
+    std::mt19937 random(101);
+    const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int round = 0; round < 150; ++round) {
+        const Bytes reply(static_cast<std::size_t>(1 + below(64)), 0x5A);
+        const int behind = below(4);
+        Bytes sent = reply;
+        sent.insert(sent.end(), static_cast<std::size_t>(behind), std::uint8_t{0x0D});
+        electronics->sendUnprompted(sent);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + std::to_string(reply.size()) + " bytes, " +
+                     std::to_string(behind) + " behind");
+        ASSERT_EQ(read(reply.size()), reply);
+        EXPECT_EQ(lineWentQuiet(*port), behind == 0);
+        EXPECT_EQ(settleLineAfterRefusedReply(*port).size(), static_cast<std::size_t>(behind));
+    }
+}
+
+TEST_F(QuietLineOnTheElectronicsLink, ATerminatedReplyIsBelievedOnlyAloneAndWhole) {
+    const Bytes whole{'0', '.', '8', '\r'};
+    const struct {
+        const char* name;
+        Bytes sent;
+        bool believed;
+    } cases[]{
+        {"alone", whole, true},
+        {"a byte behind", {'0', '.', '8', '\r', '2'}, false},
+        {"a reply behind", {'0', '.', '8', '\r', '0', '.', '8', '\r'}, false},
+        {"its terminator early", {'0', '\r', '.', '8', '\r'}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        electronics->sendUnprompted(c.sent);
+        if (c.believed) {
+            EXPECT_EQ(readTerminatedReply('\r', *port), c.sent);
+        } else {
+            // Refused; a byte that came with the reply's end in one packet
+            // leaves the read waiting for another terminator until it gives up.
+            EXPECT_THROW(readTerminatedReply('\r', *port), CommunicationsError);
+        }
+        EXPECT_EQ(bytesAvailableOnSerialPort(*port), 0u);
+    }
+}
+
+// The settling sleeps on the link's clock: it drops what waits and ends once
+// the clock has gone 20 ms on with no further byte, with no time of the
+// machine's to wait through. (That bytes coming meanwhile are dropped too is
+// shown on the machine's clock above.)
+TEST_F(QuietLineOnTheElectronicsLink, SettlingWaitsOnTheLinksClock) {
+    const auto clock = std::make_shared<ManualClock>();
+    SerialPortTiming timing = shortTiming();
+    timing.clock = clock;
+    openPort(timing);
+    const auto awaitSleeper = [&] {
+        ASSERT_TRUE(Testing::eventually([&] { return clock->pendingWaitCount() != 0; }));
+    };
+    electronics->sendUnprompted({1, 2});
+    ASSERT_TRUE(Testing::eventually([&] { return bytesAvailableOnSerialPort(*port) == 2; }));
+
+    auto settling = std::async(std::launch::async, [&] { return settleLineAfterRefusedReply(*port); });
+    awaitSleeper();
+    clock->advance(19ms);
+    awaitSleeper();
+    EXPECT_EQ(settling.wait_for(20ms), std::future_status::timeout);
+    clock->advance(1ms);
+    ASSERT_EQ(settling.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(settling.get(), (Bytes{1, 2}));
+}
+
+} // namespace
