@@ -31,9 +31,11 @@ TEST_F(LaunchTests, BringsUpElectronicsRelayAndHumiditySensorInOrder) {
     launch();
 
     const auto commands = electronicsPeer->commands();
-    ASSERT_GE(commands.size(), 2u);
+    // The identification is believed once two in a row agree.
+    ASSERT_GE(commands.size(), 3u);
     EXPECT_EQ(commands[0].kind, Kind::identify);
-    EXPECT_EQ(commands[1].kind, Kind::relayToElectronics);
+    EXPECT_EQ(commands[1].kind, Kind::identify);
+    EXPECT_EQ(commands[2].kind, Kind::relayToElectronics);
     const auto electronics = delegate->electronics();
     ASSERT_TRUE(electronics->serialPort());
     EXPECT_EQ(electronics->hardwareGeneration(), ElectronicsHardwareGeneration::originalDesign);
