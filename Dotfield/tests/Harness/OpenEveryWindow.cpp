@@ -29,6 +29,7 @@ namespace {
 // The bound only keeps a device that never reports from holding the run
 // forever (a loaded machine under the sanitizers is slow to bring it up).
 constexpr qint64 longestReportWaitMilliseconds = 120000;
+constexpr int tickMilliseconds = 50;
 
 QString fields(const QStringList& values) {
     return values.join(QLatin1Char('\t'));
@@ -93,12 +94,16 @@ class WindowOpener : public QObject {
     explicit WindowOpener(QString reportFile) : QObject(qApp), reportFile_(std::move(reportFile)) {
         elapsed_.start();
         connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-        timer_.start(50);
+        timer_.start(tickMilliseconds);
     }
 
   private:
     void tick() {
         recordWindows();
+        // Windows still being laid out or placed change between turns of the
+        // event loop; the report is taken once they stood still for two.
+        stillTicks_ = windows_ == previousWindows_ ? stillTicks_ + 1 : 0;
+        previousWindows_ = windows_;
         if (dismissAlert() || opening_) {
             // An alert's own event loop runs while the entry that showed it waits.
             return;
@@ -135,6 +140,9 @@ class WindowOpener : public QObject {
                 }
                 opening_ = false;
             });
+            return;
+        }
+        if (stillTicks_ < 2 && ++settlingTicks_ < longestReportWaitMilliseconds / tickMilliseconds) {
             return;
         }
         finish(0);
@@ -218,6 +226,9 @@ class WindowOpener : public QObject {
     qsizetype next_ = 0;
     // Each window as it last stood while shown, by name.
     QMap<QString, QString> windows_;
+    QMap<QString, QString> previousWindows_;
+    int stillTicks_ = 0;
+    qint64 settlingTicks_ = 0;
     QStringList lines_;
 };
 
