@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 
 namespace Dotfield {
 
@@ -19,20 +19,9 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
                                                        const Angle& endAngle, RotationalDirection direction,
                                                        const Coordinate& centerPoint, double radius,
                                                        const PatternCorrections& corrections) {
-    const Angle fullTurn = Zovudidova::radians(2.0 * std::numbers::pi);
-    Angle alpha = startAngle;
-    Angle beta = endAngle;
-    if (alpha == beta) {
-        beta = direction == RotationalDirection::clockwise ? alpha + fullTurn : alpha - fullTurn;
-    } else if (direction == RotationalDirection::clockwise) {
-        if (beta < alpha) {
-            beta = beta + fullTurn;
-        }
-    } else if (alpha < beta) {
-        alpha = alpha + fullTurn;
-    }
-
-    const Angle sweep = beta - alpha;
+    // The sweep every drawing and printing of the arc takes.
+    const Angle sweep =
+        Zovudidova::radians(VeltranePatterns::signedArcSweepRadians(startAngle, endAngle, direction));
     const double turn = std::fabs(sweep.value(AngleUnit::radians));
     // A negative radius puts every point across the centre, on the circle of
     // its size: the points keep the sign, the count takes the size.
@@ -49,7 +38,7 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
                                   std::ceil(turn / VeltranePatterns::largestArcStepWithinSag(
                                                        radiusInMicrons, maximumArcChordDeviation)));
     // Fewer points would be chords far from the arc (across the circle, for
-    // an arc of very many turns): another shape, which is not printed.
+    // an arc of a huge radius): another shape, which is not printed.
     if (count > static_cast<double>(maximumArcDrawingPoints)) {
         throw Diagnostics::logAndReturnError(RoboticsError(RoboticsError::Kind::abortedDuringMove));
     }
@@ -64,9 +53,9 @@ std::vector<Coordinate> calculateArcDrawingCoordinates(double segmentLength, con
         points.push_back(correctedPoint(q, corrections));
     };
     for (std::size_t k = 1; k < n; ++k) {
-        append(alpha + static_cast<double>(k) * step);
+        append(startAngle + static_cast<double>(k) * step);
     }
-    append(beta);
+    append(endAngle);
     return points;
 }
 

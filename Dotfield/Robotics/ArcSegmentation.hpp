@@ -26,8 +26,9 @@ inline constexpr double maximumArcChordDeviation = VeltranePatterns::largestChor
 // few as keep every chord at most the segment length long and within
 // maximumArcChordDeviation of the arc, and at least one for an arc of any
 // length: n = ceil(|sweep| × |radius| × scale factor / segment length), or
-// more for a small radius. Equal angles make a full circle. Clockwise sweeps
-// towards larger angles, counter-clockwise towards smaller ones. A negative
+// more for a small radius. The sweep is arcSweepRadians's, as the arc is
+// drawn and measured: clockwise towards larger angles, counter-clockwise
+// towards smaller ones, at most one turn, equal angles a full circle. A negative
 // radius puts each point across the centre (the circle of its size, half a
 // turn round). An arc of no length (a radius of zero, or a scale factor that
 // is not positive), a segment length that is not positive or any input that

@@ -6,7 +6,7 @@
 namespace Dotfield {
 
 void printArc(const VeltranePatterns::Arc& arc, const ItemPrinting& printing) {
-    if (!arcMoves(arc.radius(), VeltranePatterns::angularSpan(arc.startAngle(), arc.endAngle()), printing)) {
+    if (!arcMoves(arc.radius(), VeltranePatterns::arcSweepRadians(arc.startAngle(), arc.endAngle(), arc.direction()), printing)) {
         return;
     }
     printing.printingMode.run(printing.electronics, [&] {

@@ -7,6 +7,11 @@
 namespace Dotfield {
 
 void printFill(const VeltranePatterns::Fill& fill, const ItemPrinting& printing) {
+    // A rectangle without area has nothing to cover, though its path would
+    // run the tip along one of its sides.
+    if (!fill.enclosesArea()) {
+        return;
+    }
     // A path too long to be made is no path: printed, it would leave a spot
     // where the area was to be covered.
     if (VeltranePatterns::fillToolPathExceedsLimit(fill, printing.featureWidth, printing.scaleFactor)) {

@@ -38,11 +38,12 @@ void printToolPath(const VeltranePatterns::Coordinate& start, const std::vector<
 
 // ---- Items with nothing to print -----------------------------------------------------------
 //
-// An item whose moves would leave the tip where the item starts (an outline
-// without a tool path, a fill without size or spacing, a line of no length,
-// an arc or arc fill without sweep or radius) or a droplet of no duration has
-// nothing to print: it
-// begins no mode, since dispensing, spraying or curing would then only act on
+// An item that covers nothing (a fill without area), whose moves would
+// leave the tip where the item starts (an outline without a tool path, a fill
+// without spacing, a line of no length, an arc or arc fill whose sweep, taken
+// by arcSweepRadians as every drawing and robot takes it, and radius give it
+// no length) or a droplet of no duration has nothing to print: it begins no
+// mode, since dispensing, spraying or curing would then only act on
 // one spot at a standstill.
 
 // How far (µm) the tip must travel for an item to print anything: far below
@@ -53,7 +54,8 @@ inline constexpr double leastPrintedTravel = 1e-3;
 // units, as placed by printing) takes the tip anywhere.
 bool tipMoves(const VeltranePatterns::Coordinate& start, std::span<const VeltranePatterns::Coordinate> path,
               const ItemPrinting& printing);
-// Whether an arc of this radius (pattern units) through this angle (radians) takes the tip anywhere.
+// Whether an arc of this radius (pattern units) through this sweep (radians,
+// from arcSweepRadians) takes the tip anywhere.
 bool arcMoves(double radius, double sweepRadians, const ItemPrinting& printing);
 
 } // namespace Dotfield

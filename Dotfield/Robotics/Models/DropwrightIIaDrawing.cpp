@@ -11,6 +11,7 @@
 #include "Dotfield/Robotics/SmartMotor/ContouringMoveSequence.hpp"
 #include "Dotfield/Robotics/SmartMotor/ContouringPlanner.hpp"
 #include "Dotfield/Robotics/SpeedOverride.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 #include "Dotfield/Robotics/SurfaceTopographyMap.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
@@ -85,11 +86,13 @@ void DropwrightIIa::drawArc(const Zovudidova::Angle& from, const Zovudidova::Ang
     const double acceleration =
         usableSpeedOverride(overrideAcceleration).value_or(patternPrintingAccelerations().x);
 
-    // The angles turn with the pattern, so the contour starts at the
-    // corrected start point the printing engine travelled to.
+    // The start angle turns with the pattern, so the contour starts at the
+    // corrected start point the printing engine travelled to; the sweep is
+    // the arc's own, taken before the turn so that rounding cannot change it.
     std::vector<ContouringCoordinate> points =
-        planArcMove(from + rotation, to + rotation, center, radius * scaleFactor, velocity, acceleration, arcSamples,
-                    usesNewAnimaticsMotors(), direction, modelRow().samplePeriod);
+        planArcMove(from + rotation, VeltranePatterns::signedArcSweepRadians(from, to, direction), center,
+                    radius * scaleFactor, velocity, acceleration, arcSamples, usesNewAnimaticsMotors(),
+                    modelRow().samplePeriod);
     followSurfaceAroundArc(points, center, surfaceCant, topographyMap.get());
     streamContour(points, *this);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -13,7 +12,6 @@ namespace Dotfield {
 namespace {
 
 using VeltranePatterns::Coordinate;
-using VeltranePatterns::RotationalDirection;
 
 constexpr double endPointMargin = 0.5;
 constexpr std::int64_t largestStep = 256;
@@ -146,32 +144,21 @@ std::vector<ContouringCoordinate> planLinearMove(int targetSamples, bool usesNew
     return points;
 }
 
-std::vector<ContouringCoordinate> planArcMove(const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
+std::vector<ContouringCoordinate> planArcMove(const Zovudidova::Angle& startAngle, double sweepRadians,
                                               const Coordinate& center, double radius, double velocity,
                                               double acceleration, int targetSamples, bool usesNewAnimaticsMotors,
-                                              RotationalDirection direction, double samplePeriod) {
+                                              double samplePeriod) {
     requireUsableMotion(velocity, acceleration, samplePeriod, targetSamples);
-    double alpha = startAngle.value(Zovudidova::AngleUnit::radians);
-    double beta = endAngle.value(Zovudidova::AngleUnit::radians);
+    const double alpha = startAngle.value(Zovudidova::AngleUnit::radians);
     if (!VeltranePatterns::isFinite(center) || !std::isfinite(radius) || !std::isfinite(alpha) ||
-        !std::isfinite(beta)) {
+        !std::isfinite(sweepRadians)) {
         refuse();
     }
     if (radius == 0.0) {
         return {{center, 0}};
     }
-
-    constexpr double fullTurn = 2.0 * std::numbers::pi;
-    const bool clockwise = direction == RotationalDirection::clockwise;
-    if (alpha == beta) {
-        beta = clockwise ? beta + fullTurn : beta - fullTurn;
-    } else if (clockwise && beta < alpha) {
-        beta += fullTurn;
-    } else if (!clockwise && alpha < beta) {
-        alpha += fullTurn;
-    }
-    const double sweep = clockwise ? beta - alpha : alpha - beta;
-    const double sign = clockwise ? 1.0 : -1.0;
+    const double sweep = std::fabs(sweepRadians);
+    const double sign = sweepRadians < 0.0 ? -1.0 : 1.0;
 
     // A negative radius (a pattern scaled by a negative factor) puts every
     // point on the far side of the centre; the speeds along the circle count
@@ -190,7 +177,7 @@ std::vector<ContouringCoordinate> planArcMove(const Zovudidova::Angle& startAngl
         const double turned = profile.travelled(static_cast<double>(i * sampled.step) * samplePeriod);
         points.push_back({pointAt(alpha + sign * turned), timestampOf(i, sampled, usesNewAnimaticsMotors)});
     }
-    appendEndPoint(points, pointAt(beta), sampled, usesNewAnimaticsMotors);
+    appendEndPoint(points, pointAt(alpha + sweepRadians), sampled, usesNewAnimaticsMotors);
     return points;
 }
 

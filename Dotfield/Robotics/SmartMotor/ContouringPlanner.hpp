@@ -18,7 +18,6 @@
 
 #include "Dotfield/Robotics/SmartMotor/ContouringCoordinate.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
-#include "VeltranePatterns/Source/Items/RotationalDirection.hpp"
 #include "Zovudidova/Quantity.hpp"
 
 namespace Dotfield {
@@ -33,13 +32,13 @@ std::vector<ContouringCoordinate> planLinearMove(int targetSamples, bool usesNew
                                                  double acceleration, double samplePeriod);
 
 // Points at centre + round(r·cos θ), round(r·sin θ), the centre's z; θ runs
-// from the start angle towards the end angle, growing when clockwise and
-// falling when counter-clockwise. Equal angles make a full circle. v and a
-// are speeds along the circle.
-std::vector<ContouringCoordinate> planArcMove(const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
+// from the start angle through the sweep (radians: positive towards larger
+// angles, as a clockwise item runs, negative towards smaller ones), as
+// signedArcSweepRadians gives it for the arc. v and a are speeds along the
+// circle.
+std::vector<ContouringCoordinate> planArcMove(const Zovudidova::Angle& startAngle, double sweepRadians,
                                               const VeltranePatterns::Coordinate& center, double radius,
                                               double velocity, double acceleration, int targetSamples,
-                                              bool usesNewAnimaticsMotors,
-                                              VeltranePatterns::RotationalDirection direction, double samplePeriod);
+                                              bool usesNewAnimaticsMotors, double samplePeriod);
 
 } // namespace Dotfield

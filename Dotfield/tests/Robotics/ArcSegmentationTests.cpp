@@ -249,10 +249,17 @@ TEST(ArcSegmentation, ArcsNeedingMorePointsThanTheBoundAreRefused) {
     EXPECT_THROW(calculateArcDrawingCoordinates(50, radians(0), radians(pi), RotationalDirection::clockwise,
                                                 {0, 0, 0}, 1e15, none),
                  RoboticsError);
-    // A millimetre circle turned a million times over, as a file can write it.
-    EXPECT_THROW(calculateArcDrawingCoordinates(50, degrees(0), degrees(3.6e8),
-                                                RotationalDirection::clockwise, {0, 0, 0}, 1000, none),
-                 RoboticsError);
+    // A millimetre circle written a million turns round, as a file can write
+    // it, is the one turn it is drawn as.
+    const auto manyTurns = calculateArcDrawingCoordinates(50, degrees(0), degrees(3.6e8),
+                                                          RotationalDirection::clockwise, {0, 0, 0}, 1000, none);
+    const auto oneTurn = calculateArcDrawingCoordinates(50, degrees(0), degrees(360), RotationalDirection::clockwise,
+                                                        {0, 0, 0}, 1000, none);
+    ASSERT_EQ(manyTurns.size(), oneTurn.size());
+    // The angles far out lose some digits in radians: nanometres.
+    for (std::size_t i = 0; i < oneTurn.size(); ++i) {
+        EXPECT_LT(VeltranePatterns::distance(manyTurns[i], oneTurn[i]), 1e-6);
+    }
     // Just within the bound: 50 µm chords along (1e6 - 0.5) × 50 µm of arc.
     const double radius = 50.0 * (static_cast<double>(maximumArcDrawingPoints) - 0.5) / pi;
     const auto whole = calculateArcDrawingCoordinates(

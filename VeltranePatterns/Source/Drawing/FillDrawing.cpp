@@ -7,6 +7,9 @@ namespace VeltranePatterns {
 
 void drawFill(const Fill& fill, const Coordinate& offset, const ScaleFactors& scale,
               DrawingContext& context) {
+    if (!fill.enclosesArea()) {
+        return;
+    }
     // The rectangle is the item's whole box, whichever way its dimensions
     // point, so its corner is the offset.
     const DrawingRect rect{offset.x, offset.y, std::fabs(fill.dimensions().width) * scale.x,

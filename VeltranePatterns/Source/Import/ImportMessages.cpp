@@ -30,14 +30,14 @@ std::optional<std::string> cutLinesNote(std::size_t count, std::size_t firstLine
            std::to_string(firstLine) + ": the rest of them was not read";
 }
 
-std::optional<std::string> noAreaNote(std::size_t count) {
+std::optional<std::string> noAreaNote(std::size_t count, std::string_view kind) {
     if (count == 0) {
         return std::nullopt;
     }
     if (count == 1) {
-        return "1 polygon has no area and was left out";
+        return "1 " + std::string(kind) + " has no area and was left out";
     }
-    return std::to_string(count) + " polygons have no area and were left out";
+    return std::to_string(count) + " " + std::string(kind) + "s have no area and were left out";
 }
 
 } // namespace VeltranePatterns

@@ -16,9 +16,10 @@ std::string withNotes(std::string reason, const std::vector<std::string>& notes)
 // when there were none.
 std::optional<std::string> cutLinesNote(std::size_t count, std::size_t firstLine);
 
-// What a reading or an import says of the filled outlines it left out for
-// enclosing no area ("1 polygon has no area and was left out"), or nothing
-// when there were none.
-std::optional<std::string> noAreaNote(std::size_t count);
+// What a reading or an import says of the filled outlines (or other items,
+// named by their kind) it left out for enclosing no area ("1 polygon has no
+// area and was left out", "2 fills have no area and were left out"), or
+// nothing when there were none.
+std::optional<std::string> noAreaNote(std::size_t count, std::string_view kind = "polygon");
 
 } // namespace VeltranePatterns

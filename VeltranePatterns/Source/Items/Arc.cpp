@@ -5,14 +5,9 @@
 namespace VeltranePatterns {
 
 using Zovudidova::Angle;
-using Zovudidova::AngleUnit;
 
 Coordinate pointOnCircle(const Coordinate& center, double radius, const Angle& angle) {
     return {center.x + radius * Zovudidova::cos(angle), center.y + radius * Zovudidova::sin(angle), center.z};
-}
-
-double angularSpan(const Angle& startAngle, const Angle& endAngle) {
-    return std::fabs((endAngle - startAngle).value(AngleUnit::radians));
 }
 
 Arc::Arc(const Coordinate& centerPoint, const Angle& startAngle, const Angle& endAngle, double radius,
@@ -34,7 +29,7 @@ std::optional<Coordinate> Arc::endingCoordinate() const {
 // A negative radius puts every point on the circle of its magnitude, half a
 // turn round, so lengths and limits take the magnitude.
 double Arc::itemLengthForFeatureWidth(double, double) const {
-    return std::fabs(radius_) * angularSpan(startAngle(), endAngle());
+    return std::fabs(radius_) * arcSweepRadians(startAngle(), endAngle(), direction_);
 }
 
 Limits Arc::limits() const {

@@ -3,6 +3,7 @@
 // positive angle turns towards +y; the direction only tells in which sense the
 // arc runs from its start angle to its end angle, not where it starts or ends.
 
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 #include "VeltranePatterns/Source/Items/ItemMotion.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 #include "VeltranePatterns/Source/Items/RotationalDirection.hpp"
@@ -12,9 +13,6 @@ namespace VeltranePatterns {
 
 // The point at the angle on a circle of the radius about the centre, at the centre's z.
 Coordinate pointOnCircle(const Coordinate& center, double radius, const Zovudidova::Angle& angle);
-
-// abs(end - start) in radians: neither reduced to one turn nor chosen by direction.
-double angularSpan(const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle);
 
 class Arc final : public PatternItem {
   public:
@@ -37,7 +35,7 @@ class Arc final : public PatternItem {
     std::optional<double> velocity() const override { return motion_.velocity(); }
     std::optional<double> acceleration() const override { return motion_.acceleration(); }
     bool surfaceSensing() const override { return surfaceSensing_; }
-    // The radius times the angular span.
+    // The radius times the sweep (arcSweepRadians).
     double itemLengthForFeatureWidth(double featureWidth, double scaleFactor) const override;
     // The box of the whole circle, whatever part of it the arc sweeps.
     Limits limits() const override;

@@ -31,7 +31,7 @@ std::optional<Coordinate> ArcFill::endingCoordinate() const {
 // round on the same circle), and the limits hold the larger circle also when
 // the inside radius is the larger one.
 double ArcFill::itemLengthForFeatureWidth(double, double) const {
-    return std::fabs(outsideRadius_) * angularSpan(startAngle(), endAngle());
+    return std::fabs(outsideRadius_) * arcSweepRadians(startAngle(), endAngle(), direction_);
 }
 
 Limits ArcFill::limits() const {

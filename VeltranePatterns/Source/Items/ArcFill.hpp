@@ -32,7 +32,7 @@ class ArcFill final : public PatternItem {
     std::optional<double> velocity() const override { return motion_.velocity(); }
     std::optional<double> acceleration() const override { return motion_.acceleration(); }
     bool surfaceSensing() const override { return surfaceSensing_; }
-    // The outside radius times the angular span.
+    // The outside radius times the sweep (arcSweepRadians).
     double itemLengthForFeatureWidth(double featureWidth, double scaleFactor) const override;
     // The box of the whole outside circle.
     Limits limits() const override;

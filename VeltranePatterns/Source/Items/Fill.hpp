@@ -34,6 +34,9 @@ class Fill final : public PatternItem {
     FillType fillType() const { return fillType_; }
     // The corner opposite the starting one: (x + width, y + height, z).
     Coordinate farCorner() const;
+    // Whether the rectangle has an area: neither its width nor its height is
+    // 0. One without covers nothing, so it is neither printed nor drawn.
+    bool enclosesArea() const { return dimensions_.width != 0.0 && dimensions_.height != 0.0; }
 
     PatternItemKind kind() const override { return itemKind; }
     Coordinate startingCoordinate() const override { return startingCoordinate_; }

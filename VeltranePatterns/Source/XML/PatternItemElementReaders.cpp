@@ -185,7 +185,7 @@ ReadPatternItems readLine(const ItemChildren& c) {
 // A fill keeps its first corner and its extent to the second. Two finite
 // corners far enough apart (-1e308 and 1e308) have an extent beyond any
 // double: such a fill has no size that could be swept or written back, and
-// is left out whole.
+// is left out whole. One without area is left out too.
 ReadPatternItems readFill(const ItemChildren& c, const char* elementName, Fill::FillType fillType) {
     const Coordinate start = firstPoint(c);
     const Coordinate end = secondPoint(c);
@@ -200,8 +200,15 @@ ReadPatternItems readFill(const ItemChildren& c, const char* elementName, Fill::
             return leftOut;
         }
     }
-    return oneItem(std::make_shared<const Fill>(start, dimensions, fillType, c.optional(fieldVelocity),
-                                                c.optional(fieldAcceleration), c.surfaceSensing));
+    auto fill = std::make_shared<const Fill>(start, dimensions, fillType, c.optional(fieldVelocity),
+                                             c.optional(fieldAcceleration), c.surfaceSensing);
+    // A rectangle without area would print nothing: left out, as an outline without area is.
+    if (!fill->enclosesArea()) {
+        ReadPatternItems read;
+        read.enclosesNoArea = true;
+        return read;
+    }
+    return oneItem(std::move(fill));
 }
 
 ReadPatternItems readHorizontalFill(const ItemChildren& c) {

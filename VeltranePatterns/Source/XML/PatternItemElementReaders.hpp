@@ -22,7 +22,7 @@ struct ReadPatternItems {
     std::string solution;
     // Why the element gave no items ("line: no <x2>"); absent when it was read.
     std::optional<std::string> problem;
-    // Set for a polygon left out because its outline encloses no area.
+    // Set for a polygon or fill left out because it encloses no area.
     bool enclosesNoArea = false;
 };
 
@@ -30,8 +30,8 @@ struct ReadPatternItems {
 bool isPatternItemElementName(std::string_view name);
 
 // The items of an item element of that name: one item, or for "polygon" one
-// convex polygon per part of its outline, and none for an outline without
-// area.
+// convex polygon per part of its outline, and none for an outline or a fill
+// without area.
 ReadPatternItems readPatternItemElement(std::string_view name, const xmlNode* element);
 
 // The value of a number element: its text converted as a whole, or nothing

@@ -203,7 +203,7 @@ class PatternBuilder {
         }
         ReadPatternItems read = readPatternItemElement(name, child);
         if (read.enclosesNoArea) {
-            ++withoutAreaCount_;
+            ++(name == Names::polygon ? polygonsWithoutArea_ : fillsWithoutArea_);
         }
         if (read.problem) {
             ++leftOutCount_;
@@ -226,8 +226,8 @@ class PatternBuilder {
             collector_.limits().minimum(), collector_.limits().maximum());
     }
 
-    // The items left out, headed by their count, then the polygons left out
-    // for enclosing no area, then the settings that did not convert.
+    // The items left out, headed by their count, then the polygons and the
+    // fills left out for enclosing no area, then the settings that did not convert.
     std::vector<std::string> notes(std::string_view documentName) const {
         std::vector<std::string> notes;
         if (leftOutCount_ > 0) {
@@ -242,8 +242,11 @@ class PatternBuilder {
                 notes.push_back(std::move(line));
             }
         }
-        if (std::optional<std::string> withoutArea = noAreaNote(withoutAreaCount_)) {
-            notes.push_back(std::move(*withoutArea));
+        for (std::optional<std::string> withoutArea :
+             {noAreaNote(polygonsWithoutArea_), noAreaNote(fillsWithoutArea_, "fill")}) {
+            if (withoutArea) {
+                notes.push_back(std::move(*withoutArea));
+            }
         }
         for (std::string& line : settings_.notes()) {
             notes.push_back(std::move(line));
@@ -256,7 +259,8 @@ class PatternBuilder {
     LayerCollector collector_;
     std::string buffer_;
     std::size_t leftOutCount_ = 0;
-    std::size_t withoutAreaCount_ = 0;
+    std::size_t polygonsWithoutArea_ = 0;
+    std::size_t fillsWithoutArea_ = 0;
     ImportProblems leftOut_;
 };
 

@@ -4,7 +4,8 @@
 // required value missing, a value that is not a finite number, a polygon
 // vertex that cannot be used, a point's droplet longer than
 // longestPointDurationMilliseconds) is left out whole, as is a polygon whose
-// outline encloses no area (it would print nothing), and the pattern is
+// outline encloses no area or a fill of no width or height (they would print
+// nothing), and the pattern is
 // built from what remains. What was left out is told in the notes, by kind and line, as
 // imports tell theirs. It gives no pattern only when the bytes are not
 // well-formed XML (UTF-8 that is not well formed included) or have no root
@@ -24,7 +25,8 @@ namespace VeltranePatterns {
 // kind of fault ("point: <x> is not a finite number (line 14)"), then, when
 // polygons whose outlines enclose no area were left out, "1 polygon has no
 // area and was left out" (or "3 polygons have no area and were left out"),
-// then one line per setting that did not convert or was refused (a negative
+// then, for fills of no width or height, "1 fill has no area and was left
+// out" (or "2 fills have ..."), then one line per setting that did not convert or was refused (a negative
 // feature width), each taking its default. No notes when everything was read.
 ImportedPattern readPatternXMLFile(const std::filesystem::path& url);
 // As above; the document name, when given, is the one the heading names.

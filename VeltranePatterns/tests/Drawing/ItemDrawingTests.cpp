@@ -7,6 +7,7 @@
 
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Drawing/ItemLocalMapping.hpp"
+#include "VeltranePatterns/Source/Drawing/PainterDrawingContext.hpp"
 #include "VeltranePatterns/Source/Drawing/RecordingDrawingContext.hpp"
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/tests/Drawing/DrawingTestPrinters.hpp"
@@ -73,34 +74,72 @@ TEST(ItemDrawing, PointIsATinySegmentAtTheOffset) {
               std::vector<std::string>{"strokePath [moveTo (4.99, 5.0); lineTo (5.01, 5.0)]"});
 }
 
-TEST(ItemDrawing, ArcNormalisesNegativeAnglesAndInvertsTheDirection) {
+// Where the arcs of a path start and how far they turn together, as the
+// preview's context sweeps each (positive towards larger angles); the arcs
+// must join end to start.
+struct DrawnSweep {
+    double start = 0.0;
+    double sweep = 0.0;
+    std::size_t arcs = 0;
+};
+
+DrawnSweep drawnSweep(const Op::Path& path, std::size_t from = 0) {
+    DrawnSweep drawn;
+    for (std::size_t i = from; i < path.size() && std::holds_alternative<Op::Arc>(path[i]); ++i) {
+        const auto& arc = std::get<Op::Arc>(path[i]);
+        if (drawn.arcs == 0) {
+            drawn.start = arc.startAngle;
+        } else {
+            EXPECT_NEAR(std::remainder(arc.startAngle - (drawn.start + drawn.sweep), 2 * pi), 0.0, 1e-12);
+        }
+        drawn.sweep += arcSweep(arc.startAngle, arc.endAngle, arc.clockwise);
+        ++drawn.arcs;
+    }
+    return drawn;
+}
+
+// A negative angle is drawn a turn on; the arc then turns through the sweep
+// the item prints: clockwise items towards larger angles (the preview's y
+// axis points down), equal angles and whole turns a full circle.
+TEST(ItemDrawing, ArcTurnsThroughTheSweepItPrintsFromItsNormalisedStart) {
+    constexpr auto cw = RotationalDirection::clockwise;
+    constexpr auto ccw = RotationalDirection::counterClockwise;
     struct Case {
         Zovudidova::Angle start;
         Zovudidova::Angle end;
         RotationalDirection direction;
         double drawnStart;
-        double drawnEnd;
-        bool clockwiseFlag;
+        double drawnSweep;
     };
     const Case cases[] = {
-        {degrees(-90), degrees(0), RotationalDirection::clockwise, 4.71238898038469, 0.0, false},
-        {degrees(-90), degrees(0), RotationalDirection::counterClockwise, 4.71238898038469, 0.0, true},
-        {degrees(0), degrees(-180), RotationalDirection::clockwise, 0.0, pi, false},
+        {degrees(-90), degrees(0), cw, 4.71238898038469, pi / 2},
+        {degrees(-90), degrees(0), ccw, 4.71238898038469, -3 * pi / 2},
+        {degrees(0), degrees(-180), cw, 0.0, pi},
         // In its own unit: -pi/2 radians becomes 3 pi/2 radians.
-        {radians(-pi / 2), radians(pi), RotationalDirection::counterClockwise, 3 * pi / 2, pi, true},
+        {radians(-pi / 2), radians(pi), ccw, 3 * pi / 2, -pi / 2},
         // A turn or more stays as it is.
-        {degrees(450), degrees(720), RotationalDirection::clockwise, 5 * pi / 2, 4 * pi, false},
+        {degrees(450), degrees(720), cw, 5 * pi / 2, 3 * pi / 2},
+        {degrees(45), degrees(45), cw, pi / 4, 2 * pi},
+        {degrees(45), degrees(45), ccw, pi / 4, -2 * pi},
+        {degrees(0), degrees(720), cw, 0.0, 2 * pi},
+        {degrees(0.0001), degrees(0), cw, 0.0001 * pi / 180, 2 * pi - 0.0001 * pi / 180},
+        {degrees(0.0001), degrees(0), ccw, 0.0001 * pi / 180, -0.0001 * pi / 180},
+        {radians(5.0), radians(5.0 + 2 * pi - 1e-15), cw, 5.0, 2 * pi - 1e-15},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.description() + " to " + c.end.description() + (c.direction == cw ? " cw" : " ccw"));
         const auto arc = std::make_shared<Arc>(Coordinate(100, 100, 5), c.start, c.end, 10.0, c.direction);
         const Op::Path path = pathOf<Op::StrokePath>(arc, {3, 4, 0}, {2, 2, 2});
-        ASSERT_EQ(path.size(), 1U);
-        const auto& drawn = std::get<Op::Arc>(path[0]);
-        expectPoint(drawn.center, 23, 24); // the box's corner is centre - radius
-        EXPECT_EQ(drawn.radius, 20.0);
-        EXPECT_NEAR(drawn.startAngle, c.drawnStart, 1e-12) << describe(path[0]);
-        EXPECT_NEAR(drawn.endAngle, c.drawnEnd, 1e-12) << describe(path[0]);
-        EXPECT_EQ(drawn.clockwise, c.clockwiseFlag) << describe(path[0]);
+        ASSERT_FALSE(path.empty());
+        const DrawnSweep drawn = drawnSweep(path);
+        ASSERT_EQ(drawn.arcs, path.size());
+        for (const auto& element : path) {
+            const auto& piece = std::get<Op::Arc>(element);
+            expectPoint(piece.center, 23, 24); // the box's corner is centre - radius
+            EXPECT_EQ(piece.radius, 20.0);
+        }
+        EXPECT_NEAR(drawn.start, c.drawnStart, 1e-12);
+        EXPECT_NEAR(drawn.sweep, c.drawnSweep, 1e-12);
     }
 }
 
@@ -109,28 +148,31 @@ TEST(ItemDrawing, ArcFillIsADiscARingSectorOrAPieAndShowsNoOutline) {
     const Coordinate center(50, 50, 0);
     const auto ccw = RotationalDirection::counterClockwise;
 
-    const auto disc = std::make_shared<ArcFill>(0.0, 10.0, center, degrees(0), degrees(360), ccw);
-    EXPECT_EQ(painted(disc, {}, unitScale),
-              (std::vector<std::string>{
-                  "fillPath [arc center (10.0, 10.0) radius 10.0 from 0.0 to 6.283185307179586 clockwise]",
-                  "strokePath []"}));
+    // Equal angles and a whole turn apart alike: the whole disc.
+    for (const double end : {0.0, 360.0}) {
+        const auto disc = std::make_shared<ArcFill>(0.0, 10.0, center, degrees(0), degrees(end), ccw);
+        const Op::Path discPath = pathOf<Op::FillPath>(disc, {}, unitScale);
+        const DrawnSweep drawn = drawnSweep(discPath);
+        EXPECT_EQ(drawn.arcs, discPath.size()) << "the disc is its circle alone";
+        EXPECT_NEAR(drawn.sweep, -2 * pi, 1e-12);
+        EXPECT_EQ(std::get<Op::Arc>(discPath[0]).radius, 10.0);
+        expectPoint(std::get<Op::Arc>(discPath[0]).center, 10, 10);
+        EXPECT_EQ(painted(disc, {}, unitScale).back(), "strokePath []");
+    }
 
     const auto ring = std::make_shared<ArcFill>(2.0, 10.0, center, degrees(0), degrees(360), ccw);
     const Op::Path ringPath = pathOf<Op::FillPath>(ring, {}, unitScale);
-    ASSERT_EQ(ringPath.size(), 5U);
     expectPoint(std::get<Op::MoveTo>(ringPath[0]).point, 12, 10);
-    const auto& inner = std::get<Op::Arc>(ringPath[1]);
-    EXPECT_EQ(inner.radius, 2.0);
-    EXPECT_EQ(inner.startAngle, 0.0);
-    EXPECT_EQ(inner.endAngle, 2 * pi);
-    EXPECT_TRUE(inner.clockwise);
-    expectPoint(std::get<Op::LineTo>(ringPath[2]).point, 20, 10);
-    const auto& outer = std::get<Op::Arc>(ringPath[3]);
-    EXPECT_EQ(outer.radius, 10.0);
-    EXPECT_EQ(outer.startAngle, 2 * pi);
-    EXPECT_EQ(outer.endAngle, 0.0);
-    EXPECT_FALSE(outer.clockwise) << "the way back runs the other way";
-    EXPECT_TRUE(std::holds_alternative<Op::ClosePath>(ringPath[4]));
+    const DrawnSweep inner = drawnSweep(ringPath, 1);
+    EXPECT_EQ(std::get<Op::Arc>(ringPath[1]).radius, 2.0);
+    EXPECT_NEAR(inner.sweep, -2 * pi, 1e-12);
+    const std::size_t out = 1 + inner.arcs;
+    expectPoint(std::get<Op::LineTo>(ringPath[out]).point, 20, 10);
+    const DrawnSweep outer = drawnSweep(ringPath, out + 1);
+    EXPECT_EQ(std::get<Op::Arc>(ringPath[out + 1]).radius, 10.0);
+    EXPECT_NEAR(outer.sweep, 2 * pi, 1e-12) << "the way back runs the other way";
+    ASSERT_EQ(ringPath.size(), out + outer.arcs + 2);
+    EXPECT_TRUE(std::holds_alternative<Op::ClosePath>(ringPath.back()));
 
     const auto pie =
         std::make_shared<ArcFill>(0.0, 10.0, center, degrees(0), degrees(90), RotationalDirection::clockwise);
@@ -141,11 +183,18 @@ TEST(ItemDrawing, ArcFillIsADiscARingSectorOrAPieAndShowsNoOutline) {
               "from 0.0 to 1.5707963267948966 counterclockwise; closePath]");
     EXPECT_EQ(piePaint[1], "strokePath []");
 
+    // Angles that nearly meet make the sector they print, not a disc.
+    const auto sliver =
+        std::make_shared<ArcFill>(0.0, 10.0, center, degrees(0), degrees(0.5), RotationalDirection::clockwise);
+    const Op::Path sliverPath = pathOf<Op::FillPath>(sliver, {}, unitScale);
+    ASSERT_EQ(sliverPath.size(), 4U);
+    EXPECT_NEAR(drawnSweep(sliverPath, 2).sweep, 0.5 * pi / 180, 1e-15);
+
     // A negative inside radius makes a pie slice even when the angles point the same way.
     const auto negative = std::make_shared<ArcFill>(-1.0, 10.0, center, degrees(0), degrees(360), ccw);
     const Op::Path negativePath = pathOf<Op::FillPath>(negative, {}, unitScale);
-    ASSERT_EQ(negativePath.size(), 4U);
     expectPoint(std::get<Op::MoveTo>(negativePath[0]).point, 10, 10);
+    EXPECT_NEAR(drawnSweep(negativePath, 2).sweep, -2 * pi, 1e-12);
 }
 
 TEST(ItemDrawing, FillIsFilledAndOutlined) {
@@ -155,6 +204,13 @@ TEST(ItemDrawing, FillIsFilledAndOutlined) {
         EXPECT_EQ(painted(fill, {3, 4, 0}, {0.5, 2, 1}),
                   (std::vector<std::string>{"fillRect (3.0, 4.0, 15.0, 40.0)",
                                             "strokePath [addRect (3.0, 4.0, 15.0, 40.0)]"}));
+    }
+    // Without area it covers nothing and prints nothing: no line is drawn for it either.
+    for (const FillDimensions dimensions : {FillDimensions{0, 400, 1}, FillDimensions{-30, 0, 1}}) {
+        RecordingDrawingContext context;
+        makeDrawablePatternItem(std::make_shared<Fill>(Coordinate(5, 5, 0), dimensions, Fill::FillType::horizontal))
+            ->drawAtOffset({3, 4, 0}, unitScale, 0.0, context);
+        EXPECT_TRUE(context.operations().empty());
     }
 }
 

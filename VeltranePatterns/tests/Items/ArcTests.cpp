@@ -1,4 +1,6 @@
+#include <cmath>
 #include <numbers>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -22,21 +24,86 @@ TEST(Arc, EndsLengthAndLimitsOfTheWholeCircle) {
         expectNear(arc.startingCoordinate(), {110, 100, 5});
         expectNear(*arc.endingCoordinate(), {100, 110, 5});
         EXPECT_EQ(arc.limits(), (Limits{90, 110, 90, 110, 5, 5}));
-        EXPECT_DOUBLE_EQ(arc.itemLengthForFeatureWidth(7, 3), 10 * std::numbers::pi / 2);
-        // The span is neither reduced to one turn nor chosen by direction.
-        EXPECT_NEAR(Arc({0, 0, 0}, degrees(350), degrees(10), 10, direction).itemLengthForFeatureWidth(1, 1),
-                    10 * 340 * std::numbers::pi / 180, 1e-9);
-        EXPECT_NEAR(Arc({0, 0, 0}, degrees(0), degrees(720), 1, direction).itemLengthForFeatureWidth(1, 1),
-                    4 * std::numbers::pi, 1e-9);
     }
+    // The length runs along the sweep, in the arc's direction.
     EXPECT_DOUBLE_EQ(
-        Arc({0, 0, 0}, radians(0), radians(std::numbers::pi / 2), 10, RotationalDirection::clockwise)
-            .itemLengthForFeatureWidth(1, 1),
+        Arc({0, 0, 0}, degrees(0), degrees(90), 10, RotationalDirection::clockwise).itemLengthForFeatureWidth(7, 3),
         10 * std::numbers::pi / 2);
-    // Mixed units: the end angle is read in the start angle's unit.
-    EXPECT_NEAR(Arc({0, 0, 0}, degrees(0), radians(std::numbers::pi), 1, RotationalDirection::clockwise)
-                    .itemLengthForFeatureWidth(1, 1),
-                std::numbers::pi, 1e-12);
+    EXPECT_DOUBLE_EQ(Arc({0, 0, 0}, radians(0), radians(std::numbers::pi / 2), 10,
+                         RotationalDirection::counterClockwise)
+                         .itemLengthForFeatureWidth(1, 1),
+                     10 * 3 * std::numbers::pi / 2);
+}
+
+// One rule for how far an arc turns: modulo a turn in its direction
+// (clockwise towards larger angles), equal angles or whole turns apart one
+// whole turn.
+TEST(ArcSweep, RunsInTheDirectionModuloATurnAndMakesEqualAnglesAWholeTurn) {
+    constexpr double pi = std::numbers::pi;
+    constexpr auto cw = RotationalDirection::clockwise;
+    constexpr auto ccw = RotationalDirection::counterClockwise;
+    struct Case {
+        Zovudidova::Angle start;
+        Zovudidova::Angle end;
+        RotationalDirection direction;
+        double sweep;
+    };
+    const Case cases[] = {
+        {degrees(0), degrees(90), cw, pi / 2},
+        {degrees(0), degrees(90), ccw, 3 * pi / 2},
+        {degrees(350), degrees(10), cw, pi / 9},
+        {degrees(350), degrees(10), ccw, 17 * pi / 9},
+        {degrees(45), degrees(45), cw, 2 * pi},
+        {degrees(45), degrees(45), ccw, 2 * pi},
+        {degrees(0), degrees(360), cw, 2 * pi},
+        {degrees(0), degrees(360), ccw, 2 * pi},
+        {degrees(0), degrees(720), cw, 2 * pi},
+        {degrees(-90), degrees(630), ccw, 2 * pi},
+        {radians(1), radians(1 + 2 * pi), ccw, 2 * pi},
+        {degrees(0.001), degrees(0), cw, 2 * pi - 0.001 * pi / 180},
+        {degrees(0.0001), degrees(0), cw, 2 * pi - 0.0001 * pi / 180},
+        {degrees(0.0001), degrees(0), ccw, 0.0001 * pi / 180},
+        {degrees(0), degrees(400), cw, 40 * pi / 180},
+        {degrees(0), radians(pi), cw, pi}, // read in the start angle's unit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.description() + " to " + c.end.description() +
+                     (c.direction == cw ? " clockwise" : " counter-clockwise"));
+        EXPECT_NEAR(arcSweepRadians(c.start, c.end, c.direction), c.sweep, 1e-12);
+        EXPECT_NEAR(signedArcSweepRadians(c.start, c.end, c.direction), c.direction == cw ? c.sweep : -c.sweep,
+                    1e-12);
+        EXPECT_NEAR(Arc({0, 0, 0}, c.start, c.end, 3, c.direction).itemLengthForFeatureWidth(1, 1), 3 * c.sweep,
+                    1e-11);
+        EXPECT_NEAR(ArcFill(1, -3, {0, 0, 0}, c.start, c.end, c.direction).itemLengthForFeatureWidth(1, 1),
+                    3 * c.sweep, 1e-11);
+    }
+    EXPECT_TRUE(std::isnan(arcSweepRadians(degrees(0), degrees(INFINITY), cw)));
+    EXPECT_TRUE(std::isnan(arcSweepRadians(degrees(NAN), degrees(1), ccw)));
+}
+
+// Over random angles, near-equal ones included: the sweep lies in (0, 2 pi],
+// the start turned by it lands on the end, and the reversed arc sweeps the same.
+TEST(ArcSweep, LandsOnTheEndAndIsKeptByReversal) {
+    std::mt19937_64 random(87);
+    std::uniform_real_distribution<double> angle(-720.0, 720.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = 0; k < 20000; ++k) {
+        const double start = angle(random);
+        const double pick = unit(random);
+        const double end = pick < 0.2   ? start
+                           : pick < 0.4 ? start + std::ldexp(angle(random), -static_cast<int>(unit(random) * 60))
+                           : pick < 0.5 ? start + 360.0 * std::round(angle(random) / 360.0)
+                                        : angle(random);
+        const auto direction = k % 2 == 0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise;
+        SCOPED_TRACE(::testing::Message() << start << " to " << end << " direction " << k % 2);
+        const Arc arc({0, 0, 0}, degrees(start), degrees(end), 1, direction);
+        const double sweep = arcSweepRadians(arc.startAngle(), arc.endAngle(), direction);
+        ASSERT_GT(sweep, 0.0);
+        ASSERT_LE(sweep, 2 * std::numbers::pi);
+        const double landed = start * std::numbers::pi / 180 + signedArcSweepRadians(arc.startAngle(), arc.endAngle(), direction);
+        EXPECT_NEAR(std::remainder(landed - end * std::numbers::pi / 180, 2 * std::numbers::pi), 0.0, 1e-12);
+        EXPECT_EQ(arc.reversed()->itemLengthForFeatureWidth(1, 1), arc.itemLengthForFeatureWidth(1, 1));
+    }
 }
 
 TEST(Arc, ReversalAndScaling) {
@@ -67,7 +134,8 @@ TEST(ArcFill, StartsOutsideEndsInsideAndScalesBothRadii) {
     expectNear(fill->startingCoordinate(), {10, 0, 0});
     expectNear(*fill->endingCoordinate(), {0, 2, 0});
     EXPECT_EQ(fill->limits(), (Limits{-10, 10, -10, 10, 0, 0}));
-    EXPECT_DOUBLE_EQ(fill->itemLengthForFeatureWidth(3, 4), 10 * std::numbers::pi / 2);
+    // Counter-clockwise from 0 to 90 degrees runs the three quarters round.
+    EXPECT_DOUBLE_EQ(fill->itemLengthForFeatureWidth(3, 4), 10 * 3 * std::numbers::pi / 2);
 
     const auto reversed = patternItemAs<ArcFill>(fill->reversed());
     EXPECT_EQ(reversed->startAngle(), degrees(90));

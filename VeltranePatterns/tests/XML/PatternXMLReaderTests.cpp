@@ -470,3 +470,34 @@ TEST(PatternXMLReader, PolygonsWithoutAreaAreLeftOutAndTold) {
     EXPECT_TRUE(read.pattern->solutionLayers().empty());
     EXPECT_EQ(read.notes, (std::vector<std::string>{"9 polygons have no area and were left out"}));
 }
+
+// A fill of no width or no height covers nothing and would print nothing (its
+// path would only run along its one side): left out and told, as an outline
+// without area is, beside the polygons' own note.
+TEST(PatternXMLReader, AFillWithoutAreaIsLeftOutAndTold) {
+    const auto fillOf = [](const char* kind, const char* x2, const char* y2) {
+        return std::string("<") + kind + "><x>10</x><y>20</y><x2>" + x2 + "</x2><y2>" + y2 + "</y2></" + kind + ">";
+    };
+    const std::vector<std::string> withoutArea{
+        fillOf("horizfill", "10", "420"),
+        fillOf("vertfill", "10", "-380"),
+        fillOf("horizfill", "210", "20"),
+        fillOf("vertfill", "10", "20"),
+    };
+    const std::string point = "<point><x>4</x><y>1</y></point>";
+    for (const std::string& fill : withoutArea) {
+        const ImportedPattern read = readPatternXMLData("<pattern>" + fill + point + "</pattern>");
+        ASSERT_TRUE(read.pattern) << fill;
+        ASSERT_EQ(read.pattern->solutionLayers().size(), 1u) << fill;
+        EXPECT_EQ(kindsOf(read.pattern->solutionLayers()[0]), (std::vector<PatternItemKind>{PatternItemKind::point}))
+            << fill;
+        EXPECT_EQ(read.notes, (std::vector<std::string>{"1 fill has no area and was left out"})) << fill;
+    }
+    const ImportedPattern read = readPatternXMLData(
+        "<pattern>" + withoutArea[0] + withoutArea[1] + fillOf("horizfill", "11", "21") +
+        "<polygon><vertex><x>0</x><y>0</y></vertex><vertex><x>10</x><y>0</y></vertex></polygon></pattern>");
+    ASSERT_TRUE(read.pattern);
+    EXPECT_EQ(kindsOf(read.pattern->solutionLayers()[0]), (std::vector<PatternItemKind>{PatternItemKind::fill}));
+    EXPECT_EQ(read.notes, (std::vector<std::string>{"1 polygon has no area and was left out",
+                                                    "2 fills have no area and were left out"}));
+}

@@ -298,8 +298,11 @@ TEST_F(ItemPrinting_, AnItemDrivesItsModeExactlyWhenItHasSomethingToPrint) {
             const double from = uniform(-720.0, 720.0);
             const bool noRadius = empty && chance(0.5);
             const double radius = noRadius ? 0.0 : microns(100.0, 3000.0) * (chance(0.5) ? 1.0 : -1.0);
-            const double sweep = empty && !noRadius ? 0.0 : uniform(1.0, 720.0) * (chance(0.5) ? 1.0 : -1.0);
-            item = std::make_shared<Arc>(at, degrees(from), degrees(from + sweep), radius, direction());
+            const RotationalDirection sense = direction();
+            // Next to no sweep the way the arc runs (equal angles are a whole turn).
+            const double tiny = sense == RotationalDirection::clockwise ? 1e-9 : -1e-9;
+            const double sweep = empty && !noRadius ? tiny : uniform(1.0, 720.0) * (chance(0.5) ? 1.0 : -1.0);
+            item = std::make_shared<Arc>(at, degrees(from), degrees(from + sweep), radius, sense);
             break;
         }
         case 2: {
@@ -307,9 +310,10 @@ TEST_F(ItemPrinting_, AnItemDrivesItsModeExactlyWhenItHasSomethingToPrint) {
             const bool noRadii = empty && chance(0.5);
             const double inside = noRadii ? 0.0 : microns(0.0, 1000.0);
             const double outside = noRadii ? 0.0 : microns(100.0, 2000.0);
-            const double sweep = empty && !noRadii ? 0.0 : uniform(1.0, 360.0) * (chance(0.5) ? 1.0 : -1.0);
-            item = std::make_shared<ArcFill>(inside, outside, at, degrees(from), degrees(from + sweep),
-                                             direction());
+            const RotationalDirection sense = direction();
+            const double tiny = sense == RotationalDirection::clockwise ? 1e-9 : -1e-9;
+            const double sweep = empty && !noRadii ? tiny : uniform(1.0, 360.0) * (chance(0.5) ? 1.0 : -1.0);
+            item = std::make_shared<ArcFill>(inside, outside, at, degrees(from), degrees(from + sweep), sense);
             break;
         }
         case 3: {
@@ -317,8 +321,10 @@ TEST_F(ItemPrinting_, AnItemDrivesItsModeExactlyWhenItHasSomethingToPrint) {
             if (empty && !noSize) {
                 featureWidth = 0.0;
             }
-            const double width = noSize ? 0.0 : microns(1.0, 2000.0) * (chance(0.5) ? 1.0 : -1.0);
-            const double height = noSize ? 0.0 : microns(1.0, 2000.0) * (chance(0.5) ? 1.0 : -1.0);
+            // Without size, or without area: one side of 0 and the other of any length.
+            const int sides = noSize ? std::uniform_int_distribution<int>(0, 2)(random) : 3;
+            const double width = (sides & 1) == 0 ? 0.0 : microns(1.0, 2000.0) * (chance(0.5) ? 1.0 : -1.0);
+            const double height = (sides & 2) == 0 ? 0.0 : microns(1.0, 2000.0) * (chance(0.5) ? 1.0 : -1.0);
             item =
                 std::make_shared<Fill>(at, FillDimensions{width, height, 0.0},
                                        chance(0.5) ? Fill::FillType::horizontal : Fill::FillType::vertical);

@@ -10,6 +10,7 @@
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Robotics/SmartMotor/ContouringPlanner.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 
 namespace Dotfield {
 namespace {
@@ -113,8 +114,9 @@ TEST(ContouringPlanner, AnArcRunsAlongItsCircleInItsDirection) {
     const double r = 1000.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto points = planArcMove(radians(c.from), radians(c.to), center, r, 2000.0, 20000.0, 32, true,
-                                        c.direction, newerPeriod);
+        const auto points =
+            planArcMove(radians(c.from), signedArcSweepRadians(radians(c.from), radians(c.to), c.direction), center,
+                        r, 2000.0, 20000.0, 32, true, newerPeriod);
         ASSERT_GE(points.size(), 3u);
         double turned = 0.0;
         double previous = c.from;
@@ -135,10 +137,8 @@ TEST(ContouringPlanner, AnArcRunsAlongItsCircleInItsDirection) {
 }
 
 TEST(ContouringPlanner, ANegativeRadiusPutsThePointsAcrossTheCentre) {
-    const auto plain = planArcMove(radians(0), radians(1), {0, 0, 0}, 500.0, 1000.0, 10000.0, 32, false,
-                                   RotationalDirection::clockwise, olderPeriod);
-    const auto mirrored = planArcMove(radians(0), radians(1), {0, 0, 0}, -500.0, 1000.0, 10000.0, 32, false,
-                                      RotationalDirection::clockwise, olderPeriod);
+    const auto plain = planArcMove(radians(0), 1.0, {0, 0, 0}, 500.0, 1000.0, 10000.0, 32, false, olderPeriod);
+    const auto mirrored = planArcMove(radians(0), 1.0, {0, 0, 0}, -500.0, 1000.0, 10000.0, 32, false, olderPeriod);
     ASSERT_EQ(plain.size(), mirrored.size());
     for (std::size_t i = 0; i < plain.size(); ++i) {
         EXPECT_EQ(plain[i].coordinate * -1.0, mirrored[i].coordinate);
@@ -150,8 +150,7 @@ TEST(ContouringPlanner, NothingToTravelPlansTheStartAlone) {
     const Coordinate p{100, 200, 300};
     EXPECT_EQ(planLinearMove(16, true, p, p, 1000.0, 10000.0, newerPeriod),
               (std::vector<ContouringCoordinate>{{p, 0}}));
-    EXPECT_EQ(planArcMove(radians(0), radians(1), p, 0.0, 1000.0, 10000.0, 32, false, RotationalDirection::clockwise,
-                          olderPeriod),
+    EXPECT_EQ(planArcMove(radians(0), 1.0, p, 0.0, 1000.0, 10000.0, 32, false, olderPeriod),
               (std::vector<ContouringCoordinate>{{p, 0}}));
 }
 
@@ -170,12 +169,10 @@ TEST(ContouringPlanner, UnusableMotionIsRefused) {
         // A crawl: more than a million points.
         [&] { planLinearMove(16, true, {}, end, 1e-6, 10000.0, newerPeriod); },
         [&] { planLinearMove(16, true, {}, end, 1e-300, 1e-300, newerPeriod); },
-        [&] { planArcMove(radians(0), radians(1), {}, inf, 1000.0, 10000.0, 32, true,
-                          RotationalDirection::clockwise, newerPeriod); },
-        [&] { planArcMove(radians(nan), radians(1), {}, 100.0, 1000.0, 10000.0, 32, true,
-                          RotationalDirection::clockwise, newerPeriod); },
-        [&] { planArcMove(radians(0), radians(1), {}, 100.0, 1000.0, -1.0, 32, true,
-                          RotationalDirection::clockwise, newerPeriod); },
+        [&] { planArcMove(radians(0), 1.0, {}, inf, 1000.0, 10000.0, 32, true, newerPeriod); },
+        [&] { planArcMove(radians(nan), 1.0, {}, 100.0, 1000.0, 10000.0, 32, true, newerPeriod); },
+        [&] { planArcMove(radians(0), nan, {}, 100.0, 1000.0, 10000.0, 32, true, newerPeriod); },
+        [&] { planArcMove(radians(0), 1.0, {}, 100.0, 1000.0, -1.0, 32, true, newerPeriod); },
     };
     for (std::size_t i = 0; i < plans.size(); ++i) {
         SCOPED_TRACE(i);
