@@ -1,6 +1,7 @@
 #include "VeltranePatterns/Source/ToolPaths/EdgeCrossings.hpp"
 
 #include <algorithm>
+#include <compare>
 
 #include "VeltranePatterns/Source/ToolPaths/CrossingSweep.hpp"
 #include "VeltranePatterns/Source/ToolPaths/GridArithmetic.hpp"
@@ -38,6 +39,50 @@ bool crossingOf(const GridSegment& s, const GridSegment& t, GridPoint& at) {
     at.x = s.first.x + roundedQuotient(numerator * sx, denominator);
     at.y = s.first.y + roundedQuotient(numerator * sy, denominator);
     return true;
+}
+
+// A segment at exactly 45° through a grid point passes through two opposite
+// corners of its square and crosses none of its sides inside: the sides'
+// sweep misses it. (A segment of any other slope that enters the square
+// crosses a side inside; one that ends inside it ends at the point itself.)
+// Each such segment is led through every vertex or rounded crossing that
+// lies inside it, found by the diagonal the point lies on (y - x for rising
+// segments, y + x for falling ones) and its x.
+void leadDiagonalsThroughHotPoints(const std::vector<GridSegment>& segments, const std::vector<GridPoint>& hot,
+                                   std::vector<std::vector<GridPoint>>& crossings) {
+    struct OnDiagonal {
+        GridInteger diagonal;
+        GridInteger x;
+        auto operator<=>(const OnDiagonal&) const = default;
+    };
+    std::vector<OnDiagonal> rising;
+    std::vector<OnDiagonal> falling;
+    rising.reserve(hot.size());
+    falling.reserve(hot.size());
+    for (const GridPoint& p : hot) {
+        rising.push_back({p.y - p.x, p.x});
+        falling.push_back({p.y + p.x, p.x});
+    }
+    std::sort(rising.begin(), rising.end());
+    std::sort(falling.begin(), falling.end());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const GridPoint& from = segments[i].first;
+        const GridPoint& to = segments[i].second;
+        const GridInteger dx = to.x - from.x;
+        const GridInteger dy = to.y - from.y;
+        if (dx == 0 || (dx != dy && dx != -dy)) {
+            continue;
+        }
+        const bool rises = dx == dy;
+        const std::vector<OnDiagonal>& points = rises ? rising : falling;
+        const GridInteger diagonal = rises ? from.y - from.x : from.y + from.x;
+        const GridInteger low = std::min(from.x, to.x);
+        const GridInteger high = std::max(from.x, to.x);
+        for (auto p = std::upper_bound(points.begin(), points.end(), OnDiagonal{diagonal, low});
+             p != points.end() && p->diagonal == diagonal && p->x < high; ++p) {
+            crossings[i].push_back({p->x, rises ? diagonal + p->x : diagonal - p->x});
+        }
+    }
 }
 
 } // namespace
@@ -102,6 +147,7 @@ std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridS
             crossings[first].push_back(hot[(second - segments.size()) / 4]);
         }
     }
+    leadDiagonalsThroughHotPoints(segments, hot, crossings);
     std::vector<GridSegment> split;
     split.reserve(segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) {

@@ -2,8 +2,8 @@
 // Where the edges of an outline on an integer grid cross: every edge split at
 // each place where another crosses it (inside both), that place rounded to
 // the nearest grid point, and led through every vertex or rounded crossing
-// that it passes within half a grid step of, so that rounding leaves no two
-// edges that cross.
+// whose square of one grid step (the point within half a step on both axes)
+// it passes through, so that rounding leaves no two edges that cross.
 
 #include <cstddef>
 #include <optional>
