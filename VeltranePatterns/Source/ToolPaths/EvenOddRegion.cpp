@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "VeltranePatterns/Source/ToolPaths/CompensatedSum.hpp"
 #include "VeltranePatterns/Source/ToolPaths/EdgeCrossings.hpp"
 #include "VeltranePatterns/Source/ToolPaths/SweepNodePool.hpp"
 
@@ -61,6 +62,11 @@ struct SweepEdge {
 
 // Edges are numbered with 32 bits; a sweep that would make more refuses.
 constexpr std::size_t mostSweepEdges = std::numeric_limits<std::uint32_t>::max();
+
+// How far (grid steps) across a corner may lie where a piece is cut across an
+// edge: its x, interpolated along the edge for coordinates below 2^52, rounds
+// by up to two steps; twice that is allowed.
+constexpr double cutCornerSteps = 4.0;
 
 // Left to right along the sweep line; edges that do not cross keep this order
 // while both are met by it. An edge also compares with a point on the sweep
@@ -388,16 +394,18 @@ class PieceSweep {
         if (!keepPieces_) {
             return SweepOutcome::tiled;
         }
-        // The pieces' areas must add up to the area the edges enclose.
-        const double tolerance = 1e-9 * std::fabs(edgeTwiceArea_);
-        if (std::fabs(pieceTwiceArea_ - edgeTwiceArea_) > tolerance) {
+        // The pieces' areas must add up to the area the edges enclose, but
+        // for the rounding of the corners where they are cut across an edge.
+        const double edges = edgeTwiceArea_.value();
+        const double tolerance = 1e-9 * std::fabs(edges) + piecesRoundingAllowance_;
+        if (std::fabs(pieceTwiceArea_.value() - edges) > tolerance) {
             return SweepOutcome::failed;
         }
         return SweepOutcome::tiled;
     }
 
     std::vector<std::vector<Coordinate>>& pieces() { return pieces_; }
-    double area() const { return std::fabs(edgeTwiceArea_) * 0.5 / (scale_ * scale_); }
+    double area() const { return std::fabs(edgeTwiceArea_.value()) * 0.5 / (scale_ * scale_); }
 
   private:
     // The edges the sweep line meets, in their order along it, in which the
@@ -492,13 +500,12 @@ class PieceSweep {
         if (!bounds(edge)) {
             return;
         }
-        // As a trapezoid down to the line x = origin: the sides are exact
-        // integers, so for loops far from one another (or from the origin)
-        // only the product rounds, not a difference of two large ones.
-        const auto sides = static_cast<double>((edge.lower.x - gridOrigin_.x) + (to.x - gridOrigin_.x));
-        const auto rise = static_cast<double>(to.y - edge.lower.y);
-        const double twice = sides * rise;
-        edgeTwiceArea_ += edge.insideRight ? -twice : twice;
+        // As a trapezoid down to the line x = origin, exactly: the sides are
+        // integers, and the sum keeps what a double would round away.
+        const GridWideInteger twice = static_cast<GridWideInteger>((edge.lower.x - gridOrigin_.x) +
+                                                                   (to.x - gridOrigin_.x)) *
+                                      (to.y - edge.lower.y);
+        edgeTwiceArea_.add(edge.insideRight ? -twice : twice);
     }
 
     // One edge ends at the place and the next along the outline starts there,
@@ -608,19 +615,29 @@ class PieceSweep {
         piece.right.clear();
         piece.left.clear();
         emitted_.push_back(index);
+        // Twice the area as the sum of each corner's x times the rise from
+        // the corner before it to the one after: the heights are integers, so
+        // the rises are exact and only the products round, which the sum
+        // keeps. A corner where the piece is cut across an edge lies off the
+        // edge by the rounding of its x, a few grid steps at most: that moves
+        // twice the area by at most those steps times the rise, kept apart.
         std::size_t corners = 0;
-        double twiceArea = 0.0;
-        const PiecePoint corner = ring_.front();
+        CompensatedSum twiceArea;
+        double roundingAllowance = 0.0;
         for (std::size_t i = 0; i < ring_.size(); ++i) {
+            const PiecePoint& before = ring_[i == 0 ? ring_.size() - 1 : i - 1];
             const PiecePoint& p = ring_[i];
             const PiecePoint& q = ring_[i + 1 == ring_.size() ? 0 : i + 1];
-            twiceArea += (p.x - corner.x) * (q.y - corner.y) - (q.x - corner.x) * (p.y - corner.y);
+            const double rise = q.y - before.y;
+            twiceArea.addProduct(p.x, rise);
+            roundingAllowance += cutCornerSteps * std::fabs(rise);
             corners += p.x != q.x || p.y != q.y ? 1 : 0;
         }
-        if (corners < 3 || !(twiceArea > 0.0)) {
+        if (corners < 3 || !(twiceArea.value() > 0.0)) {
             return;
         }
-        pieceTwiceArea_ += twiceArea;
+        pieceTwiceArea_.add(twiceArea.value());
+        piecesRoundingAllowance_ += roundingAllowance;
         if (corners > piecesVerticesLeft_) {
             piecesOverrun_ = true;
             return;
@@ -673,8 +690,9 @@ class PieceSweep {
     // For each place, an edge of the status that ends there, once one is in it.
     std::vector<Status::iterator> endingAt_;
     std::vector<std::vector<Coordinate>> pieces_;
-    double edgeTwiceArea_ = 0.0;
-    double pieceTwiceArea_ = 0.0;
+    CompensatedSum edgeTwiceArea_;
+    CompensatedSum pieceTwiceArea_;
+    double piecesRoundingAllowance_ = 0.0;
 };
 
 // The integer nearest to a value below 2^62 in size, halves away from zero, as

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -231,5 +232,78 @@ TEST(ThinOutlineArea, RandomThinFarAndCrossingOutlinesKeepTheirArea) {
             loops.push_back(randomOutline(random, kind)); // two loops of one hatch
         }
         expectAreaKept(loops, "outline " + std::to_string(i) + " of kind " + std::to_string(kind));
+    }
+}
+
+namespace {
+
+// The area of a simple outline, its corners taken relative to the first in
+// extended precision, so that a slender one keeps its digits.
+double simpleOutlineArea(const Outline& outline) {
+    long double twice = 0.0L;
+    const Coordinate& o = outline.front();
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Coordinate& p = outline[i];
+        const Coordinate& q = outline[(i + 1) % outline.size()];
+        twice += (static_cast<long double>(p.x) - o.x) * (static_cast<long double>(q.y) - o.y) -
+                 (static_cast<long double>(q.x) - o.x) * (static_cast<long double>(p.y) - o.y);
+    }
+    return static_cast<double>(std::fabs(twice) / 2);
+}
+
+// A slender outline with corners that are no round numbers, turned and far
+// from 0, is filled with its area every way, never refused nor taken for
+// one without area. The fill places corners on a grid of 2^-52 of the
+// largest coordinate: each may move by a step of it, and the area by that
+// step along the outline.
+void expectSlenderAreaKept(const Outline& outline, const std::string& name) {
+    const double expected = simpleOutlineArea(outline);
+    double largest = 0.0, perimeter = 0.0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Coordinate& p = outline[i];
+        const Coordinate& q = outline[(i + 1) % outline.size()];
+        largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+        perimeter += std::hypot(q.x - p.x, q.y - p.y);
+    }
+    const double tolerance = 1e-9 * expected + std::ldexp(largest, -51) * perimeter;
+    for (const FilledRegion& filled :
+         {fillRegion(outline), fillEvenOddLoops({outline}), fillUnionOfLoops({outline})}) {
+        ASSERT_FALSE(filled.refused) << name;
+        ASSERT_FALSE(filled.enclosesNoArea()) << name;
+        EXPECT_NEAR(polygonsArea(filled.polygons), expected, tolerance) << name;
+    }
+    const ReadPolygon read = readBack(outline);
+    EXPECT_TRUE(read.notes.empty()) << name << ": " << (read.notes.empty() ? "" : read.notes.front());
+    EXPECT_NEAR(polygonsArea(read.polygons), expected, tolerance) << name;
+}
+
+} // namespace
+
+TEST(ThinOutlineArea, SlenderTurnedOutlinesAreFilledWithTheirArea) {
+    // A triangle 17 long with an area of 2.97e-6, once refused.
+    expectSlenderAreaKept(outlineOf({{164.54321916447071, -11.69914700390704},
+                                     {154.47430999680728, 1.998190991971688},
+                                     {163.79383991466437, -10.679722281648118}}),
+                          "quoted triangle");
+    std::mt19937 random(8704);
+    const auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (int i = 0; i < 600; ++i) {
+        const double length = uniform(1.0, 20.0);
+        // Between 1e-10 and 1e-5 of the square on its length.
+        const double thickness = length * std::pow(10.0, uniform(-10.0, -5.0));
+        const double turn = uniform(0.0, 2 * std::numbers::pi);
+        const double cx = uniform(-200.0, 200.0), cy = uniform(-200.0, 200.0);
+        const auto place = [&](double along, double across) {
+            return Coordinate{cx + along * std::cos(turn) - across * std::sin(turn),
+                              cy + along * std::sin(turn) + across * std::cos(turn), 0};
+        };
+        // A triangle, or a four-sided sliver bulging to either side.
+        Outline outline{place(0, 0), place(length, 0), place(uniform(0, length), thickness)};
+        if (i % 2 == 1) {
+            outline.insert(outline.begin() + 1, place(uniform(0, length), -uniform(0, thickness)));
+        }
+        expectSlenderAreaKept(outline, "outline " + std::to_string(i));
     }
 }
