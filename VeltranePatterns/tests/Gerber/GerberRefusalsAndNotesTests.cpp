@@ -3,6 +3,7 @@
 // change of unit part-way is honoured, and a step and repeat that would make
 // too many items is refused before it is expanded.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -274,4 +275,24 @@ TEST(GerberNotes, ARegionWithoutAreaIsSaid) {
     EXPECT_EQ(result.notes, (std::vector<std::string>{"2 polygons have no area and were left out"}));
     EXPECT_EQ(refusalOf(header + flat + "M02*\n"),
               "no drawing command that can be printed (1 polygon has no area and was left out)");
+}
+
+// A region that truly cannot be filled (a star of 1001 points whose edges
+// cross each other some 250,000 times, more than a fill resolves) is refused
+// with its reason, also when it is all the file holds.
+TEST(GerberNotes, ARegionThatCannotBeFilledIsSaidAloneToo) {
+    std::string star = "G36*\n";
+    constexpr int points = 1001;
+    for (int k = 0; k <= points; ++k) {
+        const double angle = 2.0 * 3.141592653589793 * ((k * 500) % points) / points;
+        star += "X" + std::to_string(static_cast<long>(std::lround(50000 * std::cos(angle)))) + "Y" +
+                std::to_string(static_cast<long>(std::lround(50000 * std::sin(angle)))) + (k == 0 ? "D02*\n" : "D01*\n");
+    }
+    star += "G37*\n";
+    const std::string reason =
+        "1 region (G36 to G37) was not printed: its outline could not be cut into pieces that fill it exactly";
+    const auto result = imported(header + "X0Y0D03*\n" + star + "M02*\n");
+    ASSERT_NE(result.pattern, nullptr);
+    EXPECT_EQ(result.notes, (std::vector<std::string>{reason}));
+    EXPECT_EQ(refusalOf(header + star + "M02*\n"), "no drawing command that can be printed (" + reason + ")");
 }

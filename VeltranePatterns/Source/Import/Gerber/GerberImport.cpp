@@ -55,12 +55,20 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
     std::vector<std::string> notes = parser->problems().summaryLines();
     const std::optional<std::string> beyondRange = beyondRangeNote(builder.commandsBeyondRange());
     const std::optional<std::string> withoutArea = noAreaNote(builder.outlinesWithoutArea());
+    std::optional<std::string> refusedRegions;
+    if (const std::size_t refused = builder.refusedRegions(); refused > 0) {
+        refusedRegions = refused == 1 ? std::string("1 region (G36 to G37) was not printed: its outline could not "
+                                                    "be cut into pieces that fill it exactly")
+                                      : std::to_string(refused) + " regions (G36 to G37) were not printed: their "
+                                                                  "outlines could not be cut into pieces that fill "
+                                                                  "them exactly";
+    }
     if (drewNothing) {
         // Nothing to print is no pattern: the operator is told why instead.
         if (!parser->hadContent()) {
             throw PatternImportError("the file is empty");
         }
-        for (const std::optional<std::string>& note : {withoutArea, beyondRange}) {
+        for (const std::optional<std::string>& note : {refusedRegions, withoutArea, beyondRange}) {
             if (note) {
                 notes.push_back(*note);
             }
@@ -95,12 +103,8 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
                       std::to_string(capped.firstLine) + ") are too large to follow within " + sag + " µm in " +
                       most + " chords each: their chords stray up to " + stray + " from them");
     }
-    if (const std::size_t refused = builder.refusedRegions(); refused > 0) {
-        say(refused == 1
-                ? std::string("1 region (G36 to G37) was not printed: its outline could not be cut into "
-                              "pieces that fill it exactly")
-                : std::to_string(refused) + " regions (G36 to G37) were not printed: their outlines could "
-                                            "not be cut into pieces that fill them exactly");
+    if (refusedRegions) {
+        say(*refusedRegions);
     }
     if (const std::size_t outlines = builder.unprintedMacroOutlines(); outlines > 0) {
         say(outlines == 1
