@@ -14,8 +14,11 @@
 namespace VeltranePatterns {
 
 // Coordinates must lie within 2^39 of 0 (the search runs on half steps), so that each crossing is found
-// exactly. The crossings are found by a sweep (CrossingSweep): cost about
-// (n + k) log n for n edges crossing k times.
+// exactly. The crossings are found by a sweep (CrossingSweep), and the pieces
+// through the rounded crossings checked by another: cost about (n + k) log n
+// for n edges crossing k times. Only where that check finds pieces that
+// cross are the edges led through the squares, by a sweep over the edges and
+// two segments per vertex and crossing.
 // Nothing when the segments cross more than mostCrossings times.
 std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridSegment>& segments,
                                                          std::size_t mostCrossings);
