@@ -34,8 +34,10 @@ void printArcFill(const VeltranePatterns::ArcFill& arcFill, const ItemPrinting& 
     };
 
     // A sector without sweep or radius covers no area.
-    if (!arcMoves(std::max(std::fabs(arcFill.outsideRadius()), std::fabs(arcFill.insideRadius())),
-                  VeltranePatterns::arcSweepRadians(arcFill.startAngle(), arcFill.endAngle(), arcFill.direction()), printing)) {
+    if (!arcMoves(
+            std::max(std::fabs(arcFill.outsideRadius()), std::fabs(arcFill.insideRadius())),
+            VeltranePatterns::arcSweepRadians(arcFill.startAngle(), arcFill.endAngle(), arcFill.direction()),
+            printing)) {
         return;
     }
     const double spacing = printing.featureWidth * 0.5 / printing.scaleFactor;

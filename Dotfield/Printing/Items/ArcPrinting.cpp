@@ -6,7 +6,9 @@
 namespace Dotfield {
 
 void printArc(const VeltranePatterns::Arc& arc, const ItemPrinting& printing) {
-    if (!arcMoves(arc.radius(), VeltranePatterns::arcSweepRadians(arc.startAngle(), arc.endAngle(), arc.direction()), printing)) {
+    if (!arcMoves(arc.radius(),
+                  VeltranePatterns::arcSweepRadians(arc.startAngle(), arc.endAngle(), arc.direction()),
+                  printing)) {
         return;
     }
     printing.printingMode.run(printing.electronics, [&] {

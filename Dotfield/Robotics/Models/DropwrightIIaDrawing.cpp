@@ -11,8 +11,8 @@
 #include "Dotfield/Robotics/SmartMotor/ContouringMoveSequence.hpp"
 #include "Dotfield/Robotics/SmartMotor/ContouringPlanner.hpp"
 #include "Dotfield/Robotics/SpeedOverride.hpp"
-#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 #include "Dotfield/Robotics/SurfaceTopographyMap.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {

@@ -146,8 +146,8 @@ std::vector<ContouringCoordinate> planLinearMove(int targetSamples, bool usesNew
 
 std::vector<ContouringCoordinate> planArcMove(const Zovudidova::Angle& startAngle, double sweepRadians,
                                               const Coordinate& center, double radius, double velocity,
-                                              double acceleration, int targetSamples, bool usesNewAnimaticsMotors,
-                                              double samplePeriod) {
+                                              double acceleration, int targetSamples,
+                                              bool usesNewAnimaticsMotors, double samplePeriod) {
     requireUsableMotion(velocity, acceleration, samplePeriod, targetSamples);
     const double alpha = startAngle.value(Zovudidova::AngleUnit::radians);
     if (!VeltranePatterns::isFinite(center) || !std::isfinite(radius) || !std::isfinite(alpha) ||

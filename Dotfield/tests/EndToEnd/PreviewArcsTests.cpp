@@ -56,12 +56,14 @@ std::vector<Coordinate> previewPath(const Arc& arc) {
         const auto* stroke = std::get_if<Op::StrokePath>(&operation);
         for (std::size_t i = 0; stroke != nullptr && i < stroke->path.size(); ++i) {
             const auto& drawn = std::get<Op::Arc>(stroke->path[i]);
-            const double sweep = VeltranePatterns::arcSweep(drawn.startAngle, drawn.endAngle, drawn.clockwise);
+            const double sweep =
+                VeltranePatterns::arcSweep(drawn.startAngle, drawn.endAngle, drawn.clockwise);
             const auto steps = static_cast<int>(std::ceil(std::fabs(sweep) / 0.002));
             for (int k = 0; k <= steps; ++k) {
                 const double angle = drawn.startAngle + sweep * k / std::max(steps, 1);
                 path.push_back({drawn.center.x + drawn.radius * std::cos(angle) + box.minX,
-                                drawn.center.y + drawn.radius * std::sin(angle) + box.minY, arc.centerPoint().z});
+                                drawn.center.y + drawn.radius * std::sin(angle) + box.minY,
+                                arc.centerPoint().z});
             }
         }
     }
@@ -94,7 +96,8 @@ class PreviewArcs : public ::testing::TestWithParam<std::string> {
         printing_.onRobotQueue([&] {
             Robot& robot = printing_.robot();
             robot.readAndStoreCurrentPosition();
-            corrections.patternStart = robot.currentCoordinate() - correctedPoint(arc.startingCoordinate(), corrections);
+            corrections.patternStart =
+                robot.currentCoordinate() - correctedPoint(arc.startingCoordinate(), corrections);
         });
         std::vector<WorldPoint> preview;
         for (const Coordinate& p : previewPath(arc)) {
@@ -104,8 +107,16 @@ class PreviewArcs : public ::testing::TestWithParam<std::string> {
         const std::size_t drivesBefore = printing_.instrument().world()->dispenserDrives().size();
         printing_.onRobotQueue([&] {
             const ItemProgressHandler never = [](double) { return false; };
-            printItem(arc, {corrections.patternStart, {}, c.scale, corrections.rotation, ModelPrinting::featureWidth,
-                            printing_.robot(), printing_.printingElectronics(), nullptr, mode, never});
+            printItem(arc, {corrections.patternStart,
+                            {},
+                            c.scale,
+                            corrections.rotation,
+                            ModelPrinting::featureWidth,
+                            printing_.robot(),
+                            printing_.printingElectronics(),
+                            nullptr,
+                            mode,
+                            never});
         });
         const auto drives = printing_.instrument().world()->dispenserDrives();
         const std::size_t printed = drives.size() - drivesBefore;
@@ -136,19 +147,19 @@ class PreviewArcs : public ::testing::TestWithParam<std::string> {
 };
 
 std::string describe(const ArcCase& c) {
-    return c.start.description() + " to " + c.end.description() + (c.direction == cw ? " clockwise" : " ccw") +
-           ", radius " + std::to_string(c.radius) + ", scale " + std::to_string(c.scale) + ", turned " +
-           std::to_string(c.rotationDegrees) + "°";
+    return c.start.description() + " to " + c.end.description() +
+           (c.direction == cw ? " clockwise" : " ccw") + ", radius " + std::to_string(c.radius) + ", scale " +
+           std::to_string(c.scale) + ", turned " + std::to_string(c.rotationDegrees) + "°";
 }
 
 TEST_P(PreviewArcs, NearlyAndExactlyEqualAnglesPrintWhatIsDrawn) {
     const ArcCase cases[] = {
-        {degrees(0.001), degrees(0), cw},       // the whole circle but a thousandth of a degree
-        {degrees(0.0001), degrees(0), cw},      // and but a ten-thousandth
-        {degrees(0.0001), degrees(0), ccw},     // next to nothing: drawn as nothing, printed as nothing
-        {degrees(45), degrees(45), cw},         // equal angles: a whole turn
+        {degrees(0.001), degrees(0), cw},   // the whole circle but a thousandth of a degree
+        {degrees(0.0001), degrees(0), cw},  // and but a ten-thousandth
+        {degrees(0.0001), degrees(0), ccw}, // next to nothing: drawn as nothing, printed as nothing
+        {degrees(45), degrees(45), cw},     // equal angles: a whole turn
         {degrees(45), degrees(45), ccw, 200.0, 1.5, 30.0},
-        {degrees(0), degrees(720), cw},         // whole turns apart: one turn
+        {degrees(0), degrees(720), cw}, // whole turns apart: one turn
         {degrees(350), degrees(10), ccw, 250.0},
     };
     for (const ArcCase& c : cases) {
@@ -169,10 +180,17 @@ TEST_P(PreviewArcs, RandomArcsPrintWhatIsDrawn) {
         const double start = uniform(-720.0, 720.0);
         double end = uniform(-720.0, 720.0);
         switch (trial % 4) {
-        case 0: end = start; break;
-        case 1: end = start + std::ldexp(uniform(-1.0, 1.0), -static_cast<int>(uniform(0.0, 40.0))); break;
-        case 2: end = start + 360.0 * std::round(uniform(-2.0, 2.0)); break;
-        default: break;
+        case 0:
+            end = start;
+            break;
+        case 1:
+            end = start + std::ldexp(uniform(-1.0, 1.0), -static_cast<int>(uniform(0.0, 40.0)));
+            break;
+        case 2:
+            end = start + 360.0 * std::round(uniform(-2.0, 2.0));
+            break;
+        default:
+            break;
         }
         ArcCase c{degrees(start), degrees(end), uniform(0.0, 1.0) < 0.5 ? cw : ccw};
         c.scale = uniform(0.5, 2.0);

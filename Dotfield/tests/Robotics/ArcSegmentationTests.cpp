@@ -251,10 +251,10 @@ TEST(ArcSegmentation, ArcsNeedingMorePointsThanTheBoundAreRefused) {
                  RoboticsError);
     // A millimetre circle written a million turns round, as a file can write
     // it, is the one turn it is drawn as.
-    const auto manyTurns = calculateArcDrawingCoordinates(50, degrees(0), degrees(3.6e8),
-                                                          RotationalDirection::clockwise, {0, 0, 0}, 1000, none);
-    const auto oneTurn = calculateArcDrawingCoordinates(50, degrees(0), degrees(360), RotationalDirection::clockwise,
-                                                        {0, 0, 0}, 1000, none);
+    const auto manyTurns = calculateArcDrawingCoordinates(
+        50, degrees(0), degrees(3.6e8), RotationalDirection::clockwise, {0, 0, 0}, 1000, none);
+    const auto oneTurn = calculateArcDrawingCoordinates(
+        50, degrees(0), degrees(360), RotationalDirection::clockwise, {0, 0, 0}, 1000, none);
     ASSERT_EQ(manyTurns.size(), oneTurn.size());
     // The angles far out lose some digits in radians: nanometres.
     for (std::size_t i = 0; i < oneTurn.size(); ++i) {

@@ -502,9 +502,9 @@ class PieceSweep {
         }
         // As a trapezoid down to the line x = origin, exactly: the sides are
         // integers, and the sum keeps what a double would round away.
-        const GridWideInteger twice = static_cast<GridWideInteger>((edge.lower.x - gridOrigin_.x) +
-                                                                   (to.x - gridOrigin_.x)) *
-                                      (to.y - edge.lower.y);
+        const GridWideInteger twice =
+            static_cast<GridWideInteger>((edge.lower.x - gridOrigin_.x) + (to.x - gridOrigin_.x)) *
+            (to.y - edge.lower.y);
         edgeTwiceArea_.add(edge.insideRight ? -twice : twice);
     }
 

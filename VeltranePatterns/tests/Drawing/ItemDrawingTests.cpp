@@ -127,7 +127,8 @@ TEST(ItemDrawing, ArcTurnsThroughTheSweepItPrintsFromItsNormalisedStart) {
         {radians(5.0), radians(5.0 + 2 * pi - 1e-15), cw, 5.0, 2 * pi - 1e-15},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.start.description() + " to " + c.end.description() + (c.direction == cw ? " cw" : " ccw"));
+        SCOPED_TRACE(c.start.description() + " to " + c.end.description() +
+                     (c.direction == cw ? " cw" : " ccw"));
         const auto arc = std::make_shared<Arc>(Coordinate(100, 100, 5), c.start, c.end, 10.0, c.direction);
         const Op::Path path = pathOf<Op::StrokePath>(arc, {3, 4, 0}, {2, 2, 2});
         ASSERT_FALSE(path.empty());
@@ -184,8 +185,8 @@ TEST(ItemDrawing, ArcFillIsADiscARingSectorOrAPieAndShowsNoOutline) {
     EXPECT_EQ(piePaint[1], "strokePath []");
 
     // Angles that nearly meet make the sector they print, not a disc.
-    const auto sliver =
-        std::make_shared<ArcFill>(0.0, 10.0, center, degrees(0), degrees(0.5), RotationalDirection::clockwise);
+    const auto sliver = std::make_shared<ArcFill>(0.0, 10.0, center, degrees(0), degrees(0.5),
+                                                  RotationalDirection::clockwise);
     const Op::Path sliverPath = pathOf<Op::FillPath>(sliver, {}, unitScale);
     ASSERT_EQ(sliverPath.size(), 4U);
     EXPECT_NEAR(drawnSweep(sliverPath, 2).sweep, 0.5 * pi / 180, 1e-15);
@@ -208,7 +209,8 @@ TEST(ItemDrawing, FillIsFilledAndOutlined) {
     // Without area it covers nothing and prints nothing: no line is drawn for it either.
     for (const FillDimensions dimensions : {FillDimensions{0, 400, 1}, FillDimensions{-30, 0, 1}}) {
         RecordingDrawingContext context;
-        makeDrawablePatternItem(std::make_shared<Fill>(Coordinate(5, 5, 0), dimensions, Fill::FillType::horizontal))
+        makeDrawablePatternItem(
+            std::make_shared<Fill>(Coordinate(5, 5, 0), dimensions, Fill::FillType::horizontal))
             ->drawAtOffset({3, 4, 0}, unitScale, 0.0, context);
         EXPECT_TRUE(context.operations().empty());
     }

@@ -286,11 +286,12 @@ TEST(GerberNotes, ARegionThatCannotBeFilledIsSaidAloneToo) {
     for (int k = 0; k <= points; ++k) {
         const double angle = 2.0 * 3.141592653589793 * ((k * 500) % points) / points;
         star += "X" + std::to_string(static_cast<long>(std::lround(50000 * std::cos(angle)))) + "Y" +
-                std::to_string(static_cast<long>(std::lround(50000 * std::sin(angle)))) + (k == 0 ? "D02*\n" : "D01*\n");
+                std::to_string(static_cast<long>(std::lround(50000 * std::sin(angle)))) +
+                (k == 0 ? "D02*\n" : "D01*\n");
     }
     star += "G37*\n";
-    const std::string reason =
-        "1 region (G36 to G37) was not printed: its outline could not be cut into pieces that fill it exactly";
+    const std::string reason = "1 region (G36 to G37) was not printed: its outline could not be cut into "
+                               "pieces that fill it exactly";
     const auto result = imported(header + "X0Y0D03*\n" + star + "M02*\n");
     ASSERT_NE(result.pattern, nullptr);
     EXPECT_EQ(result.notes, (std::vector<std::string>{reason}));

@@ -26,13 +26,13 @@ TEST(Arc, EndsLengthAndLimitsOfTheWholeCircle) {
         EXPECT_EQ(arc.limits(), (Limits{90, 110, 90, 110, 5, 5}));
     }
     // The length runs along the sweep, in the arc's direction.
+    EXPECT_DOUBLE_EQ(Arc({0, 0, 0}, degrees(0), degrees(90), 10, RotationalDirection::clockwise)
+                         .itemLengthForFeatureWidth(7, 3),
+                     10 * std::numbers::pi / 2);
     EXPECT_DOUBLE_EQ(
-        Arc({0, 0, 0}, degrees(0), degrees(90), 10, RotationalDirection::clockwise).itemLengthForFeatureWidth(7, 3),
-        10 * std::numbers::pi / 2);
-    EXPECT_DOUBLE_EQ(Arc({0, 0, 0}, radians(0), radians(std::numbers::pi / 2), 10,
-                         RotationalDirection::counterClockwise)
-                         .itemLengthForFeatureWidth(1, 1),
-                     10 * 3 * std::numbers::pi / 2);
+        Arc({0, 0, 0}, radians(0), radians(std::numbers::pi / 2), 10, RotationalDirection::counterClockwise)
+            .itemLengthForFeatureWidth(1, 1),
+        10 * 3 * std::numbers::pi / 2);
 }
 
 // One rule for how far an arc turns: modulo a turn in its direction
@@ -70,10 +70,10 @@ TEST(ArcSweep, RunsInTheDirectionModuloATurnAndMakesEqualAnglesAWholeTurn) {
         SCOPED_TRACE(c.start.description() + " to " + c.end.description() +
                      (c.direction == cw ? " clockwise" : " counter-clockwise"));
         EXPECT_NEAR(arcSweepRadians(c.start, c.end, c.direction), c.sweep, 1e-12);
-        EXPECT_NEAR(signedArcSweepRadians(c.start, c.end, c.direction), c.direction == cw ? c.sweep : -c.sweep,
-                    1e-12);
-        EXPECT_NEAR(Arc({0, 0, 0}, c.start, c.end, 3, c.direction).itemLengthForFeatureWidth(1, 1), 3 * c.sweep,
-                    1e-11);
+        EXPECT_NEAR(signedArcSweepRadians(c.start, c.end, c.direction),
+                    c.direction == cw ? c.sweep : -c.sweep, 1e-12);
+        EXPECT_NEAR(Arc({0, 0, 0}, c.start, c.end, 3, c.direction).itemLengthForFeatureWidth(1, 1),
+                    3 * c.sweep, 1e-11);
         EXPECT_NEAR(ArcFill(1, -3, {0, 0, 0}, c.start, c.end, c.direction).itemLengthForFeatureWidth(1, 1),
                     3 * c.sweep, 1e-11);
     }
@@ -90,17 +90,20 @@ TEST(ArcSweep, LandsOnTheEndAndIsKeptByReversal) {
     for (int k = 0; k < 20000; ++k) {
         const double start = angle(random);
         const double pick = unit(random);
-        const double end = pick < 0.2   ? start
-                           : pick < 0.4 ? start + std::ldexp(angle(random), -static_cast<int>(unit(random) * 60))
+        const double end = pick < 0.2 ? start
+                           : pick < 0.4
+                               ? start + std::ldexp(angle(random), -static_cast<int>(unit(random) * 60))
                            : pick < 0.5 ? start + 360.0 * std::round(angle(random) / 360.0)
                                         : angle(random);
-        const auto direction = k % 2 == 0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise;
+        const auto direction =
+            k % 2 == 0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise;
         SCOPED_TRACE(::testing::Message() << start << " to " << end << " direction " << k % 2);
         const Arc arc({0, 0, 0}, degrees(start), degrees(end), 1, direction);
         const double sweep = arcSweepRadians(arc.startAngle(), arc.endAngle(), direction);
         ASSERT_GT(sweep, 0.0);
         ASSERT_LE(sweep, 2 * std::numbers::pi);
-        const double landed = start * std::numbers::pi / 180 + signedArcSweepRadians(arc.startAngle(), arc.endAngle(), direction);
+        const double landed = start * std::numbers::pi / 180 +
+                              signedArcSweepRadians(arc.startAngle(), arc.endAngle(), direction);
         EXPECT_NEAR(std::remainder(landed - end * std::numbers::pi / 180, 2 * std::numbers::pi), 0.0, 1e-12);
         EXPECT_EQ(arc.reversed()->itemLengthForFeatureWidth(1, 1), arc.itemLengthForFeatureWidth(1, 1));
     }

@@ -63,7 +63,17 @@ TEST(SplitAtCrossings, LeavesNoPiecesThatCrossInAwkwardOutlines) {
         // The edge from (2, 11) to (11, 2), at exactly 45°, runs through a
         // rounded crossing, touching only the corners of its square: led
         // past it, it crossed the piece from (7, -2) to (11, 3).
-        {{21, -7}, {8, 6}, {2, 11}, {11, 2}, {6, -3}, {15, 6}, {19, 2}, {12, 9}, {20, 10}, {39, -9}, {-4, -10},
+        {{21, -7},
+         {8, 6},
+         {2, 11},
+         {11, 2},
+         {6, -3},
+         {15, 6},
+         {19, 2},
+         {12, 9},
+         {20, 10},
+         {39, -9},
+         {-4, -10},
          {-26, 12}},
         // Many edges through one place between grid points.
         {{0, 0}, {5, 3}, {0, 3}, {5, 0}, {2, 5}, {3, -2}},

@@ -476,7 +476,8 @@ TEST(PatternXMLReader, PolygonsWithoutAreaAreLeftOutAndTold) {
 // without area is, beside the polygons' own note.
 TEST(PatternXMLReader, AFillWithoutAreaIsLeftOutAndTold) {
     const auto fillOf = [](const char* kind, const char* x2, const char* y2) {
-        return std::string("<") + kind + "><x>10</x><y>20</y><x2>" + x2 + "</x2><y2>" + y2 + "</y2></" + kind + ">";
+        return std::string("<") + kind + "><x>10</x><y>20</y><x2>" + x2 + "</x2><y2>" + y2 + "</y2></" +
+               kind + ">";
     };
     const std::vector<std::string> withoutArea{
         fillOf("horizfill", "10", "420"),
@@ -489,7 +490,8 @@ TEST(PatternXMLReader, AFillWithoutAreaIsLeftOutAndTold) {
         const ImportedPattern read = readPatternXMLData("<pattern>" + fill + point + "</pattern>");
         ASSERT_TRUE(read.pattern) << fill;
         ASSERT_EQ(read.pattern->solutionLayers().size(), 1u) << fill;
-        EXPECT_EQ(kindsOf(read.pattern->solutionLayers()[0]), (std::vector<PatternItemKind>{PatternItemKind::point}))
+        EXPECT_EQ(kindsOf(read.pattern->solutionLayers()[0]),
+                  (std::vector<PatternItemKind>{PatternItemKind::point}))
             << fill;
         EXPECT_EQ(read.notes, (std::vector<std::string>{"1 fill has no area and was left out"})) << fill;
     }
@@ -497,7 +499,8 @@ TEST(PatternXMLReader, AFillWithoutAreaIsLeftOutAndTold) {
         "<pattern>" + withoutArea[0] + withoutArea[1] + fillOf("horizfill", "11", "21") +
         "<polygon><vertex><x>0</x><y>0</y></vertex><vertex><x>10</x><y>0</y></vertex></polygon></pattern>");
     ASSERT_TRUE(read.pattern);
-    EXPECT_EQ(kindsOf(read.pattern->solutionLayers()[0]), (std::vector<PatternItemKind>{PatternItemKind::fill}));
+    EXPECT_EQ(kindsOf(read.pattern->solutionLayers()[0]),
+              (std::vector<PatternItemKind>{PatternItemKind::fill}));
     EXPECT_EQ(read.notes, (std::vector<std::string>{"1 polygon has no area and was left out",
                                                     "2 fills have no area and were left out"}));
 }

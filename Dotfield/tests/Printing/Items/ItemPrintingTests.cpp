@@ -313,7 +313,8 @@ TEST_F(ItemPrinting_, AnItemDrivesItsModeExactlyWhenItHasSomethingToPrint) {
             const RotationalDirection sense = direction();
             const double tiny = sense == RotationalDirection::clockwise ? 1e-9 : -1e-9;
             const double sweep = empty && !noRadii ? tiny : uniform(1.0, 360.0) * (chance(0.5) ? 1.0 : -1.0);
-            item = std::make_shared<ArcFill>(inside, outside, at, degrees(from), degrees(from + sweep), sense);
+            item =
+                std::make_shared<ArcFill>(inside, outside, at, degrees(from), degrees(from + sweep), sense);
             break;
         }
         case 3: {

@@ -115,8 +115,8 @@ TEST(ContouringPlanner, AnArcRunsAlongItsCircleInItsDirection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto points =
-            planArcMove(radians(c.from), signedArcSweepRadians(radians(c.from), radians(c.to), c.direction), center,
-                        r, 2000.0, 20000.0, 32, true, newerPeriod);
+            planArcMove(radians(c.from), signedArcSweepRadians(radians(c.from), radians(c.to), c.direction),
+                        center, r, 2000.0, 20000.0, 32, true, newerPeriod);
         ASSERT_GE(points.size(), 3u);
         double turned = 0.0;
         double previous = c.from;
@@ -137,8 +137,10 @@ TEST(ContouringPlanner, AnArcRunsAlongItsCircleInItsDirection) {
 }
 
 TEST(ContouringPlanner, ANegativeRadiusPutsThePointsAcrossTheCentre) {
-    const auto plain = planArcMove(radians(0), 1.0, {0, 0, 0}, 500.0, 1000.0, 10000.0, 32, false, olderPeriod);
-    const auto mirrored = planArcMove(radians(0), 1.0, {0, 0, 0}, -500.0, 1000.0, 10000.0, 32, false, olderPeriod);
+    const auto plain =
+        planArcMove(radians(0), 1.0, {0, 0, 0}, 500.0, 1000.0, 10000.0, 32, false, olderPeriod);
+    const auto mirrored =
+        planArcMove(radians(0), 1.0, {0, 0, 0}, -500.0, 1000.0, 10000.0, 32, false, olderPeriod);
     ASSERT_EQ(plain.size(), mirrored.size());
     for (std::size_t i = 0; i < plain.size(); ++i) {
         EXPECT_EQ(plain[i].coordinate * -1.0, mirrored[i].coordinate);
@@ -165,7 +167,9 @@ TEST(ContouringPlanner, UnusableMotionIsRefused) {
         [&] { planLinearMove(16, true, {}, end, 1000.0, inf, newerPeriod); },
         [&] { planLinearMove(16, true, {}, end, 1000.0, 10000.0, 0.0); },
         [&] { planLinearMove(0, true, {}, end, 1000.0, 10000.0, newerPeriod); },
-        [&] { planLinearMove(16, true, {}, {nan, 0, 0}, 1000.0, 10000.0, newerPeriod); },
+        [&] {
+            planLinearMove(16, true, {}, {nan, 0, 0}, 1000.0, 10000.0, newerPeriod);
+        },
         // A crawl: more than a million points.
         [&] { planLinearMove(16, true, {}, end, 1e-6, 10000.0, newerPeriod); },
         [&] { planLinearMove(16, true, {}, end, 1e-300, 1e-300, newerPeriod); },

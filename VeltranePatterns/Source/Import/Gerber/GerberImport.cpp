@@ -57,11 +57,12 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
     const std::optional<std::string> withoutArea = noAreaNote(builder.outlinesWithoutArea());
     std::optional<std::string> refusedRegions;
     if (const std::size_t refused = builder.refusedRegions(); refused > 0) {
-        refusedRegions = refused == 1 ? std::string("1 region (G36 to G37) was not printed: its outline could not "
-                                                    "be cut into pieces that fill it exactly")
-                                      : std::to_string(refused) + " regions (G36 to G37) were not printed: their "
-                                                                  "outlines could not be cut into pieces that fill "
-                                                                  "them exactly";
+        refusedRegions = refused == 1
+                             ? std::string("1 region (G36 to G37) was not printed: its outline could not "
+                                           "be cut into pieces that fill it exactly")
+                             : std::to_string(refused) + " regions (G36 to G37) were not printed: their "
+                                                         "outlines could not be cut into pieces that fill "
+                                                         "them exactly";
     }
     if (drewNothing) {
         // Nothing to print is no pattern: the operator is told why instead.
