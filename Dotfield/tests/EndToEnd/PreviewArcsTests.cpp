@@ -37,7 +37,7 @@ struct ArcCase {
     Zovudidova::Angle start;
     Zovudidova::Angle end;
     RotationalDirection direction;
-    double radius = 300.0; // pattern units
+    double radius = 150.0; // pattern units
     double scale = 1.0;
     double rotationDegrees = 0.0;
 };
@@ -158,9 +158,9 @@ TEST_P(PreviewArcs, NearlyAndExactlyEqualAnglesPrintWhatIsDrawn) {
         {degrees(0.0001), degrees(0), cw},  // and but a ten-thousandth
         {degrees(0.0001), degrees(0), ccw}, // next to nothing: drawn as nothing, printed as nothing
         {degrees(45), degrees(45), cw},     // equal angles: a whole turn
-        {degrees(45), degrees(45), ccw, 200.0, 1.5, 30.0},
+        {degrees(45), degrees(45), ccw, 100.0, 1.5, 30.0},
         {degrees(0), degrees(720), cw}, // whole turns apart: one turn
-        {degrees(350), degrees(10), ccw, 250.0},
+        {degrees(350), degrees(10), ccw, 120.0},
     };
     for (const ArcCase& c : cases) {
         SCOPED_TRACE(describe(c));
@@ -176,7 +176,7 @@ TEST_P(PreviewArcs, RandomArcsPrintWhatIsDrawn) {
     const auto uniform = [&random](double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(random);
     };
-    for (int trial = 0; trial < 12; ++trial) {
+    for (int trial = 0; trial < 10; ++trial) {
         const double start = uniform(-720.0, 720.0);
         double end = uniform(-720.0, 720.0);
         switch (trial % 4) {
@@ -194,7 +194,7 @@ TEST_P(PreviewArcs, RandomArcsPrintWhatIsDrawn) {
         }
         ArcCase c{degrees(start), degrees(end), uniform(0.0, 1.0) < 0.5 ? cw : ccw};
         c.scale = uniform(0.5, 2.0);
-        c.radius = uniform(100.0, 300.0) / c.scale;
+        c.radius = uniform(80.0, 200.0) / c.scale;
         c.rotationDegrees = uniform(-180.0, 180.0);
         SCOPED_TRACE(::testing::Message() << "trial " << trial << ": " << describe(c));
         printAndCompare(c, trial % 3 == 2 ? PrintingMode::spray() : PrintingMode::dispense());

@@ -11,6 +11,7 @@
 #include "VeltranePatterns/Source/Drawing/RecordingDrawingContext.hpp"
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/tests/Drawing/DrawingTestPrinters.hpp"
+#include "VeltranePatterns/tests/Items/ArcSweepCases.hpp"
 
 namespace VeltranePatterns {
 namespace {
@@ -98,37 +99,13 @@ DrawnSweep drawnSweep(const Op::Path& path, std::size_t from = 0) {
     return drawn;
 }
 
-// A negative angle is drawn a turn on; the arc then turns through the sweep
-// the item prints: clockwise items towards larger angles (the preview's y
-// axis points down), equal angles and whole turns a full circle.
+// A negative angle is drawn a turn on (in its own unit); the arc then turns
+// through the sweep the item prints: clockwise items towards larger angles
+// (the preview's y axis points down), equal angles and whole turns a full
+// circle, and one a hair short of a whole turn not rounded to nothing.
 TEST(ItemDrawing, ArcTurnsThroughTheSweepItPrintsFromItsNormalisedStart) {
-    constexpr auto cw = RotationalDirection::clockwise;
-    constexpr auto ccw = RotationalDirection::counterClockwise;
-    struct Case {
-        Zovudidova::Angle start;
-        Zovudidova::Angle end;
-        RotationalDirection direction;
-        double drawnStart;
-        double drawnSweep;
-    };
-    const Case cases[] = {
-        {degrees(-90), degrees(0), cw, 4.71238898038469, pi / 2},
-        {degrees(-90), degrees(0), ccw, 4.71238898038469, -3 * pi / 2},
-        {degrees(0), degrees(-180), cw, 0.0, pi},
-        // In its own unit: -pi/2 radians becomes 3 pi/2 radians.
-        {radians(-pi / 2), radians(pi), ccw, 3 * pi / 2, -pi / 2},
-        // A turn or more stays as it is.
-        {degrees(450), degrees(720), cw, 5 * pi / 2, 3 * pi / 2},
-        {degrees(45), degrees(45), cw, pi / 4, 2 * pi},
-        {degrees(45), degrees(45), ccw, pi / 4, -2 * pi},
-        {degrees(0), degrees(720), cw, 0.0, 2 * pi},
-        {degrees(0.0001), degrees(0), cw, 0.0001 * pi / 180, 2 * pi - 0.0001 * pi / 180},
-        {degrees(0.0001), degrees(0), ccw, 0.0001 * pi / 180, -0.0001 * pi / 180},
-        {radians(5.0), radians(5.0 + 2 * pi - 1e-15), cw, 5.0, 2 * pi - 1e-15},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.start.description() + " to " + c.end.description() +
-                     (c.direction == cw ? " cw" : " ccw"));
+    for (const ArcSweepTables::ArcSweepCase& c : ArcSweepTables::arcSweepCases()) {
+        SCOPED_TRACE(c.name());
         const auto arc = std::make_shared<Arc>(Coordinate(100, 100, 5), c.start, c.end, 10.0, c.direction);
         const Op::Path path = pathOf<Op::StrokePath>(arc, {3, 4, 0}, {2, 2, 2});
         ASSERT_FALSE(path.empty());
@@ -139,8 +116,9 @@ TEST(ItemDrawing, ArcTurnsThroughTheSweepItPrintsFromItsNormalisedStart) {
             expectPoint(piece.center, 23, 24); // the box's corner is centre - radius
             EXPECT_EQ(piece.radius, 20.0);
         }
-        EXPECT_NEAR(drawn.start, c.drawnStart, 1e-12);
-        EXPECT_NEAR(drawn.sweep, c.drawnSweep, 1e-12);
+        const Zovudidova::Angle start = c.start < degrees(0) ? c.start + degrees(360) : c.start;
+        EXPECT_NEAR(drawn.start, start.value(Zovudidova::AngleUnit::radians), 1e-12);
+        EXPECT_NEAR(drawn.sweep, c.signedSweep(), 1e-12);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
+#include "VeltranePatterns/tests/Items/ArcSweepCases.hpp"
 
 using namespace VeltranePatterns;
 using Zovudidova::degrees;
@@ -39,44 +40,17 @@ TEST(Arc, EndsLengthAndLimitsOfTheWholeCircle) {
 // (clockwise towards larger angles), equal angles or whole turns apart one
 // whole turn.
 TEST(ArcSweep, RunsInTheDirectionModuloATurnAndMakesEqualAnglesAWholeTurn) {
-    constexpr double pi = std::numbers::pi;
-    constexpr auto cw = RotationalDirection::clockwise;
-    constexpr auto ccw = RotationalDirection::counterClockwise;
-    struct Case {
-        Zovudidova::Angle start;
-        Zovudidova::Angle end;
-        RotationalDirection direction;
-        double sweep;
-    };
-    const Case cases[] = {
-        {degrees(0), degrees(90), cw, pi / 2},
-        {degrees(0), degrees(90), ccw, 3 * pi / 2},
-        {degrees(350), degrees(10), cw, pi / 9},
-        {degrees(350), degrees(10), ccw, 17 * pi / 9},
-        {degrees(45), degrees(45), cw, 2 * pi},
-        {degrees(45), degrees(45), ccw, 2 * pi},
-        {degrees(0), degrees(360), cw, 2 * pi},
-        {degrees(0), degrees(360), ccw, 2 * pi},
-        {degrees(0), degrees(720), cw, 2 * pi},
-        {degrees(-90), degrees(630), ccw, 2 * pi},
-        {radians(1), radians(1 + 2 * pi), ccw, 2 * pi},
-        {degrees(0.001), degrees(0), cw, 2 * pi - 0.001 * pi / 180},
-        {degrees(0.0001), degrees(0), cw, 2 * pi - 0.0001 * pi / 180},
-        {degrees(0.0001), degrees(0), ccw, 0.0001 * pi / 180},
-        {degrees(0), degrees(400), cw, 40 * pi / 180},
-        {degrees(0), radians(pi), cw, pi}, // read in the start angle's unit
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.start.description() + " to " + c.end.description() +
-                     (c.direction == cw ? " clockwise" : " counter-clockwise"));
+    for (const ArcSweepTables::ArcSweepCase& c : ArcSweepTables::arcSweepCases()) {
+        SCOPED_TRACE(c.name());
         EXPECT_NEAR(arcSweepRadians(c.start, c.end, c.direction), c.sweep, 1e-12);
-        EXPECT_NEAR(signedArcSweepRadians(c.start, c.end, c.direction),
-                    c.direction == cw ? c.sweep : -c.sweep, 1e-12);
-        EXPECT_NEAR(Arc({0, 0, 0}, c.start, c.end, 3, c.direction).itemLengthForFeatureWidth(1, 1),
-                    3 * c.sweep, 1e-11);
+        EXPECT_NEAR(signedArcSweepRadians(c.start, c.end, c.direction), c.signedSweep(), 1e-12);
+        EXPECT_NEAR(Arc({0, 0, 0}, c.start, c.end, 3, c.direction).itemLengthForFeatureWidth(1, 1), 3 * c.sweep,
+                    1e-11);
         EXPECT_NEAR(ArcFill(1, -3, {0, 0, 0}, c.start, c.end, c.direction).itemLengthForFeatureWidth(1, 1),
                     3 * c.sweep, 1e-11);
     }
+    constexpr auto cw = RotationalDirection::clockwise;
+    constexpr auto ccw = RotationalDirection::counterClockwise;
     EXPECT_TRUE(std::isnan(arcSweepRadians(degrees(0), degrees(INFINITY), cw)));
     EXPECT_TRUE(std::isnan(arcSweepRadians(degrees(NAN), degrees(1), ccw)));
 }
