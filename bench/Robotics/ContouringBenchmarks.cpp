@@ -36,9 +36,9 @@ void planArc(benchmark::State& state) {
     const bool newMotors = state.range(0) != 0;
     const double period = newMotors ? newerPeriod : olderPeriod;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Dotfield::planArcMove(Zovudidova::radians(0.3), Zovudidova::radians(2.9),
-                                                       {20000, 20000, 500}, 5000.0, 5000.0, 50000.0, 32, newMotors,
-                                                       VeltranePatterns::RotationalDirection::clockwise, period));
+        // A clockwise arc from 0.3 to 2.9 radians.
+        benchmark::DoNotOptimize(Dotfield::planArcMove(Zovudidova::radians(0.3), 2.6, {20000, 20000, 500}, 5000.0,
+                                                       5000.0, 50000.0, 32, newMotors, period));
     }
 }
 BENCHMARK(planArc)->Arg(0)->Arg(1);
