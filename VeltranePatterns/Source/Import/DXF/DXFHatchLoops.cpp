@@ -1,6 +1,8 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchLoops.hpp"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -46,9 +48,87 @@ HatchLoopEdge reversed(const HatchLoopEdge& edge) {
                          -edge.sweepRadians};
 }
 
-// The distance from the point to the nearer end of the edge.
-double toNearerEnd(const Coordinate& point, const HatchLoopEdge& edge) {
-    return std::min(planeDistance(point, edge.from), planeDistance(point, edge.to));
+// The largest coordinate of the edges' ends, for a tolerance of rounding.
+double extentOf(const std::vector<HatchLoopEdge>& edges) {
+    double extent = 0.0;
+    for (const HatchLoopEdge& edge : edges) {
+        extent = std::max({extent, std::fabs(edge.from.x), std::fabs(edge.from.y), std::fabs(edge.to.x),
+                           std::fabs(edge.to.y)});
+    }
+    return extent;
+}
+
+// What a choice of directions costs: the gaps it leaves between one edge's
+// end and the next one's start (those within rounding count as none), then
+// the edges it turns from the way the file wrote them.
+struct ChainCost {
+    double gaps = 0.0;
+    std::size_t turned = 0;
+
+    ChainCost plus(double gap, bool turns) const { return {gaps + gap, turned + (turns ? 1 : 0)}; }
+    bool operator<(const ChainCost& other) const {
+        return gaps < other.gaps || (gaps == other.gaps && turned < other.turned);
+    }
+};
+
+// The direction of every edge that joins the loop best: the edges in the
+// order recorded, each run the way that leaves the least gaps round the whole
+// loop, closing included, and where two ways leave none (an edge whose both
+// ends touch its neighbour), the way the file wrote it. Worked out for both
+// directions of the first edge, over the edges once each: which end an edge
+// starts at never turns on rounding or on where the loop starts.
+std::vector<bool> chainedDirections(const std::vector<HatchLoopEdge>& edges) {
+    const std::size_t n = edges.size();
+    std::vector<bool> turned(n, false);
+    if (n < 2) {
+        return turned;
+    }
+    const double tolerance = 1e-9 * extentOf(edges);
+    const auto end = [&](std::size_t i, bool turns) -> const Coordinate& {
+        return turns ? edges[i].from : edges[i].to;
+    };
+    const auto start = [&](std::size_t i, bool turns) -> const Coordinate& {
+        return turns ? edges[i].to : edges[i].from;
+    };
+    const auto gap = [&](const Coordinate& a, const Coordinate& b) {
+        const double d = planeDistance(a, b);
+        return d <= tolerance ? 0.0 : d;
+    };
+    std::optional<ChainCost> best;
+    // Which way the edge before ran, for each way of each edge.
+    std::vector<std::array<bool, 2>> cameFrom(n);
+    std::vector<std::array<bool, 2>> bestCameFrom;
+    bool bestLastTurns = false;
+    for (const bool firstTurns : {false, true}) {
+        std::array<ChainCost, 2> cost{};
+        cost[firstTurns ? 0 : 1].gaps = std::numeric_limits<double>::infinity();
+        cost[firstTurns ? 1 : 0] = ChainCost{}.plus(0.0, firstTurns);
+        for (std::size_t i = 1; i < n; ++i) {
+            std::array<ChainCost, 2> next{};
+            for (const bool turns : {false, true}) {
+                const ChainCost straight = cost[0].plus(gap(end(i - 1, false), start(i, turns)), turns);
+                const ChainCost back = cost[1].plus(gap(end(i - 1, true), start(i, turns)), turns);
+                cameFrom[i][turns ? 1 : 0] = back < straight;
+                next[turns ? 1 : 0] = back < straight ? back : straight;
+            }
+            cost = next;
+        }
+        for (const bool lastTurns : {false, true}) {
+            const ChainCost total = cost[lastTurns ? 1 : 0].plus(gap(end(n - 1, lastTurns), start(0, firstTurns)), false);
+            if (!best || total < *best) {
+                best = total;
+                bestCameFrom = cameFrom;
+                bestLastTurns = lastTurns;
+            }
+        }
+    }
+    bool turns = bestLastTurns;
+    for (std::size_t i = n - 1; i > 0; --i) {
+        turned[i] = turns;
+        turns = bestCameFrom[i][turns ? 1 : 0];
+    }
+    turned[0] = turns;
+    return turned;
 }
 
 } // namespace
@@ -59,14 +139,9 @@ HatchLoopPath::HatchLoopPath(const std::vector<DXFEntity>& mirroredEdges) {
             edges_.push_back(*edge);
         }
     }
-    // The first edge runs toward the second; every later one starts at the end
-    // nearer to where the edge before it ended.
-    if (edges_.size() >= 2 && toNearerEnd(edges_[0].from, edges_[1]) < toNearerEnd(edges_[0].to, edges_[1])) {
-        edges_[0] = reversed(edges_[0]);
-    }
-    for (std::size_t i = 1; i < edges_.size(); ++i) {
-        const Coordinate& pen = edges_[i - 1].to;
-        if (planeDistance(pen, edges_[i].to) < planeDistance(pen, edges_[i].from)) {
+    const std::vector<bool> turned = chainedDirections(edges_);
+    for (std::size_t i = 0; i < edges_.size(); ++i) {
+        if (turned[i]) {
             edges_[i] = reversed(edges_[i]);
         }
     }

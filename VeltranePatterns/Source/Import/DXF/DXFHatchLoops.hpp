@@ -1,7 +1,8 @@
 #pragma once
 // One boundary loop of a hatch as the path it runs, after mirroring: its edges
-// joined head to tail, each line or arc turned to start where the edge before
-// it ended, whichever way the file wrote it.
+// joined head to tail in the order recorded, each turned the way that joins
+// the whole loop by its ends, whichever way the file wrote it and whatever
+// edge the loop starts at.
 
 #include <vector>
 
