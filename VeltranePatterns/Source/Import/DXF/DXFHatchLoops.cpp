@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "VeltranePatterns/Source/Import/DXF/BulgeArcs.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFCurveEdges.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 
 namespace VeltranePatterns {
@@ -25,7 +26,7 @@ double planeDistance(const Coordinate& a, const Coordinate& b) {
 // from the image of its drawn start back, clockwise.
 std::optional<HatchLoopEdge> drawnEdge(const DXFEntity& mirrored) {
     if (const auto* line = mirrored.getIf<DXFEntity::Line>()) {
-        return HatchLoopEdge{line->startPoint, line->endPoint};
+        return HatchLoopEdge{.from = line->startPoint, .to = line->endPoint};
     }
     const auto* arc = mirrored.getIf<DXFEntity::Arc>();
     if (arc == nullptr) {
@@ -40,13 +41,32 @@ std::optional<HatchLoopEdge> drawnEdge(const DXFEntity& mirrored) {
     // A full circle ends exactly where it starts, not a rounding beside it.
     const Coordinate to =
         sweep >= 2.0 * hatchLoopPi - 1e-12 ? from : pointOnCircle(arc->center, arc->radius, arc->startAngle);
-    return HatchLoopEdge{from, to, arc, start + sweep, -sweep};
+    return HatchLoopEdge{from, to, arc, start + sweep, -sweep, {}};
 }
 
-HatchLoopEdge reversed(const HatchLoopEdge& edge) {
-    return HatchLoopEdge{edge.to, edge.from, edge.arc, edge.startRadians + edge.sweepRadians,
-                         -edge.sweepRadians};
+// An ellipse arc or a spline as drawn: along its points from its start.
+std::optional<HatchLoopEdge> curveEdge(std::optional<std::vector<Coordinate>> points) {
+    if (!points || points->size() < 2) {
+        return std::nullopt;
+    }
+    HatchLoopEdge edge{.from = points->front(), .to = points->back()};
+    edge.inner.assign(points->begin() + 1, points->end() - 1);
+    return edge;
 }
+
+HatchLoopEdge reversed(HatchLoopEdge edge) {
+    std::reverse(edge.inner.begin(), edge.inner.end());
+    return HatchLoopEdge{edge.to,
+                         edge.from,
+                         edge.arc,
+                         edge.startRadians + edge.sweepRadians,
+                         -edge.sweepRadians,
+                         std::move(edge.inner)};
+}
+
+// Gaps between one edge's end and the next one's start smaller than this
+// (millimetres) are rounding: far below anything a dispenser prints.
+constexpr double smallestGap = 1e-5;
 
 // The largest coordinate of the edges' ends, for a tolerance of rounding.
 double extentOf(const std::vector<HatchLoopEdge>& edges) {
@@ -133,27 +153,57 @@ std::vector<bool> chainedDirections(const std::vector<HatchLoopEdge>& edges) {
 
 } // namespace
 
-HatchLoopPath::HatchLoopPath(const std::vector<DXFEntity>& mirroredEdges) {
+HatchLoopPath::HatchLoopPath(const std::vector<DXFEntity>& mirroredEdges, std::size_t mostCurvePoints) {
+    std::size_t curvePointsLeft = mostCurvePoints;
     for (const DXFEntity& entity : mirroredEdges) {
-        if (auto edge = drawnEdge(entity)) {
-            edges_.push_back(*edge);
+        std::optional<HatchLoopEdge> edge;
+        const std::size_t most = std::min(curvePointsLeft, mostCurveEdgePoints);
+        if (const auto* ellipse = entity.getIf<DXFEntity::Ellipse>()) {
+            edge = curveEdge(ellipseArcPoints(*ellipse, hatchArcChordSag, most));
+        } else if (const auto* spline = entity.getIf<DXFEntity::Spline>()) {
+            edge = curveEdge(splinePoints(*spline, hatchArcChordSag, most));
+        } else {
+            edge = drawnEdge(entity);
+            if (edge) {
+                edges_.push_back(std::move(*edge));
+            }
+            continue;
         }
+        if (!edge) {
+            tooLarge_ = true;
+            edges_.clear();
+            return;
+        }
+        hasCurves_ = true;
+        curvePointsLeft -= std::min(curvePointsLeft, edge->inner.size() + 2);
+        edges_.push_back(std::move(*edge));
     }
+    gapTolerance_ = std::max(smallestGap, 1e-9 * extentOf(edges_));
     const std::vector<bool> turned = chainedDirections(edges_);
     for (std::size_t i = 0; i < edges_.size(); ++i) {
         if (turned[i]) {
-            edges_[i] = reversed(edges_[i]);
+            edges_[i] = reversed(std::move(edges_[i]));
         }
     }
+}
+
+bool HatchLoopPath::endsApart(std::size_t edge) const {
+    const Coordinate& next = edges_[edge + 1 == edges_.size() ? 0 : edge + 1].from;
+    return planeDistance(edges_[edge].to, next) > gapTolerance_;
 }
 
 std::vector<Coordinate> HatchLoopPath::outlineWithArcCentres() const {
     std::vector<Coordinate> outline;
     outline.reserve(edges_.size() * 2);
-    for (const HatchLoopEdge& edge : edges_) {
+    for (std::size_t i = 0; i < edges_.size(); ++i) {
+        const HatchLoopEdge& edge = edges_[i];
         outline.push_back(edge.from);
         if (edge.arc != nullptr) {
             outline.push_back(edge.arc->center);
+        }
+        outline.insert(outline.end(), edge.inner.begin(), edge.inner.end());
+        if (endsApart(i)) {
+            outline.push_back(edge.to);
         }
     }
     return outline;
@@ -163,7 +213,7 @@ namespace {
 
 std::size_t ringChordCount(const HatchLoopEdge& edge) {
     if (edge.arc == nullptr) {
-        return 1;
+        return 1 + edge.inner.size();
     }
     return outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords).count;
 }
@@ -172,8 +222,8 @@ std::size_t ringChordCount(const HatchLoopEdge& edge) {
 
 std::size_t HatchLoopPath::ringSize() const {
     std::size_t size = 0;
-    for (const HatchLoopEdge& edge : edges_) {
-        size += ringChordCount(edge);
+    for (std::size_t i = 0; i < edges_.size(); ++i) {
+        size += ringChordCount(edges_[i]) + (endsApart(i) ? 1 : 0);
     }
     return size;
 }
@@ -181,19 +231,23 @@ std::size_t HatchLoopPath::ringSize() const {
 std::vector<Coordinate> HatchLoopPath::ring() const {
     std::vector<Coordinate> points;
     points.reserve(ringSize());
-    for (const HatchLoopEdge& edge : edges_) {
+    for (std::size_t i = 0; i < edges_.size(); ++i) {
+        const HatchLoopEdge& edge = edges_[i];
         points.push_back(edge.from);
-        if (edge.arc == nullptr) {
-            continue;
+        points.insert(points.end(), edge.inner.begin(), edge.inner.end());
+        if (edge.arc != nullptr) {
+            const OutlineArcChords chords =
+                outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords);
+            const std::size_t steps = chords.count;
+            for (std::size_t k = 1; k < steps; ++k) {
+                points.push_back(pointOnCircle(
+                    edge.arc->center, edge.arc->radius * chords.innerRadiusScale,
+                    Zovudidova::radians(edge.startRadians + edge.sweepRadians * static_cast<double>(k) /
+                                                                static_cast<double>(steps))));
+            }
         }
-        const OutlineArcChords chords =
-            outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords);
-        const std::size_t steps = chords.count;
-        for (std::size_t k = 1; k < steps; ++k) {
-            points.push_back(pointOnCircle(
-                edge.arc->center, edge.arc->radius * chords.innerRadiusScale,
-                Zovudidova::radians(edge.startRadians + edge.sweepRadians * static_cast<double>(k) /
-                                                            static_cast<double>(steps))));
+        if (endsApart(i)) {
+            points.push_back(edge.to);
         }
     }
     return points;

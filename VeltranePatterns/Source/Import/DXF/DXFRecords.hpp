@@ -24,14 +24,16 @@ struct DXFLayer {
     std::map<std::int64_t, std::string> properties;
 };
 
-// A hatched region: one list of edge entities (lines and arcs) per boundary loop.
+// A hatched region: one list of edge entities (lines, arcs, ellipse arcs and
+// splines) per boundary loop.
 struct DXFHatch {
     std::string layerName;
     bool solid = false;
     DXFHatchOptions boundaryPathType;
     std::vector<std::vector<DXFEntity>> loops;
-    // Boundary edges that give no entity: ellipse and spline edges, and edges
-    // whose values are missing. The loops run straight where they were.
+    // Boundary edges that give no entity: edges whose values are missing or
+    // describe no curve (a spline whose knots do not fit its control points).
+    // The loops run straight across the gaps they leave.
     std::size_t edgesNotRead = 0;
     // The hatch style (group 75): 0 fills the nesting levels of the loops
     // alternately, 1 only the outermost areas, 2 the outermost loops whole.
