@@ -25,7 +25,7 @@ namespace DXFHatchLoopChain {
 
 using namespace DXFLoopEdges;
 
-struct Loop {
+struct ChainLoop {
     std::string kind;
     std::vector<Edge> edges;
     double area = 0.0;
@@ -54,7 +54,7 @@ std::vector<Edge> startingAt(const std::vector<Edge>& edges, std::size_t first) 
 // Petals round one vertex, each in a sector of its own: a D (a chord out and
 // an arc back), a lens (two arcs), or a triangle; every petal starts and ends
 // at the vertex, so the loop touches itself there once per petal.
-Loop randomPetals(std::mt19937& random) {
+ChainLoop randomPetals(std::mt19937& random) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const auto between = [&](double low, double high) { return low + (high - low) * unit(random); };
     const Place v{between(-30, 30), between(-30, 30)};
@@ -62,7 +62,7 @@ Loop randomPetals(std::mt19937& random) {
     const double sector = 360.0 / petals;
     const double base = between(0, 360);
     const double widest = std::min(0.9 * sector, 170.0);
-    Loop loop{"petals", {}, 0.0};
+    ChainLoop loop{"petals", {}, 0.0};
     for (int i = 0; i < petals; ++i) {
         const double direction = base + sector * (i + 0.5);
         const double length = between(2, 40);
@@ -104,7 +104,7 @@ Loop randomPetals(std::mt19937& random) {
 
 // Imports the loop once for every edge it may start at, each as a hatch on
 // a layer of its own, and gives each one's filled area.
-std::vector<double> areasStartingAtEveryEdge(const Loop& loop, bool clockwise) {
+std::vector<double> areasStartingAtEveryEdge(const ChainLoop& loop, bool clockwise) {
     Groups hatches;
     for (std::size_t first = 0; first < loop.edges.size(); ++first) {
         const Groups hatch =
@@ -128,16 +128,16 @@ std::vector<double> areasStartingAtEveryEdge(const Loop& loop, bool clockwise) {
 
 } // namespace DXFHatchLoopChain
 
-using namespace DXFHatchLoopChain;
 
 TEST(DXFHatchLoopChain, QuotedSelfTouchingLoopsFillTheirAreaFromEveryEdge) {
+    using namespace DXFHatchLoopChain;
     // An arc out and a line back, then a spike out and back along one line:
     // the arc's both ends touch the line after it.
     const Edge lens = arcOverChord({0, 0}, {40, 0}, 90, false);
     // Two circular segments touching at the origin, each an arc and its chord.
     const Edge right = arcOverChord({0, 0}, {30, 10}, 120, false);
     const Edge left = arcOverChord({0, 0}, {-30, 10}, 140, true);
-    const Loop cases[] = {
+    const ChainLoop cases[] = {
         {"arc-first lens with a spike",
          {lens, lineEdge(lens.to, lens.from), lineEdge({0, 0}, {0, 40}), lineEdge({0, 40}, {0, 0})},
          segmentArea(lens.radius, 90)},
@@ -145,7 +145,7 @@ TEST(DXFHatchLoopChain, QuotedSelfTouchingLoopsFillTheirAreaFromEveryEdge) {
          {right, lineEdge(right.to, right.from), left, lineEdge(left.to, left.from)},
          segmentArea(right.radius, 120) + segmentArea(left.radius, 140)},
     };
-    for (const Loop& c : cases) {
+    for (const ChainLoop& c : cases) {
         for (const bool clockwise : {false, true}) {
             SCOPED_TRACE(c.kind + (clockwise ? ", arcs written clockwise" : ""));
             for (const double area : areasStartingAtEveryEdge(c, clockwise)) {
@@ -156,9 +156,10 @@ TEST(DXFHatchLoopChain, QuotedSelfTouchingLoopsFillTheirAreaFromEveryEdge) {
 }
 
 TEST(DXFHatchLoopChain, RandomSelfTouchingLoopsFillTheSameAreaFromEveryEdge) {
+    using namespace DXFHatchLoopChain;
     std::mt19937 random(8703);
     for (int i = 0; i < 60; ++i) {
-        const Loop loop = randomPetals(random);
+        const ChainLoop loop = randomPetals(random);
         const bool clockwise = i % 2 == 1;
         SCOPED_TRACE("loop " + std::to_string(i) + " of " + std::to_string(loop.edges.size()) + " edges");
         const std::vector<double> areas = areasStartingAtEveryEdge(loop, clockwise);
