@@ -324,8 +324,8 @@ TEST(DXFHatchCurveEdges, QuotedRectanglesWithACurvedTopFillTheirArea) {
     // half an ellipse of semi-axes 5 and 2 (50 + 5 pi = 65.71), along a
     // quadratic spline through the control point (5, 8.15) (50 + 10 * 3.15 / 3
     // = 60.50), or along the cubic through fit points (10, 5), (5, 7), (0, 5).
-    // The chords of a curve that bulges out lie inside it, less than the sag
-    // along its length (some 12) from it.
+    // An ellipse's chords enclose its area; those of a spline that bulges out
+    // lie inside it, less than the sag along its length (some 12) from it.
     const Groups bottomAndSides = DXFLoopEdges::groupsOf(
         {DXFLoopEdges::lineEdge({0, 5}, {0, 0}), DXFLoopEdges::lineEdge({0, 0}, {10, 0}),
          DXFLoopEdges::lineEdge({10, 0}, {10, 5})});
@@ -345,7 +345,7 @@ TEST(DXFHatchCurveEdges, QuotedRectanglesWithACurvedTopFillTheirArea) {
         double low, high;
     };
     const Case cases[] = {
-        {"half an ellipse", ellipseTop, 50 + 5 * halfTurn - 12 * hatchArcChordSag, 50 + 5 * halfTurn},
+        {"half an ellipse", ellipseTop, 50 + 5 * halfTurn - 1e-9, 50 + 5 * halfTurn + 1e-9},
         {"a quadratic spline", splineTop, 60.5 - 12 * hatchArcChordSag, 60.5 + 1e-9},
         {"a spline through fit points", fitTop, 50 + 20.0 / 3, 50 + 10 * 2},
     };

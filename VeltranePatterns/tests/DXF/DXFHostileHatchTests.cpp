@@ -142,7 +142,11 @@ TEST(DXFHostileHatches, HatchesPastTheBoundsAreLeftOutAndTold) {
     const Groups squares = styled("Squares", overlapping, 0);
     hatches.insert(hatches.end(), squares.begin(), squares.end());
     const Imported imported = import(hatches);
-    EXPECT_EQ(imported.notes, (std::vector<std::string>{tooLarge(1, "Circles", 3000), tooLarge(2, "Squares", 2000)}));
+    // Told in one line, however many hatches it concerns.
+    EXPECT_EQ(imported.notes,
+              (std::vector<std::string>{"2 hatches were not imported: filling them would take more time and memory "
+                                        "than an import is allowed (the first: hatch 1 on layer \"Circles\", of "
+                                        "3000 loops)"}));
     std::size_t kept = 0;
     for (const auto& layer : imported.layers) {
         kept += polygonVertices(layer.items);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
+
 namespace VeltranePatterns {
 
 namespace {
@@ -220,45 +222,72 @@ bool controlSplineIsReadable(const DXFEntity::Spline& spline) {
 
 } // namespace
 
+namespace {
+
+// The ellipse's size and the sweep of its arc, when it has them.
+struct EllipseShape {
+    double a = 0.0;     // the major semi-axis
+    double b = 0.0;     // the minor one
+    double start = 0.0; // the parameter of the start, radians
+    double sweep = 0.0; // counter-clockwise, up to a whole turn
+    bool whole = false;
+};
+
+std::optional<EllipseShape> shapeOf(const DXFEntity::Ellipse& ellipse) {
+    const Coordinate& major = ellipse.majorAxisVector;
+    EllipseShape shape;
+    shape.a = std::hypot(major.x, major.y);
+    shape.b = shape.a * ellipse.radiusRatio;
+    shape.start = ellipse.startAngle.value(Zovudidova::AngleUnit::radians);
+    const double end = ellipse.endAngle.value(Zovudidova::AngleUnit::radians);
+    if (!finite(ellipse.center) || !std::isfinite(shape.a) || !std::isfinite(shape.b) || !(shape.a > 0.0) ||
+        !(shape.b > 0.0) || !std::isfinite(shape.start) || !std::isfinite(end)) {
+        return std::nullopt;
+    }
+    shape.sweep = std::fmod(end - shape.start, fullTurn);
+    if (shape.sweep < 0.0) {
+        shape.sweep += fullTurn;
+    }
+    shape.whole = !(shape.sweep > 1e-12) || shape.sweep >= fullTurn - 1e-12;
+    if (shape.whole) {
+        shape.sweep = fullTurn;
+    }
+    return shape;
+}
+
+} // namespace
+
+// The ellipse is the circle of its larger semi-axis squeezed along the other
+// axis, which brings points no further apart: the circle's chords within the
+// sag, squeezed, keep within it too, and chords that enclose the circular
+// arc's area (outlineArcChords) enclose the elliptical arc's, as squeezing
+// scales every area alike.
 std::optional<std::vector<Coordinate>> ellipseArcPoints(const DXFEntity::Ellipse& ellipse, double sag,
                                                         std::size_t mostPoints) {
+    const std::optional<EllipseShape> shape = shapeOf(ellipse);
+    if (!shape || mostPoints < 3) {
+        return std::nullopt;
+    }
+    const OutlineArcChords chords = outlineArcChords(shape->sweep, std::max(shape->a, shape->b), sag, mostPoints - 1);
+    if (chords.capped) {
+        return std::nullopt;
+    }
     const Coordinate& c = ellipse.center;
-    const Coordinate& major = ellipse.majorAxisVector;
-    const double a = std::hypot(major.x, major.y);
-    const double b = a * ellipse.radiusRatio;
-    const double start = ellipse.startAngle.value(Zovudidova::AngleUnit::radians);
-    const double end = ellipse.endAngle.value(Zovudidova::AngleUnit::radians);
-    if (!finite(c) || !std::isfinite(a) || !std::isfinite(b) || !(a > 0.0) || !(b > 0.0) || !std::isfinite(start) ||
-        !std::isfinite(end)) {
-        return std::nullopt;
-    }
-    double sweep = std::fmod(end - start, fullTurn);
-    if (sweep < 0.0) {
-        sweep += fullTurn;
-    }
-    const bool whole = !(sweep > 1e-12) || sweep >= fullTurn - 1e-12;
-    if (whole) {
-        sweep = fullTurn;
-    }
-    // A chord over a parameter step h sags at most (largest semi-axis) h^2 / 8.
-    const double step = std::sqrt(8.0 * sag / std::max(a, b));
-    const double steps = std::max(1.0, std::ceil(sweep / step));
-    if (!(steps < static_cast<double>(mostPoints))) {
-        return std::nullopt;
-    }
-    const auto n = static_cast<std::size_t>(steps);
-    const double ux = major.x / a, uy = major.y / a;
-    const auto at = [&](double t) {
-        return Coordinate{c.x + a * std::cos(t) * ux - b * std::sin(t) * uy,
-                          c.y + a * std::cos(t) * uy + b * std::sin(t) * ux, c.z};
+    const double ux = ellipse.majorAxisVector.x / shape->a, uy = ellipse.majorAxisVector.y / shape->a;
+    const auto at = [&](double t, double scale) {
+        const double along = scale * shape->a * std::cos(t), across = scale * shape->b * std::sin(t);
+        return Coordinate{c.x + along * ux - across * uy, c.y + along * uy + across * ux, c.z};
     };
+    const std::size_t n = chords.count;
     std::vector<Coordinate> points;
     points.reserve(n + 1);
-    for (std::size_t k = 0; k < n; ++k) {
-        points.push_back(at(start + sweep * static_cast<double>(k) / static_cast<double>(n)));
+    points.push_back(at(shape->start, 1.0));
+    for (std::size_t k = 1; k < n; ++k) {
+        points.push_back(
+            at(shape->start + shape->sweep * static_cast<double>(k) / static_cast<double>(n), chords.innerRadiusScale));
     }
     // The whole ellipse ends exactly where it starts.
-    points.push_back(whole ? points.front() : at(start + sweep));
+    points.push_back(shape->whole ? points.front() : at(shape->start + shape->sweep, 1.0));
     return points;
 }
 
@@ -305,6 +334,25 @@ std::optional<std::vector<Coordinate>> splinePoints(const DXFEntity::Spline& spl
         return std::nullopt;
     }
     return points;
+}
+
+std::size_t hatchEdgePointEstimate(const DXFEntity& edge, double sag) {
+    if (const auto* arc = edge.getIf<DXFEntity::Arc>()) {
+        double sweep = std::fmod((arc->endAngle - arc->startAngle).value(Zovudidova::AngleUnit::radians), fullTurn);
+        if (!(sweep > 1e-12)) {
+            sweep += fullTurn;
+        }
+        return outlineArcChords(sweep, arc->radius, sag, mostOutlineArcChords).count;
+    }
+    if (const auto* ellipse = edge.getIf<DXFEntity::Ellipse>()) {
+        const std::optional<EllipseShape> shape = shapeOf(*ellipse);
+        return shape ? outlineArcChords(shape->sweep, std::max(shape->a, shape->b), sag, mostCurveEdgePoints).count : 1;
+    }
+    if (const auto* spline = edge.getIf<DXFEntity::Spline>()) {
+        const std::size_t pieces = std::max<std::size_t>(4, 2 * static_cast<std::size_t>(std::max(spline->degree, 1)));
+        return spline->controlPoints.empty() ? 4 * spline->fitPoints.size() : pieces * spline->controlPoints.size();
+    }
+    return 1;
 }
 
 } // namespace VeltranePatterns

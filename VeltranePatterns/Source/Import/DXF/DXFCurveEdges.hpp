@@ -41,4 +41,9 @@ bool splineIsReadable(const DXFEntity::Spline& spline);
 std::optional<std::vector<Coordinate>> splinePoints(const DXFEntity::Spline& spline, double sag,
                                                     std::size_t mostPoints = mostCurveEdgePoints);
 
+// About how many points a hatch boundary edge at the sag is followed in, from
+// its numbers alone, without making them: 1 for a line, its chords for a
+// circular or elliptical arc, a few per knot span (or fit point) for a spline.
+std::size_t hatchEdgePointEstimate(const DXFEntity& edge, double sag);
+
 } // namespace VeltranePatterns

@@ -193,8 +193,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         state.unreadableNumbers = unreadableNumbersNote(numbers);
         lines.push_back(*state.unreadableNumbers + "; what they belong to was not imported");
     }
-    state.notes = parser->expansionLimits.reportedLines();
-    state.notes.insert(state.notes.end(), lines.begin(), lines.end());
+    std::vector<std::string> notes = parser->expansionLimits.reportedLines();
+    notes.insert(notes.end(), lines.begin(), lines.end());
+    state.notes = boundedNotes(notes);
     return state;
 }
 

@@ -81,7 +81,8 @@ class DXFImportState {
     std::size_t hatchVerticesLeft() const { return hatchVerticesLeft_; }
     void takeHatchVertices(std::size_t count) { hatchVerticesLeft_ -= std::min(count, hatchVerticesLeft_); }
     // Notes a hatch left out because filling it would take more than an
-    // import allows, naming it by its number, its layer and its loops.
+    // import allows; the note names the first by its number, its layer and
+    // its loops, and counts the others.
     void noteHatchTooLarge(std::size_t number, const std::string& layerName, std::size_t loops);
     // Notes an entity left out because a bound of its box lies beyond the
     // range of numbers (see isFinite).
@@ -130,7 +131,8 @@ class DXFImportState {
     std::size_t entitiesBeyondRange_ = 0;
     std::size_t hatchesRead_ = 0;
     std::size_t hatchVerticesLeft_ = mostImportHatchVertices;
-    std::vector<std::string> hatchesTooLarge_;
+    std::size_t hatchesTooLarge_ = 0;
+    std::string firstHatchTooLarge_;
     std::vector<LeftOut> otherKindsNotImported_;
 };
 

@@ -514,7 +514,7 @@ void DXFParser::resolveBlock(const std::string& name) {
 
 void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition) {
     using State = BlockDefinition::State;
-    DXFBlock block{definition.givenName, {}, {}};
+    DXFBlock block{definition.givenName, {}, {}, {}};
     LeftOutKinds kinds = std::move(definition.kinds);
     std::size_t depth = 1;
     for (BlockElement& element : definition.elements) {
@@ -547,6 +547,7 @@ void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition)
     definition.depth = depth;
     definition.state = State::resolved;
     blockKinds_.insert_or_assign(name, std::move(kinds));
+    block.cost = DXFExpansionLimits::costOf(block);
     blockLookupTable_.insert_or_assign(name, std::move(block));
 }
 
