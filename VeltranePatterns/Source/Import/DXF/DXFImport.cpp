@@ -177,6 +177,10 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         lines.push_back("The drawing's units are " + dxfUnitName(*state.drawingUnits) +
                         "; it was imported as millimetres.");
     }
+    if (const auto& codePage = parser->unknownCodePage()) {
+        lines.push_back("The drawing's code page \"" + notedDXFName(*codePage) +
+                        "\" is not one known here: its text was read as UTF-8");
+    }
     if (const auto& references = parser->undefinedBlockReferences(); references.count > 0) {
         lines.push_back(references.count == 1
                             ? "1 block reference names a block the drawing does not define (\"" +
