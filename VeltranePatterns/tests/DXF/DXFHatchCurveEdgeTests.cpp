@@ -53,7 +53,7 @@ Swept swept(const Curve& curve) {
     static constexpr double weights[] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873,
                                          0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
                                          0.2223810344533745, 0.1012285362903763};
-    constexpr int pieces = 256;
+    constexpr int pieces = 64;
     Swept total;
     const double step = (curve.to - curve.from) / pieces;
     for (int k = 0; k < pieces; ++k) {
