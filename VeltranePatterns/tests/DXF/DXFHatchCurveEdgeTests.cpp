@@ -298,23 +298,6 @@ Groups groupsOf(const std::vector<Curve>& edges) {
     return groups;
 }
 
-// The filled area of each hatch of the file, in order; each hatch is on a
-// layer of its own.
-std::vector<double> filledAreas(const Groups& hatches) {
-    const auto state = readDXFDrawing(writeTemporaryFile("curves.dxf", entitiesSection(hatches)));
-    std::vector<double> areas;
-    if (!state) {
-        ADD_FAILURE() << "not imported";
-        return areas;
-    }
-    EXPECT_TRUE(state->notes.empty()) << (state->notes.empty() ? "" : state->notes.front());
-    for (const auto& layer : state->layers()) {
-        const auto [polygons, slices] = polygonAndSliceAreas(layer.items);
-        areas.push_back(polygons + slices);
-    }
-    return areas;
-}
-
 } // namespace DXFHatchCurveEdges
 
 
@@ -353,7 +336,7 @@ TEST(DXFHatchCurveEdges, QuotedRectanglesWithACurvedTopFillTheirArea) {
         SCOPED_TRACE(c.name);
         Groups loop = c.top;
         loop.insert(loop.end(), bottomAndSides.begin(), bottomAndSides.end());
-        const std::vector<double> areas = filledAreas(hatchOf("H", {loop}));
+        const std::vector<double> areas = filledAreaOfEachLayer(hatchOf("H", {loop}));
         ASSERT_EQ(areas.size(), 1u);
         EXPECT_GE(areas.front(), c.low);
         EXPECT_LE(areas.front(), c.high);
@@ -371,7 +354,7 @@ TEST(DXFHatchCurveEdges, RandomLoopsOfEveryEdgeKindFillTheAreaTheyEnclose) {
         const Groups hatch = hatchOf("H" + std::to_string(i), {groupsOf(drawn.back().edges)});
         hatches.insert(hatches.end(), hatch.begin(), hatch.end());
     }
-    const std::vector<double> areas = filledAreas(hatches);
+    const std::vector<double> areas = filledAreaOfEachLayer(hatches);
     ASSERT_EQ(areas.size(), drawn.size());
     for (int i = 0; i < loops; ++i) {
         SCOPED_TRACE("loop " + std::to_string(i));

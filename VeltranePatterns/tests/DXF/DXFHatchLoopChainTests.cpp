@@ -111,17 +111,7 @@ std::vector<double> areasStartingAtEveryEdge(const ChainLoop& loop, bool clockwi
             hatchOf("H" + std::to_string(first), {groupsOf(startingAt(loop.edges, first), clockwise)});
         hatches.insert(hatches.end(), hatch.begin(), hatch.end());
     }
-    const auto state = readDXFDrawing(writeTemporaryFile("loop.dxf", entitiesSection(hatches)));
-    std::vector<double> areas;
-    if (!state) {
-        ADD_FAILURE() << "not imported";
-        return areas;
-    }
-    EXPECT_TRUE(state->notes.empty()) << (state->notes.empty() ? "" : state->notes.front());
-    for (const auto& layer : state->layers()) {
-        const auto [polygons, slices] = polygonAndSliceAreas(layer.items);
-        areas.push_back(polygons + slices);
-    }
+    const std::vector<double> areas = filledAreaOfEachLayer(hatches);
     EXPECT_EQ(areas.size(), loop.edges.size());
     return areas;
 }

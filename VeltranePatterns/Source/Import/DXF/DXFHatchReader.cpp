@@ -83,17 +83,9 @@ struct PendingSplineEdge {
     bool take(const Group& g) {
         switch (g.code) {
         case 10:
-            control.appendIfComplete(controlPoints);
-            control.clear();
-            control.take(g, 10);
-            return true;
-        case 20: control.take(g, 10); return true;
+        case 20: return collect(control, controlPoints, g, 10);
         case 11:
-            fit.appendIfComplete(fitPoints);
-            fit.clear();
-            fit.take(g, 11);
-            return true;
-        case 21: fit.take(g, 11); return true;
+        case 21: return collect(fit, fitPoints, g, 11);
         case 40:
         case 42:
             if (const auto v = number(g)) {
@@ -102,6 +94,16 @@ struct PendingSplineEdge {
             return true;
         default: return false;
         }
+    }
+
+    // An x begins the next point, the one before it kept when complete.
+    static bool collect(PendingPoint& point, std::vector<Coordinate>& points, const Group& g, std::int64_t xCode) {
+        if (g.code == xCode) {
+            point.appendIfComplete(points);
+            point.clear();
+        }
+        point.take(g, xCode);
+        return true;
     }
 
     void clear() { *this = {}; }
