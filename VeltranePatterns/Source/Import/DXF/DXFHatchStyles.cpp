@@ -366,7 +366,7 @@ sweptParents(const std::vector<std::vector<Coordinate>>& rings, const std::vecto
 } // namespace
 
 std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coordinate>>& rings,
-                                             std::size_t mostWork) {
+                                             std::size_t mostWork, bool comparePairs) {
     std::vector<RingBox> boxes;
     std::vector<double> areas;
     std::vector<std::size_t> withArea;
@@ -429,6 +429,9 @@ std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coord
             }
             return HatchNesting{std::move(levels), std::move(*parents)};
         }
+    }
+    if (!comparePairs) {
+        return std::nullopt;
     }
     const bool told = forPairsOverlapping(withArea, boxes, [&](std::size_t a, std::size_t b) {
         ++work;
@@ -507,7 +510,10 @@ HatchFill hatchFill(const std::vector<std::vector<Coordinate>>& rings, HatchStyl
     const std::size_t deepest = style == HatchStyle::outer    ? 1
                                 : style == HatchStyle::ignore ? 0
                                                               : std::numeric_limits<std::size_t>::max();
-    const std::optional<HatchNesting> nesting = hatchLoopNesting(rings);
+    // Only "outer" needs the levels of loops that do not nest as a tree; the
+    // others fill all loops together then, without comparing them by pairs.
+    const std::optional<HatchNesting> nesting =
+        hatchLoopNesting(rings, mostHatchNestingWork, style == HatchStyle::outer);
     if (nesting && nesting->parents) {
         return HatchFill{groupsOfTree(*nesting, deepest), false};
     }

@@ -58,13 +58,14 @@ std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::v
 // rings' edges cross and no two start at one corner), each ring's parent
 // (the ring right outside it), found by one sweep over their edges at a cost
 // of about n log n in their vertices and checked ring by ring. Rings that
-// cross are compared by pairs within mostWork, and have no parents.
+// cross are compared by pairs within mostWork, and have no parents; without
+// comparePairs they are not, and there is no nesting.
 struct HatchNesting {
     std::vector<std::size_t> levels;
     std::optional<std::vector<std::optional<std::size_t>>> parents;
 };
 std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coordinate>>& rings,
-                                             std::size_t mostWork = mostHatchNestingWork);
+                                             std::size_t mostWork = mostHatchNestingWork, bool comparePairs = true);
 
 // Where the loops nest as a tree, each loop of a level the style fills is a
 // group with the loops right inside it; else "ignore" fills the union of
