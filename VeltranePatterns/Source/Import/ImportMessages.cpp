@@ -3,6 +3,7 @@
 #include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
 
 #include <string>
+#include <unordered_map>
 
 namespace VeltranePatterns {
 
@@ -38,6 +39,32 @@ std::optional<std::string> noAreaNote(std::size_t count, std::string_view kind) 
         return "1 " + std::string(kind) + " has no area and was left out";
     }
     return std::to_string(count) + " " + std::string(kind) + "s have no area and were left out";
+}
+
+std::vector<std::string> boundedNotes(const std::vector<std::string>& notes, std::size_t mostLines) {
+    std::vector<std::pair<const std::string*, std::size_t>> distinct;
+    std::unordered_map<std::string_view, std::size_t> index;
+    for (const std::string& note : notes) {
+        const auto [entry, isNew] = index.try_emplace(note, distinct.size());
+        if (isNew) {
+            distinct.emplace_back(&note, 0);
+        }
+        ++distinct[entry->second].second;
+    }
+    std::vector<std::string> lines;
+    const std::size_t kept = distinct.size() <= mostLines ? distinct.size() : mostLines - 1;
+    for (std::size_t i = 0; i < kept; ++i) {
+        const auto& [note, count] = distinct[i];
+        lines.push_back(count == 1 ? *note : *note + " (" + std::to_string(count) + " times)");
+    }
+    if (kept < distinct.size()) {
+        std::size_t rest = 0;
+        for (std::size_t i = kept; i < distinct.size(); ++i) {
+            rest += distinct[i].second;
+        }
+        lines.push_back(std::to_string(rest) + " more notes were left out");
+    }
+    return lines;
 }
 
 } // namespace VeltranePatterns

@@ -22,4 +22,13 @@ std::optional<std::string> cutLinesNote(std::size_t count, std::size_t firstLine
 // nothing when there were none.
 std::optional<std::string> noAreaNote(std::size_t count, std::string_view kind = "polygon");
 
+// The most note lines an import returns.
+inline constexpr std::size_t mostImportNoteLines = 50;
+
+// The notes as the operator is given them: lines that say the same thing
+// told once, with how often ("... (3 times)"), in the order first met, and
+// no more than the most lines: past them, one last line counts the rest.
+std::vector<std::string> boundedNotes(const std::vector<std::string>& notes,
+                                      std::size_t mostLines = mostImportNoteLines);
+
 } // namespace VeltranePatterns

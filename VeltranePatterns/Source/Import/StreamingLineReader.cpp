@@ -63,6 +63,12 @@ bool StreamingLineReader::refill() {
         const bool carriageReturn = std::memchr(buffer_.data(), '\r', bufferEnd_) != nullptr;
         terminatorKnown_ = lineFeed || carriageReturn;
         terminator_ = !lineFeed && carriageReturn ? '\r' : '\n';
+        // Whether the first line ends with CR LF: then every line's CR before
+        // its LF belongs to its ending, else it is part of the line's text.
+        if (lineFeed) {
+            const auto* firstLineFeed = static_cast<const char*>(std::memchr(buffer_.data(), '\n', bufferEnd_));
+            crLineFeedEndings_ = firstLineFeed != buffer_.data() && firstLineFeed[-1] == '\r';
+        }
     }
     return true;
 }
@@ -143,8 +149,9 @@ std::optional<std::string_view> StreamingLineReader::nextRawLineView() {
 
 std::optional<std::string_view> StreamingLineReader::nextWholeLineView() {
     auto line = readRawLine();
-    // The CR of a CR LF ending.
-    if (line && !line->empty() && line->back() == '\r') {
+    // The CR of a CR LF ending, in a file that ends its lines so; in one
+    // that ends them with LF alone, a CR before it is a character of the line.
+    if (crLineFeedEndings_ && line && !line->empty() && line->back() == '\r') {
         line->remove_suffix(1);
     }
     return line;

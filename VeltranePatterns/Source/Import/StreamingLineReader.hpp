@@ -35,9 +35,10 @@ public:
     // The same line without the repair: its bytes as the file holds them, for
     // callers that decode the text themselves.
     std::optional<std::string_view> nextRawLineView();
-    // The whole line as the file holds it, only its terminator removed:
-    // leading spaces and NUL bytes are kept, for values whose every byte
-    // counts, such as names.
+    // The whole line as the file holds it, only its terminator removed (a CR
+    // before the LF only in a file whose lines end with CR LF): leading
+    // spaces, NUL bytes and a CR of the text are kept, for values whose every
+    // byte counts, such as names.
     std::optional<std::string_view> nextWholeLineView();
 
     // Lines longer than maximumLineLength read so far, and the first of them
@@ -64,6 +65,8 @@ private:
     // first chunk that holds either.
     char terminator_ = '\n';
     bool terminatorKnown_ = false;
+    // The file's first line ends with CR LF.
+    bool crLineFeedEndings_ = false;
     // A line ended at a CR at the very end of a chunk: an LF that follows belongs to it.
     bool skipLineFeed_ = false;
     // A line that runs past the end of the buffer, collected across chunks.

@@ -60,8 +60,8 @@ TEST(DXFEntityGeometry, LimitsPerCase) {
          DXFEntity::Multiline{"0", {100, 100, 100}, {{0, 0, 0}, {1, 1, 0}}, {{-50, -50, 0}, {50, 50, 0}}},
          {0, 1, 0, 1, 0, 0}},
         {"spline counts its fit points alone",
-         DXFEntity::Spline{"0", {{1, 1, 0}, {2, 0, 0}}, {{-9, -9, 0}}, {}, {}}, {1, 2, 0, 1, 0, 0}},
-        {"spline with control points only", DXFEntity::Spline{"0", {}, {{1, 1, 0}, {2, 2, 0}}, {0, 1}, {}}, {}},
+         DXFEntity::Spline{"0", {{1, 1, 0}, {2, 0, 0}}, {{-9, -9, 0}}, {}, {}, 3, {}}, {1, 2, 0, 1, 0, 0}},
+        {"spline with control points only", DXFEntity::Spline{"0", {}, {{1, 1, 0}, {2, 2, 0}}, {0, 1}, {}, 3, {}}, {}},
     };
     for (const Case& c : cases) {
         const Limits box = c.entity.limits();
@@ -103,7 +103,7 @@ TEST(DXFEntityGeometry, OffsetScaleAndRotationMapPositions) {
     EXPECT_EQ(placedEllipse.startAngle.value(AngleUnit::degrees), 5.0);
     EXPECT_EQ(placedEllipse.endAngle.value(AngleUnit::degrees), 60.0);
 
-    const DXFEntity spline = DXFEntity::Spline{"S", {{1, 0, 0}, {2, 0, 0}}, {{3, 0, 0}}, {0.0, 1.0}, DXFSplineOptions(8)};
+    const DXFEntity spline = DXFEntity::Spline{"S", {{1, 0, 0}, {2, 0, 0}}, {{3, 0, 0}}, {0.0, 1.0}, DXFSplineOptions(8), 3, {}};
     const auto placedSpline = *spline.correctForOffset({1, 1, 1}, {1, 1, 1}, degrees(0)).getIf<DXFEntity::Spline>();
     ASSERT_EQ(placedSpline.fitPoints.size(), 2u);
     expectNear(placedSpline.fitPoints[1], {3, 1, 1});

@@ -13,6 +13,7 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFImport.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemAreas.hpp"
 #include "VeltranePatterns/tests/DXF/DXFItemDescriptions.hpp"
+#include "VeltranePatterns/tests/DXF/DXFLoopEdges.hpp"
 #include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
 #include "Zovudidova/NumberText.hpp"
 
@@ -22,62 +23,7 @@ using namespace DXFTestSupport;
 // Named, not anonymous: the test files of a folder are compiled together.
 namespace DXFHatchArcLoopShapes {
 
-constexpr double halfTurn = 3.141592653589793; // pi
-
-struct Place {
-    double x, y;
-};
-
-// One edge of a loop as drawn: a line, or an arc counter-clockwise from its
-// start angle to its end angle (degrees), as DXF writes arc edges.
-struct Edge {
-    bool isArc = false;
-    Place from{}, to{};
-    Place center{};
-    double radius = 0.0, startDegrees = 0.0, endDegrees = 0.0;
-};
-
-Edge lineEdge(Place from, Place to) {
-    return {false, from, to, {}, 0.0, 0.0, 0.0};
-}
-
-Place onCircle(Place c, double r, double degrees) {
-    return {c.x + r * std::cos(degrees * halfTurn / 180), c.y + r * std::sin(degrees * halfTurn / 180)};
-}
-
-// The arc about the centre from the start angle, sweeping the signed angle
-// (degrees; negative turns clockwise), stored counter-clockwise.
-Edge arcEdge(Place c, double r, double startDegrees, double sweepDegrees) {
-    const double low = sweepDegrees > 0 ? startDegrees : startDegrees + sweepDegrees;
-    return {true, onCircle(c, r, startDegrees), onCircle(c, r, startDegrees + sweepDegrees), c, r, low,
-            low + std::fabs(sweepDegrees)};
-}
-
-double segmentArea(double r, double sweepDegrees) {
-    const double phi = std::fabs(sweepDegrees) * halfTurn / 180;
-    return 0.5 * r * r * (phi - std::sin(phi));
-}
-
-// A number as the file holds it: every digit, so that the loop read is the
-// loop drawn.
-std::string written(double value) {
-    return Zovudidova::formatDouble(value);
-}
-
-Groups groupsOf(const std::vector<Edge>& loop) {
-    Groups groups;
-    for (const Edge& e : loop) {
-        if (e.isArc) {
-            groups.insert(groups.end(), {{72, "2"}, {10, written(e.center.x)}, {20, written(e.center.y)},
-                                         {40, written(e.radius)}, {50, written(e.startDegrees)},
-                                         {51, written(e.endDegrees)}, {73, "1"}});
-        } else {
-            groups.insert(groups.end(), {{72, "1"}, {10, written(e.from.x)}, {20, written(e.from.y)},
-                                         {11, written(e.to.x)}, {21, written(e.to.y)}});
-        }
-    }
-    return groups;
-}
+using namespace DXFLoopEdges;
 
 struct ArcLoop {
     std::string kind;

@@ -229,7 +229,8 @@ TEST(DXFHatchArea, ManyNestedLoopsFillTheirOuterLevels) {
 }
 
 // Within the bound on the work of telling how rings nest, each ring's level
-// is told; past it there are none, rather than a guess.
+// is told; past it there are none, rather than a guess. Rings that nest as a
+// tree cost their vertices once each; rings that cross cost pairs.
 TEST(DXFHatchArea, NestingPastTheWorkBoundGivesNoLevels) {
     std::vector<std::vector<Coordinate>> rings;
     for (int k = 0; k < 30; ++k) {
@@ -241,9 +242,8 @@ TEST(DXFHatchArea, NestingPastTheWorkBoundGivesNoLevels) {
         expected[k] = k;
     }
     EXPECT_EQ(hatchLoopLevels(rings), expected);
-    for (const std::size_t mostWork : {std::size_t{10'000}, std::size_t{0}}) {
-        EXPECT_FALSE(hatchLoopLevels(rings, mostWork).has_value()) << mostWork;
-    }
+    EXPECT_EQ(hatchLoopLevels(rings, 10'000), expected);
+    EXPECT_FALSE(hatchLoopLevels(rings, 0).has_value());
     // A C-shaped loop and a rectangle in its box, five sixths of it in the
     // mouth: not inside it, though the middle of its first edge is.
     const std::vector<std::vector<Coordinate>> mouth{

@@ -68,41 +68,59 @@ std::size_t polygonVertices(const std::vector<PatternItemPtr>& items) {
     return vertices;
 }
 
-std::string tooLarge(int number, const std::string& layer, int loops) {
-    return "hatch " + std::to_string(number) + " on layer \"" + layer + "\", of " + std::to_string(loops) +
-           " loops, was not imported: filling it would take more time and memory than an import is allowed";
-}
-
 } // namespace DXFHostileHatches
 
 using namespace DXFHostileHatches;
 
-// Concentric circles by the outer style fill the outermost ring only; nested
-// squares so many that telling how they nest passes its bound (each pair
-// costs its vertices and 64 more) are left out and told, and the hatch after
-// them is still filled.
-TEST(DXFHostileHatches, NestedLoopsFillTheOuterRingOrAreToldAsTooLarge) {
+// Concentric loops in any number fill exactly by every style: how they nest
+// is found by a sweep, not by comparing pairs, and the "outer" and "ignore"
+// styles fill only the levels they name. The hatch after them is filled too.
+TEST(DXFHostileHatches, ConcentricLoopsFillExactlyInEveryStyle) {
     constexpr double pi = 3.141592653589793;
-    std::vector<Groups> few, many;
+    constexpr int squares = 8000;
+    std::vector<Groups> circles, nested;
     for (int k = 0; k < 20; ++k) {
-        few.push_back(circleLoop(0, 0, 10.0 + k));
+        circles.push_back(circleLoop(0, 0, 10.0 + k));
     }
-    const int squares = static_cast<int>(std::sqrt(2.0 * double(mostHatchNestingWork) / (8 + 64))) + 20;
+    // From the outermost in, each written from another corner.
+    const auto side = [](int k) { return 2.0 * (squares - k) + 1; };
     for (int k = 0; k < squares; ++k) {
-        many.push_back(rectangleLoop(-k, -k, 2.0 * k + 1, 2.0 * k + 1));
+        nested.push_back(rectangleLoop(-(squares - k), -(squares - k), side(k), side(k)));
     }
-    Groups hatches = styled("Few", few, 1);
-    const Groups manyHatch = styled("Many", many, 1);
-    hatches.insert(hatches.end(), manyHatch.begin(), manyHatch.end());
-    const Groups after = styled("After", {rectangleLoop(0, 0, 2, 3)}, 1);
-    hatches.insert(hatches.end(), after.begin(), after.end());
-    const Imported imported = import(hatches);
-    EXPECT_EQ(imported.notes, std::vector<std::string>{tooLarge(2, "Many", squares)});
-    ASSERT_EQ(imported.layers.size(), 2u);
-    EXPECT_EQ(imported.layers[0].name, "Few");
-    const auto [polygons, slices] = polygonAndSliceAreas(imported.layers[0].items);
-    EXPECT_NEAR(polygons + slices, pi * (29.0 * 29.0 - 28.0 * 28.0), 1e-9 * pi * 57);
-    EXPECT_EQ(imported.layers[1].name, "After");
+    for (const int style : {0, 1, 2}) {
+        SCOPED_TRACE(style);
+        Groups hatches = styled("Circles", circles, style);
+        const Groups squaresHatch = styled("Squares", nested, style);
+        hatches.insert(hatches.end(), squaresHatch.begin(), squaresHatch.end());
+        const Groups after = styled("After", {rectangleLoop(0, 0, 2, 3)}, style);
+        hatches.insert(hatches.end(), after.begin(), after.end());
+        const Imported imported = import(hatches);
+        EXPECT_TRUE(imported.notes.empty()) << (imported.notes.empty() ? "" : imported.notes.front());
+        ASSERT_EQ(imported.layers.size(), 3u);
+        double circlesArea = 0.0, squaresArea = 0.0;
+        if (style == 0) {
+            for (int k = 0; k < 20; k += 2) {
+                circlesArea += pi * ((29.0 - k) * (29.0 - k) - (28.0 - k) * (28.0 - k));
+            }
+            for (int k = 0; k < squares; k += 2) {
+                squaresArea += side(k) * side(k) - side(k + 1) * side(k + 1);
+            }
+        } else if (style == 1) {
+            circlesArea = pi * (29.0 * 29.0 - 28.0 * 28.0);
+            squaresArea = side(0) * side(0) - side(1) * side(1);
+        } else {
+            circlesArea = pi * 29.0 * 29.0;
+            squaresArea = side(0) * side(0);
+        }
+        const auto areaOf = [&](std::size_t layer) {
+            const auto [polygons, slices] = polygonAndSliceAreas(imported.layers[layer].items);
+            return polygons + slices;
+        };
+        EXPECT_EQ(imported.layers[0].name, "Circles");
+        EXPECT_NEAR(areaOf(0), circlesArea, 1e-9 * circlesArea);
+        EXPECT_NEAR(areaOf(1), squaresArea, 1e-9 * squaresArea);
+        EXPECT_NEAR(areaOf(2), 6.0, 1e-9);
+    }
 }
 
 // Thin rectangles stacked in one column, by the outer style: none inside
@@ -142,7 +160,11 @@ TEST(DXFHostileHatches, HatchesPastTheBoundsAreLeftOutAndTold) {
     const Groups squares = styled("Squares", overlapping, 0);
     hatches.insert(hatches.end(), squares.begin(), squares.end());
     const Imported imported = import(hatches);
-    EXPECT_EQ(imported.notes, (std::vector<std::string>{tooLarge(1, "Circles", 3000), tooLarge(2, "Squares", 2000)}));
+    // Told in one line, however many hatches it concerns.
+    EXPECT_EQ(imported.notes,
+              (std::vector<std::string>{"2 hatches were not imported: filling them would take more time and memory "
+                                        "than an import is allowed (the first: hatch 1 on layer \"Circles\", of "
+                                        "3000 loops)"}));
     std::size_t kept = 0;
     for (const auto& layer : imported.layers) {
         kept += polygonVertices(layer.items);

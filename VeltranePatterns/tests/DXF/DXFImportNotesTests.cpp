@@ -292,24 +292,25 @@ TEST(DXFImportNotes, HatchArcEdgesTurningClockwiseFillTheirOwnCorner) {
     EXPECT_TRUE(import.result.notes.empty());
 }
 
-TEST(DXFImportNotes, HatchBoundaryEdgesThatCannotBeReadAreTold) {
-    // A square whose top is an elliptic arc (edge type 3) and whose right side a
-    // spline (type 4): the fill goes straight where they run.
+TEST(DXFImportNotes, HatchBoundaryEdgesThatCannotBeReadAreToldAndBridged) {
+    // A 4 by 4 square whose right side is a spline whose knots do not fit its
+    // control points, with a line lacking its end after the top: the loop
+    // keeps the ends of the sides it has and runs straight across the gaps,
+    // which here gives the square whole.
     Groups edges = lineEdge(0, 0, 4, 0);
-    edges.insert(edges.end(), {{72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "8"}, {96, "4"}, {40, "0"},
-                               {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"},
-                               {10, "4"}, {20, "0"}, {10, "5"}, {20, "1"}, {10, "5"}, {20, "3"}, {10, "4"}, {20, "4"}});
-    edges.insert(edges.end(), {{72, "3"}, {10, "2"}, {20, "4"}, {11, "2"}, {21, "0"}, {40, "0.5"}, {50, "0"},
-                               {51, "180"}, {73, "1"}});
+    edges.insert(edges.end(), {{72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "3"}, {96, "4"}, {40, "0"},
+                               {40, "0"}, {40, "1"}, {10, "4"}, {20, "0"}, {10, "5"}, {20, "1"}, {10, "5"},
+                               {20, "3"}, {10, "4"}, {20, "4"}});
+    edges = join({edges, lineEdge(4, 4, 0, 4)});
+    edges.insert(edges.end(), {{72, "1"}, {10, "0"}, {20, "4"}});
     edges = join({edges, lineEdge(0, 4, 0, 0)});
-    // Without them, the two straight sides run out from one corner and back:
-    // no area is left to fill.
     const auto import = importGroups(join({oneLine, hatchEdges(edges)}));
-    EXPECT_EQ(
-        import.result.notes,
-        (std::vector<std::string>{"1 polygon has no area and was left out",
-                                  "2 hatch boundary edges are ellipses or splines, or could not be read: the "
-                                  "areas they bound were filled as if those edges were straight"}));
+    const auto [polygons, slices] = polygonAndSliceAreas(import.result.pattern->solutionLayers().back().patternItems());
+    EXPECT_NEAR(polygons + slices, 16.0, 1e-9);
+    EXPECT_EQ(import.result.notes,
+              (std::vector<std::string>{"2 hatch boundary edges lack values they need or describe no curve: each "
+                                        "loop was filled straight across the gap it leaves, from the end of the "
+                                        "edge before it to the start of the edge after it"}));
 }
 
 TEST(DXFImportNotes, CirclesStretchedByABlockReferenceAreTold) {

@@ -1,13 +1,16 @@
 #pragma once
 // What filled items cover, computed from their own outlines for the tests:
-// the area of polygons and pie slices, and whether a point is covered.
+// the area of polygons and pie slices, whether a point is covered, and the
+// filled area of each layer of an import.
 
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "VeltranePatterns/Source/Import/DXF/DXFImport.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
+#include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
 
 namespace DXFTestSupport {
 
@@ -74,6 +77,24 @@ inline std::size_t coveringCount(const std::vector<VeltranePatterns::PatternItem
 // Whether a Polygon or a pie slice (ArcFill) among the items covers the point.
 inline bool covered(const std::vector<VeltranePatterns::PatternItemPtr>& items, double x, double y) {
     return coveringCount(items, x, y) > 0;
+}
+
+// The filled area of each layer of a drawing of the entities, in order, where
+// the import says nothing; a note fails the test.
+inline std::vector<double> filledAreaOfEachLayer(const Groups& entities) {
+    using namespace VeltranePatterns;
+    const auto state = readDXFDrawing(writeTemporaryFile("areas.dxf", entitiesSection(entities)));
+    std::vector<double> areas;
+    if (!state) {
+        ADD_FAILURE() << "not imported";
+        return areas;
+    }
+    EXPECT_TRUE(state->notes.empty()) << (state->notes.empty() ? "" : state->notes.front());
+    for (const auto& layer : state->layers()) {
+        const auto [polygons, slices] = polygonAndSliceAreas(layer.items);
+        areas.push_back(polygons + slices);
+    }
+    return areas;
 }
 
 } // namespace DXFTestSupport

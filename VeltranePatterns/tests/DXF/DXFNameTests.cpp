@@ -81,25 +81,58 @@ const std::vector<LayerNameCase> layerNameCases{
       "Layer name \"\uFFFD (2)\" is that of another layer as imported and was imported as \"\uFFFD (2) "
       "(2)\""}},
     // Drawings before UTF-8 are written in their code page: Windows-1252 is read
-    // as such, undefined bytes included, and nothing needs saying.
+    // as such, undefined bytes included, also where the bytes would read as
+    // UTF-8, and nothing needs saying.
     {"Windows1252CodePage",
      "ANSI_1252",
-     {"M\xFCller", "\x80 \x81", "\x80 \x8D", "caf\xC3\xA9"},
-     {"M\u00FCller", "\u20AC \u0081", "\u20AC \u008D", "caf\u00E9"},
+     {"M\xFCller", "\x80 \x81", "\x80 \x8D", "caf\xC3\xA9", "caf\xE9", "\xE9", "\xC3\xA9"},
+     {"M\u00FCller", "\u20AC \u0081", "\u20AC \u008D", "caf\u00C3\u00A9", "caf\u00E9", "\u00E9", "\u00C3\u00A9"},
      {}},
-    {"AnotherCodePageIsMendedAlike",
+    {"OtherCodePagesAreDecodedToo",
      "ANSI_1251",
-     {"\xCF\xE0\xE4", "\xCF\xE0\xE5"},
-     {"\uFFFD\uFFFD\uFFFD", "\uFFFD\uFFFD\uFFFD (2)"},
-     {"Layer name \"\\xCF\\xE0\\xE4\" was not valid text and was imported as \"\uFFFD\uFFFD\uFFFD\"",
-      "Layer name \"\\xCF\\xE0\\xE5\" was not valid text and was imported as \"\uFFFD\uFFFD\uFFFD (2)\""}},
-    // A long name is shown by its beginning, not parting a character.
+     {"\xCF\xE0\xE4", "\xCF\xE0\xE5", "\xD0\x9F"},
+     {"\u041F\u0430\u0434", "\u041F\u0430\u0435", "\u0420\u045F"},
+     {}},
+    {"MultiByteCodePages",
+     "ANSI_932",
+     {"\x83\x5E", "\x83\x5F", "\x83"},
+     {"\u30BF", "\u30C0", "\uFFFD"},
+     {"Layer name \"\\x83\" was not valid text and was imported as \"\uFFFD\""}},
+    // A byte the code page leaves undefined stays that byte: a name not valid
+    // text, mended and told, and kept apart from the others.
+    {"BytesACodePageLeavesUndefined",
+     "ANSI_1253",
+     {"a\xAA", "a\xAB", "a\xD2"},
+     {"a\uFFFD", "a\u00AB", "a\uFFFD (2)"},
+     {"Layer name \"a\\xAA\" was not valid text and was imported as \"a\uFFFD\"",
+      "Layer name \"a\\xD2\" was not valid text and was imported as \"a\uFFFD (2)\""}},
+    {"ACodePageNotKnownIsTold",
+     "ANSI_9999",
+     {"caf\xC3\xA9"},
+     {"caf\u00E9"},
+     {"The drawing's code page \"ANSI_9999\" is not one known here: its text was read as UTF-8"}},
+    // A long name is shown by its beginning, not parting a character, where
+    // it changed within it.
     {"LongNamesAreShownByTheirBeginning",
      nullptr,
-     {std::string(79, 'x') + "\u00E9" + std::string(40, 'y') + "\xFF"},
-     {std::string(79, 'x') + "\u00E9" + std::string(40, 'y') + "\uFFFD"},
-     {"Layer name \"" + std::string(79, 'x') + "...\" was not valid text and was imported as \"" +
-      std::string(79, 'x') + "...\""}},
+     {std::string(39, 'x') + "\u00E9\xFF" + std::string(80, 'y')},
+     {std::string(39, 'x') + "\u00E9\uFFFD" + std::string(80, 'y')},
+     {"Layer name \"" + std::string(39, 'x') + "\u00E9\\xFF" + std::string(38, 'y') +
+      "...\" was not valid text and was imported as \"" + std::string(39, 'x') + "\u00E9\uFFFD" +
+      std::string(36, 'y') + "...\""}},
+    // Names of 255 bytes that differ only far from their beginning are shown
+    // where they changed: by their first bytes and the stretch round it.
+    {"LongNamesAreShownWhereTheyChanged",
+     nullptr,
+     {std::string(200, 'n') + "\xE4" + std::string(54, 'z'), std::string(200, 'n') + "\xF6" + std::string(54, 'z')},
+     {std::string(200, 'n') + "\uFFFD" + std::string(54, 'z'),
+      std::string(200, 'n') + "\uFFFD" + std::string(54, 'z') + " (2)"},
+     {"Layer name \"" + std::string(24, 'n') + "..." + std::string(24, 'n') + "\\xE4" + std::string(31, 'z') +
+          "...\" was not valid text and was imported as \"" + std::string(24, 'n') + "..." + std::string(24, 'n') +
+          "\uFFFD" + std::string(29, 'z') + "...\"",
+      "Layer name \"" + std::string(24, 'n') + "..." + std::string(24, 'n') + "\\xF6" + std::string(31, 'z') +
+          "...\" was not valid text and was imported as \"" + std::string(24, 'n') + "..." + std::string(24, 'n') +
+          "\uFFFD" + std::string(29, 'z') + "...\""}},
     {"ValidNamesAreKept", nullptr, {"Pads", "\u00C4tzung", "", "0"}, {"Pads", "\u00C4tzung", "", "0"}, {}},
     // Spaces at either end are part of a name, as any other character.
     {"SpacesArePartOfTheName",
@@ -174,13 +207,13 @@ TEST(DXFLayerNaming, ManyMendedNamesAreToldOneByOneUpToALimitThenCounted) {
 }
 
 TEST(DXFLayerNaming, EveryByteInANameKeepsItsLayerThroughSavingAndReopening) {
-    // Each byte but the line ends alone and between letters, read as UTF-8 and
-    // as Windows-1252: whatever the names become, the saved pattern reopens
-    // with the same layers holding the same items.
-    for (const char* codePage : {static_cast<const char*>(nullptr), "ANSI_1252"}) {
+    // Each byte but the line end alone and between letters, read as UTF-8 and
+    // in single- and multi-byte code pages: whatever the names become, the
+    // saved pattern reopens with the same layers holding the same items.
+    for (const char* codePage : {static_cast<const char*>(nullptr), "ANSI_1252", "ANSI_1251", "ANSI_932"}) {
         LayerNameCase c{"EveryByte", codePage, {}, {}, {}};
         for (int value = 0; value < 256; ++value) {
-            if (value != '\n' && value != '\r') {
+            if (value != '\n') {
                 const std::string byte(1, static_cast<char>(value));
                 c.drawingNames.push_back(byte);
                 c.drawingNames.push_back("a" + byte + "b");
@@ -192,9 +225,37 @@ TEST(DXFLayerNaming, EveryByteInANameKeepsItsLayerThroughSavingAndReopening) {
         const NamedLayers layers = namedLayersOf(*imported.pattern);
         // Every name is a layer of its own: a NUL or a space is part of the name
         // wherever it stands.
-        EXPECT_EQ(layers.size(), 2u * 254u) << (codePage != nullptr ? codePage : "UTF-8");
+        EXPECT_EQ(layers.size(), 2u * 255u) << (codePage != nullptr ? codePage : "UTF-8");
         const auto reopened =
             patternFromXMLData(imported.pattern->dataForXMLRepresentation(1, std::nullopt, {}));
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(namedLayersOf(*reopened), layers);
+    }
+}
+
+TEST(DXFLayerNaming, ACarriageReturnIsPartOfANameUnlessItEndsTheLine) {
+    // In a file whose lines end with LF alone a CR before the LF is the
+    // name's; in one whose lines end with CR LF only a second CR is.
+    for (const char* ending : {"\n", "\r\n"}) {
+        SCOPED_TRACE(ending[0] == '\n' ? "LF" : "CR LF");
+        LayerNameCase c{"CR", nullptr, {"Lay", "Lay\r", "\rLay"}, {}, {}};
+        std::string text = drawingWithLayerNames(c);
+        if (ending[0] == '\r') {
+            std::string crlf;
+            for (const char byte : text) {
+                crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+            }
+            text = crlf;
+        }
+        const ImportedPattern imported = importDXFFile(writeTemporaryFile("cr.dxf", text));
+        ASSERT_NE(imported.pattern, nullptr);
+        EXPECT_TRUE(imported.notes.empty());
+        const NamedLayers layers = namedLayersOf(*imported.pattern);
+        ASSERT_EQ(layers.size(), 3u);
+        EXPECT_EQ(layers[0].first, "Lay");
+        EXPECT_EQ(layers[1].first, "Lay\r");
+        EXPECT_EQ(layers[2].first, "\rLay");
+        const auto reopened = patternFromXMLData(imported.pattern->dataForXMLRepresentation(1, std::nullopt, {}));
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(namedLayersOf(*reopened), layers);
     }
@@ -258,8 +319,11 @@ const std::vector<BlockNameCase> blockNameCases{
       "1 block reference names a block the drawing does not define (\"B\\x82\"); it was not imported"}},
 };
 
-std::string headerWithCodePage(const char* codePage) {
+std::string headerWithCodePage(const char* codePage, const char* version = nullptr) {
     Groups header{{0, "SECTION"}, {2, "HEADER"}};
+    if (version != nullptr) {
+        header.insert(header.end(), {{9, "$ACADVER"}, {1, version}});
+    }
     if (codePage != nullptr) {
         header.insert(header.end(), {{9, "$DWGCODEPAGE"}, {3, codePage}});
     }
@@ -298,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DXFBlockNaming, testing::ValuesIn(blockNameCases
 
 namespace {
 
-// Random names of bytes a name line can hold (all but LF and CR): spaces,
+// Random names of bytes a name line can hold (all but LF): spaces, CRs,
 // letters, control characters with NUL, bytes that cannot begin or continue
 // UTF-8 and whole UTF-8 characters, 1 to 6 pieces long.
 class NameBytes {
@@ -351,17 +415,11 @@ class NameBytes {
   private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     char byte() { return lineByte(pick(0x00, 0xFF)); }
-    // The byte, or a space for the line ends a name cannot hold.
-    static char lineByte(int value) { return value == '\n' || value == '\r' ? ' ' : static_cast<char>(value); }
+    // The byte, or a space for the line end a name cannot hold.
+    static char lineByte(int value) { return value == '\n' ? ' ' : static_cast<char>(value); }
 
     std::mt19937 random_;
 };
-
-// The name as the reader takes it: its bytes, or in a Windows-1252 drawing
-// the characters they stand for where they are not UTF-8.
-std::string nameAsRead(const std::string& bytes, bool windows1252) {
-    return windows1252 && Zovudidova::firstIllFormedUTF8(bytes) ? windows1252ToUTF8(bytes) : bytes;
-}
 
 } // namespace
 
@@ -372,8 +430,13 @@ TEST(DXFNaming, NamesThatDifferInOneByteStayApartThroughImportSavingAndReopening
     // name apart from the others, also when the saved pattern is read again.
     NameBytes names(82);
     constexpr int pairs = 150;
-    for (const char* codePage : {static_cast<const char*>(nullptr), "ANSI_1252"}) {
-        SCOPED_TRACE(codePage != nullptr ? codePage : "UTF-8");
+    // Without a code page, with single- and multi-byte ones, and with one in
+    // a drawing of version 2007, whose text is UTF-8 whatever it names.
+    const std::pair<const char*, const char*> kinds[] = {
+        {nullptr, nullptr}, {"ANSI_1252", nullptr}, {"ANSI_1251", nullptr}, {"ANSI_932", nullptr},
+        {"ANSI_1252", "AC1021"}};
+    for (const auto& [codePage, version] : kinds) {
+        SCOPED_TRACE(std::string(codePage != nullptr ? codePage : "UTF-8") + (version != nullptr ? " in AC1021" : ""));
         std::vector<std::string> blockNames;
         std::vector<std::string> layerNames;
         std::set<std::string> defined;
@@ -391,8 +454,9 @@ TEST(DXFNaming, NamesThatDifferInOneByteStayApartThroughImportSavingAndReopening
         }
         std::vector<std::pair<std::string, Groups>> blocks;
         Groups references;
-        // The lines each layer should hold, by the name as read, and the
-        // order in which the layers are first used.
+        // The lines each layer should hold, by its name in the file, and the
+        // order in which the layers are first used: names that differ in the
+        // file are layers of their own, however they read.
         std::map<std::string, std::vector<std::string>> expectedLines;
         std::vector<std::string> layerOrder;
         for (std::size_t k = 0; k < blockNames.size(); ++k) {
@@ -401,14 +465,14 @@ TEST(DXFNaming, NamesThatDifferInOneByteStayApartThroughImportSavingAndReopening
             blocks.push_back({blockNames[k], {{0, "LINE"}, {8, layer}, {10, x}, {20, "0"}, {11, x}, {21, "1"}}});
             const Groups reference = insertOf(blockNames[k]);
             references.insert(references.end(), reference.begin(), reference.end());
-            auto& lines = expectedLines[nameAsRead(layer, codePage != nullptr)];
+            auto& lines = expectedLines[layer];
             if (lines.empty()) {
-                layerOrder.push_back(nameAsRead(layer, codePage != nullptr));
+                layerOrder.push_back(layer);
             }
             lines.push_back("Line (" + x + ", 0, 0) (" + x + ", -1, 0)");
         }
         const ImportedPattern imported = importDXFFile(writeTemporaryFile(
-            "names.dxf", headerWithCodePage(codePage) + blocksSection(blocks) + entitiesSection(references)));
+            "names.dxf", headerWithCodePage(codePage, version) + blocksSection(blocks) + entitiesSection(references)));
         ASSERT_NE(imported.pattern, nullptr);
 
         const NamedLayers layers = namedLayersOf(*imported.pattern);

@@ -186,7 +186,8 @@ TEST(DXFParser, MultiplyingBlockReferencesAreCappedWithOneErrorLine) {
     const auto record = parseText(text, {.maximumExpandedEntities = 5'000});
     EXPECT_EQ(record.reportedLines,
               std::vector<std::string>{"ERROR: Block references expand to more than 5000 entities; the remaining "
-                                       "block references are skipped"});
+                                       "block references are skipped (the first, of block \"B3\", would have "
+                                       "placed 1000); 369 block references skipped"});
     // Only the reference before the cap was reached gives its line.
     EXPECT_EQ(record.entities.size(), 1u);
 }

@@ -144,9 +144,15 @@ DXFEntity DXFEntity::correctForOffset(const Coordinate& offset, const ScaleFacto
                 return Circle{e.layerName, place.map(e.center), place.mapRadius(e.radius)};
             },
             [&](const Ellipse& e) -> DXFEntity {
-                return Ellipse{e.layerName, place.map(e.center),
-                               e.majorAxisVector.correctForOffset(Coordinate::zero, scale, rotation), e.radiusRatio,
-                               e.startAngle, e.endAngle};
+                // A mirror turns the minor axis against the major one: the arc
+                // then runs over the negated parameters.
+                const bool mirrors = place.reversesTurning();
+                return Ellipse{e.layerName,
+                               place.map(e.center),
+                               e.majorAxisVector.correctForOffset(Coordinate::zero, scale, rotation),
+                               e.radiusRatio,
+                               mirrors ? -e.endAngle : e.startAngle,
+                               mirrors ? -e.startAngle : e.endAngle};
             },
             [&](const Line& e) -> DXFEntity {
                 return Line{e.layerName, place.map(e.startPoint), place.map(e.endPoint)};
@@ -174,7 +180,7 @@ DXFEntity DXFEntity::correctForOffset(const Coordinate& offset, const ScaleFacto
             [&](const Solid& e) -> DXFEntity { return Solid{e.layerName, place.map(e.points)}; },
             [&](const Spline& e) -> DXFEntity {
                 return Spline{e.layerName, place.map(e.fitPoints), place.map(e.controlPoints), e.knotValues,
-                              e.options};
+                              e.options,   e.degree,                  e.weights};
             },
         },
         value_);

@@ -32,7 +32,12 @@ public:
         double radius = 0.0;
     };
     // The major axis is given by its end point relative to the centre; the ratio
-    // is minor over major axis; the angles bound the elliptical arc.
+    // is minor over major axis; the angles bound the elliptical arc. A hatch's
+    // ellipse edge gives them as the parameters of its ends, counter-clockwise
+    // from the start to the end: the point of parameter t lies at centre +
+    // major cos t + minor sin t, the minor axis a quarter turn counter-clockwise
+    // from the major one. An ELLIPSE record's are its numbers as written, in
+    // degrees.
     struct Ellipse {
         std::string layerName;
         Coordinate center;
@@ -85,6 +90,10 @@ public:
         std::vector<Coordinate> controlPoints;
         std::vector<double> knotValues;
         DXFSplineOptions options;
+        // The degree of its pieces, and the weight of each control point when
+        // it is rational (none: every weight 1).
+        int degree = 3;
+        std::vector<double> weights;
     };
 
     using Value = std::variant<Arc, Circle, Ellipse, Line, LWPolyLine, Multiline, Point, PolyLine, Solid, Spline>;

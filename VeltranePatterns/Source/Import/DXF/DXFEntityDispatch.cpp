@@ -173,7 +173,7 @@ void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::functio
         return;
     }
     const DXFBlock& block = stored->second;
-    if (!expansionLimits.admitExpansion(block, insertion.copies())) {
+    if (!expansionLimits.admitExpansion(block, insertion.copies(), std::fabs(insertion.scale.x))) {
         return;
     }
     if (!blockCallback && stretchesCircles(block, insertion.scale)) {

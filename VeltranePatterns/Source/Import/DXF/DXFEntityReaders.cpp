@@ -371,7 +371,7 @@ std::optional<DXFEntity> DXFParser::readSpline(std::span<const DXFGroup> groups)
         return std::nullopt;
     }
     return DXFEntity::Spline{layerNameOr(layer), std::move(fitPoints), std::move(controlPoints), std::move(knots),
-                             DXFSplineOptions(flags)};
+                             DXFSplineOptions(flags), 3, {}};
 }
 
 } // namespace VeltranePatterns

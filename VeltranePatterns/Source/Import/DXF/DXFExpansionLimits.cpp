@@ -1,10 +1,15 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFExpansionLimits.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "VeltranePatterns/Source/Import/DXF/BulgeArcs.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFCurveEdges.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
 
 namespace VeltranePatterns {
 
@@ -31,25 +36,43 @@ std::size_t weight(const DXFEntity& entity) {
     return std::max<std::size_t>(positions, 1);
 }
 
+// The product, or the largest size where it would pass it.
+std::size_t timesOrMost(std::size_t a, std::size_t b) {
+    return b != 0 && a > std::numeric_limits<std::size_t>::max() / b ? std::numeric_limits<std::size_t>::max()
+                                                                    : a * b;
+}
+
 } // namespace
 
-std::size_t DXFExpansionLimits::weight(const DXFBlock& block) {
-    std::size_t total = 0;
+std::size_t DXFBlockCost::hatchPoints(double scale) const {
+    const double grown = std::sqrt(std::max(std::isfinite(scale) ? scale : 1.0, 1.0));
+    const double points = static_cast<double>(straightHatchPoints) + curvedHatchPoints * grown +
+                          static_cast<double>(curvedHatchEdges);
+    return points >= static_cast<double>(std::numeric_limits<std::size_t>::max())
+               ? std::numeric_limits<std::size_t>::max()
+               : static_cast<std::size_t>(points);
+}
+
+DXFBlockCost DXFExpansionLimits::costOf(const DXFBlock& block) {
+    DXFBlockCost cost{0};
     for (const DXFEntity& entity : block.entities) {
-        total += VeltranePatterns::weight(entity);
+        cost.entities += VeltranePatterns::weight(entity);
     }
     for (const DXFHatch& hatch : block.hatches) {
         for (const auto& loop : hatch.loops) {
-            total += std::max<std::size_t>(loop.size(), 1);
+            cost.entities += std::max<std::size_t>(loop.size(), 1);
+            for (const DXFEntity& edge : loop) {
+                if (edge.getIf<DXFEntity::Line>() != nullptr) {
+                    ++cost.straightHatchPoints;
+                } else {
+                    cost.curvedHatchPoints += static_cast<double>(hatchEdgePointEstimate(edge, hatchArcChordSag));
+                    ++cost.curvedHatchEdges;
+                }
+            }
         }
     }
-    // Even an empty block costs something per copy, so that a huge array of it
-    // cannot keep a parse busy without end.
-    return std::max<std::size_t>(total, 1);
-}
-
-void DXFExpansionLimits::report(std::string line) {
-    reportedLines_.push_back(std::move(line));
+    cost.entities = std::max<std::size_t>(cost.entities, 1);
+    return cost;
 }
 
 bool DXFExpansionLimits::admitDepth(std::size_t depth) {
@@ -58,25 +81,57 @@ bool DXFExpansionLimits::admitDepth(std::size_t depth) {
     }
     if (!reportedDepth_) {
         reportedDepth_ = true;
-        report("ERROR: Blocks are nested more than " + std::to_string(maximumNestingDepth) +
-               " deep; the deeper block references are skipped");
+        depthFirst_ = !refusal_;
     }
     return false;
 }
 
-bool DXFExpansionLimits::admitExpansion(const DXFBlock& block, std::size_t copies) {
-    const std::size_t one = weight(block);
-    const std::size_t room = maximumExpandedEntities - expandedEntities_;
-    if (reportedTotal_ || copies > room / one) {
-        if (!reportedTotal_) {
-            reportedTotal_ = true;
-            report("ERROR: Block references expand to more than " + std::to_string(maximumExpandedEntities) +
-                   " entities; the remaining block references are skipped");
-        }
+bool DXFExpansionLimits::admitExpansion(const DXFBlock& block, std::size_t copies, double scale) {
+    if (refusal_) {
+        ++refusal_->skipped;
         return false;
     }
-    expandedEntities_ += one * copies;
+    const std::size_t entities = timesOrMost(block.cost.entities, copies);
+    const std::size_t hatchPoints = timesOrMost(block.cost.hatchPoints(scale), copies);
+    const std::string what = "block \"" + notedDXFName(block.name) + "\", " +
+                             (copies == 1 ? std::string() : std::to_string(copies) + " copies, ");
+    if (entities > maximumExpandedEntities - expandedEntities_) {
+        refusal_ = Refusal{"ERROR: Block references expand to more than " + std::to_string(maximumExpandedEntities) +
+                               " entities; the remaining block references are skipped (the first, of " + what +
+                               "would have placed " + std::to_string(entities) + ")",
+                           1};
+        return false;
+    }
+    if (hatchPoints > maximumExpandedHatchPoints - expandedHatchPoints_) {
+        refusal_ = Refusal{"ERROR: Block references place hatches of more than " +
+                               std::to_string(maximumExpandedHatchPoints) +
+                               " boundary points; the remaining block references are skipped (the first, of " + what +
+                               "would have placed " + std::to_string(hatchPoints) + ")",
+                           1};
+        return false;
+    }
+    expandedEntities_ += entities;
+    expandedHatchPoints_ += hatchPoints;
     return true;
+}
+
+std::vector<std::string> DXFExpansionLimits::reportedLines() const {
+    std::vector<std::string> lines;
+    const std::string depth = "ERROR: Blocks are nested more than " + std::to_string(maximumNestingDepth) +
+                              " deep; the deeper block references are skipped";
+    if (reportedDepth_ && depthFirst_) {
+        lines.push_back(depth);
+    }
+    if (refusal_) {
+        lines.push_back(refusal_->line + (refusal_->skipped == 1
+                                              ? std::string("; 1 block reference skipped")
+                                              : "; " + std::to_string(refusal_->skipped) +
+                                                    " block references skipped"));
+    }
+    if (reportedDepth_ && !depthFirst_) {
+        lines.push_back(depth);
+    }
+    return lines;
 }
 
 } // namespace VeltranePatterns

@@ -172,10 +172,19 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
             mirrored.push_back(flipEntityInY(edge));
         }
     }
+    // Ellipse and spline edges are followed in points as the paths are made:
+    // the points of one hatch stop at its bound, before they take the memory.
+    std::size_t curvePointsLeft = std::min(state.hatchVerticesLeft(), mostHatchRingVertices);
     std::vector<HatchLoopPath> paths;
     paths.reserve(mirroredLoops.size());
     for (const auto& loop : mirroredLoops) {
-        if (HatchLoopPath path(loop); !path.empty()) {
+        HatchLoopPath path(loop, curvePointsLeft);
+        if (path.tooLarge()) {
+            state.noteHatchTooLarge(state.nextHatchNumber(), hatch.layerName, hatch.loops.size());
+            return;
+        }
+        if (!path.empty()) {
+            curvePointsLeft -= std::min(curvePointsLeft, path.ringSize());
             paths.push_back(std::move(path));
         }
     }
@@ -189,8 +198,11 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
     }
     HatchFiling filing(state, state.hatchVerticesLeft());
     // The rings are made before anything is cut: a hatch whose rings alone
-    // would pass the bound is left out before they take the memory.
+    // would pass the bounds is left out before they take the memory.
     filing.take(ringVertices);
+    if (ringVertices > mostHatchRingVertices) {
+        filing.refuseAsTooLarge();
+    }
     if (!filing.tooLarge()) {
         fileLoops(hatch, paths, filing);
     }

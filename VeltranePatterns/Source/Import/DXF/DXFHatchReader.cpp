@@ -1,10 +1,14 @@
-// The HATCH reader: boundary loops of line and arc edges, and polyline
-// boundaries, whose bulged segments become chords along their arcs.
+// The HATCH reader: boundary loops of line, arc, ellipse and spline edges,
+// and polyline boundaries, whose bulged segments become chords along their
+// arcs.
 
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <utility>
 
 #include "VeltranePatterns/Source/Import/DXF/BulgeArcs.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFCurveEdges.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFGroupValues.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFParser.hpp"
 
@@ -65,13 +69,60 @@ struct PendingPolylinePath {
     }
 };
 
+// The lists of a spline edge: each of its codes repeats, once per knot,
+// control point, weight or fit point.
+struct PendingSplineEdge {
+    std::vector<double> knots;
+    std::vector<double> weights;
+    std::vector<Coordinate> controlPoints;
+    std::vector<Coordinate> fitPoints;
+    PendingPoint control;
+    PendingPoint fit;
+
+    // Takes the group when it belongs to one of the lists.
+    bool take(const Group& g) {
+        switch (g.code) {
+        case 10:
+        case 20: return collect(control, controlPoints, g, 10);
+        case 11:
+        case 21: return collect(fit, fitPoints, g, 11);
+        case 40:
+        case 42:
+            if (const auto v = number(g)) {
+                (g.code == 40 ? knots : weights).push_back(*v);
+            }
+            return true;
+        default: return false;
+        }
+    }
+
+    // An x begins the next point, the one before it kept when complete.
+    static bool collect(PendingPoint& point, std::vector<Coordinate>& points, const Group& g, std::int64_t xCode) {
+        if (g.code == xCode) {
+            point.appendIfComplete(points);
+            point.clear();
+        }
+        point.take(g, xCode);
+        return true;
+    }
+
+    void clear() { *this = {}; }
+};
+
+// The parameter of the ellipse's point that lies at the angle (radians) from
+// its major axis, seen from its centre, the minor axis the ratio of the major.
+double ellipseParameter(double angle, double ratio) {
+    return std::atan2(std::sin(angle) / ratio, std::cos(angle));
+}
+
 } // namespace
 
 // Boundary loops are read as a small state machine: 72 opens an edge of a type
-// (1 line, 2 circular arc), the numbers of other codes collect as edge values,
-// and 93 or 97 closes a loop that holds an edge (the 97 inside a spline edge
-// counts its fit points instead). Ellipse and spline edges, and edges whose
-// values are missing, give no entity and are counted. A path whose type (92) has the
+// (1 line, 2 circular arc, 3 elliptical arc, 4 spline), the numbers of other
+// codes collect as edge values (a spline's knots, control points, weights and
+// fit points as lists), and 93 or 97 closes a loop that holds an edge (the 97
+// inside a spline edge counts its fit points instead). Edges whose values are
+// missing or describe no curve give no entity and are counted. A path whose type (92) has the
 // polyline bit holds vertices instead (10, 20 and a bulge 42 each), up to its
 // 97, the next path's 92 or the hatch style (75) that follows the last path.
 std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) const {
@@ -84,6 +135,7 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
     std::map<std::int64_t, double> edgeValues;
     std::vector<DXFEntity> loop;
     std::vector<std::vector<DXFEntity>> loops;
+    PendingSplineEdge spline;
 
     const auto value = [&](std::int64_t code) -> std::optional<double> {
         const auto found = edgeValues.find(code);
@@ -127,7 +179,59 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
                                               Zovudidova::degrees(*start),
                                               Zovudidova::degrees(*end)});
             }
+        } else if (*edgeType == 3) {
+            const auto majorX = value(11), majorY = value(21), ratio = value(40);
+            auto start = value(50), end = value(51);
+            // The angles are those of the arc's ends seen from the centre,
+            // from the major axis, taken from 360 degrees when it runs
+            // clockwise, as for a circular arc.
+            if (const auto counterClockwise = value(73); counterClockwise && *counterClockwise == 0.0 && start && end) {
+                const double drawnStart = *start, drawnEnd = *end;
+                start = 360.0 - drawnEnd;
+                end = 360.0 - drawnStart;
+            }
+            if (x && y && majorX && majorY && ratio && *ratio > 0.0 && start && end) {
+                const double toRadians = std::numbers::pi / 180.0;
+                double from = ellipseParameter(*start * toRadians, *ratio);
+                double to = ellipseParameter(*end * toRadians, *ratio);
+                // A whole turn stays one, which the parameters alone would not tell.
+                if (std::fabs(*end - *start) >= 360.0) {
+                    to = from + 2.0 * std::numbers::pi;
+                }
+                DXFEntity::Ellipse ellipse{layerNameOr(layer),
+                                           {*x, *y, value(30).value_or(0.0)},
+                                           {*majorX, *majorY, 0.0},
+                                           *ratio,
+                                           Zovudidova::radians(from),
+                                           Zovudidova::radians(to)};
+                if (std::isfinite(*x) && std::isfinite(*y) && std::isfinite(std::hypot(*majorX, *majorY)) &&
+                    std::hypot(*majorX, *majorY) > 0.0 && std::isfinite(*ratio) && std::isfinite(from) &&
+                    std::isfinite(to)) {
+                    loop.push_back(std::move(ellipse));
+                }
+            }
+        } else if (*edgeType == 4) {
+            spline.control.appendIfComplete(spline.controlPoints);
+            spline.fit.appendIfComplete(spline.fitPoints);
+            const auto rational = value(73).value_or(0.0) != 0.0;
+            const auto periodic = value(74).value_or(0.0) != 0.0;
+            // A degree beyond those followed makes the edge unreadable.
+            int degree = 3;
+            if (const auto given = value(94)) {
+                degree = *given >= 1.0 && *given <= mostSplineDegree ? static_cast<int>(*given) : 0;
+            }
+            DXFEntity::Spline edge{layerNameOr(layer),
+                                   std::move(spline.fitPoints),
+                                   std::move(spline.controlPoints),
+                                   std::move(spline.knots),
+                                   DXFSplineOptions((rational ? 4 : 0) | (periodic ? 2 : 0)),
+                                   degree,
+                                   rational ? std::move(spline.weights) : std::vector<double>{}};
+            if (splineIsReadable(edge)) {
+                loop.push_back(std::move(edge));
+            }
         }
+        spline.clear();
         if (loop.size() == edgesBefore) {
             ++edgesNotRead;
         }
@@ -142,6 +246,7 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             loop.clear();
             edgeType.reset();
             edgeValues.clear();
+            spline.clear();
         }
     };
     std::optional<PendingPolylinePath> polylinePath;
@@ -179,6 +284,7 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
         case 72:
             completeEdge();
             edgeValues.clear();
+            spline.clear();
             edgeType = readImportInteger(g.name);
             edgePending = true;
             splineFitCountSeen = false;
@@ -205,6 +311,9 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             noteFlags(style, g);
             break;
         default:
+            if (edgePending && edgeType == 4 && spline.take(g)) {
+                break;
+            }
             if (const auto v = number(g)) {
                 edgeValues[g.code] = *v;
             } else {

@@ -219,8 +219,9 @@ bool runsClearOfItself(const std::vector<HatchLoopEdge>& edges, double margin) {
 }
 
 // The loop as its ring and notched outline run it: each line from its start
-// to the next edge's start (an edge that does not reach the next is joined
-// to it straight; one of no length is left out), each arc along itself. Nothing when an arc does not end
+// to its end and on to the next edge's start (an edge that does not reach the
+// next is joined to it straight; one of no length is left out), each arc
+// along itself. Nothing when an arc does not end
 // where the next edge starts: the notched outline, which goes from the arc's
 // centre to the next edge's start, would then not meet the arc's slice.
 std::optional<std::vector<HatchLoopEdge>> traversedEdges(const HatchLoopPath& path, double margin) {
@@ -230,8 +231,14 @@ std::optional<std::vector<HatchLoopEdge>> traversedEdges(const HatchLoopPath& pa
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const Coordinate& next = edges[i + 1 == edges.size() ? 0 : i + 1].from;
         if (edges[i].arc == nullptr) {
-            if (std::hypot(next.x - edges[i].from.x, next.y - edges[i].from.y) > margin) {
-                traversed.push_back(HatchLoopEdge{edges[i].from, next});
+            // A line that does not reach the next edge keeps its end, and
+            // the loop runs straight on from there.
+            Coordinate at = edges[i].from;
+            for (const Coordinate& to : {edges[i].to, next}) {
+                if (std::hypot(to.x - at.x, to.y - at.y) > margin) {
+                    traversed.push_back(HatchLoopEdge{.from = at, .to = to});
+                    at = to;
+                }
             }
         } else if (std::hypot(edges[i].to.x - next.x, edges[i].to.y - next.y) <= margin) {
             traversed.push_back(edges[i]);
@@ -270,6 +277,9 @@ bool slicesFillLoopExactly(const HatchLoopPath& path) {
     if (std::none_of(edges.begin(), edges.end(), [](const HatchLoopEdge& edge) { return edge.arc != nullptr; })) {
         return true; // the notched outline is the loop itself
     }
+    if (path.hasCurves()) {
+        return false; // arcs beside ellipses or splines: the chords tell the loop's area
+    }
     if (edges.size() > mostSlicedLoopEdges) {
         return false;
     }
@@ -302,7 +312,7 @@ bool slicesFillLoopExactly(const HatchLoopPath& path) {
     for (std::size_t i = 0; i < notched.size(); ++i) {
         const Coordinate& to = notched[i + 1 == notched.size() ? 0 : i + 1];
         if (std::hypot(to.x - notched[i].x, to.y - notched[i].y) > margin) {
-            sides.push_back(HatchLoopEdge{notched[i], to});
+            sides.push_back(HatchLoopEdge{.from = notched[i], .to = to});
         }
     }
     return signedArea(notched) * way > 0.0 && runsClearOfItself(sides, margin);

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <utility>
 
 #include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
+#include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
 namespace VeltranePatterns {
@@ -162,10 +164,209 @@ std::vector<std::vector<std::size_t>> groupsOfOverlapping(std::vector<std::size_
     return groups;
 }
 
+// One edge of a ring in the nesting sweep, from its left end to its right.
+struct SweepEdge {
+    double leftX, leftY, rightX, rightY;
+    std::size_t ring;
+    // The ring's inside lies above the edge.
+    bool insideAbove;
+
+    double yAt(double x) const {
+        if (x <= leftX) {
+            return leftY;
+        }
+        if (x >= rightX) {
+            return rightY;
+        }
+        return leftY + (rightY - leftY) * ((x - leftX) / (rightX - leftX));
+    }
+    double slope() const { return (rightY - leftY) / (rightX - leftX); }
+};
+
+// The sign of the turn from a through b to c.
+int turn(double ax, double ay, double bx, double by, double cx, double cy) {
+    const double cross = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    return cross > 0.0 ? 1 : (cross < 0.0 ? -1 : 0);
+}
+
+// Whether the edges cross at a place inside both: touching, meeting at an
+// end and running along each other are not crossing.
+bool crossProperly(const SweepEdge& e, const SweepEdge& f) {
+    const int a = turn(e.leftX, e.leftY, e.rightX, e.rightY, f.leftX, f.leftY);
+    const int b = turn(e.leftX, e.leftY, e.rightX, e.rightY, f.rightX, f.rightY);
+    const int c = turn(f.leftX, f.leftY, f.rightX, f.rightY, e.leftX, e.leftY);
+    const int d = turn(f.leftX, f.leftY, f.rightX, f.rightY, e.rightX, e.rightY);
+    return a * b < 0 && c * d < 0;
+}
+
+// The parent of every ring with area (the ring whose inside holds it
+// nearest), found by one sweep from left to right over the rings' edges:
+// at each ring's leftmost (then lowest) corner, the edge right below it
+// tells it, the place lying inside that edge's ring when the ring's inside
+// lies above the edge, else beside it, in its parent. Cost about n log n in
+// the rings' vertices. Nothing where two rings' edges cross (found as a
+// sweep finds them, among neighbours) or two rings start at one corner: the
+// rings do not then nest as a tree this can tell.
+std::optional<std::vector<std::optional<std::size_t>>>
+sweptParents(const std::vector<std::vector<Coordinate>>& rings, const std::vector<std::size_t>& withArea) {
+    std::vector<SweepEdge> edges;
+    double extent = 0.0;
+    for (const std::size_t r : withArea) {
+        for (const Coordinate& p : rings[r]) {
+            extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
+        }
+    }
+    const double tolerance = 1e-9 * extent;
+    struct Vertical {
+        double x, low, high;
+    };
+    std::vector<Vertical> verticals;
+    struct Start {
+        double x, y;
+        std::size_t ring;
+    };
+    std::vector<Start> starts;
+    for (const std::size_t r : withArea) {
+        const auto& ring = rings[r];
+        const bool counterClockwise = signedArea(ring) > 0.0;
+        Start start{ring.front().x, ring.front().y, r};
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+            const Coordinate& a = ring[k];
+            const Coordinate& b = ring[k + 1 == ring.size() ? 0 : k + 1];
+            if (a.x < start.x || (a.x == start.x && a.y < start.y)) {
+                start = {a.x, a.y, r};
+            }
+            if (a.x == b.x) {
+                // A vertical edge is met by no ray up or down beside it; it
+                // is only looked at for edges that cross it.
+                verticals.push_back({a.x, std::min(a.y, b.y), std::max(a.y, b.y)});
+                continue;
+            }
+            const bool rightward = a.x < b.x;
+            const Coordinate& left = rightward ? a : b;
+            const Coordinate& right = rightward ? b : a;
+            edges.push_back({left.x, left.y, right.x, right.y, r, rightward == counterClockwise});
+        }
+        starts.push_back(start);
+    }
+    std::sort(starts.begin(), starts.end(),
+              [](const Start& a, const Start& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        if (starts[k].x == starts[k - 1].x && starts[k].y == starts[k - 1].y) {
+            return std::nullopt;
+        }
+    }
+    // Every edge's ends and every ring's start, in the order the sweep meets
+    // them: at one x, the edges ending there leave, then those starting there
+    // come in, then the starts are told from the lowest up.
+    struct Event {
+        double x;
+        int kind; // 0 an edge leaves, 1 an edge comes in, 2 a vertical edge, 3 a ring's start
+        double y;
+        std::size_t index;
+    };
+    std::vector<Event> events;
+    events.reserve(2 * edges.size() + starts.size());
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        events.push_back({edges[e].rightX, 0, 0.0, e});
+        events.push_back({edges[e].leftX, 1, 0.0, e});
+    }
+    for (std::size_t k = 0; k < verticals.size(); ++k) {
+        events.push_back({verticals[k].x, 2, verticals[k].low, k});
+    }
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        events.push_back({starts[k].x, 3, starts[k].y, k});
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.x < b.x || (a.x == b.x && (a.kind < b.kind || (a.kind == b.kind && a.y < b.y)));
+    });
+
+    // The edges the sweep line crosses, from bottom to top where it stands;
+    // the probe, a level edge through a ring's start, goes before every edge
+    // at its height.
+    const std::size_t probe = edges.size();
+    edges.push_back({0.0, 0.0, 1.0, 0.0, 0, false});
+    double sweepX = 0.0;
+    const auto below = [&](std::size_t a, std::size_t b) {
+        const double ya = edges[a].yAt(sweepX), yb = edges[b].yAt(sweepX);
+        if (ya != yb) {
+            return ya < yb;
+        }
+        if (a == probe || b == probe) {
+            return a == probe && b != probe;
+        }
+        const double sa = edges[a].slope(), sb = edges[b].slope();
+        return sa != sb ? sa < sb : a < b;
+    };
+    std::set<std::size_t, decltype(below)> crossed(below);
+    std::vector<std::set<std::size_t, decltype(below)>::iterator> where(edges.size(), crossed.end());
+    const auto crossingBeside = [&](std::set<std::size_t, decltype(below)>::iterator at) {
+        if (at != crossed.begin() && crossProperly(edges[*std::prev(at)], edges[*at])) {
+            return true;
+        }
+        const auto next = std::next(at);
+        return next != crossed.end() && crossProperly(edges[*at], edges[*next]);
+    };
+
+    std::vector<std::optional<std::size_t>> parents(rings.size());
+    for (const Event& event : events) {
+        sweepX = event.x;
+        if (event.kind == 0) {
+            const auto next = crossed.erase(where[event.index]);
+            if (next != crossed.begin() && next != crossed.end() &&
+                crossProperly(edges[*std::prev(next)], edges[*next])) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (event.kind == 1) {
+            where[event.index] = crossed.insert(event.index).first;
+            if (crossingBeside(where[event.index])) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (event.kind == 2) {
+            // An edge that passes the vertical one's x strictly between its
+            // ends crosses it; one that ends on it only touches it.
+            const Vertical& vertical = verticals[event.index];
+            edges[probe] = {vertical.x - 1.0, vertical.low, vertical.x + 1.0, vertical.low, 0, false};
+            for (auto at = crossed.lower_bound(probe);
+                 at != crossed.end() && edges[*at].yAt(vertical.x) < vertical.high; ++at) {
+                const SweepEdge& edge = edges[*at];
+                if (edge.yAt(vertical.x) > vertical.low && edge.leftX < vertical.x && vertical.x < edge.rightX) {
+                    return std::nullopt;
+                }
+            }
+            continue;
+        }
+        const Start& start = starts[event.index];
+        // The highest edge strictly below the start. Another ring's edge
+        // through the start, or within rounding of it, leaves open which ring
+        // holds the start: the rings touch there.
+        edges[probe] = {start.x - 1.0, start.y, start.x + 1.0, start.y, 0, false};
+        const auto above = crossed.lower_bound(probe);
+        for (auto at = above; at != crossed.end() && edges[*at].yAt(start.x) <= start.y + tolerance; ++at) {
+            if (edges[*at].ring != start.ring) {
+                return std::nullopt;
+            }
+        }
+        if (above == crossed.begin()) {
+            continue; // nothing below: outermost
+        }
+        const SweepEdge& edge = edges[*std::prev(above)];
+        if (edge.yAt(start.x) >= start.y - tolerance) {
+            return std::nullopt;
+        }
+        parents[start.ring] = edge.insideAbove ? std::optional<std::size_t>(edge.ring) : parents[edge.ring];
+    }
+    return parents;
+}
+
 } // namespace
 
-std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
-                                                        std::size_t mostWork) {
+std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coordinate>>& rings,
+                                             std::size_t mostWork, bool comparePairs) {
     std::vector<RingBox> boxes;
     std::vector<double> areas;
     std::vector<std::size_t> withArea;
@@ -191,6 +392,47 @@ std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::v
         return outside <= outsideShareOfContained * areas[ring];
     };
     std::vector<std::size_t> levels(rings.size(), 0);
+    // Rings that nest as a tree: each ring's parent by the sweep, each
+    // checked to hold its ring, the level the depth in the tree.
+    if (const auto parents = sweptParents(rings, withArea)) {
+        bool held = true;
+        for (const std::size_t ring : withArea) {
+            if (const auto parent = (*parents)[ring]) {
+                work += rings[ring].size() + rings[*parent].size() + containmentSweepCost;
+                if (work > mostWork) {
+                    return std::nullopt;
+                }
+                if (!inside(ring, *parent, evenOddArea({rings[ring], rings[*parent]}))) {
+                    held = false;
+                    break;
+                }
+            }
+        }
+        if (held) {
+            // Each ring's depth, the chain up followed only to a ring whose
+            // depth is known: every ring is walked once.
+            std::vector<bool> known(rings.size(), false);
+            std::vector<std::size_t> chain;
+            for (const std::size_t ring : withArea) {
+                std::size_t at = ring;
+                while (!known[at] && (*parents)[at]) {
+                    chain.push_back(at);
+                    at = *(*parents)[at];
+                }
+                known[at] = true; // an outermost ring, level 0, or one told before
+                for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+                    levels[*k] = levels[at] + 1;
+                    known[*k] = true;
+                    at = *k;
+                }
+                chain.clear();
+            }
+            return HatchNesting{std::move(levels), std::move(*parents)};
+        }
+    }
+    if (!comparePairs) {
+        return std::nullopt;
+    }
     const bool told = forPairsOverlapping(withArea, boxes, [&](std::size_t a, std::size_t b) {
         ++work;
         const bool boxAInB = boxes[b].holds(boxes[a]);
@@ -217,18 +459,71 @@ std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::v
     if (!told) {
         return std::nullopt;
     }
-    return levels;
+    return HatchNesting{std::move(levels), std::nullopt};
 }
 
+std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
+                                                        std::size_t mostWork) {
+    auto nesting = hatchLoopNesting(rings, mostWork);
+    return nesting ? std::optional<std::vector<std::size_t>>(std::move(nesting->levels)) : std::nullopt;
+}
+
+namespace {
+
+// The groups of loops that nest as a tree: each loop of an even level up to
+// the deepest with the loops right inside it (which the even-odd rule leaves
+// empty), in the order of their first loop. Groups share no place, so each
+// fills on its own: a hatch of thousands of concentric loops is as many
+// rings filled one by one.
+std::vector<std::vector<std::size_t>> groupsOfTree(const HatchNesting& nesting, std::size_t deepest) {
+    const std::vector<std::size_t>& levels = nesting.levels;
+    const auto& parents = *nesting.parents;
+    std::vector<std::vector<std::size_t>> byOwner(levels.size());
+    for (std::size_t ring = 0; ring < levels.size(); ++ring) {
+        if (levels[ring] > deepest) {
+            continue;
+        }
+        if (levels[ring] % 2 == 0) {
+            byOwner[ring].push_back(ring);
+        } else if (parents[ring]) {
+            byOwner[*parents[ring]].push_back(ring);
+        }
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    for (auto& group : byOwner) {
+        if (!group.empty()) {
+            std::sort(group.begin(), group.end());
+            groups.push_back(std::move(group));
+        }
+    }
+    std::sort(groups.begin(), groups.end(),
+              [](const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) { return a.front() < b.front(); });
+    return groups;
+}
+
+} // namespace
+
 HatchFill hatchFill(const std::vector<std::vector<Coordinate>>& rings, HatchStyle style) {
+    // "ignore" fills the outermost loops, which hold every other, "outer"
+    // those and the loops right inside them: where the loops nest as a tree,
+    // those deeper take no part at all.
+    const std::size_t deepest = style == HatchStyle::outer    ? 1
+                                : style == HatchStyle::ignore ? 0
+                                                              : std::numeric_limits<std::size_t>::max();
+    // Only "outer" needs the levels of loops that do not nest as a tree; the
+    // others fill all loops together then, without comparing them by pairs.
+    const std::optional<HatchNesting> nesting =
+        hatchLoopNesting(rings, mostHatchNestingWork, style == HatchStyle::outer);
+    if (nesting && nesting->parents) {
+        return HatchFill{groupsOfTree(*nesting, deepest), false};
+    }
     std::vector<std::size_t> taking(rings.size());
     std::iota(taking.begin(), taking.end(), std::size_t{0});
     if (style == HatchStyle::outer) {
-        const std::optional<std::vector<std::size_t>> levels = hatchLoopLevels(rings);
-        if (!levels) {
+        if (!nesting) {
             return HatchFill{{}, false, true};
         }
-        std::erase_if(taking, [&](std::size_t ring) { return (*levels)[ring] > 1; });
+        std::erase_if(taking, [&](std::size_t ring) { return nesting->levels[ring] > deepest; });
     }
     std::vector<RingBox> boxes;
     boxes.reserve(rings.size());

@@ -40,9 +40,12 @@ struct HatchFill {
 // not, whichever of their points lie inside the other. Of rings that enclose
 // the same area, each lies inside those listed before it. A ring without
 // area contains none and lies inside none.
-// Telling whether one ring lies inside another sweeps both, at a cost of
-// their vertices and some for the sweep itself, and only pairs whose boxes
-// overlap along the axis where fewer do are looked at, each at a cost of 1.
+// Rings that nest as a tree are told by one sweep (hatchLoopNesting), each
+// ring checked against its parent at a cost of their vertices and some.
+// Otherwise telling whether one ring lies inside another sweeps both, at a
+// cost of their vertices and some for the sweep itself, and only pairs whose
+// boxes overlap along the axis where fewer do are looked at, each at a cost
+// of 1.
 // Past mostWork for one hatch (thousands of loops nested in one another, or
 // stacked along both axes) there are no levels: no file makes the import
 // take without bound, and none is filled by a guess.
@@ -51,9 +54,23 @@ inline constexpr std::size_t mostHatchNestingWork = 64'000'000;
 std::optional<std::vector<std::size_t>> hatchLoopLevels(const std::vector<std::vector<Coordinate>>& rings,
                                                         std::size_t mostWork = mostHatchNestingWork);
 
-// "ignore" fills the union of every loop's region, which is that of the
-// outermost ones: a loop inside another adds nothing to it. Only "outer"
-// needs the levels.
+// How the rings nest: their levels, and, where they nest as a tree (no two
+// rings' edges cross and no two start at one corner), each ring's parent
+// (the ring right outside it), found by one sweep over their edges at a cost
+// of about n log n in their vertices and checked ring by ring. Rings that
+// cross are compared by pairs within mostWork, and have no parents; without
+// comparePairs they are not, and there is no nesting.
+struct HatchNesting {
+    std::vector<std::size_t> levels;
+    std::optional<std::vector<std::optional<std::size_t>>> parents;
+};
+std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coordinate>>& rings,
+                                             std::size_t mostWork = mostHatchNestingWork, bool comparePairs = true);
+
+// Where the loops nest as a tree, each loop of a level the style fills is a
+// group with the loops right inside it; else "ignore" fills the union of
+// every loop's region, which is that of the outermost ones, and "outer" and
+// "normal" the loops whose boxes overlap together.
 HatchFill hatchFill(const std::vector<std::vector<Coordinate>>& rings, HatchStyle style);
 
 } // namespace VeltranePatterns

@@ -159,12 +159,12 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
                                   "were imported as circles scaled by x, not as the ellipses the drawing shows");
     }
     if (hatchEdgesNotRead > 0) {
-        lines.push_back(hatchEdgesNotRead == 1
-                            ? std::string("1 hatch boundary edge is an ellipse or a spline, or could not be read: the "
-                                          "area it bounds was filled as if that edge were straight")
-                            : std::to_string(hatchEdgesNotRead) +
-                                  " hatch boundary edges are ellipses or splines, or could not be read: the areas "
-                                  "they bound were filled as if those edges were straight");
+        lines.push_back(
+            (hatchEdgesNotRead == 1 ? std::string("1 hatch boundary edge lacks values it needs or describes no curve")
+                                    : std::to_string(hatchEdgesNotRead) +
+                                          " hatch boundary edges lack values they need or describe no curve") +
+            ": each loop was filled straight across the gap it leaves, from the end of the edge before it to the "
+            "start of the edge after it");
     }
     if (auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
         lines.push_back(std::move(*cut));
@@ -176,6 +176,10 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
     if (state.drawingUnits && *state.drawingUnits != 0 && *state.drawingUnits != 4) {
         lines.push_back("The drawing's units are " + dxfUnitName(*state.drawingUnits) +
                         "; it was imported as millimetres.");
+    }
+    if (const auto& codePage = parser->unknownCodePage()) {
+        lines.push_back("The drawing's code page \"" + notedDXFName(*codePage) +
+                        "\" is not one known here: its text was read as UTF-8");
     }
     if (const auto& references = parser->undefinedBlockReferences(); references.count > 0) {
         lines.push_back(references.count == 1
@@ -193,8 +197,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         state.unreadableNumbers = unreadableNumbersNote(numbers);
         lines.push_back(*state.unreadableNumbers + "; what they belong to was not imported");
     }
-    state.notes = parser->expansionLimits.reportedLines();
-    state.notes.insert(state.notes.end(), lines.begin(), lines.end());
+    std::vector<std::string> notes = parser->expansionLimits.reportedLines();
+    notes.insert(notes.end(), lines.begin(), lines.end());
+    state.notes = boundedNotes(notes);
     return state;
 }
 

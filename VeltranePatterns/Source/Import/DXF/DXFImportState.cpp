@@ -60,10 +60,10 @@ void DXFImportState::noteNotImported(std::size_t count, std::string one, std::st
 }
 
 void DXFImportState::noteHatchTooLarge(std::size_t number, const std::string& layerName, std::size_t loops) {
-    hatchesTooLarge_.push_back("hatch " + std::to_string(number) + " on layer \"" + layerName + "\", of " +
-                               std::to_string(loops) + (loops == 1 ? " loop" : " loops") +
-                               ", was not imported: filling it would take more time and memory than an import "
-                               "is allowed");
+    if (hatchesTooLarge_++ == 0) {
+        firstHatchTooLarge_ = "hatch " + std::to_string(number) + " on layer \"" + notedDXFName(layerName) +
+                              "\", of " + std::to_string(loops) + (loops == 1 ? " loop" : " loops");
+    }
 }
 
 std::vector<std::string> DXFImportState::summaryLines() const {
@@ -88,7 +88,15 @@ std::vector<std::string> DXFImportState::summaryLines() const {
                         " hatched areas were not imported: their outlines could not be cut into pieces that fill "
                         "them exactly");
     }
-    lines.insert(lines.end(), hatchesTooLarge_.begin(), hatchesTooLarge_.end());
+    if (hatchesTooLarge_ == 1) {
+        lines.push_back(firstHatchTooLarge_ +
+                        ", was not imported: filling it would take more time and memory than an import is allowed");
+    } else if (hatchesTooLarge_ > 1) {
+        lines.push_back(std::to_string(hatchesTooLarge_) +
+                        " hatches were not imported: filling them would take more time and memory than an import "
+                        "is allowed (the first: " +
+                        firstHatchTooLarge_ + ")");
+    }
     if (solidsNotFilled_ == 1) {
         lines.push_back("1 solid was not imported: its outline gives no piece that fills it exactly");
     } else if (solidsNotFilled_ > 1) {

@@ -28,10 +28,17 @@ namespace VeltranePatterns {
 
 // The most vertices the hatches of one import take together, in the rings
 // their loops are followed in and the pieces they are cut into: some
-// hundreds of megabytes and seconds. Past them a hatch is left out and told,
-// so that no file of hatches (thousands of circles, loops over one another)
-// takes time and memory without bound.
-inline constexpr std::size_t mostImportHatchVertices = 2'000'000;
+// hundreds of megabytes and seconds (8,000 concentric circles of a few
+// millimetres, filled ring by ring, take about a million in rings and two in
+// pieces). Past them a hatch is left out and told, so that no file of
+// hatches (thousands of circles, loops over one another) takes time and
+// memory without bound.
+inline constexpr std::size_t mostImportHatchVertices = 4'000'000;
+
+// The most vertices the rings of one hatch take: cutting them into pieces
+// costs the region sweep some 200 bytes a vertex, so a hatch whose rings pass
+// this is left out before they are made.
+inline constexpr std::size_t mostHatchRingVertices = 1'500'000;
 
 // The kinds of item a DXF import makes in blocks; polygons, which hand
 // themselves back, are made one by one.
@@ -81,7 +88,8 @@ class DXFImportState {
     std::size_t hatchVerticesLeft() const { return hatchVerticesLeft_; }
     void takeHatchVertices(std::size_t count) { hatchVerticesLeft_ -= std::min(count, hatchVerticesLeft_); }
     // Notes a hatch left out because filling it would take more than an
-    // import allows, naming it by its number, its layer and its loops.
+    // import allows; the note names the first by its number, its layer and
+    // its loops, and counts the others.
     void noteHatchTooLarge(std::size_t number, const std::string& layerName, std::size_t loops);
     // Notes an entity left out because a bound of its box lies beyond the
     // range of numbers (see isFinite).
@@ -130,7 +138,8 @@ class DXFImportState {
     std::size_t entitiesBeyondRange_ = 0;
     std::size_t hatchesRead_ = 0;
     std::size_t hatchVerticesLeft_ = mostImportHatchVertices;
-    std::vector<std::string> hatchesTooLarge_;
+    std::size_t hatchesTooLarge_ = 0;
+    std::string firstHatchTooLarge_;
     std::vector<LeftOut> otherKindsNotImported_;
 };
 

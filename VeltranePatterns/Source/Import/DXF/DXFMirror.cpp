@@ -43,8 +43,10 @@ DXFEntity mirrored(const DXFEntity& entity, const Mirror flip) {
                 return DXFEntity::Circle{e.layerName, flip(e.center), e.radius};
             },
             [&](const DXFEntity::Ellipse& e) -> DXFEntity {
+                // The mirror turns the minor axis against the major one, so
+                // the parameter t goes to -t, whichever axis is mirrored.
                 return DXFEntity::Ellipse{e.layerName,  flip(e.center), flip(e.majorAxisVector),
-                                          e.radiusRatio, e.startAngle,   e.endAngle};
+                                          e.radiusRatio, -e.endAngle,    -e.startAngle};
             },
             [&](const DXFEntity::Line& e) -> DXFEntity {
                 return DXFEntity::Line{e.layerName, flip(e.startPoint), flip(e.endPoint)};
@@ -69,7 +71,7 @@ DXFEntity mirrored(const DXFEntity& entity, const Mirror flip) {
             [&](const DXFEntity::Solid& e) -> DXFEntity { return DXFEntity::Solid{e.layerName, flip(e.points)}; },
             [&](const DXFEntity::Spline& e) -> DXFEntity {
                 return DXFEntity::Spline{e.layerName, flip(e.fitPoints), flip(e.controlPoints), e.knotValues,
-                                         e.options};
+                                         e.options,   e.degree,          e.weights};
             },
         },
         entity.value());

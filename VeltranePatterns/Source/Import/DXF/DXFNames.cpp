@@ -1,5 +1,6 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -56,16 +57,34 @@ std::string shownName(std::string_view name) {
 
 } // namespace
 
-std::string notedDXFName(std::string_view name) {
+namespace {
+
+// The position moved back to the start of the UTF-8 character it lies in.
+std::size_t characterStart(std::string_view name, std::size_t at) {
+    for (int back = 0; back < 3 && at > 0 && at < name.size() && (static_cast<std::uint8_t>(name[at]) & 0xC0) == 0x80;
+         ++back) {
+        --at;
+    }
+    return at;
+}
+
+} // namespace
+
+std::string notedDXFName(std::string_view name, std::size_t focus) {
     constexpr std::size_t longest = 80;
     if (name.size() <= longest) {
         return shownName(name);
     }
-    std::size_t cut = longest;
-    for (int back = 0; back < 3 && (static_cast<std::uint8_t>(name[cut]) & 0xC0) == 0x80; ++back) {
-        --cut;
+    // Where it is shown apart from the beginning, the place of interest
+    // gets this much before it, and more after it.
+    constexpr std::size_t before = 24, after = 32, lead = 24;
+    if (focus == std::string_view::npos || focus + after <= longest) {
+        return shownName(name.substr(0, characterStart(name, longest))) + "...";
     }
-    return shownName(name.substr(0, cut)) + "...";
+    const std::size_t from = characterStart(name, std::max(focus, lead + before) - before);
+    const std::size_t to = std::min(name.size(), characterStart(name, focus + after));
+    return shownName(name.substr(0, characterStart(name, lead))) + "..." + shownName(name.substr(from, to - from)) +
+           (to < name.size() ? "..." : "");
 }
 
 DXFNames::DXFNames(std::string kind) : kind_(std::move(kind)), capitalisedKind_(kind_) {
@@ -88,9 +107,13 @@ std::string DXFNames::nameFor(std::string_view drawingName) {
     taken_.insert(given);
     if (given != drawingName && ++changedNames_ <= mostNotedNames) {
         const bool valid = name == drawingName;
-        notes_.push_back(capitalisedKind_ + " name \"" + notedDXFName(drawingName) + "\" " +
+        // A long name is shown where it was changed.
+        const std::size_t changedAt = static_cast<std::size_t>(
+            std::mismatch(drawingName.begin(), drawingName.end(), given.begin(), given.end()).first -
+            drawingName.begin());
+        notes_.push_back(capitalisedKind_ + " name \"" + notedDXFName(drawingName, changedAt) + "\" " +
                          (valid ? "is that of another " + kind_ + " as imported" : std::string("was not valid text")) +
-                         " and was imported as \"" + notedDXFName(given) + "\"");
+                         " and was imported as \"" + notedDXFName(given, changedAt) + "\"");
     }
     return given;
 }

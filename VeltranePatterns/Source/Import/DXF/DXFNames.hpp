@@ -42,7 +42,10 @@ class DXFNames {
 };
 
 // The drawing's name as a note shows it: each byte of a fault as \xHH, and a
-// long name by its beginning (not parting a character) followed by "...".
-std::string notedDXFName(std::string_view name);
+// long name by its beginning (not parting a character) followed by "...";
+// where a place of interest (the first byte in which it differs from a name
+// it is told beside) lies beyond that, by its first bytes, "...", and the
+// stretch round that place.
+std::string notedDXFName(std::string_view name, std::size_t focus = std::string_view::npos);
 
 } // namespace VeltranePatterns

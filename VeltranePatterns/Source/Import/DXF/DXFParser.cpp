@@ -77,14 +77,18 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup(NameCodes names) {
     return std::nullopt;
 }
 
+// In a drawing of a code page, every byte above 127 is a character of it,
+// whether or not the bytes around it would also read as UTF-8.
 std::string DXFParser::valueText(std::string_view bytes, bool isName) const {
-    if (!Zovudidova::firstIllFormedUTF8(bytes)) {
-        return std::string(bytes); // the common case: well-formed text
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        return std::string(bytes); // the common case
     }
-    if (textIsWindows1252_) {
-        return windows1252ToUTF8(bytes);
+    std::string text = codePage_ && !versionWritesUTF8_ ? codePage_->decode(bytes) : std::string(bytes);
+    if (isName || !Zovudidova::firstIllFormedUTF8(text)) {
+        return text; // a name not valid text is mended and told where it is made
     }
-    return isName ? std::string(bytes) : repairUTF8(bytes);
+    return repairUTF8(text);
 }
 
 namespace {
@@ -240,7 +244,13 @@ void DXFParser::readHeaderSection() {
                 drawingUnits_ = *units;
             }
         } else if (variable == "$DWGCODEPAGE" && group->code == 3) {
-            textIsWindows1252_ = namesWindows1252(group->name);
+            codePage_ = DXFCodePage::named(group->name);
+            unknownCodePage_.reset();
+            if (!codePage_) {
+                unknownCodePage_ = group->name;
+            }
+        } else if (variable == "$ACADVER" && group->code == 1) {
+            versionWritesUTF8_ = versionWritesUTF8(group->name);
         }
     }
 }
@@ -514,7 +524,7 @@ void DXFParser::resolveBlock(const std::string& name) {
 
 void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition) {
     using State = BlockDefinition::State;
-    DXFBlock block{definition.givenName, {}, {}};
+    DXFBlock block{definition.givenName, {}, {}, {}};
     LeftOutKinds kinds = std::move(definition.kinds);
     std::size_t depth = 1;
     for (BlockElement& element : definition.elements) {
@@ -547,6 +557,7 @@ void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition)
     definition.depth = depth;
     definition.state = State::resolved;
     blockKinds_.insert_or_assign(name, std::move(kinds));
+    block.cost = DXFExpansionLimits::costOf(block);
     blockLookupTable_.insert_or_assign(name, std::move(block));
 }
 

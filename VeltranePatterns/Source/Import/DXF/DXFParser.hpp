@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFCodePage.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFEntity.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFExpansionLimits.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
@@ -97,6 +98,9 @@ public:
 
     // The header's $INSUNITS code, when the file gives one.
     std::optional<std::int64_t> drawingUnits() const { return drawingUnits_; }
+    // The code page the header names when it is not one known here; the
+    // text is then read as UTF-8.
+    const std::optional<std::string>& unknownCodePage() const { return unknownCodePage_; }
     // Lines longer than the line reader keeps, and the first of them.
     std::size_t cutLines() const { return lineReader_->cutLines(); }
     std::size_t firstCutLine() const { return lineReader_->firstCutLine(); }
@@ -291,7 +295,11 @@ private:
 
     std::optional<std::int64_t> drawingUnits_;
     // The header names Windows code page 1252 ($DWGCODEPAGE).
-    bool textIsWindows1252_ = false;
+    // The code page the header names, when it is one known here and the
+    // drawing's version is older than those that write UTF-8.
+    std::optional<DXFCodePage> codePage_;
+    bool versionWritesUTF8_ = false;
+    std::optional<std::string> unknownCodePage_;
     bool foundSection_ = false;
     // readGroup met the end of the input.
     bool inputEnded_ = false;

@@ -24,14 +24,16 @@ struct DXFLayer {
     std::map<std::int64_t, std::string> properties;
 };
 
-// A hatched region: one list of edge entities (lines and arcs) per boundary loop.
+// A hatched region: one list of edge entities (lines, arcs, ellipse arcs and
+// splines) per boundary loop.
 struct DXFHatch {
     std::string layerName;
     bool solid = false;
     DXFHatchOptions boundaryPathType;
     std::vector<std::vector<DXFEntity>> loops;
-    // Boundary edges that give no entity: ellipse and spline edges, and edges
-    // whose values are missing. The loops run straight where they were.
+    // Boundary edges that give no entity: edges whose values are missing or
+    // describe no curve (a spline whose knots do not fit its control points).
+    // The loops run straight across the gaps they leave.
     std::size_t edgesNotRead = 0;
     // The hatch style (group 75): 0 fills the nesting levels of the loops
     // alternately, 1 only the outermost areas, 2 the outermost loops whole.
@@ -41,6 +43,25 @@ struct DXFHatch {
     DXFHatch correctForOffset(const Coordinate& offset, const ScaleFactors& scale, const Angle& rotation) const;
 };
 
+// What placing one copy of a block costs, worked out once, when the block is
+// built, so that a reference is weighed before anything is placed.
+struct DXFBlockCost {
+    // The entities placed, an entity with a list of positions counting once
+    // per position and a hatch once per loop; at least 1, so that even an
+    // empty block costs something per copy.
+    std::size_t entities = 1;
+    // The points its hatches' boundaries are followed in at the block's own
+    // size: those of straight edges, which any scale leaves alike, and those
+    // of curved ones, whose chords grow in number as the square root of the
+    // scale.
+    std::size_t straightHatchPoints = 0;
+    double curvedHatchPoints = 0.0;
+    std::size_t curvedHatchEdges = 0;
+
+    // The points its hatches take placed at the scale (the magnitude of x's).
+    std::size_t hatchPoints(double scale) const;
+};
+
 // A block definition: its name and its entities in file order, references to
 // other blocks placed in them, and its hatches (those of the blocks it refers
 // to included), which reach a drawing only through a reference to the block.
@@ -48,6 +69,7 @@ struct DXFBlock {
     std::string name;
     std::vector<DXFEntity> entities;
     std::vector<DXFHatch> hatches;
+    DXFBlockCost cost{};
 };
 
 } // namespace VeltranePatterns
