@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <span>
 
@@ -125,6 +126,26 @@ void appendMacroOutlineItems(GerberItemBlocks& blocks, const std::vector<RegionP
     }
 }
 
+// A disc fill per circle of the macro and convex polygons per outline, about
+// the mirrored flash's location.
+void appendMacroFlashItems(GerberItemBlocks& blocks, const Coordinate& location,
+                           const std::shared_ptr<const GerberApertureTemplate::MacroShapes>& shapes,
+                           std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
+                           GerberMacroOutlineParts* macroParts) {
+    // The macro's shapes lie about the flash point; the command is already
+    // mirrored, so they are mirrored here too.
+    for (const auto& shape : shapes->discs) {
+        items.push_back(discSector(blocks,
+                                   {location.x + shape.center.x, location.y - shape.center.y, location.z},
+                                   0.0, shape.diameter * 0.5, 0.0, 360.0));
+    }
+    if (!shapes->outlines.empty()) {
+        GerberMacroOutlineParts once;
+        appendMacroOutlineItems(blocks, (macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes),
+                                location, items, unprinted);
+    }
+}
+
 void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flash& flash,
                       std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
                       GerberMacroOutlineParts* macroParts) {
@@ -142,20 +163,10 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
         appendObround(blocks, location, obround->width, obround->height, items);
     } else if (const auto* polygon = aperture.asPolygon()) {
         items.push_back(regularPolygon(blocks, location, *polygon));
-    } else if (const auto* macro = aperture.asMacro()) {
-        // The macro's shapes lie about the flash point; the command is already
-        // mirrored, so they are mirrored here too.
-        for (const auto& shape : macro->discs) {
-            items.push_back(discSector(blocks,
-                                       {location.x + shape.center.x, location.y - shape.center.y, location.z},
-                                       0.0, shape.diameter * 0.5, 0.0, 360.0));
-        }
-        if (!macro->outlines.empty()) {
-            const auto& shapes = std::get<GerberApertureTemplate::Macro>(aperture.shape()).shapes;
-            GerberMacroOutlineParts once;
-            appendMacroOutlineItems(blocks, (macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes),
-                                    location, items, unprinted);
-        }
+    } else if (aperture.asMacro() != nullptr) {
+        appendMacroFlashItems(blocks, location,
+                              std::get<GerberApertureTemplate::Macro>(aperture.shape()).shapes, items,
+                              unprinted, macroParts);
     }
 }
 
@@ -242,12 +253,21 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     }
     auto* region = command.asRegion();
     if (region != nullptr &&
-        (!regionPlaces_.empty() || OrderedRegionFills::worthAWorker(region->outline.size()))) {
+        (regionsFilling_ > 0 || OrderedRegionFills::worthAWorker(region->outline.size()))) {
         // Filled beside the parser; its pieces take this place among the
         // items when the builder finishes. A small region while no other
         // waits is filled here at once, as the other commands are made.
         fills_.add(std::move(region->outline));
-        regionPlaces_.push_back(items_.size());
+        ++regionsFilling_;
+        deferred_.push_back({items_.size(), true});
+        return;
+    }
+    if (const auto* flash = command.asFlash();
+        flash != nullptr && flash->apertureTemplate.asMacro() != nullptr) {
+        macroFlashes_.push_back(
+            {flash->location,
+             std::get<GerberApertureTemplate::Macro>(flash->apertureTemplate.shape()).shapes});
+        deferred_.push_back({items_.size(), false});
         return;
     }
     // Each item's own box: for a flash that is the pad's whole extent, so a pad
@@ -255,56 +275,65 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     // alone; for an arc the curve itself, not its whole circle.
     const std::size_t first = items_.size();
     appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_, &macroParts_);
+    if (command.asArc() == nullptr) {
+        includeItemsFrom(items_, first);
+        return;
+    }
     // A pad's size can take it beyond the range where its centre is not.
-    const ItemsBox made = boxOfItems(std::span(items_).subspan(first));
-    if (!made.finite) {
+    if (!boxOfItems(std::span(items_).subspan(first)).finite) {
         items_.resize(first);
         ++unprinted_.beyondRange;
         return;
     }
-    if (command.asArc() != nullptr) {
-        include(command.limits());
+    include(command.limits());
+}
+
+void GerberPatternBuilder::includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first) {
+    const ItemsBox made = boxOfItems(std::span(items).subspan(first));
+    if (!made.finite) {
+        items.resize(first);
+        ++unprinted_.beyondRange;
     } else if (made.box) {
         include(*made.box);
     }
 }
 
 void GerberPatternBuilder::finish() {
-    if (regionPlaces_.empty()) {
+    if (deferred_.empty()) {
         return;
     }
-    std::vector<FilledRegion> regions = fills_.takeAll();
-    std::size_t count = items_.size();
-    for (FilledRegion& region : regions) {
+    std::vector<FilledRegion> regions = regionsFilling_ > 0 ? fills_.takeAll() : std::vector<FilledRegion>();
+    // The items in command order: those made as their commands came, and
+    // between them each deferred command's, made or moved here in turn.
+    std::vector<PatternItemPtr> merged;
+    merged.reserve(items_.size() + macroFlashes_.size());
+    std::size_t made = 0;
+    std::size_t nextRegion = 0;
+    std::size_t nextFlash = 0;
+    for (const Deferred& command : deferred_) {
+        std::move(items_.begin() + static_cast<std::ptrdiff_t>(made),
+                  items_.begin() + static_cast<std::ptrdiff_t>(command.place), std::back_inserter(merged));
+        made = command.place;
+        const std::size_t first = merged.size();
+        if (!command.region) {
+            const MacroFlash& flash = macroFlashes_[nextFlash++];
+            appendMacroFlashItems(blocks_, flash.location, flash.shapes, merged, &unprinted_, &macroParts_);
+            includeItemsFrom(merged, first);
+            continue;
+        }
+        FilledRegion& region = regions[nextRegion++];
         unprinted_.outlinesWithoutArea += region.enclosesNoArea() ? 1 : 0;
-        const ItemsBox pieces = boxOfItems(region.polygons);
-        if (!pieces.finite) {
-            region.polygons.clear();
-            ++unprinted_.beyondRange;
-        } else if (pieces.box) {
-            include(*pieces.box);
-        }
-        count += region.polygons.size();
+        unprinted_.refusedRegions += region.refused ? 1 : 0;
+        std::move(region.polygons.begin(), region.polygons.end(), std::back_inserter(merged));
+        // Each region's pieces let go of once they are moved.
+        region.polygons = std::vector<PatternItemPtr>();
+        includeItemsFrom(merged, first);
     }
-    // The items make room for the regions' pieces where they stand, from the
-    // last region back, each region's pieces let go of once they are moved.
-    std::size_t end = items_.size();
-    items_.reserve(count);
-    items_.resize(count);
-    auto to = items_.end();
-    for (std::size_t k = regions.size(); k-- > 0;) {
-        const auto place = items_.begin() + static_cast<std::ptrdiff_t>(regionPlaces_[k]);
-        to = std::move_backward(place, items_.begin() + static_cast<std::ptrdiff_t>(end), to);
-        end = regionPlaces_[k];
-        std::vector<PatternItemPtr>& parts = regions[k].polygons;
-        to -= static_cast<std::ptrdiff_t>(parts.size());
-        std::move(parts.begin(), parts.end(), to);
-        parts = std::vector<PatternItemPtr>();
-        if (regions[k].refused) {
-            ++unprinted_.refusedRegions;
-        }
-    }
-    regionPlaces_.clear();
+    std::move(items_.begin() + static_cast<std::ptrdiff_t>(made), items_.end(), std::back_inserter(merged));
+    items_ = std::move(merged);
+    deferred_.clear();
+    regionsFilling_ = 0;
+    macroFlashes_ = std::vector<MacroFlash>();
 }
 
 void GerberPatternBuilder::include(const Limits& box) {
