@@ -91,16 +91,61 @@ PatternItemPtr regularPolygon(GerberItemBlocks& blocks, const Coordinate& locati
     return blocks.polygons.make(std::move(points));
 }
 
+bool hasFiniteBounds(const Limits& box) {
+    return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
+           std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
+}
+
+// Widens the box so that it holds the other one, whichever way round the other's
+// bounds lie on each axis.
+void widen(Limits& limits, const Limits& other) {
+    limits.minX = std::min({limits.minX, other.minX, other.maxX});
+    limits.maxX = std::max({limits.maxX, other.minX, other.maxX});
+    limits.minY = std::min({limits.minY, other.minY, other.maxY});
+    limits.maxY = std::max({limits.maxY, other.minY, other.maxY});
+    limits.minZ = std::min({limits.minZ, other.minZ, other.maxZ});
+    limits.maxZ = std::max({limits.maxZ, other.minZ, other.maxZ});
+}
+
+using ItemsBox = GerberItemsBox;
+
+// Widens the items' box by one more item's box.
+void addBox(ItemsBox& result, const Limits& box) {
+    if (!result.finite) {
+        return;
+    }
+    if (!hasFiniteBounds(box)) {
+        result = {false, std::nullopt};
+        return;
+    }
+    if (!result.box) {
+        result.box = box;
+    }
+    widen(*result.box, box);
+}
+
+ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
+    ItemsBox result;
+    for (const PatternItemPtr& item : items) {
+        addBox(result, item->limits());
+    }
+    return result;
+}
+
 // The pieces of a macro flash's outlines: the parts of each outline about the
 // macro's origin, each moved to the flash and read again, so that every piece
-// stands as a strictly convex polygon at its own place too.
-void appendMacroOutlineItems(GerberItemBlocks& blocks, const std::vector<RegionPieces>& outlines,
-                             const Coordinate& location, std::vector<PatternItemPtr>& items,
-                             GerberUnprintedShapes* unprinted) {
-    for (const RegionPieces& outline : outlines) {
+// stands as a strictly convex polygon at its own place too. Each piece's box
+// widens the box: a part that stands where it is moved to has its box at the
+// origin moved with it.
+void appendMacroOutlineItems(GerberItemBlocks& blocks, const GerberMacroParts& parts, const Coordinate& location,
+                             std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
+                             ItemsBox& box) {
+    for (std::size_t o = 0; o < parts.outlines.size(); ++o) {
+        const RegionPieces& outline = parts.outlines[o];
         bool refused = outline.refused;
         std::size_t made = 0;
-        for (const std::vector<Coordinate>& part : outline.pieces) {
+        for (std::size_t k = 0; k < outline.pieces.size(); ++k) {
+            const std::vector<Coordinate>& part = outline.pieces[k];
             std::vector<Coordinate> placed;
             placed.reserve(part.size());
             for (const Coordinate& p : part) {
@@ -111,12 +156,16 @@ void appendMacroOutlineItems(GerberItemBlocks& blocks, const std::vector<RegionP
             if (standsWhole(placed)) {
                 items.push_back(blocks.polygons.make(std::move(placed)));
                 ++made;
+                const Limits& at = parts.boxes[o][k];
+                addBox(box, {location.x + at.minX, location.x + at.maxX, location.y + at.minY,
+                             location.y + at.maxY, location.z, location.z});
                 continue;
             }
             FilledRegion pieces = convexPolygonsForOutline(placed);
             refused = refused || pieces.refused;
             made += pieces.polygons.size();
             for (PatternItemPtr& piece : pieces.polygons) {
+                addBox(box, piece->limits());
                 items.push_back(std::move(piece));
             }
         }
@@ -127,23 +176,27 @@ void appendMacroOutlineItems(GerberItemBlocks& blocks, const std::vector<RegionP
 }
 
 // A disc fill per circle of the macro and convex polygons per outline, about
-// the mirrored flash's location.
-void appendMacroFlashItems(GerberItemBlocks& blocks, const Coordinate& location,
-                           const std::shared_ptr<const GerberApertureTemplate::MacroShapes>& shapes,
-                           std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
-                           GerberMacroOutlineParts* macroParts) {
+// the mirrored flash's location; the box of the items made, as boxOfItems
+// measures it.
+ItemsBox appendMacroFlashItems(GerberItemBlocks& blocks, const Coordinate& location,
+                               const std::shared_ptr<const GerberApertureTemplate::MacroShapes>& shapes,
+                               std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
+                               GerberMacroOutlineParts* macroParts) {
+    ItemsBox box;
     // The macro's shapes lie about the flash point; the command is already
     // mirrored, so they are mirrored here too.
     for (const auto& shape : shapes->discs) {
         items.push_back(discSector(blocks,
                                    {location.x + shape.center.x, location.y - shape.center.y, location.z},
                                    0.0, shape.diameter * 0.5, 0.0, 360.0));
+        addBox(box, items.back()->limits());
     }
     if (!shapes->outlines.empty()) {
         GerberMacroOutlineParts once;
         appendMacroOutlineItems(blocks, (macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes),
-                                location, items, unprinted);
+                                location, items, unprinted, box);
     }
+    return box;
 }
 
 void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flash& flash,
@@ -180,44 +233,6 @@ PatternItemPtr itemFromArc(GerberItemBlocks& blocks, const GerberDrawingCommand:
     return blocks.make<Arc>(
         arc.center, Zovudidova::radians(start), Zovudidova::radians(start + sweep), radius,
         sweep >= 0.0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
-}
-
-bool hasFiniteBounds(const Limits& box) {
-    return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
-           std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
-}
-
-// Widens the box so that it holds the other one, whichever way round the other's
-// bounds lie on each axis.
-void widen(Limits& limits, const Limits& other) {
-    limits.minX = std::min({limits.minX, other.minX, other.maxX});
-    limits.maxX = std::max({limits.maxX, other.minX, other.maxX});
-    limits.minY = std::min({limits.minY, other.minY, other.maxY});
-    limits.maxY = std::max({limits.maxY, other.minY, other.maxY});
-    limits.minZ = std::min({limits.minZ, other.minZ, other.maxZ});
-    limits.maxZ = std::max({limits.maxZ, other.minZ, other.maxZ});
-}
-
-// The box of the items' own boxes, each measured once; none for no items.
-struct ItemsBox {
-    // False when an item's box lies beyond the range of numbers.
-    bool finite = true;
-    std::optional<Limits> box;
-};
-
-ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
-    ItemsBox result;
-    for (const PatternItemPtr& item : items) {
-        const Limits box = item->limits();
-        if (!hasFiniteBounds(box)) {
-            return {false, std::nullopt};
-        }
-        if (!result.box) {
-            result.box = box;
-        }
-        widen(*result.box, box);
-    }
-    return result;
 }
 
 } // namespace
@@ -289,7 +304,10 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
 }
 
 void GerberPatternBuilder::includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first) {
-    const ItemsBox made = boxOfItems(std::span(items).subspan(first));
+    include(items, first, boxOfItems(std::span(items).subspan(first)));
+}
+
+void GerberPatternBuilder::include(std::vector<PatternItemPtr>& items, std::size_t first, const ItemsBox& made) {
     if (!made.finite) {
         items.resize(first);
         ++unprinted_.beyondRange;
@@ -317,8 +335,9 @@ void GerberPatternBuilder::finish() {
         const std::size_t first = merged.size();
         if (!command.region) {
             const MacroFlash& flash = macroFlashes_[nextFlash++];
-            appendMacroFlashItems(blocks_, flash.location, flash.shapes, merged, &unprinted_, &macroParts_);
-            includeItemsFrom(merged, first);
+            const ItemsBox box =
+                appendMacroFlashItems(blocks_, flash.location, flash.shapes, merged, &unprinted_, &macroParts_);
+            include(merged, first, box);
             continue;
         }
         FilledRegion& region = regions[nextRegion++];

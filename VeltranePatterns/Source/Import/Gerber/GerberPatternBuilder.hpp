@@ -43,6 +43,13 @@ struct GerberUnprintedShapes {
     std::size_t beyondRange = 0;
 };
 
+// The box of a command's items, each item's box taken once; none for no items.
+struct GerberItemsBox {
+    // False when an item's box lies beyond the range of numbers.
+    bool finite = true;
+    std::optional<Limits> box;
+};
+
 // The kinds of item a command's stroke or flash becomes, made in blocks, and
 // the polygons of flashed pads, made in chunks: a photoplot may give hundreds
 // of thousands of them.
@@ -108,6 +115,8 @@ class GerberPatternBuilder {
     // Measures the items from the first on; drops them and counts the command
     // beyond range when a box is not a number, includes their box otherwise.
     void includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first);
+    // The same with the items' box already measured.
+    void include(std::vector<PatternItemPtr>& items, std::size_t first, const GerberItemsBox& made);
 
     Zovudidova::DistanceUnit lengthUnit_ = Zovudidova::DistanceUnit::millimeters;
     GerberItemBlocks blocks_;
