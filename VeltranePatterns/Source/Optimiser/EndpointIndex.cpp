@@ -11,7 +11,6 @@ EndpointIndex::EndpointIndex(std::span<const Coordinate> starts,
     const std::size_t count = starts.size();
     // At most two keys per position; the table is kept at most half full.
     slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * count, 16)), none);
-    keys_.reserve(2 * count);
     // Each position's start key and end key (none without an end, or where it
     // is the start's own: a position is entered once at a point).
     std::vector<std::uint32_t> startKeys(count);

@@ -323,8 +323,20 @@ void GerberPatternBuilder::finish() {
     std::vector<FilledRegion> regions = regionsFilling_ > 0 ? fills_.takeAll() : std::vector<FilledRegion>();
     // The items in command order: those made as their commands came, and
     // between them each deferred command's, made or moved here in turn.
+    // Room for them all at once, so that the list is not moved as it grows:
+    // a flash gives a disc per circle and, nearly always, a polygon per part.
+    std::size_t count = items_.size();
+    for (const FilledRegion& region : regions) {
+        count += region.polygons.size();
+    }
+    for (const MacroFlash& flash : macroFlashes_) {
+        count += flash.shapes->discs.size();
+        for (const RegionPieces& outline : macroParts_.mirroredPartsOf(flash.shapes).outlines) {
+            count += outline.pieces.size();
+        }
+    }
     std::vector<PatternItemPtr> merged;
-    merged.reserve(items_.size() + macroFlashes_.size());
+    merged.reserve(count);
     std::size_t made = 0;
     std::size_t nextRegion = 0;
     std::size_t nextFlash = 0;
