@@ -6,8 +6,10 @@
 // it prints the median and the range of the wall time and of the peak
 // resident size of each, and of their ratios round by round.
 //
-//   FreshImportBench [--rounds=N] [--cores=1,2] [--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,dxf]
-//   FreshImportBench --write-files=DIR [--kinds=...]
+//   FreshImportBench [--rounds=N] [--cores=1,2] [--kinds=KIND,...]
+//   FreshImportBench --write-files=DIR [--kinds=KIND,...]
+//
+// The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones, dxf.
 //
 // The second form only writes the files into DIR and keeps them, for a
 // profiler to run DotfieldImportOnce or the peer on.

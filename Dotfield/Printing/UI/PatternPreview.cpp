@@ -129,7 +129,8 @@ void PatternPreview::rebuildPatternItemLayers() {
         int itemIndex = 0;
         for (const auto& item : solutionLayer.patternItems()) {
             if (item && VeltranePatterns::isDrawable(item->kind())) {
-                const VeltranePatterns::DrawablePatternItemPtr drawable(drawables, &drawables->emplace_back(item));
+                const VeltranePatterns::DrawablePatternItemPtr drawable(drawables,
+                                                                        &drawables->emplace_back(item));
                 auto layer = std::make_unique<PatternItemLayer>(drawable, fwu, scale);
                 // Items the current progress has passed are shown printed.
                 const bool printed = layerIndex < currentlyPrintingLayer_ ||

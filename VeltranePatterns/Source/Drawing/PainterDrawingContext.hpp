@@ -10,8 +10,8 @@
 
 #include <optional>
 
-#include <QColor>
 #include <QBrush>
+#include <QColor>
 #include <QPainterPath>
 #include <QPen>
 

@@ -137,9 +137,9 @@ ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
 // stands as a strictly convex polygon at its own place too. Each piece's box
 // widens the box: a part that stands where it is moved to has its box at the
 // origin moved with it.
-void appendMacroOutlineItems(GerberItemBlocks& blocks, const GerberMacroParts& parts, const Coordinate& location,
-                             std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
-                             ItemsBox& box) {
+void appendMacroOutlineItems(GerberItemBlocks& blocks, const GerberMacroParts& parts,
+                             const Coordinate& location, std::vector<PatternItemPtr>& items,
+                             GerberUnprintedShapes* unprinted, ItemsBox& box) {
     for (std::size_t o = 0; o < parts.outlines.size(); ++o) {
         const RegionPieces& outline = parts.outlines[o];
         bool refused = outline.refused;
@@ -307,7 +307,8 @@ void GerberPatternBuilder::includeItemsFrom(std::vector<PatternItemPtr>& items, 
     include(items, first, boxOfItems(std::span(items).subspan(first)));
 }
 
-void GerberPatternBuilder::include(std::vector<PatternItemPtr>& items, std::size_t first, const ItemsBox& made) {
+void GerberPatternBuilder::include(std::vector<PatternItemPtr>& items, std::size_t first,
+                                   const ItemsBox& made) {
     if (!made.finite) {
         items.resize(first);
         ++unprinted_.beyondRange;
@@ -347,8 +348,8 @@ void GerberPatternBuilder::finish() {
         const std::size_t first = merged.size();
         if (!command.region) {
             const MacroFlash& flash = macroFlashes_[nextFlash++];
-            const ItemsBox box =
-                appendMacroFlashItems(blocks_, flash.location, flash.shapes, merged, &unprinted_, &macroParts_);
+            const ItemsBox box = appendMacroFlashItems(blocks_, flash.location, flash.shapes, merged,
+                                                       &unprinted_, &macroParts_);
             include(merged, first, box);
             continue;
         }
