@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
             filesOnly = std::filesystem::path(argument.substr(14));
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--rounds=N] [--cores=1,2] [--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,dxf] "
+                         "usage: %s [--rounds=N] [--cores=1,2] "
+                         "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,dxf] "
                          "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
                          argv[0]);
             return 2;
