@@ -6,8 +6,10 @@
 // it prints the median and the range of the wall time and of the peak
 // resident size of each, and of their ratios round by round.
 //
-//   FreshImportBench [--rounds=N] [--cores=1,2] [--kinds=flashes,pour,zones,dxf]
-//   FreshImportBench --write-files=DIR [--kinds=...]
+//   FreshImportBench [--rounds=N] [--cores=1,2] [--kinds=KIND,...]
+//   FreshImportBench --write-files=DIR [--kinds=KIND,...]
+//
+// The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones, dxf.
 //
 // The second form only writes the files into DIR and keeps them, for a
 // profiler to run DotfieldImportOnce or the peer on.
@@ -37,6 +39,7 @@
 #include "bench/FreshImport/Spread.hpp"
 #include "bench/Gerber/GeneratedCopperPour.hpp"
 #include "bench/Gerber/GeneratedMacroPads.hpp"
+#include "bench/Gerber/GeneratedPadLayer.hpp"
 #include "bench/Gerber/GeneratedPhotoplot.hpp"
 #include "bench/Gerber/GeneratedZonesLayer.hpp"
 
@@ -57,6 +60,12 @@ std::vector<Kind> allKinds() {
          [] { return GerberBenchmarks::Photoplot::photoplotText(200'000); }},
         {"macropads", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::MacroPads::macroPadsText(200'000); }},
+        {"pads20k", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::PadLayer::padLayerText(20'000, false); }},
+        {"pads100k", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::PadLayer::padLayerText(100'000, false); }},
+        {"board100k", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::PadLayer::padLayerText(100'000, true); }},
         {"pour", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::Pour::regionText(GerberBenchmarks::Pour::copperPourContour()); }},
         {"zones", "gerber", GERBV_IMPORT_ONCE,
@@ -205,7 +214,8 @@ int main(int argc, char** argv) {
             filesOnly = std::filesystem::path(argument.substr(14));
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--rounds=N] [--cores=1,2] [--kinds=flashes,macropads,pour,zones,dxf] "
+                         "usage: %s [--rounds=N] [--cores=1,2] "
+                         "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,dxf] "
                          "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
                          argv[0]);
             return 2;

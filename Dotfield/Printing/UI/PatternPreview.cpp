@@ -110,15 +110,27 @@ void PatternPreview::rebuildPatternItemLayers() {
     }
     const double fwu = featureWidthInUnits();
     laidOutWith_ = LayerLayout{scale, offset.x(), offset.y(), fwu};
+    // The drawable views of the items in one array, made to its full size
+    // first so that none moves: each layer shares it, where a view of its own
+    // cost an allocation and some 50 bytes per item.
+    std::size_t itemCount = 0;
+    for (const auto& solutionLayer : pattern_->solutionLayers()) {
+        itemCount += solutionLayer.patternItems().size();
+    }
+    auto drawables = std::make_shared<std::vector<VeltranePatterns::DrawableItem>>();
+    drawables->reserve(itemCount);
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
         const int layerIndex = static_cast<int>(patternItemLayers_.size());
         const bool hidden = disabledLayers_.contains(solutionLayer.solutionName());
         std::vector<std::unique_ptr<PatternItemLayer>> layers;
+        layers.reserve(solutionLayer.patternItems().size());
         std::vector<int> before{0};
         before.reserve(solutionLayer.patternItems().size() + 1);
         int itemIndex = 0;
         for (const auto& item : solutionLayer.patternItems()) {
-            if (auto drawable = VeltranePatterns::makeDrawablePatternItem(item)) {
+            if (item && VeltranePatterns::isDrawable(item->kind())) {
+                const VeltranePatterns::DrawablePatternItemPtr drawable(drawables,
+                                                                        &drawables->emplace_back(item));
                 auto layer = std::make_unique<PatternItemLayer>(drawable, fwu, scale);
                 // Items the current progress has passed are shown printed.
                 const bool printed = layerIndex < currentlyPrintingLayer_ ||

@@ -86,7 +86,7 @@ QColor toQColor(DrawingColor color) {
 
 PainterDrawingContext::PainterDrawingContext(QPainter& painter)
     : painter_(painter), pen_(QBrush(Qt::black), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin),
-      fillColor_(Qt::black) {
+      fillColor_(Qt::black), fillBrush_(fillColor_) {
     // The usual miter limit of path drawing, rather than Qt's 2.
     pen_.setMiterLimit(10.0);
 }
@@ -166,7 +166,7 @@ void PainterDrawingContext::fillPath() {
     if (shadow_) {
         paintShadow(path, fillColor_.alphaF());
     }
-    painter_.fillPath(path, QBrush(fillColor_));
+    painter_.fillPath(path, fillBrush_);
 }
 
 void PainterDrawingContext::strokePath() {
@@ -219,6 +219,7 @@ void PainterDrawingContext::setFillColor(DrawingColor color) {
     }
     fillColorGiven_ = color;
     fillColor_ = toQColor(color);
+    fillBrush_ = QBrush(fillColor_);
 }
 
 void PainterDrawingContext::setShadow(DrawingShadow shadow) {

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include <QBrush>
 #include <QColor>
 #include <QPainterPath>
 #include <QPen>
@@ -59,6 +60,10 @@ private:
     QPainterPath path_;
     QPen pen_;
     QColor fillColor_;
+    // The brush of the fill colour, kept: the painter takes a brush it was
+    // given last as it is, where a new one for every fill made it set up its
+    // filling again.
+    QBrush fillBrush_;
     // The colours last given, as given: a layer sets the same ones again and
     // again, and converting them is not free.
     std::optional<DrawingColor> strokeColorGiven_;

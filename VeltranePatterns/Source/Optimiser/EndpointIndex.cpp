@@ -1,17 +1,48 @@
 #include "VeltranePatterns/Source/Optimiser/EndpointIndex.hpp"
 
-#include <functional>
+#include <algorithm>
+#include <bit>
 
 namespace VeltranePatterns {
 
-EndpointIndex::EndpointIndex(std::size_t count) : removed_(count, false) {
-    entries_.reserve(count * 2);
-}
-
-std::size_t EndpointIndex::KeyHash::operator()(const Key& key) const {
-    const std::size_t hy = std::hash<double>{}(key.y);
-    const std::size_t hx = std::hash<double>{}(key.x);
-    return hy ^ (hx + 0x9e3779b97f4a7c15ULL + (hy << 6) + (hy >> 2));
+EndpointIndex::EndpointIndex(std::span<const Coordinate> starts,
+                             std::span<const std::optional<Coordinate>> ends)
+    : removed_(starts.size(), false) {
+    const std::size_t count = starts.size();
+    // At most two keys per position; the table is kept at most half full.
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * count, 16)), none);
+    // Each position's start key and end key (none without an end, or where it
+    // is the start's own: a position is entered once at a point).
+    std::vector<std::uint32_t> startKeys(count);
+    std::vector<std::uint32_t> endKeys(count, none);
+    for (std::size_t p = 0; p < count; ++p) {
+        startKeys[p] = enter(keyOf(starts[p]));
+        if (ends[p]) {
+            const std::uint32_t end = enter(keyOf(*ends[p]));
+            endKeys[p] = end != startKeys[p] ? end : none;
+        }
+    }
+    runs_.assign(keys_.size() + 1, 0);
+    for (std::size_t p = 0; p < count; ++p) {
+        ++runs_[startKeys[p] + 1];
+        if (endKeys[p] != none) {
+            ++runs_[endKeys[p] + 1];
+        }
+    }
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+        runs_[k + 1] += runs_[k];
+    }
+    cursors_.assign(runs_.begin(), runs_.end() - 1);
+    positions_.resize(runs_.back());
+    // Filled in ascending position, so each run comes out ascending; the
+    // cursors serve as the fill marks and are set back after.
+    for (std::size_t p = 0; p < count; ++p) {
+        positions_[cursors_[startKeys[p]]++] = static_cast<std::uint32_t>(p);
+        if (endKeys[p] != none) {
+            positions_[cursors_[endKeys[p]]++] = static_cast<std::uint32_t>(p);
+        }
+    }
+    cursors_.assign(runs_.begin(), runs_.end() - 1);
 }
 
 // Adding 0.0 turns -0.0 into 0.0, so that both hash alike.
@@ -19,10 +50,35 @@ EndpointIndex::Key EndpointIndex::keyOf(const Coordinate& point) {
     return {point.y + 0.0, point.x + 0.0};
 }
 
-void EndpointIndex::addEndpoint(const Coordinate& point, std::size_t itemIndex) {
-    std::vector<std::size_t>& positions = entries_[keyOf(point)].positions;
-    if (positions.empty() || positions.back() != itemIndex) {
-        positions.push_back(itemIndex);
+std::uint64_t EndpointIndex::hashOf(const Key& key) {
+    std::uint64_t h = std::bit_cast<std::uint64_t>(key.y) * 0x9e3779b97f4a7c15ULL;
+    h ^= std::bit_cast<std::uint64_t>(key.x) + 0x7f4a7c159e3779b9ULL + (h << 6) + (h >> 2);
+    h *= 0xbf58476d1ce4e5b9ULL;
+    return h ^ (h >> 31);
+}
+
+std::uint32_t EndpointIndex::enter(const Key& key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hashOf(key) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t number = slots_[slot];
+        if (number == none) {
+            slots_[slot] = static_cast<std::uint32_t>(keys_.size());
+            keys_.push_back(key);
+            return slots_[slot];
+        }
+        if (keys_[number] == key) {
+            return number;
+        }
+    }
+}
+
+std::uint32_t EndpointIndex::find(const Key& key) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hashOf(key) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t number = slots_[slot];
+        if (number == none || keys_[number] == key) {
+            return number;
+        }
     }
 }
 
@@ -31,18 +87,19 @@ void EndpointIndex::removeEndpoints(std::size_t itemIndex) {
 }
 
 std::optional<std::size_t> EndpointIndex::firstItemIndex(const Coordinate& point) {
-    const auto found = entries_.find(keyOf(point));
-    if (found == entries_.end()) {
+    const std::uint32_t number = find(keyOf(point));
+    if (number == none) {
         return std::nullopt;
     }
-    Entry& entry = found->second;
-    while (entry.cursor < entry.positions.size() && removed_[entry.positions[entry.cursor]]) {
-        ++entry.cursor;
+    std::uint32_t& cursor = cursors_[number];
+    const std::uint32_t end = runs_[number + 1];
+    while (cursor < end && removed_[positions_[cursor]]) {
+        ++cursor;
     }
-    if (entry.cursor == entry.positions.size()) {
+    if (cursor == end) {
         return std::nullopt;
     }
-    return entry.positions[entry.cursor];
+    return positions_[cursor];
 }
 
 } // namespace VeltranePatterns

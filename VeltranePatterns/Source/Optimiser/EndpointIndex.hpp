@@ -2,10 +2,16 @@
 // Serpentine positions of items by the x and y of their end points, so that a
 // chain finds the items touching its current point with one hashed lookup.
 // Keys compare exactly (0.0 and -0.0 are the same key); z plays no part.
+//
+// Flat: the distinct points in one open-addressed table of indices, and the
+// positions of all points in one array, each point's run in ascending order.
+// A board of a million end points takes a few arrays instead of a node and a
+// list of its own per point.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -14,11 +20,10 @@ namespace VeltranePatterns {
 
 class EndpointIndex {
   public:
-    // For positions 0 ..< count; every point added must have x and y that are numbers.
-    explicit EndpointIndex(std::size_t count);
-
-    // Positions must be added in ascending order.
-    void addEndpoint(const Coordinate& point, std::size_t itemIndex);
+    // Position p entered at starts[p] and, when it has one, at ends[p]; both
+    // spans hold one entry per position, and every point must have x and y
+    // that are numbers. Fewer than 2^31 positions.
+    EndpointIndex(std::span<const Coordinate> starts, std::span<const std::optional<Coordinate>> ends);
 
     // Takes the position out of every entry it was added to.
     void removeEndpoints(std::size_t itemIndex);
@@ -32,19 +37,24 @@ class EndpointIndex {
         double x;
         friend bool operator==(const Key&, const Key&) = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
-    };
-    // Positions in ascending order; those before the cursor, and any removed
-    // one, are skipped on the next lookup.
-    struct Entry {
-        std::vector<std::size_t> positions;
-        std::size_t cursor = 0;
-    };
+    static constexpr std::uint32_t none = UINT32_MAX;
 
     static Key keyOf(const Coordinate& point);
+    static std::uint64_t hashOf(const Key& key);
+    // The number of the key, entered as a new one when it is not there yet.
+    std::uint32_t enter(const Key& key);
+    // The number of the key, or none.
+    std::uint32_t find(const Key& key) const;
 
-    std::unordered_map<Key, Entry, KeyHash> entries_;
+    // The distinct keys, by number.
+    std::vector<Key> keys_;
+    // Open addressing: a key's number, or none for an empty slot; a power of two long.
+    std::vector<std::uint32_t> slots_;
+    // Key k's positions are positions_[runs_[k] .. runs_[k + 1]), ascending; those
+    // before cursors_[k], and any removed one, are skipped on the next lookup.
+    std::vector<std::uint32_t> runs_;
+    std::vector<std::uint32_t> cursors_;
+    std::vector<std::uint32_t> positions_;
     std::vector<bool> removed_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "VeltranePatterns/Source/Optimiser/EndpointIndex.hpp"
 
@@ -9,8 +10,9 @@ namespace VeltranePatterns {
 
 namespace {
 
+// An orderable item by its place in the input, with the corner it is ordered by.
 struct RowItem {
-    PatternItemPtr item;
+    std::uint32_t input;
     double minX;
     double minY;
 };
@@ -28,11 +30,12 @@ bool isOrderable(const PatternItem& item, const Limits& limits) {
 }
 
 // Rows in ascending minimum y, the first by ascending minimum x, the next by
-// descending, and so on; equal keys keep the input order.
-std::vector<PatternItemPtr> serpentine(std::vector<RowItem> rowItems) {
+// descending, and so on; equal keys keep the input order. The input places
+// of the items in that order.
+std::vector<std::uint32_t> serpentine(std::vector<RowItem> rowItems) {
     std::stable_sort(rowItems.begin(), rowItems.end(),
                      [](const RowItem& a, const RowItem& b) { return a.minY < b.minY; });
-    std::vector<PatternItemPtr> list;
+    std::vector<std::uint32_t> list;
     list.reserve(rowItems.size());
     bool ascending = true;
     for (auto rowStart = rowItems.begin(); rowStart != rowItems.end();) {
@@ -46,7 +49,7 @@ std::vector<PatternItemPtr> serpentine(std::vector<RowItem> rowItems) {
                              [](const RowItem& a, const RowItem& b) { return a.minX > b.minX; });
         }
         for (auto it = rowStart; it != rowEnd; ++it) {
-            list.push_back(std::move(it->item));
+            list.push_back(it->input);
         }
         ascending = !ascending;
         rowStart = rowEnd;
@@ -61,35 +64,35 @@ bool sameCoordinate(const Coordinate& a, const Coordinate& b) {
 } // namespace
 
 std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vector<PatternItemPtr>& items) {
+    // The items are referred to by their places in the input until the
+    // result is made: no count of a shared item is touched on the way.
     std::vector<RowItem> rowItems;
-    std::vector<PatternItemPtr> unorderable;
+    std::vector<std::uint32_t> unorderable;
     rowItems.reserve(items.size());
-    for (const PatternItemPtr& item : items) {
-        const Limits limits = item->limits();
-        if (isOrderable(*item, limits)) {
-            rowItems.push_back({item, limits.minX, limits.minY});
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Limits limits = items[k]->limits();
+        if (isOrderable(*items[k], limits)) {
+            rowItems.push_back({static_cast<std::uint32_t>(k), limits.minX, limits.minY});
         } else {
-            unorderable.push_back(item);
+            unorderable.push_back(static_cast<std::uint32_t>(k));
         }
     }
 
-    const std::vector<PatternItemPtr> list = serpentine(std::move(rowItems));
-    EndpointIndex index(list.size());
+    const std::vector<std::uint32_t> list = serpentine(std::move(rowItems));
     std::vector<Coordinate> starts;
     std::vector<std::optional<Coordinate>> ends;
     starts.reserve(list.size());
     ends.reserve(list.size());
-    for (std::size_t p = 0; p < list.size(); ++p) {
-        starts.push_back(list[p]->startingCoordinate());
-        ends.push_back(list[p]->endingCoordinate());
-        index.addEndpoint(starts[p], p);
-        if (ends[p]) {
-            index.addEndpoint(*ends[p], p);
-        }
+    for (const std::uint32_t input : list) {
+        starts.push_back(items[input]->startingCoordinate());
+        ends.push_back(items[input]->endingCoordinate());
     }
+    EndpointIndex index(starts, ends);
 
     std::vector<PatternItemPtr> result;
     result.reserve(items.size());
+    const auto place = [&](std::size_t p) { result.push_back(items[list[p]]); };
+    const auto placeReversed = [&](std::size_t p) { result.push_back(items[list[p]]->reversed()); };
     std::vector<bool> placed(list.size(), false);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (placed[i]) {
@@ -98,15 +101,15 @@ std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vecto
         placed[i] = true;
         index.removeEndpoints(i);
         if (!ends[i]) {
-            result.push_back(list[i]);
+            place(i);
             continue;
         }
         // Start the chain at the end that touches something, the far end first.
         Coordinate current = *ends[i];
         if (index.firstItemIndex(*ends[i]) || !index.firstItemIndex(starts[i])) {
-            result.push_back(list[i]);
+            place(i);
         } else {
-            result.push_back(list[i]->reversed());
+            placeReversed(i);
             current = starts[i];
         }
         while (const std::optional<std::size_t> next = index.firstItemIndex(current)) {
@@ -114,20 +117,20 @@ std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vecto
             placed[j] = true;
             index.removeEndpoints(j);
             if (sameCoordinate(starts[j], current)) {
-                result.push_back(list[j]);
+                place(j);
                 if (!ends[j]) {
                     break;
                 }
                 current = *ends[j];
             } else {
-                result.push_back(list[j]->reversed());
+                placeReversed(j);
                 current = starts[j];
             }
         }
     }
 
-    for (PatternItemPtr& item : unorderable) {
-        result.push_back(std::move(item));
+    for (const std::uint32_t input : unorderable) {
+        result.push_back(items[input]);
     }
     return result;
 }

@@ -221,6 +221,7 @@ TEST_P(GerberFlashShapes, CoverExactlyThePadMirrored) {
     const FlashCase& c = GetParam();
     GerberPatternBuilder builder;
     builder.addDrawingCommand(GerberDrawingCommand::flash({c.x, c.y, 0}, c.aperture));
+    builder.finish();
     expectItemsCoverThePad(builder.items(), builder.limits(), c.x, c.y, c.pad);
 }
 
@@ -380,6 +381,7 @@ TEST(GerberFlashHoles, APadPrintsExactlyWhenItsHoleLiesInsideIt) {
         const double holeDiameter = hole * inner;
         GerberPatternBuilder builder;
         builder.addDrawingCommand(GerberDrawingCommand::flash({0, 0, 0}, *aperture));
+        builder.finish();
         const bool inside = holeDiameter < inner;
         EXPECT_EQ(aperture->holeReachesPadEdge(), !inside) << k << " " << describe(*aperture);
         EXPECT_EQ(builder.items().empty(), !inside) << k << " " << describe(*aperture);

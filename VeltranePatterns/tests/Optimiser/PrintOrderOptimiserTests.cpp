@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -167,4 +170,136 @@ TEST(PrintOrderOptimiser, PatternKeepsSettingsLimitsAndLayers) {
     EXPECT_TRUE(optimised->solutionLayers()[2].patternItems().empty());
     // The receiver keeps its order.
     EXPECT_EQ(pattern.solutionLayers()[1].patternItems(), second);
+}
+
+namespace {
+
+// The order the optimiser promises, found the slow way: every chain step
+// scans the serpentine list for the earliest unplaced item touching the
+// current point exactly (0.0 and -0.0 alike).
+struct Placed {
+    std::size_t input;
+    bool reversed;
+};
+
+std::vector<Placed> referencePlacement(const std::vector<PatternItemPtr>& items) {
+    std::vector<std::size_t> order(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        order[k] = k;
+    }
+    const auto minOf = [&](std::size_t k) { return items[k]->limits(); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return minOf(a).minY < minOf(b).minY; });
+    bool ascending = true;
+    for (auto row = order.begin(); row != order.end();) {
+        const double y = minOf(*row).minY;
+        const auto end = std::find_if(row, order.end(), [&](std::size_t k) { return minOf(k).minY != y; });
+        std::stable_sort(row, end, [&](std::size_t a, std::size_t b) {
+            return ascending ? minOf(a).minX < minOf(b).minX : minOf(a).minX > minOf(b).minX;
+        });
+        ascending = !ascending;
+        row = end;
+    }
+    const auto touches = [](const Coordinate& a, const Coordinate& b) { return a.x == b.x && a.y == b.y; };
+    std::vector<bool> placed(order.size(), false);
+    const auto next = [&](const Coordinate& at) -> std::optional<std::size_t> {
+        for (std::size_t p = 0; p < order.size(); ++p) {
+            const PatternItem& item = *items[order[p]];
+            if (!placed[p] && (touches(item.startingCoordinate(), at) ||
+                               (item.endingCoordinate() && touches(*item.endingCoordinate(), at)))) {
+                return p;
+            }
+        }
+        return std::nullopt;
+    };
+    std::vector<Placed> placements;
+    const auto say = [&](std::size_t p, bool reversed) { placements.push_back({order[p], reversed}); };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (placed[i]) {
+            continue;
+        }
+        placed[i] = true;
+        const PatternItem& first = *items[order[i]];
+        if (!first.endingCoordinate()) {
+            say(i, false);
+            continue;
+        }
+        Coordinate current = *first.endingCoordinate();
+        if (next(current) || !next(first.startingCoordinate())) {
+            say(i, false);
+        } else {
+            say(i, true);
+            current = first.startingCoordinate();
+        }
+        while (const auto j = next(current)) {
+            placed[*j] = true;
+            const PatternItem& item = *items[order[*j]];
+            if (item.startingCoordinate() == current) {
+                say(*j, false);
+                if (!item.endingCoordinate()) {
+                    break;
+                }
+                current = *item.endingCoordinate();
+            } else {
+                say(*j, true);
+                current = item.startingCoordinate();
+            }
+        }
+    }
+    return placements;
+}
+
+} // namespace
+
+TEST(PrintOrderOptimiser, OrderMatchesAChainSearchOverRandomCrowdedPoints) {
+    // Lines, points and disc fills on a small grid of corners, so that many
+    // items share end points (signed zeros among them), some lines closed.
+    std::mt19937 random(20261214);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int side = 1 + trial % 6;
+        std::uniform_int_distribution<int> corner(-side, side);
+        const auto at = [&] {
+            const auto value = [&] {
+                const int v = corner(random);
+                return v == 0 && random() % 2 == 0 ? -0.0 : static_cast<double>(v);
+            };
+            return Coordinate{value(), value(), 0.0};
+        };
+        std::vector<PatternItemPtr> items;
+        const int count = static_cast<int>(random() % 60);
+        for (int k = 0; k < count; ++k) {
+            switch (random() % 6) {
+            case 0:
+                items.push_back(point(at()));
+                break;
+            case 1:
+                items.push_back(std::make_shared<const ArcFill>(0.0, 1.0, at(), Zovudidova::degrees(0.0),
+                                                                Zovudidova::degrees(360.0),
+                                                                RotationalDirection::clockwise));
+                break;
+            case 2: {
+                const Coordinate a = at();
+                items.push_back(line(a, a));
+                break;
+            }
+            default:
+                items.push_back(line(at(), at()));
+            }
+        }
+        const std::vector<PatternItemPtr> result = optimizePatternItemOrderForPrinting(items);
+        const std::vector<Placed> expected = referencePlacement(items);
+        ASSERT_EQ(result.size(), expected.size()) << "trial " << trial;
+        for (std::size_t k = 0; k < result.size(); ++k) {
+            const PatternItemPtr& input = items[expected[k].input];
+            if (!expected[k].reversed) {
+                ASSERT_EQ(result[k], input) << "trial " << trial << ", item " << k;
+            } else {
+                ASSERT_NE(result[k], input) << "trial " << trial << ", item " << k;
+                const PatternItemPtr reversed = input->reversed();
+                ASSERT_EQ(result[k]->startingCoordinate(), reversed->startingCoordinate())
+                    << "trial " << trial;
+                ASSERT_EQ(result[k]->endingCoordinate(), reversed->endingCoordinate()) << "trial " << trial;
+            }
+        }
+    }
 }

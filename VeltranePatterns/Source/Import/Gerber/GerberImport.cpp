@@ -44,6 +44,12 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
         builder.addDrawingCommand(std::move(command));
     };
     parser->parse();
+    // A file the parser refused is refused before the items it held back
+    // (its macro flashes) are made; only a drill file is told apart first.
+    if (const auto& refusal = parser->refusal();
+        refusal && !parser->isDrillFile() && parser->drillLikeLines() == 0) {
+        throw PatternImportError(*refusal);
+    }
     builder.finish();
     const bool drewNothing = builder.items().empty();
     if (parser->isDrillFile() || (drewNothing && parser->drillLikeLines() > 0)) {

@@ -60,11 +60,13 @@ public:
     // Points that flashes of macro apertures may place in one parse (a disc
     // counting as one, every flash counted): a macro of many primitives
     // flashed many times multiplies them, and so does a step and repeat of a
-    // macro flash (every copy counted). Each point costs some 100 bytes once
-    // made into items, so the cap keeps a parse within about 1.5 GB. A file
-    // asking for more is refused at the flash that passes the cap, before its
-    // items are made.
-    static constexpr std::size_t maximumMacroFlashPoints = 14'000'000;
+    // macro flash (every copy counted). Each point costs some 95 bytes once
+    // made into items (a disc fill and its place in the list), so the cap keeps
+    // an import within 1 GB. A file
+    // asking for more is refused at the flash that passes the cap; the import
+    // makes the items of macro flashes only once the whole file is read, so a
+    // refused file has made none.
+    static constexpr std::size_t maximumMacroFlashPoints = 10'000'000;
     // Points (a disc counting as one) that the evaluated macros of aperture
     // definitions may hold in one parse: every definition evaluates its macro
     // anew. A file asking for more is refused at the definition that passes the cap.

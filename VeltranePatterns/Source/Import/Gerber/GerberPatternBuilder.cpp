@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <span>
 
@@ -90,16 +91,61 @@ PatternItemPtr regularPolygon(GerberItemBlocks& blocks, const Coordinate& locati
     return blocks.polygons.make(std::move(points));
 }
 
+bool hasFiniteBounds(const Limits& box) {
+    return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
+           std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
+}
+
+// Widens the box so that it holds the other one, whichever way round the other's
+// bounds lie on each axis.
+void widen(Limits& limits, const Limits& other) {
+    limits.minX = std::min({limits.minX, other.minX, other.maxX});
+    limits.maxX = std::max({limits.maxX, other.minX, other.maxX});
+    limits.minY = std::min({limits.minY, other.minY, other.maxY});
+    limits.maxY = std::max({limits.maxY, other.minY, other.maxY});
+    limits.minZ = std::min({limits.minZ, other.minZ, other.maxZ});
+    limits.maxZ = std::max({limits.maxZ, other.minZ, other.maxZ});
+}
+
+using ItemsBox = GerberItemsBox;
+
+// Widens the items' box by one more item's box.
+void addBox(ItemsBox& result, const Limits& box) {
+    if (!result.finite) {
+        return;
+    }
+    if (!hasFiniteBounds(box)) {
+        result = {false, std::nullopt};
+        return;
+    }
+    if (!result.box) {
+        result.box = box;
+    }
+    widen(*result.box, box);
+}
+
+ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
+    ItemsBox result;
+    for (const PatternItemPtr& item : items) {
+        addBox(result, item->limits());
+    }
+    return result;
+}
+
 // The pieces of a macro flash's outlines: the parts of each outline about the
 // macro's origin, each moved to the flash and read again, so that every piece
-// stands as a strictly convex polygon at its own place too.
-void appendMacroOutlineItems(GerberItemBlocks& blocks, const std::vector<RegionPieces>& outlines,
+// stands as a strictly convex polygon at its own place too. Each piece's box
+// widens the box: a part that stands where it is moved to has its box at the
+// origin moved with it.
+void appendMacroOutlineItems(GerberItemBlocks& blocks, const GerberMacroParts& parts,
                              const Coordinate& location, std::vector<PatternItemPtr>& items,
-                             GerberUnprintedShapes* unprinted) {
-    for (const RegionPieces& outline : outlines) {
+                             GerberUnprintedShapes* unprinted, ItemsBox& box) {
+    for (std::size_t o = 0; o < parts.outlines.size(); ++o) {
+        const RegionPieces& outline = parts.outlines[o];
         bool refused = outline.refused;
         std::size_t made = 0;
-        for (const std::vector<Coordinate>& part : outline.pieces) {
+        for (std::size_t k = 0; k < outline.pieces.size(); ++k) {
+            const std::vector<Coordinate>& part = outline.pieces[k];
             std::vector<Coordinate> placed;
             placed.reserve(part.size());
             for (const Coordinate& p : part) {
@@ -110,12 +156,16 @@ void appendMacroOutlineItems(GerberItemBlocks& blocks, const std::vector<RegionP
             if (standsWhole(placed)) {
                 items.push_back(blocks.polygons.make(std::move(placed)));
                 ++made;
+                const Limits& at = parts.boxes[o][k];
+                addBox(box, {location.x + at.minX, location.x + at.maxX, location.y + at.minY,
+                             location.y + at.maxY, location.z, location.z});
                 continue;
             }
             FilledRegion pieces = convexPolygonsForOutline(placed);
             refused = refused || pieces.refused;
             made += pieces.polygons.size();
             for (PatternItemPtr& piece : pieces.polygons) {
+                addBox(box, piece->limits());
                 items.push_back(std::move(piece));
             }
         }
@@ -123,6 +173,30 @@ void appendMacroOutlineItems(GerberItemBlocks& blocks, const std::vector<RegionP
             ++(refused ? unprinted->macroOutlines : unprinted->outlinesWithoutArea);
         }
     }
+}
+
+// A disc fill per circle of the macro and convex polygons per outline, about
+// the mirrored flash's location; the box of the items made, as boxOfItems
+// measures it.
+ItemsBox appendMacroFlashItems(GerberItemBlocks& blocks, const Coordinate& location,
+                               const std::shared_ptr<const GerberApertureTemplate::MacroShapes>& shapes,
+                               std::vector<PatternItemPtr>& items, GerberUnprintedShapes* unprinted,
+                               GerberMacroOutlineParts* macroParts) {
+    ItemsBox box;
+    // The macro's shapes lie about the flash point; the command is already
+    // mirrored, so they are mirrored here too.
+    for (const auto& shape : shapes->discs) {
+        items.push_back(discSector(blocks,
+                                   {location.x + shape.center.x, location.y - shape.center.y, location.z},
+                                   0.0, shape.diameter * 0.5, 0.0, 360.0));
+        addBox(box, items.back()->limits());
+    }
+    if (!shapes->outlines.empty()) {
+        GerberMacroOutlineParts once;
+        appendMacroOutlineItems(blocks, (macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes),
+                                location, items, unprinted, box);
+    }
+    return box;
 }
 
 void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flash& flash,
@@ -142,20 +216,10 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
         appendObround(blocks, location, obround->width, obround->height, items);
     } else if (const auto* polygon = aperture.asPolygon()) {
         items.push_back(regularPolygon(blocks, location, *polygon));
-    } else if (const auto* macro = aperture.asMacro()) {
-        // The macro's shapes lie about the flash point; the command is already
-        // mirrored, so they are mirrored here too.
-        for (const auto& shape : macro->discs) {
-            items.push_back(discSector(blocks,
-                                       {location.x + shape.center.x, location.y - shape.center.y, location.z},
-                                       0.0, shape.diameter * 0.5, 0.0, 360.0));
-        }
-        if (!macro->outlines.empty()) {
-            const auto& shapes = std::get<GerberApertureTemplate::Macro>(aperture.shape()).shapes;
-            GerberMacroOutlineParts once;
-            appendMacroOutlineItems(blocks, (macroParts != nullptr ? *macroParts : once).mirroredPartsOf(shapes),
-                                    location, items, unprinted);
-        }
+    } else if (aperture.asMacro() != nullptr) {
+        appendMacroFlashItems(blocks, location,
+                              std::get<GerberApertureTemplate::Macro>(aperture.shape()).shapes, items,
+                              unprinted, macroParts);
     }
 }
 
@@ -169,44 +233,6 @@ PatternItemPtr itemFromArc(GerberItemBlocks& blocks, const GerberDrawingCommand:
     return blocks.make<Arc>(
         arc.center, Zovudidova::radians(start), Zovudidova::radians(start + sweep), radius,
         sweep >= 0.0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
-}
-
-bool hasFiniteBounds(const Limits& box) {
-    return std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
-           std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
-}
-
-// Widens the box so that it holds the other one, whichever way round the other's
-// bounds lie on each axis.
-void widen(Limits& limits, const Limits& other) {
-    limits.minX = std::min({limits.minX, other.minX, other.maxX});
-    limits.maxX = std::max({limits.maxX, other.minX, other.maxX});
-    limits.minY = std::min({limits.minY, other.minY, other.maxY});
-    limits.maxY = std::max({limits.maxY, other.minY, other.maxY});
-    limits.minZ = std::min({limits.minZ, other.minZ, other.maxZ});
-    limits.maxZ = std::max({limits.maxZ, other.minZ, other.maxZ});
-}
-
-// The box of the items' own boxes, each measured once; none for no items.
-struct ItemsBox {
-    // False when an item's box lies beyond the range of numbers.
-    bool finite = true;
-    std::optional<Limits> box;
-};
-
-ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
-    ItemsBox result;
-    for (const PatternItemPtr& item : items) {
-        const Limits box = item->limits();
-        if (!hasFiniteBounds(box)) {
-            return {false, std::nullopt};
-        }
-        if (!result.box) {
-            result.box = box;
-        }
-        widen(*result.box, box);
-    }
-    return result;
 }
 
 } // namespace
@@ -242,12 +268,21 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     }
     auto* region = command.asRegion();
     if (region != nullptr &&
-        (!regionPlaces_.empty() || OrderedRegionFills::worthAWorker(region->outline.size()))) {
+        (regionsFilling_ > 0 || OrderedRegionFills::worthAWorker(region->outline.size()))) {
         // Filled beside the parser; its pieces take this place among the
         // items when the builder finishes. A small region while no other
         // waits is filled here at once, as the other commands are made.
         fills_.add(std::move(region->outline));
-        regionPlaces_.push_back(items_.size());
+        ++regionsFilling_;
+        deferred_.push_back({items_.size(), true});
+        return;
+    }
+    if (const auto* flash = command.asFlash();
+        flash != nullptr && flash->apertureTemplate.asMacro() != nullptr) {
+        macroFlashes_.push_back(
+            {flash->location,
+             std::get<GerberApertureTemplate::Macro>(flash->apertureTemplate.shape()).shapes});
+        deferred_.push_back({items_.size(), false});
         return;
     }
     // Each item's own box: for a flash that is the pad's whole extent, so a pad
@@ -255,56 +290,82 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     // alone; for an arc the curve itself, not its whole circle.
     const std::size_t first = items_.size();
     appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_, &macroParts_);
+    if (command.asArc() == nullptr) {
+        includeItemsFrom(items_, first);
+        return;
+    }
     // A pad's size can take it beyond the range where its centre is not.
-    const ItemsBox made = boxOfItems(std::span(items_).subspan(first));
-    if (!made.finite) {
+    if (!boxOfItems(std::span(items_).subspan(first)).finite) {
         items_.resize(first);
         ++unprinted_.beyondRange;
         return;
     }
-    if (command.asArc() != nullptr) {
-        include(command.limits());
+    include(command.limits());
+}
+
+void GerberPatternBuilder::includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first) {
+    include(items, first, boxOfItems(std::span(items).subspan(first)));
+}
+
+void GerberPatternBuilder::include(std::vector<PatternItemPtr>& items, std::size_t first,
+                                   const ItemsBox& made) {
+    if (!made.finite) {
+        items.resize(first);
+        ++unprinted_.beyondRange;
     } else if (made.box) {
         include(*made.box);
     }
 }
 
 void GerberPatternBuilder::finish() {
-    if (regionPlaces_.empty()) {
+    if (deferred_.empty()) {
         return;
     }
-    std::vector<FilledRegion> regions = fills_.takeAll();
+    std::vector<FilledRegion> regions = regionsFilling_ > 0 ? fills_.takeAll() : std::vector<FilledRegion>();
+    // The items in command order: those made as their commands came, and
+    // between them each deferred command's, made or moved here in turn.
+    // Room for them all at once, so that the list is not moved as it grows:
+    // a flash gives a disc per circle and, nearly always, a polygon per part.
     std::size_t count = items_.size();
-    for (FilledRegion& region : regions) {
-        unprinted_.outlinesWithoutArea += region.enclosesNoArea() ? 1 : 0;
-        const ItemsBox pieces = boxOfItems(region.polygons);
-        if (!pieces.finite) {
-            region.polygons.clear();
-            ++unprinted_.beyondRange;
-        } else if (pieces.box) {
-            include(*pieces.box);
-        }
+    for (const FilledRegion& region : regions) {
         count += region.polygons.size();
     }
-    // The items make room for the regions' pieces where they stand, from the
-    // last region back, each region's pieces let go of once they are moved.
-    std::size_t end = items_.size();
-    items_.reserve(count);
-    items_.resize(count);
-    auto to = items_.end();
-    for (std::size_t k = regions.size(); k-- > 0;) {
-        const auto place = items_.begin() + static_cast<std::ptrdiff_t>(regionPlaces_[k]);
-        to = std::move_backward(place, items_.begin() + static_cast<std::ptrdiff_t>(end), to);
-        end = regionPlaces_[k];
-        std::vector<PatternItemPtr>& parts = regions[k].polygons;
-        to -= static_cast<std::ptrdiff_t>(parts.size());
-        std::move(parts.begin(), parts.end(), to);
-        parts = std::vector<PatternItemPtr>();
-        if (regions[k].refused) {
-            ++unprinted_.refusedRegions;
+    for (const MacroFlash& flash : macroFlashes_) {
+        count += flash.shapes->discs.size();
+        for (const RegionPieces& outline : macroParts_.mirroredPartsOf(flash.shapes).outlines) {
+            count += outline.pieces.size();
         }
     }
-    regionPlaces_.clear();
+    std::vector<PatternItemPtr> merged;
+    merged.reserve(count);
+    std::size_t made = 0;
+    std::size_t nextRegion = 0;
+    std::size_t nextFlash = 0;
+    for (const Deferred& command : deferred_) {
+        std::move(items_.begin() + static_cast<std::ptrdiff_t>(made),
+                  items_.begin() + static_cast<std::ptrdiff_t>(command.place), std::back_inserter(merged));
+        made = command.place;
+        const std::size_t first = merged.size();
+        if (!command.region) {
+            const MacroFlash& flash = macroFlashes_[nextFlash++];
+            const ItemsBox box = appendMacroFlashItems(blocks_, flash.location, flash.shapes, merged,
+                                                       &unprinted_, &macroParts_);
+            include(merged, first, box);
+            continue;
+        }
+        FilledRegion& region = regions[nextRegion++];
+        unprinted_.outlinesWithoutArea += region.enclosesNoArea() ? 1 : 0;
+        unprinted_.refusedRegions += region.refused ? 1 : 0;
+        std::move(region.polygons.begin(), region.polygons.end(), std::back_inserter(merged));
+        // Each region's pieces let go of once they are moved.
+        region.polygons = std::vector<PatternItemPtr>();
+        includeItemsFrom(merged, first);
+    }
+    std::move(items_.begin() + static_cast<std::ptrdiff_t>(made), items_.end(), std::back_inserter(merged));
+    items_ = std::move(merged);
+    deferred_.clear();
+    regionsFilling_ = 0;
+    macroFlashes_ = std::vector<MacroFlash>();
 }
 
 void GerberPatternBuilder::include(const Limits& box) {

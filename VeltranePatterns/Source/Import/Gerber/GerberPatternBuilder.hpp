@@ -4,6 +4,7 @@
 // about the x axis, and the box those items cover.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +43,13 @@ struct GerberUnprintedShapes {
     std::size_t beyondRange = 0;
 };
 
+// The box of a command's items, each item's box taken once; none for no items.
+struct GerberItemsBox {
+    // False when an item's box lies beyond the range of numbers.
+    bool finite = true;
+    std::optional<Limits> box;
+};
+
 // The kinds of item a command's stroke or flash becomes, made in blocks, and
 // the polygons of flashed pads, made in chunks: a photoplot may give hundreds
 // of thousands of them.
@@ -58,12 +66,15 @@ class GerberPatternBuilder {
     // items: one for a line, an arc or a flash of a circle, a rectangle or a
     // polygon; three for an obround's flash (one if it is round); one per
     // primitive part of a macro flash and one per convex part of a region.
-    // Regions are filled on worker threads meanwhile: their items, and what
-    // they add to the box and to the refused regions, are there once the
-    // builder finishes.
+    // Regions are filled on worker threads meanwhile, and the items of macro
+    // flashes are made only when the builder finishes, once the parser has
+    // counted what all of them would cost (a file that asks too much is
+    // refused before any is made): their items, and what they add to the box
+    // and to the counts of shapes not printed, are there once the builder
+    // finishes.
     void addDrawingCommand(GerberDrawingCommand command);
-    // Waits for the regions' fills and puts their items in their commands'
-    // places; the results below are whole after this.
+    // Waits for the regions' fills, makes the macro flashes' items and puts
+    // them all in their commands' places; the results below are whole after this.
     void finish();
 
     // Millimetres until the file declares a unit.
@@ -87,7 +98,25 @@ class GerberPatternBuilder {
     std::size_t commandsBeyondRange() const { return unprinted_.beyondRange; }
 
   private:
+    // A macro flash kept for finish(), mirrored.
+    struct MacroFlash {
+        Coordinate location;
+        std::shared_ptr<const GerberApertureTemplate::MacroShapes> shapes;
+    };
+    // A command whose items finish() makes or collects: how many items came
+    // before it, and whether it is a region (the next of the fills) or a
+    // macro flash (the next of the macro flashes).
+    struct Deferred {
+        std::size_t place;
+        bool region;
+    };
+
     void include(const Limits& box);
+    // Measures the items from the first on; drops them and counts the command
+    // beyond range when a box is not a number, includes their box otherwise.
+    void includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first);
+    // The same with the items' box already measured.
+    void include(std::vector<PatternItemPtr>& items, std::size_t first, const GerberItemsBox& made);
 
     Zovudidova::DistanceUnit lengthUnit_ = Zovudidova::DistanceUnit::millimeters;
     GerberItemBlocks blocks_;
@@ -96,8 +125,10 @@ class GerberPatternBuilder {
     GerberUnprintedShapes unprinted_;
     GerberMacroOutlineParts macroParts_;
     OrderedRegionFills fills_;
-    // For each region given to the fills, in order, how many items came before it.
-    std::vector<std::size_t> regionPlaces_;
+    // The regions given to the fills and the macro flashes, in command order.
+    std::vector<Deferred> deferred_;
+    std::size_t regionsFilling_ = 0;
+    std::vector<MacroFlash> macroFlashes_;
 };
 
 // Appends the items a mirrored command becomes: a line for a line and an arc

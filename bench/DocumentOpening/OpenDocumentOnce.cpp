@@ -1,0 +1,87 @@
+// Opens one file in a fresh process as the operator opens it from the file
+// menu, offscreen: `OpenDocumentOnce FILE REPORT`. The window is built, the
+// document read and the preview painted; then the events are run until the
+// print order is ready. Writes to REPORT, in one line: the milliseconds from
+// the start of the opening to the drawn preview, to the print order ready, and
+// the megabytes of the process's peak resident size above its resident size
+// just before the opening (the program idle, its libraries loaded).
+// Exits with 0 when the document opened.
+
+#include <time.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QThread>
+
+#include "Dotfield/Instrument/Settings/UserDefaults.hpp"
+#include "Dotfield/Platform/AllocatorSettings.hpp"
+#include "Dotfield/Printing/Document/PatternDocument.hpp"
+#include "Dotfield/Printing/Document/PatternDocumentController.hpp"
+#include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
+#include "Dotfield/Printing/UI/PatternDocumentWindows.hpp"
+#include "Dotfield/Robotics/Robot.hpp"
+
+namespace {
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A field of /proc/self/status in megabytes (VmRSS, VmHWM).
+double statusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+class ReachablePositioner final : public Dotfield::Robot {
+  public:
+    using Robot::Robot;
+    Coordinate maximumMotorPosition() const override { return {400000.0, 400000.0, 100000.0}; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FILE REPORT\n", argv[0]);
+        return 2;
+    }
+    Dotfield::keepFreedMemoryForReuse();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    auto defaults = std::make_shared<Dotfield::UserDefaults>(Dotfield::UserDefaults::CustomDictionary{});
+    auto controller = std::make_shared<Dotfield::PatternDocumentController>(defaults);
+    controller->robot = Dotfield::Robot::make<ReachablePositioner>(defaults);
+    Dotfield::PatternDocumentWindows windows(controller);
+    QApplication::processEvents();
+    const double idleMegabytes = statusMegabytes("VmRSS");
+
+    const double start = monotonicSeconds();
+    Dotfield::PatternDocumentWindow* window = windows.openDocument(argv[1]);
+    if (window == nullptr) {
+        return 1;
+    }
+    // Shown: the window laid out and painted, preview and all.
+    QApplication::processEvents();
+    const double drawn = monotonicSeconds();
+    while (!window->document().optimizedPattern()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    const double ready = monotonicSeconds();
+    const double peakAboveIdle = statusMegabytes("VmHWM") - idleMegabytes;
+    std::ofstream(argv[2]) << 1000.0 * (drawn - start) << ' ' << 1000.0 * (ready - start) << ' '
+                           << peakAboveIdle << '\n';
+    return 0;
+}
