@@ -137,25 +137,31 @@ SimulatedUSBBus::collectCompletions(Clock::time_point now, std::chrono::nanoseco
                 const std::optional<std::chrono::nanoseconds> due =
                     SimulatedAdapter::dataPacketDue(state, packetSize, latencyOnLine);
                 const bool arrived = !state.arrivals.empty() && state.arrivals.front() <= lineNow;
+                const Clock::time_point quietPacketDue =
+                    state.firstQuietPacketEarly && state.lastPacketCarriedBytes
+                        ? state.lastPacket
+                        : onFrameGrid(state.lastPacket + latency);
                 if (due && *due <= lineNow && capacity >= 2) {
                     SimulatedAdapter::takeArrivedBytes(state, std::min(packetSize, capacity), capacity, lineNow,
                                                        lineNow >= state.lastDataPacket + latencyOnLine,
                                                        completion.content);
                     state.lastDataPacket = lineNow;
                     state.lastPacket = now;
+                    state.lastPacketCarriedBytes = true;
                     complete = true;
-                } else if (!arrived && now >= onFrameGrid(state.lastPacket + latency)) {
+                } else if (!arrived && now >= quietPacketDue) {
                     // Nothing has reached the adapter yet: a status-only packet.
                     completion.content = {static_cast<std::uint8_t>(state.modemStatus | modemStatusReservedBit),
                                           state.lineStatus};
                     state.lastPacket = now;
+                    state.lastPacketCarriedBytes = false;
                     complete = true;
                 } else {
                     if (due && *due > lineNow) {
                         nextLineDue = std::min(nextLineDue, *due);
                     }
                     if (!arrived) {
-                        nextDue = std::min(nextDue, onFrameGrid(state.lastPacket + latency));
+                        nextDue = std::min(nextDue, quietPacketDue);
                     }
                 }
             }

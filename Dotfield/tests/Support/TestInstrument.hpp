@@ -33,7 +33,8 @@ class TestInstrument final : public Simulators::SimulatedDropwright {
     }
 
     // Opens a link to one of the instrument's adapters; it is closed with the
-    // instrument.
+    // instrument. A timing on the machine's clock is put on the world's
+    // (WorldLinkClock).
     std::shared_ptr<SerialPort> openPort(const SerialPortProperties& properties,
                                          const SerialPortTiming& timing = serialPortTiming());
     // What a robot is given to open its link with (the links it opens are
