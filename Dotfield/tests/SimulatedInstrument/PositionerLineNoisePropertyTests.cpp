@@ -114,8 +114,11 @@ class NoiseSource {
             return changedByte();
         }
     }
+    // A byte changed into another value; mostly by its low bits, which turn
+    // a digit into another digit (a reading that still reads as a number).
     ReplyFault changedByte() {
-        return ReplyFault::corrupt(below(12), static_cast<std::uint8_t>(1 + below(255)));
+        const std::size_t mask = chance(0.6) ? 1 + below(9) : 1 + below(255);
+        return ReplyFault::corrupt(below(12), static_cast<std::uint8_t>(mask));
     }
 
     // Before the reply, at a place inside a short reply, or after it.
@@ -205,6 +208,8 @@ struct Phase {
     // 0: the axes stand.
     double speed;
     int questions;
+    // How often a question is one of the position, rather than of a status.
+    double positionShare;
 };
 
 // The slowest speed (µm/s) every model's controllers take.
@@ -234,7 +239,7 @@ const std::vector<PositionerCase>& positionerCases() {
 class PositionerLineNoise : public ::testing::TestWithParam<PositionerCase> {};
 
 // The questions asked, the replies each takes at rest undisturbed, and how
-// often each is drawn.
+// often each is drawn among the status questions.
 enum class Question { position, axesMoving, needsToHome };
 
 struct Asked {
@@ -306,9 +311,9 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
     // The robot's positions against the world's: the same but for where
     // each controller counts from.
     const Coordinate offset = under.read() - under.worldPosition();
-    std::vector<Asked> asked{{Question::position, "position", 0.5},
-                             {Question::axesMoving, "axes moving", 0.35},
-                             {Question::needsToHome, "needs to home", 0.15}};
+    std::vector<Asked> asked{{Question::position, "position", 0.0},
+                             {Question::axesMoving, "axes moving", 0.7},
+                             {Question::needsToHome, "needs to home", 0.3}};
     const auto ask = [&](Question question) {
         switch (question) {
         case Question::position:
@@ -328,15 +333,14 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
         question.replies = under.peer().replyCount() - before;
         ASSERT_GT(question.replies, 0u) << question.name;
     }
-    std::discrete_distribution<std::size_t> drawQuestion(
-        {asked[0].weight, asked[1].weight, asked[2].weight});
+    std::discrete_distribution<std::size_t> drawStatus({asked[1].weight, asked[2].weight});
 
     // The slowest speed, and the fastest the robot takes (no faster than
     // 300 mm/s, the Desktop's top speed and the preferences' highest).
     const double fastest = std::min(under.robot().speedLimits().maximumVelocity.x, 300000.0);
-    const std::vector<Phase> phases{{"at rest", 0.0, 400},
-                                    {"at the slowest speed", slowestSpeed, 250},
-                                    {"at the top speed", fastest, 350}};
+    const std::vector<Phase> phases{{"at rest", 0.0, 400, 0.5},
+                                    {"at the slowest speed", slowestSpeed, 200, 0.6},
+                                    {"at the top speed", fastest, 400, 0.7}};
     for (const Phase& phase : phases) {
         SCOPED_TRACE(phase.name);
         int refused = 0;
@@ -346,7 +350,7 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
                 under.startMove(phase.speed, outwards);
                 outwards = !outwards;
             }
-            const Asked& now = asked[noise.draw(drawQuestion)];
+            const Asked& now = noise.chance(phase.positionShare) ? asked[0] : asked[1 + noise.draw(drawStatus)];
             SCOPED_TRACE(now.name);
             under.peer().clearFaults();
             if (noise.chance(0.75)) {
