@@ -89,6 +89,13 @@ SimulatedUSBBus::TransferCounts SimulatedUSBBus::transferCounts() const {
     return transferCounts_;
 }
 
+std::size_t SimulatedUSBBus::bulkInTransfersWaiting(const SimulatedAdapter& adapter, int interface) const {
+    std::lock_guard guard(core_->mutex);
+    return static_cast<std::size_t>(std::count_if(pending_.begin(), pending_.end(), [&](const Pending& entry) {
+        return entry.adapter.get() == &adapter && entry.interface == interface && !entry.cancelled;
+    }));
+}
+
 int SimulatedUSBBus::init() {
     std::lock_guard guard(core_->mutex);
     return initFails_ ? LIBUSB_ERROR_OTHER : LIBUSB_SUCCESS;

@@ -144,6 +144,7 @@ class PositionerUnderNoise {
         Testing::SimulatedInstrumentBuilder builder(link.model);
         builder.worldClock(clock_).start({20000.0, 30000.0, 20000.0}).withoutSurface();
         instrument_ = builder.build();
+        instrument_->letIdleLinksMoveTheWorld();
         robot_ = Testing::makeRobotModel(link.model, store_);
         initializeConnectionToRobot(*robot_, instrument_->opener());
     }
@@ -300,8 +301,10 @@ class Truth {
 };
 
 // Three questions in four are disturbed by noise in one of their replies;
-// of the rest, every other one by a lone byte sent between questions (at once,
-// or a moment later, so that it may arrive inside the next question).
+// of the rest, every other one by a lone byte sent between questions, which
+// the world's time, moved on by a moment, puts before or inside the next
+// question. The world is stepped: its time passes with the bytes on the line
+// and the links' waits (WorldLinkClock), never with the machine's.
 TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
     const ScopedMainThreadPump mainThread;
     const PositionerCase& link = GetParam();
@@ -363,7 +366,10 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
                     under.peer().queueReplyFault(noise.changedByte());
                 }
             } else if (noise.chance(0.5)) {
-                under.peer().sendUnprompted({noise.byte()}, std::chrono::microseconds(noise.below(3000)));
+                // Sent now; the world moves on by up to 3 ms before the
+                // question, so that the byte comes before it or inside it.
+                under.peer().sendUnprompted({noise.byte()});
+                under.clock().advance(std::chrono::microseconds(noise.below(3000)));
             }
             Truth truth(link, under, offset, phase.speed);
             try {
@@ -394,8 +400,9 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
             ASSERT_TRUE(Testing::eventually([&] { return !under.peer().hasPendingReplies(); }));
             under.clock().advance(std::chrono::milliseconds(noise.below(20)));
         }
-        // A disturbed question is asked again: hardly any ends without an answer.
-        EXPECT_LE(refused, phase.questions / 20);
+        // A reply the line disturbed is asked again: no question, disturbed
+        // once, ends without an answer.
+        EXPECT_EQ(refused, 0);
     }
 }
 

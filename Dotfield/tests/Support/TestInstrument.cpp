@@ -4,6 +4,7 @@
 
 #include "Dotfield/Instrument/SerialLink/OpenSerialPort.hpp"
 #include "Dotfield/tests/Support/WorldLinkClock.hpp"
+#include "adapterdriver/Device/DeviceExtension.hpp"
 
 namespace Dotfield::Testing {
 
@@ -22,16 +23,37 @@ std::shared_ptr<SerialPort> TestInstrument::openPort(const SerialPortProperties&
     // machine's time on its links.)
     SerialPortTiming onWorldTime = timing;
     const auto& worldClock = world()->clock();
-    const bool stepsOrRuns = std::dynamic_pointer_cast<Simulators::SteppedWorldClock>(worldClock) ||
-                             std::dynamic_pointer_cast<Simulators::RealTimeWorldClock>(worldClock);
-    if (onWorldTime.clock == systemClock() && stepsOrRuns) {
-        onWorldTime.clock = std::make_shared<WorldLinkClock>(worldClock);
+    const bool stepped = std::dynamic_pointer_cast<Simulators::SteppedWorldClock>(worldClock) != nullptr;
+    const bool runs = std::dynamic_pointer_cast<Simulators::RealTimeWorldClock>(worldClock) != nullptr;
+    if (onWorldTime.clock == systemClock() && (stepped || runs)) {
+        onWorldTime.clock = std::make_shared<WorldLinkClock>(
+            worldClock, stepped && idleLinksMoveTheWorld_ ? lineIdle(properties.portName) : std::function<bool()>{});
     }
     auto port = openSerialPort(properties.portName, properties.baudRate, properties.evenParity,
                                std::move(onWorldTime));
     std::lock_guard lock(portsMutex_);
     ports_.push_back(port);
     return port;
+}
+
+std::function<bool()> TestInstrument::lineIdle(const std::string& portName) const {
+    const auto startsWith = [&](const std::string& prefix) { return portName.rfind(prefix, 0) == 0; };
+    const bool relay = startsWith(Simulators::SimulatedInstrument::relayAdapterDescription().product);
+    const bool electronicsLine = startsWith(Simulators::SimulatedInstrument::dualAdapterDescription().product + " A");
+    const int interface = relay || electronicsLine ? Simulators::SimulatedInstrument::electronicsInterface
+                                                   : Simulators::SimulatedInstrument::positionerInterface;
+    std::shared_ptr<Simulators::SimulatedPeer> peer = positioner();
+    if (relay) {
+        peer = relayBox();
+    } else if (electronicsLine) {
+        peer = electronics();
+    }
+    return [this, relay, interface, peer] {
+        const auto adapter = relay ? cabling().relayAdapter() : cabling().dualAdapter();
+        // Upstream first: the peer, the adapter, then the driver's transfers.
+        return adapter && (!peer || !peer->hasPendingReplies()) && adapter->bytesTowardsHost(interface) == 0 &&
+               cabling().bus()->bulkInTransfersWaiting(*adapter, interface) == adapterdriver::receiveSlotCount;
+    };
 }
 
 TestInstrument::PortOpener TestInstrument::opener(SerialPortTiming timing) {
