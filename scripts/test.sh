@@ -28,11 +28,10 @@ DotfieldShellWindowTests 1 162
 VeltranePatternsDXFTests 1 159
 VeltranePatternsToolPathTests 1 158
 DotfieldPrintingOnSimulatedInstrumentTests 1 119
-DotfieldPositionerLineNoiseTests 1 104
 DotfieldElectronicsTests 1 60
-DotfieldElectronicsLineNoiseTests 1 60
-DotfieldLineNoiseTests 1 45
 DotfieldRelayTests 1 40
+DotfieldPositionerLineNoiseTests 1 30
+DotfieldSerialLinkTests 1 25
 ---
 COSTS
 }

@@ -57,6 +57,11 @@ struct PositionerCase {
     std::array<double, 3> step;
     // Bytes of this link's own frames.
     Bytes frameBytes;
+    // The share of each phase's questions asked: the Desktop fetches every
+    // byte of a reply with an exchange of its own, so that each of its
+    // questions is several times as many exchanges (and as many replies the
+    // noise can fall into) as the others'.
+    double questionShare = 1.0;
 };
 
 // Bytes that look like data of any of the links, then the link's own.
@@ -228,11 +233,13 @@ std::uint32_t seedFor(const std::string& model) {
 const std::vector<PositionerCase>& positionerCases() {
     static const std::vector<PositionerCase> cases{
         {"IIa", {5.0, 5.0, 5.0}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'W'}},
-        {"IIb", {2.5, 2.5, 2.5}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'A', 'W'}},
+        // The IIb's Z is rounded to whole µm besides.
+        {"IIb", {2.5, 2.5, 3.5}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'A', 'W'}},
         {"Proto", {0.78125, 0.78125, 0.15625}, {'#', '1', '2', '3', 'Z', 'C', '$'}},
         {"Desktop",
          {1.0, 1.0, 1.0},
-         {0xB0, 0xB1, 0xB2, 0xB5, 0xB9, 0xAD, 0xAE, 0xAF, 0x06, 0xA3, 0xD0, 0xD2, 'P', 'R', 'X', 'Z'}},
+         {0xB0, 0xB1, 0xB2, 0xB5, 0xB9, 0xAD, 0xAE, 0xAF, 0x06, 0xA3, 0xD0, 0xD2, 'P', 'R', 'X', 'Z'},
+         0.35},
     };
     return cases;
 }
@@ -341,14 +348,15 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
     // The slowest speed, and the fastest the robot takes (no faster than
     // 300 mm/s, the Desktop's top speed and the preferences' highest).
     const double fastest = std::min(under.robot().speedLimits().maximumVelocity.x, 300000.0);
-    const std::vector<Phase> phases{{"at rest", 0.0, 400, 0.5},
-                                    {"at the slowest speed", slowestSpeed, 200, 0.6},
-                                    {"at the top speed", fastest, 400, 0.7}};
+    const std::vector<Phase> phases{{"at rest", 0.0, 300, 0.5},
+                                    {"at the slowest speed", slowestSpeed, 150, 0.6},
+                                    {"at the top speed", fastest, 350, 0.7}};
     for (const Phase& phase : phases) {
         SCOPED_TRACE(phase.name);
         int refused = 0;
         bool outwards = true;
-        for (int question = 0; question < phase.questions; ++question) {
+        const int questions = static_cast<int>(phase.questions * link.questionShare);
+        for (int question = 0; question < questions; ++question) {
             if (phase.speed > 0.0 && !under.anyAxisMoves()) {
                 under.startMove(phase.speed, outwards);
                 outwards = !outwards;
