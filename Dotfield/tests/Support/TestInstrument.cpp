@@ -17,17 +17,20 @@ TestInstrument::~TestInstrument() {
 
 std::shared_ptr<SerialPort> TestInstrument::openPort(const SerialPortProperties& properties,
                                                      const SerialPortTiming& timing) {
-    // Unless the test gives its links a clock of its own, they run on the
-    // world's: the time they measure is the time the world moved in. (A
-    // world clock of a test's own making that moves as it is read keeps the
-    // machine's time on its links.)
+    // On a stepped world, unless the test gives its links a clock of its
+    // own, the positioner's runs on the world's: the time between two
+    // position reads is the time the axes moved in. So do the others where
+    // idle links move the world. (Links to a world in real time keep the
+    // machine's clock unless the test gives them a WorldLinkClock.)
     SerialPortTiming onWorldTime = timing;
     const auto& worldClock = world()->clock();
     const bool stepped = std::dynamic_pointer_cast<Simulators::SteppedWorldClock>(worldClock) != nullptr;
-    const bool runs = std::dynamic_pointer_cast<Simulators::RealTimeWorldClock>(worldClock) != nullptr;
-    if (onWorldTime.clock == systemClock() && (stepped || runs)) {
+    const bool moving = stepped && idleLinksMoveTheWorld_;
+    const bool positionerLine = properties.portName.rfind(
+                                    Simulators::SimulatedInstrument::dualAdapterDescription().product + " B", 0) == 0;
+    if (onWorldTime.clock == systemClock() && stepped && (positionerLine || moving)) {
         onWorldTime.clock = std::make_shared<WorldLinkClock>(
-            worldClock, stepped && idleLinksMoveTheWorld_ ? lineIdle(properties.portName) : std::function<bool()>{});
+            worldClock, moving ? lineIdle(properties.portName) : std::function<bool()>{});
     }
     auto port = openSerialPort(properties.portName, properties.baudRate, properties.evenParity,
                                std::move(onWorldTime));

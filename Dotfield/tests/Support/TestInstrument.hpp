@@ -35,8 +35,9 @@ class TestInstrument final : public Simulators::SimulatedDropwright {
     }
 
     // Opens a link to one of the instrument's adapters; it is closed with the
-    // instrument. A timing on the machine's clock is put on the world's
-    // (WorldLinkClock).
+    // instrument. On a stepped world, a positioner link's timing on the
+    // machine's clock is put on the world's (WorldLinkClock), and every
+    // link's where idle links move the world.
     std::shared_ptr<SerialPort> openPort(const SerialPortProperties& properties,
                                          const SerialPortTiming& timing = serialPortTiming());
     // What a robot is given to open its link with (the links it opens are
