@@ -13,6 +13,29 @@ test_jobs=$(( 3 * $(nproc) ))
 scripts/check-layers.sh
 scripts/install-deps.sh
 
+# ctest starts its tests in decreasing order of cost, the time each took in
+# the tree's earlier runs. A fresh tree has none, and a long program started
+# last keeps the run going alone at its end: this seeds the costs of the
+# longest programs (seconds in the sanitized tree on two cores), so they
+# start first. A tree's own measured costs, once it has them, are kept.
+seed_test_costs() {
+  local costs="$1/Testing/Temporary/CTestCostData.txt"
+  [ -f "$costs" ] && return 0
+  mkdir -p "$(dirname "$costs")"
+  cat >"$costs" <<'COSTS'
+DotfieldEndToEndTests 1 257
+DotfieldShellWindowTests 1 162
+VeltranePatternsDXFTests 1 159
+VeltranePatternsToolPathTests 1 158
+DotfieldPrintingOnSimulatedInstrumentTests 1 119
+DotfieldElectronicsTests 1 60
+DotfieldRelayTests 1 40
+DotfieldPositionerLineNoiseTests 1 30
+DotfieldSerialLinkTests 1 25
+---
+COSTS
+}
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -21,10 +44,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # a third of the optimised build's compile time and a tenth of the debug one's.
 scripts/build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DDOTFIELD_SANITIZE=address,undefined -DDOTFIELD_WERROR=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+seed_test_costs build-test
 (cd build-test && ctest --output-on-failure --parallel "$test_jobs" --timeout 300)
 
 # The build that ships: scripts/run.sh's configuration, with the tests.
 scripts/build.sh build-rel -DCMAKE_BUILD_TYPE=Release -DDOTFIELD_WERROR=ON -DDOTFIELD_BUILD_BENCHMARKS=OFF
+seed_test_costs build-rel
 (cd build-rel && ctest --output-on-failure --parallel "$test_jobs" --timeout 300)
 # The program's windows on desktops with window managers (Xvfb with openbox,
 # fluxbox and icewm, at 1366 x 768 and 1920 x 1080), from the Release build.

@@ -35,19 +35,23 @@ bool agreeInMotion(const Coordinate& first, const Coordinate& second, const Axis
 
 } // namespace
 
-Coordinate reachAtSpeeds(const AxisValues& speeds, Clock::Duration elapsed, Clock::Duration allowance) {
-    const double seconds = std::chrono::duration<double>(std::max(elapsed, Clock::Duration::zero()) + allowance).count();
-    return {std::fabs(speeds.x) * seconds, std::fabs(speeds.y) * seconds, std::fabs(speeds.z) * seconds};
+Coordinate reachAtSpeeds(const AxisValues& speeds, Clock::Duration elapsed, const Coordinate& oneCount) {
+    const double seconds = std::chrono::duration<double>(std::max(elapsed, Clock::Duration::zero())).count();
+    return {std::fabs(speeds.x) * seconds + std::fabs(oneCount.x),
+            std::fabs(speeds.y) * seconds + std::fabs(oneCount.y),
+            std::fabs(speeds.z) * seconds + std::fabs(oneCount.z)};
 }
 
-Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& clock) {
+Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& linkClock) {
     std::optional<Coordinate> previous;
     Clock::TimePoint previousStart{};
     ReadAttempts attempts;
     for (int left = mostPositionReads; left > 0; --left) {
-        const Clock::TimePoint start = clock.now();
+        const Clock::TimePoint start = linkClock.now();
         try {
             const Coordinate reading = checks.read();
+            // The span ends with the read: the status asked below is not part of it.
+            const Clock::TimePoint end = linkClock.now();
             attempts.answered();
             if (!checks.plausible(reading)) {
                 Diagnostics::printWithContext("Refused a position reading no axis can have: " + describe(reading));
@@ -59,7 +63,7 @@ Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& cloc
                     return reading;
                 }
                 const AxisFlags moving = checks.axesMoving();
-                if (agreeInMotion(*previous, reading, moving, checks.reach(clock.now() - previousStart))) {
+                if (agreeInMotion(*previous, reading, moving, checks.reach(end - previousStart))) {
                     return reading;
                 }
                 Diagnostics::printWithContext("Position readings that disagree: " + describe(*previous) +

@@ -11,7 +11,11 @@
 //    what two reads of standing axes do;
 //  - two readings that differ are taken only when the status of every axis
 //    that differs says it moves, and it differs by no more than the axis can
-//    travel between the start of the first read and the end of the second;
+//    travel, at the speed it was last given, between the start of the first
+//    read and the end of the second on the link's own clock, plus one count
+//    of its controller (each reading rounds the axis to a whole count). The
+//    axis was where a reading says at some moment inside that read, so
+//    nothing more is allowed: the reads' own line time is inside the span;
 //  - a refused reply or reading is dropped (the line settled by the reader)
 //    and the position read again, at most mostPositionReads times.
 //
@@ -39,20 +43,21 @@ struct PositionReadChecks {
     // Which axes the controllers say move now; asked only when two
     // readings differ. Throws CommunicationsError.
     std::function<VeltranePatterns::AxisFlags()> axesMoving;
-    // The farthest (µm) each axis can travel in the time given.
+    // How far apart (µm) two readings of each axis may lie when the first
+    // read began the time given before the second one ended.
     std::function<VeltranePatterns::Coordinate(Clock::Duration)> reach;
     // Whether a reading can be a position of the axes at all.
     std::function<bool(const VeltranePatterns::Coordinate&)> plausible;
 };
 
-// How far axes running at these speeds (µm/s) travel in the time, and in the
-// time the line takes for two readings besides (the allowance), which the
-// clock of a simulated instrument need not have seen pass.
+// How far axes running at these speeds (µm/s) travel in the time, plus one
+// count (µm) of each axis's controller.
 VeltranePatterns::Coordinate reachAtSpeeds(const AxisValues& speeds, Clock::Duration elapsed,
-                                           Clock::Duration allowance);
+                                           const VeltranePatterns::Coordinate& oneCount);
 
-// The confirmed position. Throws the CommunicationsError of the last failed
-// read, or corruptedResponse when the readings kept disagreeing.
-VeltranePatterns::Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& clock);
+// The confirmed position, the reads timed on the link's clock. Throws the
+// CommunicationsError of the last failed read, or corruptedResponse when the
+// readings kept disagreeing.
+VeltranePatterns::Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& linkClock);
 
 } // namespace Dotfield

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Robotics/ConfirmedPosition.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
@@ -292,13 +293,16 @@ bool Robot::isPlausiblePosition(const Coordinate& reading) const {
 
 Coordinate Robot::confirmedReading(const std::function<Coordinate()>& read,
                                    const std::function<AxisFlags()>& axesMoving, const AxisValues& speeds,
-                                   Clock::Duration lineTime) const {
+                                   const Coordinate& oneCount) const {
+    // The time between the reads is the link's: the time its bytes, and so
+    // the controllers' readings, were taken in.
+    const std::shared_ptr<SerialPort> port = serialPort();
     return confirmedPosition(
         {.read = read,
          .axesMoving = axesMoving,
-         .reach = [&](Clock::Duration elapsed) { return reachAtSpeeds(speeds, elapsed, lineTime); },
+         .reach = [&](Clock::Duration elapsed) { return reachAtSpeeds(speeds, elapsed, oneCount); },
          .plausible = [this](const Coordinate& reading) { return isPlausiblePosition(reading); }},
-        *clock_);
+        port ? *port->timing().clock : *clock_);
 }
 
 Coordinate Robot::limitedToTravel(const Coordinate& target) const {

@@ -292,10 +292,12 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // The position confirmed by a second reading (ConfirmedPosition.hpp), a
     // plausible one (isPlausiblePosition): `read` gives one reading (µm),
     // `axesMoving` the axes the controllers say run, `speeds` how fast they
-    // run (µm/s) and `lineTime` how long two readings keep the line busy.
+    // run (µm/s) and `oneCount` the step (µm) in which each axis's
+    // controller reports it. The reads are timed on the link's clock.
     // Throws CommunicationsError.
-    Coordinate confirmedReading(const std::function<Coordinate()>& read, const std::function<AxisFlags()>& axesMoving,
-                                const AxisValues& speeds, Clock::Duration lineTime) const;
+    Coordinate confirmedReading(const std::function<Coordinate()>& read,
+                                const std::function<AxisFlags()>& axesMoving, const AxisValues& speeds,
+                                const Coordinate& oneCount) const;
     // What a wait does when it finds movementAborted set (the caller has
     // cleared it): halts, reads the position back, stores and publishes it,
     // and throws abortedDuringMove logged under the function's name. An error

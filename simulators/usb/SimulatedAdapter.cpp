@@ -178,6 +178,11 @@ void SimulatedAdapter::setModemStatus(int interface, std::uint8_t modemStatus, s
     state.lineStatus = lineStatus;
 }
 
+void SimulatedAdapter::sendFirstQuietPacketEarly(int interface, bool early) {
+    std::lock_guard guard(core_->mutex);
+    interfaceAt(interface).firstQuietPacketEarly = early;
+}
+
 SerialLineSettings SimulatedAdapter::lineSettings(int interface) const {
     std::lock_guard guard(core_->mutex);
     return interfaceAt(interface).settings;

@@ -60,6 +60,12 @@ public:
     void injectBulkIn(int interface, std::vector<std::uint8_t> transferContent);
     void injectStall(int interface);
 
+    // Fault: the first status-only packet after a packet that carried bytes
+    // goes out at once instead of a latency period later, as from an adapter
+    // whose timer ran on while a full packet went out early. Only the
+    // packets after it are a whole period apart.
+    void sendFirstQuietPacketEarly(int interface, bool early);
+
     // The modem status (high nibble: CTS 0x10, DSR 0x20, RI 0x40, DCD 0x80)
     // and line status sent at the head of every packet.
     void setModemStatus(int interface, std::uint8_t modemStatus, std::uint8_t lineStatus);
@@ -131,6 +137,10 @@ private:
         // The last status-only packet of an idle line, in the machine's
         // time: idle packets cost the host the same at any world rate.
         std::chrono::steady_clock::time_point lastPacket{};
+        // Whether that last packet carried bytes, and whether the status-only
+        // packet after such a one goes out at once (sendFirstQuietPacketEarly).
+        bool lastPacketCarriedBytes = false;
+        bool firstQuietPacketEarly = false;
         std::vector<std::uint8_t> unclaimedWrites;
     };
 

@@ -89,6 +89,13 @@ SimulatedUSBBus::TransferCounts SimulatedUSBBus::transferCounts() const {
     return transferCounts_;
 }
 
+std::size_t SimulatedUSBBus::bulkInTransfersWaiting(const SimulatedAdapter& adapter, int interface) const {
+    std::lock_guard guard(core_->mutex);
+    return static_cast<std::size_t>(std::count_if(pending_.begin(), pending_.end(), [&](const Pending& entry) {
+        return entry.adapter.get() == &adapter && entry.interface == interface && !entry.cancelled;
+    }));
+}
+
 int SimulatedUSBBus::init() {
     std::lock_guard guard(core_->mutex);
     return initFails_ ? LIBUSB_ERROR_OTHER : LIBUSB_SUCCESS;
@@ -137,25 +144,31 @@ SimulatedUSBBus::collectCompletions(Clock::time_point now, std::chrono::nanoseco
                 const std::optional<std::chrono::nanoseconds> due =
                     SimulatedAdapter::dataPacketDue(state, packetSize, latencyOnLine);
                 const bool arrived = !state.arrivals.empty() && state.arrivals.front() <= lineNow;
+                const Clock::time_point quietPacketDue =
+                    state.firstQuietPacketEarly && state.lastPacketCarriedBytes
+                        ? state.lastPacket
+                        : onFrameGrid(state.lastPacket + latency);
                 if (due && *due <= lineNow && capacity >= 2) {
                     SimulatedAdapter::takeArrivedBytes(state, std::min(packetSize, capacity), capacity, lineNow,
                                                        lineNow >= state.lastDataPacket + latencyOnLine,
                                                        completion.content);
                     state.lastDataPacket = lineNow;
                     state.lastPacket = now;
+                    state.lastPacketCarriedBytes = true;
                     complete = true;
-                } else if (!arrived && now >= onFrameGrid(state.lastPacket + latency)) {
+                } else if (!arrived && now >= quietPacketDue) {
                     // Nothing has reached the adapter yet: a status-only packet.
                     completion.content = {static_cast<std::uint8_t>(state.modemStatus | modemStatusReservedBit),
                                           state.lineStatus};
                     state.lastPacket = now;
+                    state.lastPacketCarriedBytes = false;
                     complete = true;
                 } else {
                     if (due && *due > lineNow) {
                         nextLineDue = std::min(nextLineDue, *due);
                     }
                     if (!arrived) {
-                        nextDue = std::min(nextDue, onFrameGrid(state.lastPacket + latency));
+                        nextDue = std::min(nextDue, quietPacketDue);
                     }
                 }
             }

@@ -48,6 +48,10 @@ public:
         std::uint64_t submittedElsewhere = 0;
     };
     TransferCounts transferCounts() const;
+    // Bulk-in transfers of the adapter's interface submitted and not yet
+    // completed: a driver that has handled every transfer it got back has
+    // all its transfers waiting here.
+    std::size_t bulkInTransfersWaiting(const SimulatedAdapter& adapter, int interface) const;
 
     // adapterdriver::USBBackend
     int init() override;

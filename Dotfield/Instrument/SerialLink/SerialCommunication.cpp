@@ -33,9 +33,10 @@ std::string bytesAsText(const Bytes& bytes) {
 }
 
 // How long the line must stay quiet after bytes were discarded before the
-// discarding ends, and how often it looks at most.
+// discarding ends (a few characters' time at the slowest line), and when it
+// gives up against a device that never stops.
 constexpr std::chrono::milliseconds quietLineAfterDiscard{5};
-constexpr int discardRounds = 20;
+constexpr std::chrono::milliseconds discardLimit{100};
 // After a refused reply the line must stay quiet longer: many characters'
 // time at the slowest line (9600 baud, about 1 ms each) and several of the
 // adapter's latency ticks, so that the rest of a long reply is not left on
@@ -202,6 +203,27 @@ Bytes takeWaitingBytes(SerialPort& serialPort) {
     return chunk;
 }
 
+// Adds to `dropped` what the device sends until the line has stayed quiet for
+// `quiet` since the last byte, or `limit` has passed, both on the link's
+// clock; sleeps on it, waking when bytes come.
+void dropUntilQuiet(SerialPort& serialPort, Bytes& dropped, Clock::Duration quiet, Clock::Duration limit) {
+    const Clock& clock = *serialPort.timing().clock;
+    const auto giveUp = clock.now() + limit;
+    auto quietUntil = clock.now() + quiet;
+    while (true) {
+        serialPort.waitForReceivedBytes(std::min(quietUntil, giveUp));
+        const Bytes chunk = takeWaitingBytes(serialPort);
+        const auto now = clock.now();
+        if (!chunk.empty()) {
+            dropped.insert(dropped.end(), chunk.begin(), chunk.end());
+            quietUntil = now + quiet;
+        }
+        if (now >= quietUntil || now >= giveUp) {
+            return;
+        }
+    }
+}
+
 void logDiscarded(const Bytes& dropped) {
     if (!dropped.empty()) {
         printWithContext("Discarded " + std::to_string(dropped.size()) + " bytes that answer no question: " +
@@ -213,18 +235,14 @@ void logDiscarded(const Bytes& dropped) {
 
 std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort) {
     return serialPort.onPortQueue([&]() -> Bytes {
-        Bytes dropped;
+        Bytes dropped = takeWaitingBytes(serialPort);
+        if (dropped.empty()) {
+            return dropped;
+        }
         // Bytes that wait are often the head of a message still on the wire:
         // it is dropped whole, until the line stays quiet for a few
-        // characters' time (bounded, against a device that never stops).
-        for (int round = 0; round < discardRounds; ++round) {
-            const Bytes chunk = takeWaitingBytes(serialPort);
-            if (chunk.empty()) {
-                break;
-            }
-            dropped.insert(dropped.end(), chunk.begin(), chunk.end());
-            std::this_thread::sleep_for(quietLineAfterDiscard);
-        }
+        // characters' time.
+        dropUntilQuiet(serialPort, dropped, quietLineAfterDiscard, discardLimit);
         logDiscarded(dropped);
         return dropped;
     });
@@ -232,24 +250,8 @@ std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort) {
 
 std::vector<std::uint8_t> settleLineAfterRefusedReply(SerialPort& serialPort) {
     return serialPort.onPortQueue([&]() -> Bytes {
-        const Clock& clock = *serialPort.timing().clock;
-        const auto giveUp = clock.now() + settlingLimit;
         Bytes dropped = takeWaitingBytes(serialPort);
-        // Sleeps on the link's clock until bytes come or the line has stayed
-        // quiet for the settling time since the last of them.
-        auto quietUntil = clock.now() + settlingTime;
-        while (true) {
-            serialPort.waitForReceivedBytes(std::min(quietUntil, giveUp));
-            const Bytes chunk = takeWaitingBytes(serialPort);
-            const auto now = clock.now();
-            if (!chunk.empty()) {
-                dropped.insert(dropped.end(), chunk.begin(), chunk.end());
-                quietUntil = now + settlingTime;
-            }
-            if (now >= quietUntil || now >= giveUp) {
-                break;
-            }
-        }
+        dropUntilQuiet(serialPort, dropped, settlingTime, settlingLimit);
         logDiscarded(dropped);
         return dropped;
     });

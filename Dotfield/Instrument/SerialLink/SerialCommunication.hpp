@@ -40,9 +40,10 @@ std::uint32_t bytesAvailableOnSerialPort(SerialPort& serialPort);
 
 // Reads and drops every byte waiting in the receive queue (a reply that came
 // after its exchange gave up, the rest of a long reply, bytes nobody asked
-// for), until the line has stayed quiet for a few characters' time, and says
-// so in the log; returns them. A failing queue status is left
-// to the next driver call to report.
+// for), until the line has stayed quiet for a few characters' time on the
+// link's clock (at most a tenth of a second), and says so in the log;
+// returns them. Returns at once when nothing waits. A failing queue status
+// is left to the next driver call to report.
 std::vector<std::uint8_t> discardWaitingBytes(SerialPort& serialPort);
 
 // After a reply was refused (too long, garbled, not the question's): drops
@@ -62,13 +63,13 @@ void readEcho(const std::vector<std::uint8_t>& written, SerialPort& serialPort);
 
 // Whether the line has gone quiet after the bytes read so far: since the
 // packet that brought the last of them, the adapter sent packets without
-// payload for more than a character's time at the line's speed
+// payload spanning more than a character's time at the line's speed
 // (quietPacketsForQuietLine: it had no byte from the line then, so nothing
 // sent back to back with them is still on its way), and no byte waits.
 // False as soon as a byte waits (it stays in the receive queue), or when the
 // adapter shows no quiet line within half a second. Right after a reply it
-// takes one or two latency periods (two or three at 9600 baud); once the
-// line has been quiet that long, nothing.
+// takes two latency periods (three at 9600 baud); once the line has been
+// quiet that long, nothing.
 bool lineWentQuiet(SerialPort& serialPort);
 
 // One reply of a fixed length whose reader confirms it otherwise (a second

@@ -31,13 +31,16 @@ inline constexpr std::chrono::nanoseconds slowestLineCharacterTime =
     characterTime(slowestLineBaudRate, false);
 
 // How many of the adapter's status-only packets, in a row after the packet
-// that brought the last byte, show that the line has gone quiet: each comes
-// a latency period after the packet before it, so they span that many
-// periods, which must be longer than a character (a byte sent back to back
-// with the last one has then reached the adapter and would have come in a
-// packet in their place). One from 19,200 baud up, two at 9600.
+// that brought the last byte, show that the line has gone quiet: the time
+// from that packet to the last of them must be longer than a character (a
+// byte sent back to back with the last one has then reached the adapter and
+// would have come in a packet in their place). Each comes a latency period
+// after the packet before it, except the first: nothing the adapter
+// documents says when its timer started (a full packet goes out as soon as it
+// is full, whatever the timer), so the first may come at once and counts for
+// nothing. Two from 19,200 baud up, three at 9600.
 constexpr std::uint64_t quietPacketsForQuietLine(std::chrono::nanoseconds character) {
-    return static_cast<std::uint64_t>(character / adapterLatency) + 1;
+    return static_cast<std::uint64_t>(character / adapterLatency) + 2;
 }
 
 } // namespace Dotfield

@@ -11,6 +11,7 @@
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
+#include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
 #include "Zovudidova/NumberText.hpp"
 
@@ -25,11 +26,6 @@ using Diagnostics::SourceLocation;
 constexpr std::uint8_t lastByteFlag = 0x80;
 // Velocities below this (µm/s) go out as this.
 constexpr double slowestSpeed = 100.0;
-// The line: 11 bits a byte (start, 8 data, parity, stop) at 19200 baud, and
-// the adapter's 1 ms latency tick.
-constexpr double bitsPerByte = 11.0;
-constexpr double baudRate = 19200.0;
-constexpr auto latencyTick = std::chrono::milliseconds(1);
 
 void writeBytes(const Bytes& bytes, SerialPort& serialPort) {
     genericSerialCommunication(bytes, bytes.size(), serialPort, AD_Write);
@@ -96,13 +92,6 @@ std::string speedText(double speed) {
 
 } // namespace
 
-Clock::Duration gilsonImmediateReplyWireTime(std::size_t replyBytes) {
-    const std::chrono::duration<double> bytesOnTheLine(static_cast<double>(2 * replyBytes) * bitsPerByte /
-                                                       baudRate);
-    return std::chrono::duration_cast<Clock::Duration>(bytesOnTheLine) +
-           static_cast<Clock::Duration::rep>(replyBytes) * Clock::Duration(latencyTick);
-}
-
 std::optional<double> gilsonMillimetres(std::string_view text) {
     const std::string_view unsignedText = !text.empty() && text.front() == '-' ? text.substr(1) : text;
     const std::size_t point = unsignedText.find('.');
@@ -132,8 +121,18 @@ void selectGilsonDevice(std::uint8_t unitID, SerialPort& serialPort, Sleeper& sl
 
     writeBytes(deselect, serialPort);
     sleeper.sleep(std::chrono::milliseconds(20));
-    writeBytes(select, serialPort);
-    if (nextReplyByte(serialPort) != 0) {
+    // The answer is one byte with nothing behind it. A zero goes to the
+    // recovery below, which selects once more anyway; any other answer says
+    // the controller is selected, and is believed only when a second
+    // selection answers the same: a zero changed on the line would leave the
+    // controller unselected and the next exchange unanswered.
+    const auto selectionAnswer = [&] {
+        writeBytes(select, serialPort);
+        waitForBufferedBytesOnSerialPort(1, serialPort);
+        return readReplyOnQuietLine(1, serialPort).front();
+    };
+    if (readingOrAgreed(
+            selectionAnswer, [](std::uint8_t answer) { return answer == 0; }, "selection answer") != 0) {
         return;
     }
 

@@ -43,7 +43,9 @@ inline constexpr std::size_t longestGilsonImmediateReply = 64;
 inline constexpr double gilsonBufferCheckTimeLimit = 5.0;
 
 // Deselects every device, waits 20 ms and selects the unit (below 0x80), then
-// reads what it answered. A first answer byte of 0 runs the recovery: 0.5 s
+// reads what it answered: one byte with a quiet line behind it (a garbled
+// answer is dropped and the unit selected again), and a non-zero answer only
+// when a second selection answers the same. An answer of 0 runs the recovery: 0.5 s
 // pause, 0xFF, 0xFF, and when the second still answers 0, the selection once
 // more without looking at its answer. The pauses go to the sleeper. Throws
 // what the exchanges throw (a silent device: readWriteTimeout).
@@ -78,12 +80,6 @@ std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& ser
 // millimetres without a leading zero (a lone "0" for none), '.', exactly three
 // decimals, nothing else. Nothing for any other text.
 std::optional<double> gilsonMillimetres(std::string_view text);
-
-// How long the bytes of an immediate reply of replyBytes bytes keep the line
-// busy: for each byte, the command or acknowledge that asks for it and the
-// byte itself (11 bits each at 19200 baud), and the adapter's latency tick
-// before it reaches the host.
-Clock::Duration gilsonImmediateReplyWireTime(std::size_t replyBytes);
 
 // The speed (µm/s) an axis runs at for a speed in a move command: whole
 // micrometres per second, and at least the controller's slowest, 100 µm/s.

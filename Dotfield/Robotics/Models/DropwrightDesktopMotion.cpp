@@ -72,11 +72,6 @@ Coordinate axisCoordinate(const AxisValues& values) {
     return {values.x, values.y, values.z};
 }
 
-// The longest position reply, "-9999.999/-9999.999", with room to spare,
-// and the Z reply.
-constexpr std::size_t longestPositionReply = 20;
-constexpr std::size_t longestZReply = 10;
-
 } // namespace
 
 // ---- Backlash and moves ---------------------------------------------------------------
@@ -248,8 +243,6 @@ Robot::AxisFlags DropwrightDesktop::axesMovingByStatus() {
 }
 
 Robot::Coordinate DropwrightDesktop::confirmedPosition() {
-    const Clock::Duration readsLineTime =
-        2 * (gilsonImmediateReplyWireTime(longestPositionReply) + gilsonImmediateReplyWireTime(longestZReply));
     // The position without the corrections of the last moves.
     const Coordinate last = axisCoordinate(backlashCorrectionForLastMove());
     return confirmedReading(
@@ -257,7 +250,8 @@ Robot::Coordinate DropwrightDesktop::confirmedPosition() {
             const std::pair<double, double> xy = readRawXYPosition();
             return Coordinate{xy.first, xy.second, readRawZPosition()} * 1000.0 - last;
         },
-        [&] { return axesMovingByStatus(); }, readingSpeeds(), readsLineTime);
+        // The controller reports whole µm (millimetres with three decimals).
+        [&] { return axesMovingByStatus(); }, readingSpeeds(), Coordinate{1.0, 1.0, 1.0});
 }
 
 std::pair<double, double> DropwrightDesktop::agreedXYPosition() {
@@ -324,8 +318,9 @@ Robot::AxisFlags DropwrightDesktop::axesMoving(bool isHoming, std::optional<Axis
 
 bool DropwrightDesktop::needsToHome() {
     try {
-        return agreedReading([&] { return queryImmediate("M"); }, "axis status").find('U') !=
-               std::string::npos;
+        // Read as strictly as any other status: three known letters, and
+        // two readings in a row that agree.
+        return agreedReading([&] { return queryAxisStatus(); }, "axis status").find('U') != std::string::npos;
     } catch (const CommunicationsError& error) {
         throw translated(error, "needsToHome()");
     }

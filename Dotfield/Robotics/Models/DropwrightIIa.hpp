@@ -193,10 +193,8 @@ class DropwrightIIa : public Robot {
     AxisFlags axesMoving(bool x, bool y, bool z, bool isHoming, bool runningTakenAlone);
     // One reading of the three counts, in µm. Throws CommunicationsError.
     Coordinate readPositionOnce();
-
-    // What two position readings of the three motors keep the line busy
-    // for, at most: echoes, replies and the adapter's latency ticks.
-    static constexpr std::chrono::milliseconds positionReadsLineTime{60};
+    // One count of each motor's position, in µm of its axis.
+    Coordinate oneCount() const;
     // The free places of each motor's empty contour buffer, once two
     // readings agreed on them (the contour stream's).
     std::array<std::optional<std::int64_t>, 3> contourBufferSizes_{};

@@ -76,17 +76,24 @@ Robot::Coordinate DropwrightIIa::readPositionOnce() {
     return {counts[0] * k - off.x, -counts[1] * k - off.y, z};
 }
 
+Robot::Coordinate DropwrightIIa::oneCount() const {
+    const SmartMotorModelRow& row = modelRow();
+    const double k = row.motorScaleFactor;
+    // The new motors' Z is rounded to whole µm besides.
+    return {k, k, row.newMotors ? k + 1.0 : k};
+}
+
 Robot::Coordinate DropwrightIIa::readCurrentPosition() {
     try {
-        return confirmedReading(
-            [&] { return readPositionOnce(); },
-            [&] {
-                // The moving bit alone: a position read recovers no error.
-                return AxisFlags{checkIfAnimaticsMotorIsMoving(MotorPosition::xMotor, true),
-                                 checkIfAnimaticsMotorIsMoving(MotorPosition::yMotor, true),
-                                 checkIfAnimaticsMotorIsMoving(MotorPosition::zMotor, true)};
-            },
-            sentVelocities_.value_or(speedLimits().maximumVelocity), positionReadsLineTime);
+        return confirmedReading([&] { return readPositionOnce(); },
+                                [&] {
+                                    // The moving bit alone: a position read recovers no error.
+                                    return AxisFlags{
+                                        checkIfAnimaticsMotorIsMoving(MotorPosition::xMotor, true),
+                                        checkIfAnimaticsMotorIsMoving(MotorPosition::yMotor, true),
+                                        checkIfAnimaticsMotorIsMoving(MotorPosition::zMotor, true)};
+                                },
+                                sentVelocities_.value_or(speedLimits().maximumVelocity), oneCount());
     } catch (const CommunicationsError& error) {
         throw convertedAnimaticsError(error);
     }

@@ -176,9 +176,6 @@ class DropwrightProto : public Robot {
     // Which axes move, by their status values (a fault counts as standing).
     AxisFlags statusOfAxes();
 
-    // What two position readings of the three controllers keep the line
-    // busy for, at most: frames, replies and the adapter's latency ticks.
-    static constexpr std::chrono::milliseconds positionReadsLineTime{20};
     // The velocities (µm/s) the controllers were last given, once any was.
     std::optional<AxisValues> sentVelocities_;
     TuningValues tuningValues_;

@@ -95,8 +95,10 @@ Robot::Coordinate DropwrightProto::readCurrentPosition() {
                 (zTravelInCounts - counts.z) * Proto::micronsPerCountInZ - offset.z};
     };
     try {
-        return confirmedReading([&] { return inMicrons(readCountsOnce()); }, [&] { return statusOfAxes(); },
-                                sentVelocities_.value_or(speedLimits().maximumVelocity), positionReadsLineTime);
+        return confirmedReading(
+            [&] { return inMicrons(readCountsOnce()); }, [&] { return statusOfAxes(); },
+            sentVelocities_.value_or(speedLimits().maximumVelocity),
+            {Proto::micronsPerCountInX, Proto::micronsPerCountInY, Proto::micronsPerCountInZ});
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
     }

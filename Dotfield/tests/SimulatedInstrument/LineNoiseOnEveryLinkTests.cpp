@@ -40,7 +40,9 @@ TEST(LineNoiseOnEveryLink, NeverGivesAWrongReading) {
     const std::vector<std::pair<std::string, std::size_t>> places{
         {"before", 0}, {"inside", 1}, {"after", SIZE_MAX}};
     for (const LinkCase& link : links) {
-        LinkUnderTest under(link);
+        // On a stepped world: the lines' time passes with their bytes and
+        // the links' waits, not with the machine's.
+        LinkUnderTest under(link, std::make_shared<Simulators::SteppedWorldClock>());
         const std::size_t repliesBefore = under.peer().replyCount();
         const std::string answer = under.ask();
         const std::size_t replies = under.peer().replyCount() - repliesBefore;

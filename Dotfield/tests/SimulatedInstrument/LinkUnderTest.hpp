@@ -41,11 +41,18 @@ struct LinkCase {
 
 class LinkUnderTest {
   public:
-    explicit LinkUnderTest(const LinkCase& link) : link_(link) {
+    // The world in real time unless a clock is given; a stepped one moves
+    // on while the link waits on an idle line.
+    explicit LinkUnderTest(const LinkCase& link, std::shared_ptr<Simulators::WorldClock> clock = nullptr)
+        : link_(link) {
         Testing::SimulatedInstrumentBuilder builder(
             link.kind == LinkKind::positioner ? link.model : std::string("Generic"));
         builder.start({20000.0, 30000.0, 20000.0}).withoutSurface().electronics(link.generation);
+        if (clock) {
+            builder.worldClock(std::move(clock));
+        }
         instrument_ = builder.build();
+        instrument_->letIdleLinksMoveTheWorld();
         switch (link.kind) {
         case LinkKind::positioner:
             robot_ = Testing::makeRobotModel(link.model, store_);

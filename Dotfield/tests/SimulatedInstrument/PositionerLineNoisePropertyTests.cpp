@@ -1,16 +1,20 @@
 // Line noise on the positioner links, drawn at random from the whole space:
 // every byte value (weighted towards bytes that look like data: digits, sign,
 // decimal point, line ends and the frame's own prefix bytes), one to three
-// of them before, inside or after a random reply of a question, and lone
-// bytes between questions, over many questions with the axes standing and
-// moving, slow and fast. The questions are those whose answers the program
-// acts on: the position, which axes move (what ends a wait before the
-// dispenser prints), and whether the positioner must be homed. Whatever the
-// noise, a position the robot reports is one the world's axes held while the
-// question was asked; an axis reported moving moved when the question was
-// asked and one reported standing stands when the answer comes; homing is
-// reported needed only when it is; and a question the line disturbed is
-// never taken for a lost robot, nor for an obstruction.
+// of them added before, inside or after a random reply of a question, one or
+// two of its bytes changed, and lone bytes between questions, over many
+// questions with the axes standing and moving at the slowest and the top
+// speed. The questions are those whose answers the program acts on: the
+// position, which axes move (what ends a wait before the dispenser prints),
+// and whether the positioner must be homed. Whatever the noise, a position
+// the robot reports lies where the world's axes were while the question was
+// asked, or, while they move, no farther from there than an axis travels in
+// the whole question at its speed plus one count of its controller (a garbled
+// reading within that reach of a true one cannot be told from it); an axis
+// reported moving moved when the question was asked and one reported
+// standing stands when the answer comes; homing is reported needed only when
+// it is; and a question the line disturbed is never taken for a lost robot,
+// nor for an obstruction.
 
 #include <algorithm>
 #include <array>
@@ -53,6 +57,11 @@ struct PositionerCase {
     std::array<double, 3> step;
     // Bytes of this link's own frames.
     Bytes frameBytes;
+    // The share of each phase's questions asked: the Desktop fetches every
+    // byte of a reply with an exchange of its own, so that each of its
+    // questions is several times as many exchanges (and as many replies the
+    // noise can fall into) as the others'.
+    double questionShare = 1.0;
 };
 
 // Bytes that look like data of any of the links, then the link's own.
@@ -88,6 +97,35 @@ class NoiseSource {
         return noise;
     }
 
+    // Added bytes in one place or scattered, or changed bytes.
+    ReplyFault fault(std::size_t& repliesSpoilt) {
+        repliesSpoilt = 1;
+        switch (below(4)) {
+        case 0:
+        case 1:
+            return ReplyFault::noise(place(), bytes());
+        case 2: {
+            const Bytes noise = bytes();
+            std::vector<std::size_t> offsets(noise.size());
+            for (std::size_t& offset : offsets) {
+                offset = place();
+            }
+            return ReplyFault::scatteredNoise(offsets, noise);
+        }
+        default:
+            // One byte changed, or one in each of two replies in a row (two
+            // of the Desktop's bytes of one answer).
+            repliesSpoilt = 1 + below(2);
+            return changedByte();
+        }
+    }
+    // A byte changed into another value; mostly by its low bits, which turn
+    // a digit into another digit (a reading that still reads as a number).
+    ReplyFault changedByte() {
+        const std::size_t mask = chance(0.6) ? 1 + below(9) : 1 + below(255);
+        return ReplyFault::corrupt(below(12), static_cast<std::uint8_t>(mask));
+    }
+
     // Before the reply, at a place inside a short reply, or after it.
     std::size_t place() {
         switch (below(3)) {
@@ -111,6 +149,7 @@ class PositionerUnderNoise {
         Testing::SimulatedInstrumentBuilder builder(link.model);
         builder.worldClock(clock_).start({20000.0, 30000.0, 20000.0}).withoutSurface();
         instrument_ = builder.build();
+        instrument_->letIdleLinksMoveTheWorld();
         robot_ = Testing::makeRobotModel(link.model, store_);
         initializeConnectionToRobot(*robot_, instrument_->opener());
     }
@@ -125,6 +164,7 @@ class PositionerUnderNoise {
         return {world().axis(WorldAxis::x).position, world().axis(WorldAxis::y).position,
                 world().axis(WorldAxis::z).position};
     }
+    std::chrono::nanoseconds worldTime() { return world().now(); }
     bool anyAxisMoves() {
         return std::any_of(std::begin(worldAxes), std::end(worldAxes),
                            [&](WorldAxis axis) { return world().axis(axis).moving; });
@@ -174,16 +214,32 @@ struct Phase {
     // 0: the axes stand.
     double speed;
     int questions;
+    // How often a question is one of the position, rather than of a status.
+    double positionShare;
 };
+
+// The slowest speed (µm/s) every model's controllers take.
+constexpr double slowestSpeed = 100.0;
+
+// A seed of its own for each model, from its whole name.
+std::uint32_t seedFor(const std::string& model) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : model) {
+        hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    }
+    return 0x5EED0091u ^ hash;
+}
 
 const std::vector<PositionerCase>& positionerCases() {
     static const std::vector<PositionerCase> cases{
         {"IIa", {5.0, 5.0, 5.0}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'W'}},
-        {"IIb", {2.5, 2.5, 2.5}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'A', 'W'}},
+        // The IIb's Z is rounded to whole µm besides.
+        {"IIb", {2.5, 2.5, 3.5}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'A', 'W'}},
         {"Proto", {0.78125, 0.78125, 0.15625}, {'#', '1', '2', '3', 'Z', 'C', '$'}},
         {"Desktop",
          {1.0, 1.0, 1.0},
-         {0xB0, 0xB1, 0xB2, 0xB5, 0xB9, 0xAD, 0xAE, 0xAF, 0x06, 0xA3, 0xD0, 0xD2, 'P', 'R', 'X', 'Z'}},
+         {0xB0, 0xB1, 0xB2, 0xB5, 0xB9, 0xAD, 0xAE, 0xAF, 0x06, 0xA3, 0xD0, 0xD2, 'P', 'R', 'X', 'Z'},
+         0.35},
     };
     return cases;
 }
@@ -191,7 +247,7 @@ const std::vector<PositionerCase>& positionerCases() {
 class PositionerLineNoise : public ::testing::TestWithParam<PositionerCase> {};
 
 // The questions asked, the replies each takes at rest undisturbed, and how
-// often each is drawn.
+// often each is drawn among the status questions.
 enum class Question { position, axesMoving, needsToHome };
 
 struct Asked {
@@ -201,26 +257,30 @@ struct Asked {
     std::size_t replies = 0;
 };
 
-// Whether an answer differs from the world's state: a position outside what
-// the axes held from before to after the question (half a step of the
-// controller's count either way), an axis moving that stood when the
-// question was asked, or one standing that still moves once it is answered.
+// Whether an answer differs from the world's state: a position farther from
+// what the axes held from before to after the question than they can travel
+// in the whole question at the speed they were given, plus one count of the
+// controller (at rest: half a count, the reading's rounding); an axis moving
+// that stood when the question was asked, or one standing that still moves
+// once it is answered.
 class Truth {
   public:
-    Truth(const PositionerCase& link, PositionerUnderNoise& under, const Coordinate& offset)
-        : link_(link), under_(under), offset_(offset), before_(under.worldPosition() + offset),
-          movingBefore_(under.worldMoving()) {}
+    Truth(const PositionerCase& link, PositionerUnderNoise& under, const Coordinate& offset, double speed)
+        : link_(link), under_(under), offset_(offset), speed_(speed), start_(under.worldTime()),
+          before_(under.worldPosition() + offset), movingBefore_(under.worldMoving()) {}
 
     void checkPosition(const Coordinate& reading, int question) {
         const Coordinate after = under_.worldPosition() + offset_;
+        const double seconds = std::chrono::duration<double>(under_.worldTime() - start_).count();
         for (std::size_t axis = 0; axis < 3; ++axis) {
-            const double tolerance = 0.51 * link_.step[axis];
+            const double tolerance =
+                speed_ > 0.0 ? speed_ * seconds + link_.step[axis] : 0.51 * link_.step[axis];
             const double low = std::min(component(before_, axis), component(after, axis));
             const double high = std::max(component(before_, axis), component(after, axis));
             const double value = component(reading, axis);
             EXPECT_TRUE(value >= low - tolerance && value <= high + tolerance)
-                << "question " << question << ": axis " << axis << " read " << value << " while the world held "
-                << low << " to " << high;
+                << "question " << question << ": axis " << axis << " read " << value
+                << " while the world held " << low << " to " << high << " (" << tolerance << " of reach)";
         }
     }
 
@@ -241,25 +301,29 @@ class Truth {
     const PositionerCase& link_;
     PositionerUnderNoise& under_;
     const Coordinate offset_;
+    const double speed_;
+    const std::chrono::nanoseconds start_;
     const Coordinate before_;
     const VeltranePatterns::AxisFlags movingBefore_;
 };
 
 // Three questions in four are disturbed by noise in one of their replies;
-// of the rest, every other one by a lone byte sent between questions (at once,
-// or a moment later, so that it may arrive inside the next question).
+// of the rest, every other one by a lone byte sent between questions, which
+// the world's time, moved on by a moment, puts before or inside the next
+// question. The world is stepped: its time passes with the bytes on the line
+// and the links' waits (WorldLinkClock), never with the machine's.
 TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
     const ScopedMainThreadPump mainThread;
     const PositionerCase& link = GetParam();
     PositionerUnderNoise under(link);
-    NoiseSource noise(0x5EED0081u + static_cast<std::uint32_t>(link.model.size()) * 7919u, dataLikeBytes(link));
+    NoiseSource noise(seedFor(link.model), dataLikeBytes(link));
 
     // The robot's positions against the world's: the same but for where
     // each controller counts from.
     const Coordinate offset = under.read() - under.worldPosition();
-    std::vector<Asked> asked{{Question::position, "position", 0.5},
-                             {Question::axesMoving, "axes moving", 0.35},
-                             {Question::needsToHome, "needs to home", 0.15}};
+    std::vector<Asked> asked{{Question::position, "position", 0.0},
+                             {Question::axesMoving, "axes moving", 0.7},
+                             {Question::needsToHome, "needs to home", 0.3}};
     const auto ask = [&](Question question) {
         switch (question) {
         case Question::position:
@@ -279,35 +343,43 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
         question.replies = under.peer().replyCount() - before;
         ASSERT_GT(question.replies, 0u) << question.name;
     }
-    std::discrete_distribution<std::size_t> drawQuestion(
-        {asked[0].weight, asked[1].weight, asked[2].weight});
+    std::discrete_distribution<std::size_t> drawStatus({asked[1].weight, asked[2].weight});
 
-    // Slow, and the fastest speed the robot takes (no faster than 300 mm/s,
-    // so that the axes still move for a few questions at a time).
+    // The slowest speed, and the fastest the robot takes (no faster than
+    // 300 mm/s, the Desktop's top speed and the preferences' highest).
     const double fastest = std::min(under.robot().speedLimits().maximumVelocity.x, 300000.0);
-    const std::vector<Phase> phases{
-        {"at rest", 0.0, 500}, {"moving slowly", 2000.0, 250}, {"moving fast", fastest, 250}};
+    const std::vector<Phase> phases{{"at rest", 0.0, 300, 0.5},
+                                    {"at the slowest speed", slowestSpeed, 150, 0.6},
+                                    {"at the top speed", fastest, 350, 0.7}};
     for (const Phase& phase : phases) {
         SCOPED_TRACE(phase.name);
         int refused = 0;
         bool outwards = true;
-        for (int question = 0; question < phase.questions; ++question) {
+        const int questions = static_cast<int>(phase.questions * link.questionShare);
+        for (int question = 0; question < questions; ++question) {
             if (phase.speed > 0.0 && !under.anyAxisMoves()) {
                 under.startMove(phase.speed, outwards);
                 outwards = !outwards;
             }
-            const Asked& now = asked[noise.draw(drawQuestion)];
+            const Asked& now = noise.chance(phase.positionShare) ? asked[0] : asked[1 + noise.draw(drawStatus)];
             SCOPED_TRACE(now.name);
             under.peer().clearFaults();
             if (noise.chance(0.75)) {
                 for (std::size_t i = noise.below(now.replies); i > 0; --i) {
                     under.peer().queueReplyFault(ReplyFault::pass());
                 }
-                under.peer().queueReplyFault(ReplyFault::noise(noise.place(), noise.bytes()));
+                std::size_t spoilt = 1;
+                under.peer().queueReplyFault(noise.fault(spoilt));
+                if (spoilt == 2) {
+                    under.peer().queueReplyFault(noise.changedByte());
+                }
             } else if (noise.chance(0.5)) {
-                under.peer().sendUnprompted({noise.byte()}, std::chrono::microseconds(noise.below(3000)));
+                // Sent now; the world moves on by up to 3 ms before the
+                // question, so that the byte comes before it or inside it.
+                under.peer().sendUnprompted({noise.byte()});
+                under.clock().advance(std::chrono::microseconds(noise.below(3000)));
             }
-            Truth truth(link, under, offset);
+            Truth truth(link, under, offset, phase.speed);
             try {
                 switch (now.question) {
                 case Question::position:
@@ -336,8 +408,9 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
             ASSERT_TRUE(Testing::eventually([&] { return !under.peer().hasPendingReplies(); }));
             under.clock().advance(std::chrono::milliseconds(noise.below(20)));
         }
-        // A disturbed question is asked again: hardly any ends without an answer.
-        EXPECT_LE(refused, phase.questions / 20);
+        // A reply the line disturbed is asked again: no question, disturbed
+        // once, ends without an answer.
+        EXPECT_EQ(refused, 0);
     }
 }
 
@@ -436,7 +509,7 @@ TEST(PositionerLineNoiseCases, StatusesAreAnsweredTrulyOrRefused) {
                 under.peer().queueReplyFault(ReplyFault::pass());
             }
             under.peer().queueReplyFault(ReplyFault::noise(c.place, c.noise));
-            Truth truth(link, under, offset);
+            Truth truth(link, under, offset, c.moving ? 2000.0 : 0.0);
             try {
                 if (c.question == Question::axesMoving) {
                     truth.checkAxesMoving(under.axesMoving(), 0);

@@ -5,9 +5,11 @@
 // order they were opened, before the instrument goes (or earlier, through
 // closePorts(), when a test must close them before its robot goes).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
@@ -33,7 +35,9 @@ class TestInstrument final : public Simulators::SimulatedDropwright {
     }
 
     // Opens a link to one of the instrument's adapters; it is closed with the
-    // instrument.
+    // instrument. On a stepped world, a positioner link's timing on the
+    // machine's clock is put on the world's (WorldLinkClock), and every
+    // link's where idle links move the world.
     std::shared_ptr<SerialPort> openPort(const SerialPortProperties& properties,
                                          const SerialPortTiming& timing = serialPortTiming());
     // What a robot is given to open its link with (the links it opens are
@@ -41,8 +45,20 @@ class TestInstrument final : public Simulators::SimulatedDropwright {
     PortOpener opener(SerialPortTiming timing = serialPortTiming());
     // Closes every link opened so far.
     void closePorts();
+    // On a stepped world, a wait of a link opened from now on moves the world
+    // to its deadline as soon as the link's line is idle (WorldLinkClock)
+    // instead of waiting the time out on the machine's clock with the world
+    // standing still. For tests whose questions may let the world move on
+    // while a link waits (not a print, whose axes must not run ahead of the
+    // commands that coordinate them).
+    void letIdleLinksMoveTheWorld() { idleLinksMoveTheWorld_ = true; }
 
   private:
+    // Whether the line of the adapter the port name opens is idle
+    // (WorldLinkClock).
+    std::function<bool()> lineIdle(const std::string& portName) const;
+
+    std::atomic<bool> idleLinksMoveTheWorld_{false};
     std::mutex portsMutex_;
     std::vector<std::shared_ptr<SerialPort>> ports_;
 };

@@ -54,14 +54,18 @@ std::string magnitudes(const std::vector<double>& values) {
 class ElectronicsLineNoise : public SimulatedElectronicsFixture,
                              public ::testing::WithParamInterface<Generation> {
   protected:
-    // Bytes on a stepped world's lines cost no wall time.
+    // The lines run on a stepped world's time, which the link's waits move
+    // on while its line is idle: neither the bytes nor the waits cost time
+    // of the machine's, and a loaded machine changes nothing the test sees.
     ElectronicsLineNoise()
-        : SimulatedElectronicsFixture(GetParam(), std::make_shared<Simulators::RealTimeWorldClock>(10.0)) {}
+        : SimulatedElectronicsFixture(GetParam(), std::make_shared<Simulators::SteppedWorldClock>()) {}
 
     template <typename Work> auto onQueue(Work&& work) { return performOnQueueSync(work, *object); }
 
     void SetUp() override {
         SimulatedElectronicsFixture::SetUp();
+        instrument->letIdleLinksMoveTheWorld();
+        reopenPort(shortTiming());
         object = std::make_shared<Electronics>(store);
         object->setSerialPort(port);
         object->setHardwareGeneration(original() ? ElectronicsHardwareGeneration::originalDesign

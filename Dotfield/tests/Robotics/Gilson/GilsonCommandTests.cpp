@@ -44,12 +44,45 @@ class GilsonCommands : public GilsonFixture {
     }
 };
 
-TEST_F(GilsonCommands, SelectionDeselectsPausesAndSelectsUnit20) {
+TEST_F(GilsonCommands, SelectionDeselectsPausesAndSelectsUnit20UntilTwoAnswersAgree) {
     auto port = openPort();
     selectGilsonDevice(20, *port, *pauses);
-    EXPECT_EQ(controller->bytesFromHost(), (Bytes{0xFF, 0x94}));
+    EXPECT_EQ(controller->bytesFromHost(), (Bytes{0xFF, 0x94, 0x94}));
     EXPECT_GE(pauses->totalSleep(), std::chrono::milliseconds(20));
     EXPECT_TRUE(controller->isSelected());
+}
+
+// A garbled answer to the selection: a byte before or behind it, or its value
+// changed (a zero that reads as selected would leave the controller deaf to
+// the next command). The selection is asked again, and the controller ends
+// selected and answering.
+TEST_F(GilsonCommands, AGarbledSelectionAnswerIsAskedAgain) {
+    using Simulators::ReplyFault;
+    struct Case {
+        const char* what;
+        std::vector<ReplyFault> faults;
+        int zeroSelections;
+    };
+    const Case cases[] = {
+        {"a byte before it", {ReplyFault::noise(0, {0x37})}, 0},
+        {"a byte behind it", {ReplyFault::noise(1, {0x00})}, 0},
+        {"a zero read as selected", {ReplyFault::corrupt(0, 0x94)}, 1},
+        {"the second answer changed", {ReplyFault::pass(), ReplyFault::corrupt(0, 0x01)}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->answerSelectionsWithZero(c.zeroSelections);
+        for (const ReplyFault& fault : c.faults) {
+            controller->queueReplyFault(fault);
+        }
+        auto port = openPort();
+        selectGilsonDevice(20, *port, *pauses);
+        controller->clearFaults();
+        EXPECT_TRUE(controller->isSelected());
+        controller->scriptImmediateReply(Bytes{0xD0});
+        EXPECT_EQ(sendGilsonImmediateCommand("M", *port), "P");
+        port->closeSerialPort();
+    }
 }
 
 TEST_F(GilsonCommands, AZeroAnswerRunsTheRecoveryAndSelectsAgain) {

@@ -5,6 +5,7 @@
 
 #include "Dotfield/tests/Support/Eventually.hpp"
 #include "Dotfield/tests/Support/TestTiming.hpp"
+#include "Dotfield/tests/Support/WorldLinkClock.hpp"
 
 namespace Dotfield::testing {
 
@@ -39,8 +40,20 @@ void GilsonFixture::makeRobot() {
     robot = Robot::make<DropwrightDesktop>(store, systemClock(), pauses);
 }
 
-std::shared_ptr<SerialPort> GilsonFixture::openPort(std::shared_ptr<Clock> clock) {
+namespace {
+
+// The link on the world's time: the time between two position reads is the
+// time the axes moved in, at the world's rate.
+SerialPortTiming onWorldTime(const Testing::TestInstrument& instrument) {
     auto timing = Testing::serialPortTiming();
+    timing.clock = std::make_shared<Testing::WorldLinkClock>(instrument.world()->clock());
+    return timing;
+}
+
+} // namespace
+
+std::shared_ptr<SerialPort> GilsonFixture::openPort(std::shared_ptr<Clock> clock) {
+    auto timing = onWorldTime(*instrument);
     if (clock) {
         timing.clock = std::move(clock);
     }
@@ -48,7 +61,7 @@ std::shared_ptr<SerialPort> GilsonFixture::openPort(std::shared_ptr<Clock> clock
 }
 
 Robot::SerialPortOpener GilsonFixture::opener() {
-    return instrument->opener();
+    return instrument->opener(onWorldTime(*instrument));
 }
 
 void GilsonFixture::connect() {

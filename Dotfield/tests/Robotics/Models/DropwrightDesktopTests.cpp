@@ -228,9 +228,14 @@ TEST_F(DropwrightDesktopTest, TheAxisStatusIsDecodedXFirst) {
     }
     controller->scriptImmediateReply(std::string("PXP"));
     EXPECT_FALSE(robot->checkIfAxesAreMoving(true, true, true, false).x);
-    controller->scriptImmediateReply(std::string("PPPU"));
-    controller->scriptImmediateReply(std::string("PPPU"));
+    // Whether homing is needed is read as strictly as the axes' states: a
+    // stray fourth letter or an unknown one is refused and asked again.
+    controller->scriptImmediateReply(std::string("PPU"));
+    controller->scriptImmediateReply(std::string("PPU"));
     EXPECT_TRUE(robot->needsToHome());
+    EXPECT_FALSE(robot->needsToHome());
+    controller->scriptImmediateReply(std::string("PPPU"));
+    controller->scriptImmediateReply(std::string("UPX"));
     EXPECT_FALSE(robot->needsToHome());
     // A status garbled once is not believed: the next contradicts it.
     for (const char* garbled : {"PPE", "PUP"}) {

@@ -1,0 +1,100 @@
+// Two readings of a moving axis that differ: believed only within what the
+// axis travels at its speed from the start of the first read to the end of
+// the second on the link's clock, plus one count. The reads take time on a
+// manual clock that stands for the link's; the cases are readings that a
+// line garbled while an axis ran at 300 mm/s, and true ones at its edge.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
+#include "Dotfield/Robotics/ConfirmedPosition.hpp"
+
+namespace Dotfield::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using VeltranePatterns::AxisFlags;
+using VeltranePatterns::Coordinate;
+
+struct Case {
+    const char* what;
+    // X readings in turn (µm); Y and Z stand at 0.
+    std::vector<double> readings;
+    // How long each read takes on the link's clock.
+    std::chrono::milliseconds readTime;
+    double speed;    // µm/s
+    double oneCount; // µm
+    // The reading believed, or none (the reads gave up).
+    std::optional<double> believed;
+};
+
+TEST(ConfirmedPosition, ReadingsOfAMovingAxisAgreeOnlyWithinItsTravelBetweenThem) {
+    const Case cases[] = {
+        // A changed digit on the Desktop: 73.6 mm, then 11.760 mm while X ran
+        // down at 300 mm/s; two reads of 50 ms let it travel 30 mm. Refused,
+        // as is the next reading against it; the one after that agrees with
+        // the one before on the axis's track.
+        {"a changed digit", {73600.0, 11760.0, 43600.0, 28600.0}, 50ms, 300000.0, 1.0, 28600.0},
+        // Two reads of 20 ms at 300 mm/s: 12 mm and one count is the most.
+        {"just within", {50000.0, 62001.0}, 20ms, 300000.0, 1.0, 62001.0},
+        {"just beyond", {50000.0, 62002.0, 50000.0, 62002.0, 50000.0}, 20ms, 300000.0, 1.0, std::nullopt},
+        // At the slowest speed a reading may move by little more than a count.
+        {"slow, one count", {20000.0, 20005.1}, 10ms, 100.0, 5.0, 20005.1},
+        {"slow, three counts", {20000.0, 20015.0, 20030.0, 20045.0, 20060.0}, 10ms, 100.0, 5.0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock link;
+        std::size_t next = 0;
+        const PositionReadChecks checks{
+            .read =
+                [&] {
+                    link.advance(c.readTime);
+                    return Coordinate{c.readings.at(next++), 0.0, 0.0};
+                },
+            .axesMoving = [] { return AxisFlags{true, false, false}; },
+            .reach =
+                [&](Clock::Duration elapsed) {
+                    return reachAtSpeeds({c.speed, c.speed, c.speed}, elapsed, {c.oneCount, c.oneCount, c.oneCount});
+                },
+            .plausible = [](const Coordinate&) { return true; }};
+        if (c.believed) {
+            EXPECT_EQ(confirmedPosition(checks, link).x, *c.believed);
+        } else {
+            EXPECT_THROW(confirmedPosition(checks, link), CommunicationsError);
+        }
+    }
+}
+
+// The span is the reads' own: a status asked between them, however long it
+// takes, adds nothing to it.
+TEST(ConfirmedPosition, TheStatusAskedAfterTheSecondReadIsNotPartOfTheSpan) {
+    ManualClock link;
+    std::vector<double> readings{50000.0, 62002.0, 62002.0};
+    std::size_t next = 0;
+    const PositionReadChecks checks{
+        .read =
+            [&] {
+                link.advance(20ms);
+                return Coordinate{readings.at(next++), 0.0, 0.0};
+            },
+        .axesMoving =
+            [&] {
+                link.advance(500ms);
+                return AxisFlags{true, false, false};
+            },
+        .reach = [](Clock::Duration elapsed) { return reachAtSpeeds({300000.0, 0.0, 0.0}, elapsed, {1.0, 1.0, 1.0}); },
+        .plausible = [](const Coordinate&) { return true; }};
+    // 12,002 µm in 40 ms of reads at 300 mm/s: one µm too far, whatever the
+    // status took. The third reading agrees with the second.
+    EXPECT_EQ(confirmedPosition(checks, link).x, 62002.0);
+    EXPECT_EQ(next, 3u);
+}
+
+} // namespace
+} // namespace Dotfield::testing
