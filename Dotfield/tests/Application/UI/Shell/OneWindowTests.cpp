@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSize>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -126,6 +128,13 @@ class OneWindow : public ShellFixture {
                                 .close = [this] { calibration->closeCalibrationWindow(); }});
             made.windows().setWindowsChangedObserver([this] { menu->revalidate(); });
             window->setWindowClosingOperation([&made] { made.closeOperatorWindows(); });
+            // As in the program, the window stands on its screen before the
+            // launch shows its panels.
+            if (launchScreen != nullptr) {
+                window->setScreen(launchScreen);
+                window->move(launchScreen->availableGeometry().topLeft());
+                showMainWindowAsLeft(*window, *settings);
+            }
         };
     }
     void TearDown() override {
@@ -143,10 +152,8 @@ class OneWindow : public ShellFixture {
 
     // Launches with the main window shown on the screen as the program shows it.
     void launchOn(QScreen& screen) {
+        launchScreen = &screen;
         launch();
-        window->setScreen(&screen);
-        window->move(screen.availableGeometry().topLeft());
-        showMainWindowAsLeft(*window, *settings);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         menu->revalidate();
@@ -177,6 +184,19 @@ class OneWindow : public ShellFixture {
         QApplication::processEvents();
     }
 
+    // The panels shown at the right that scroll sideways.
+    std::vector<std::string> rightPanelsScrollingSideways() const {
+        std::vector<std::string> scrolling;
+        for (QDockWidget* each : window->panels().docks()) {
+            auto* scroll = qobject_cast<QScrollArea*>(each->widget());
+            if (each->isVisible() && window->dockWidgetArea(each) == Qt::RightDockWidgetArea && scroll != nullptr &&
+                scroll->horizontalScrollBar()->isVisible()) {
+                scrolling.push_back(each->objectName().toStdString());
+            }
+        }
+        return scrolling;
+    }
+
     // Whose panel holds the keyboard, if any.
     QDockWidget* panelWithKeyboard() const {
         for (QDockWidget* panel : window->panels().docks()) {
@@ -192,6 +212,7 @@ class OneWindow : public ShellFixture {
     std::unique_ptr<MainMenu> menu;
     std::unique_ptr<DispenserCalibrationController> calibration;
     std::shared_ptr<WindowPresenter> previousPresenter;
+    QScreen* launchScreen = nullptr;
 };
 
 // The motion test's entry asks before it starts the robot; declined, the test
@@ -256,8 +277,8 @@ TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
 }
 
 // On the 1920 x 1080 screen the window opens at its preferred size, inside
-// the screen, with the launch's camera and humidity panels beside the manual
-// controls and Abort in sight.
+// the screen, with the launch's panels, none scrolling sideways, and Abort
+// in sight.
 TEST_F(OneWindow, OnALargeScreenTheWindowOpensAtItsOwnSizeWithTheLaunchsPanels) {
     QScreen* large = screenOfSize(1920, 1080);
     ASSERT_NE(large, nullptr);
@@ -279,8 +300,43 @@ TEST_F(OneWindow, OnALargeScreenTheWindowOpensAtItsOwnSizeWithTheLaunchsPanels) 
     EXPECT_EQ(visibleTopLevelWindows(), QList<QWidget*>{window.get()});
     EXPECT_EQ(QApplication::focusWidget(), window->findChild<ManualControlsWindowController*>())
         << "the manual controls hold the keyboard, typing nothing; no panel the program opened took it";
+    EXPECT_EQ(rightPanelsScrollingSideways(), std::vector<std::string>{});
     EXPECT_TRUE(abortInSight(*window));
     saveScreenshot(*window, "launch-1920x1080");
+}
+
+// On the 1280 x 720 screen, with the launch's panels and a document open,
+// the document is the main area: its tab is at least as wide as the manual
+// controls, which keep their own size below it; Camera and Humidity are
+// tabbed together at the right; Abort is in sight.
+TEST_F(OneWindow, OnA1280By720ScreenTheDocumentIsTheMainArea) {
+    QScreen* small = screenOfSize(1280, 720);
+    ASSERT_NE(small, nullptr);
+    launchOn(*small);
+    ASSERT_TRUE(pumpUntil([this] { return delegate->windows().exists(OperatorWindow::humidity); }));
+    delegate->windows().hooks().openDocumentFile(fs::path(DOTFIELD_EXAMPLES_DIR) / "two-solutions.pattern");
+    QApplication::processEvents();
+    QWidget* document = window->documents().currentDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->isVisible());
+    auto* controls = window->findChild<ManualControlsWindowController*>();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_GE(document->width(), controls->width());
+    EXPECT_EQ(controls->height(), controls->sizeHint().height()) << "the manual controls keep their own size";
+    EXPECT_LE(controls->width(), controls->sizeHint().width()) << "the manual controls keep their own size";
+    auto* controlsScroll = qobject_cast<QScrollArea*>(window->panels().dockFor(*controls)->widget());
+    ASSERT_NE(controlsScroll, nullptr);
+    EXPECT_TRUE(controlsScroll->viewport()->rect().contains(QRect(QPoint(0, 0), controls->size())))
+        << "the manual controls are shown whole";
+
+    const auto panel = [this](const char* name) { return window->findChild<QDockWidget*>(name); };
+    QDockWidget* camera = panel("CameraWindowControllerPanel");
+    QDockWidget* humidity = panel("HumidityWindowControllerPanel");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(humidity, nullptr);
+    EXPECT_TRUE(window->tabifiedDockWidgets(camera).contains(humidity));
+    EXPECT_TRUE(abortInSight(*window));
+    saveScreenshot(*window, "document-1280x720");
 }
 
 // On every screen, with every panel open, the window opens maximised (or at
