@@ -159,6 +159,13 @@ class OneWindow : public ShellFixture {
         menu->revalidate();
     }
 
+    // Launches on the screen and waits for the panels the launch opens (the
+    // humidity sensor's comes last).
+    void launchWithItsPanelsOn(QScreen& screen) {
+        launchOn(screen);
+        ASSERT_TRUE(pumpUntil([this] { return delegate->windows().exists(OperatorWindow::humidity); }));
+    }
+
     // The Windows menu's entries and Preferences… that are enabled.
     QList<QAction*> windowEntries() const {
         QList<QAction*> entries;
@@ -282,8 +289,7 @@ TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
 TEST_F(OneWindow, OnALargeScreenTheWindowOpensAtItsOwnSizeWithTheLaunchsPanels) {
     QScreen* large = screenOfSize(1920, 1080);
     ASSERT_NE(large, nullptr);
-    launchOn(*large);
-    ASSERT_TRUE(pumpUntil([this] { return delegate->windows().exists(OperatorWindow::humidity); }));
+    launchWithItsPanelsOn(*large);
     QApplication::processEvents();
     EXPECT_FALSE(window->isMaximized());
     EXPECT_TRUE(large->availableGeometry().contains(window->frameGeometry()));
@@ -312,8 +318,7 @@ TEST_F(OneWindow, OnALargeScreenTheWindowOpensAtItsOwnSizeWithTheLaunchsPanels) 
 TEST_F(OneWindow, OnA1280By720ScreenTheDocumentIsTheMainArea) {
     QScreen* small = screenOfSize(1280, 720);
     ASSERT_NE(small, nullptr);
-    launchOn(*small);
-    ASSERT_TRUE(pumpUntil([this] { return delegate->windows().exists(OperatorWindow::humidity); }));
+    launchWithItsPanelsOn(*small);
     delegate->windows().hooks().openDocumentFile(fs::path(DOTFIELD_EXAMPLES_DIR) / "two-solutions.pattern");
     QApplication::processEvents();
     QWidget* document = window->documents().currentDocument();
