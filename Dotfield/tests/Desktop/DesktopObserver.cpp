@@ -1,0 +1,589 @@
+#include "Dotfield/tests/Desktop/DesktopObserver.hpp"
+
+#include <array>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "Dotfield/tests/Desktop/DesktopReport.hpp"
+
+namespace Dotfield::DesktopCheck {
+
+namespace {
+
+constexpr int tickMilliseconds = 50;
+// The bounds only keep a step that never comes about from holding the run
+// for ever; a loaded machine takes a while to bring the instrument up.
+constexpr qint64 startWaitMilliseconds = 120000;
+constexpr qint64 stepWaitMilliseconds = 60000;
+constexpr qint64 activationWaitMilliseconds = 5000;
+constexpr int stillTicksToSettle = 2;
+
+// One field of a record: no tabs or line ends inside, "-" for nothing.
+QString field(QString text) {
+    text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString rectFields(const QRect& rect) {
+    return QStringList{QString::number(rect.x()), QString::number(rect.y()), QString::number(rect.width()),
+                       QString::number(rect.height())}
+        .join(QLatin1Char('\t'));
+}
+
+QString flag(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// A widget as the report names it: its object name (else its class), after
+// its parent's.
+QString widgetName(const QWidget* widget) {
+    if (widget == nullptr) {
+        return QStringLiteral("-");
+    }
+    const auto own = [](const QObject* object) {
+        return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                              : object->objectName();
+    };
+    return widget->parent() != nullptr ? own(widget->parent()) + QLatin1Char('/') + own(widget) : own(widget);
+}
+
+// An action's or a window's title as an operator reads it: no mnemonic, no
+// shortcut text, no trailing ellipsis, no modified mark.
+QString plainText(QString text) {
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1String("\x01"), QLatin1String("&"));
+    text.remove(QLatin1String("[*]"));
+    text = text.trimmed();
+    for (const QString& ellipsis : {QStringLiteral("..."), QStringLiteral("\u2026")}) {
+        if (text.endsWith(ellipsis)) {
+            text.chop(ellipsis.size());
+        }
+    }
+    return text.trimmed();
+}
+
+// The top-level windows an operator sees: menus, tool tips and the desktop
+// are not windows.
+QList<QWidget*> shownWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop) {
+            windows.append(widget);
+        }
+    }
+    return windows;
+}
+
+// A message box with at most one button only tells; any other dialog asks.
+bool onlyTells(const QWidget* window) {
+    const auto* box = qobject_cast<const QMessageBox*>(window);
+    return box != nullptr && box->buttons().size() <= 1;
+}
+
+QLatin1String windowKind(const QWidget* window, const QWidget* main) {
+    if (window == main) {
+        return Record::mainKind;
+    }
+    if (onlyTells(window)) {
+        return Record::alertKind;
+    }
+    return qobject_cast<const QDialog*>(window) != nullptr ? Record::questionKind : Record::windowKind;
+}
+
+bool holds(const QWidget* panel, const QWidget* widget) {
+    return panel != nullptr && widget != nullptr && (panel == widget || panel->isAncestorOf(widget));
+}
+
+// Shown and not wholly hidden behind a sibling (a panel tabbed behind another).
+bool showing(const QWidget* widget) {
+    return widget != nullptr && widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
+// The fields the keyboard can change, with their texts.
+struct FieldText {
+    QPointer<QWidget> field;
+    QString text;
+};
+
+QString fieldText(const QWidget* widget) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        return edit->text();
+    }
+    return qobject_cast<const QAbstractSpinBox*>(widget)->text();
+}
+
+std::vector<FieldText> editableFields() {
+    std::vector<FieldText> fields;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const auto* edit = qobject_cast<QLineEdit*>(widget);
+        const auto* spin = qobject_cast<QAbstractSpinBox*>(widget);
+        // A spin box's own line edit is read through the spin box.
+        const bool inSpinBox = edit != nullptr && qobject_cast<QAbstractSpinBox*>(widget->parent()) != nullptr;
+        if ((edit != nullptr && !edit->isReadOnly() && !inSpinBox) || (spin != nullptr && !spin->isReadOnly())) {
+            fields.push_back({widget, fieldText(widget)});
+        }
+    }
+    return fields;
+}
+
+// The keys an operator types by mistake into whatever holds the keyboard: a
+// number with Enter twice (what sets a limit in a field that has the
+// keyboard), a sign, a decimal point and a letter. Not the keys that move the
+// keyboard on (Tab, the arrows), which a push button also takes.
+constexpr std::array strayKeys{Qt::Key_7,     Qt::Key_3,      Qt::Key_Return, Qt::Key_9,
+                               Qt::Key_Return, Qt::Key_Minus, Qt::Key_Period, Qt::Key_A};
+
+class Observer : public QObject {
+  public:
+    Observer(Subject subject, QString reportFile, QString picturePrefix)
+        : QObject(qApp), subject_(std::move(subject)), reportFile_(std::move(reportFile)),
+          picturePrefix_(std::move(picturePrefix)) {
+        record({Record::platform, QGuiApplication::platformName()});
+        planRun();
+        steps_.swap(planned_);
+        stepTime_.start();
+        connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start(tickMilliseconds);
+    }
+
+  private:
+    // A step runs on each tick until it returns true.
+    struct Step {
+        QString what;
+        qint64 limitMilliseconds;
+        std::function<bool()> run;
+    };
+
+    void planRun() {
+        waitFor("the program to start up", startWaitMilliseconds, [this] { return subject_.ready(); });
+        act([this] {
+            observe(Record::start);
+            outsideTick([this] { typeStrayKeys(); });
+        });
+        act([this] { planWindowsMenu(); });
+    }
+
+    void planRestOfRun() {
+        waitFor("the panels to settle", stepWaitMilliseconds, [] { return true; });
+        act([this] { observe(Record::document); });
+        waitFor("the document to be able to print", stepWaitMilliseconds, [this] {
+            const QAbstractButton* print = subject_.printButton();
+            return print != nullptr && print->isEnabled() && subject_.canPrint();
+        });
+        act([this] {
+            QPointer<QAbstractButton> print = subject_.printButton();
+            outsideTick([print] {
+                // As a click with the pointer would, the keyboard goes to Print.
+                if (print && (print->focusPolicy() & Qt::ClickFocus) != 0) {
+                    print->setFocus(Qt::MouseFocusReason);
+                }
+                if (print) {
+                    print->click();
+                }
+            });
+        });
+        waitFor("the print to start", stepWaitMilliseconds, [this] { return subject_.printing(); });
+        act([this] {
+            observe(Record::printing);
+            outsideTick([this] { typeStrayKeys(); });
+        });
+        act([this] { clickInPanel(); });
+        // The click makes the panel's window the active one, as the window
+        // manager tells it; where it never does, the keys go all the same.
+        planned_.push_back({QStringLiteral("the panel's window to take the keyboard"), stepWaitMilliseconds, [this] {
+                                return panelClicked_ == nullptr || panelClicked_->isActiveWindow() ||
+                                       stepTime_.elapsed() > activationWaitMilliseconds;
+                            }});
+        act([this] { outsideTick([this] { typeAbortShortcut(); }); });
+        waitFor("the print to stop on Abort's shortcut", stepWaitMilliseconds, [this] {
+            if (abortShortcutRecord_ < 0) {
+                return true;
+            }
+            if (subject_.printing()) {
+                return false;
+            }
+            lines_[abortShortcutRecord_].chop(1);
+            lines_[abortShortcutRecord_].append(flag(true));
+            return true;
+        });
+    }
+
+    // Each Windows menu entry opened; each docked panel then closed and
+    // opened again from its entry.
+    void planWindowsMenu() {
+        for (QAction* entry : windowsMenuEntries()) {
+            QPointer<QAction> action(entry);
+            triggerAndRecord(action, QStringLiteral("opened"));
+            act([this, action] {
+                if (auto* dock = qobject_cast<QDockWidget*>(panelFor(action))) {
+                    dock->close();
+                    waitFor("a closed panel to settle", stepWaitMilliseconds, [] { return true; });
+                    triggerAndRecord(action, QStringLiteral("reopened"));
+                }
+            });
+        }
+        planRestOfRun();
+    }
+
+    void triggerAndRecord(const QPointer<QAction>& action, const QString& when) {
+        act([this, action] {
+            outsideTick([action] {
+                if (action) {
+                    action->trigger();
+                }
+            });
+        });
+        waitFor("a panel to settle", stepWaitMilliseconds, [] { return true; });
+        act([this, action, when] { recordEntry(action, when); });
+    }
+
+    QList<QAction*> windowsMenuEntries() const {
+        QList<QAction*> entries;
+        QMainWindow* main = subject_.mainWindow();
+        for (QAction* top : main->menuBar()->actions()) {
+            const QMenu* menu = top->menu();
+            if (menu == nullptr || (menu->objectName() != QLatin1String("windowsMenu") &&
+                                    plainText(menu->title()) != QLatin1String("Windows"))) {
+                continue;
+            }
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && action->menu() == nullptr && action->isVisible()) {
+                    entries.append(action);
+                }
+            }
+        }
+        return entries;
+    }
+
+    // The docked panel or document the entry names.
+    QWidget* panelFor(const QAction* action) const {
+        if (action == nullptr) {
+            return nullptr;
+        }
+        const QString name = plainText(action->text());
+        for (QDockWidget* dock : subject_.mainWindow()->findChildren<QDockWidget*>()) {
+            if (plainText(dock->windowTitle()) == name) {
+                return dock;
+            }
+        }
+        for (QWidget* document : subject_.documents()) {
+            if (plainText(document->windowTitle()) == name) {
+                return document;
+            }
+        }
+        return nullptr;
+    }
+
+    void recordEntry(const QAction* action, const QString& when) {
+        if (action == nullptr) {
+            return;
+        }
+        QWidget* panel = panelFor(action);
+        QWidget* focus = QApplication::focusWidget();
+        // While another program holds the keyboard, where it goes once the
+        // operator comes back to the panel's window.
+        if (focus == nullptr && panel != nullptr) {
+            focus = panel->window()->focusWidget();
+        }
+        record({Record::entry, field(plainText(action->text())), when,
+                panel != nullptr ? field(plainText(panel->windowTitle())) : QStringLiteral("-"),
+                flag(showing(panel)), flag(holds(panel, focus)), widgetName(focus)});
+    }
+
+    // Plans a step after the one that runs now (or first, before the run).
+    void waitFor(const char* what, qint64 limit, std::function<bool()> condition) {
+        planned_.push_back({QString::fromLatin1(what), limit,
+                          [this, condition = std::move(condition)] { return stillTicks_ >= stillTicksToSettle && condition(); }});
+    }
+
+    void act(std::function<void()> action) {
+        planned_.push_back({QStringLiteral("an action"), stepWaitMilliseconds, [action = std::move(action)] {
+                              action();
+                              return true;
+                          }});
+    }
+
+    // Runs what may open a question (whose own event loop would hold this
+    // timer's turn) after the turn, and waits for it to return.
+    void outsideTick(std::function<void()> action) {
+        busy_ = true;
+        QTimer::singleShot(0, this, [this, action = std::move(action)] {
+            action();
+            busy_ = false;
+            stillTicks_ = 0;
+        });
+    }
+
+    void tick() {
+        const QString now = fingerprint();
+        stillTicks_ = now == fingerprint_ ? stillTicks_ + 1 : 0;
+        fingerprint_ = now;
+        if (answerDialogs() || busy_ || subject_.mainWindow() == nullptr) {
+            if (subject_.mainWindow() == nullptr && stepTime_.elapsed() > startWaitMilliseconds) {
+                fail(QStringLiteral("the main window to show"));
+            }
+            return;
+        }
+        if (next_ >= steps_.size()) {
+            finish(0);
+            return;
+        }
+        const std::size_t current = next_;
+        if (steps_[current].run()) {
+            ++next_;
+            steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(next_), planned_.begin(), planned_.end());
+            planned_.clear();
+            stillTicks_ = 0;
+            stepTime_.restart();
+        } else if (stepTime_.elapsed() > steps_[current].limitMilliseconds) {
+            fail(steps_[current].what);
+        }
+    }
+
+    // What must stand still for the windows to be settled: every shown
+    // window's frame and exposure, every docked panel, Abort and the keyboard.
+    QString fingerprint() const {
+        QString print;
+        for (const QWidget* window : shownWindows()) {
+            const QWindow* handle = window->windowHandle();
+            print += widgetName(window) + rectFields(window->frameGeometry()) +
+                     flag(handle != nullptr && handle->isExposed());
+            for (const QDockWidget* dock : window->findChildren<QDockWidget*>()) {
+                print += rectFields(dock->geometry()) + flag(dock->isVisible());
+            }
+            if (const auto* abort = window->findChild<QAbstractButton*>(QStringLiteral("abortButton"))) {
+                print += rectFields(QRect(abort->mapTo(window, QPoint()), abort->size()));
+            }
+        }
+        return print + widgetName(QApplication::focusWidget());
+    }
+
+    // Answers a question with its safe choice, closes an alert; true when it
+    // found one.
+    bool answerDialogs() {
+        for (QWidget* window : shownWindows()) {
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (dialog == nullptr) {
+                continue;
+            }
+            const auto* box = qobject_cast<QMessageBox*>(dialog);
+            const QString text = box != nullptr ? box->text() : QString();
+            if (onlyTells(dialog)) {
+                record({Record::alert, field(text)});
+            } else {
+                record({Record::question, field(dialog->windowTitle()), field(text)});
+            }
+            dialog->reject();
+            return true;
+        }
+        return false;
+    }
+
+    void observe(QLatin1String phase) {
+        QMainWindow* main = subject_.mainWindow();
+        record({Record::phase, phase});
+        const QScreen* screen = main->screen();
+        record({Record::screen, rectFields(screen != nullptr ? screen->availableGeometry() : QRect())});
+        for (const QWidget* window : shownWindows()) {
+            const QString title = plainText(window->windowTitle());
+            record({Record::window, windowKind(window, main), title.isEmpty() ? widgetName(window) : field(title),
+                    rectFields(window->frameGeometry())});
+        }
+        record({Record::main, QString::number(main->width()), QString::number(main->height())});
+        observeAbort(*main);
+        saveScreenshot(*main, phase);
+    }
+
+    void observeAbort(QMainWindow& main) {
+        const auto* abort = main.findChild<QAbstractButton*>(QStringLiteral("abortButton"));
+        if (abort == nullptr) {
+            record({Record::abort, flag(false), rectFields(QRect()), rectFields(QRect())});
+            return;
+        }
+        const QRect inMain(abort->mapTo(&main, QPoint()), abort->size());
+        record({Record::abort, flag(abort->isVisible()), rectFields(inMain),
+                rectFields(QRect(abort->mapToGlobal(QPoint()), abort->size()))});
+        for (const QRect& piece : abort->visibleRegion()) {
+            record({Record::abortRegion, rectFields(piece.translated(inMain.topLeft()))});
+        }
+        // A widget over Abort at any of nine points spread over it.
+        for (const int column : {1, 3, 5}) {
+            for (const int row : {1, 3, 5}) {
+                const QPoint point(inMain.x() + inMain.width() * column / 6, inMain.y() + inMain.height() * row / 6);
+                const QWidget* hit = main.childAt(point);
+                if (!holds(abort, hit)) {
+                    record({Record::abortCovered, QString::number(point.x()), QString::number(point.y()),
+                            widgetName(hit)});
+                }
+            }
+        }
+    }
+
+    void saveScreenshot(QMainWindow& main, QLatin1String phase) {
+        // The whole screen where the platform lets a client read it (an X
+        // server); a Wayland compositor does not, so there the main window.
+        QPixmap picture;
+        if (QScreen* screen = main.screen(); screen != nullptr && QGuiApplication::platformName() != "wayland") {
+            picture = screen->grabWindow(0);
+        }
+        if (picture.isNull()) {
+            picture = main.grab();
+        }
+        const QString file = picturePrefix_ + QLatin1Char('-') + phase + QStringLiteral(".png");
+        if (!picture.save(file, "PNG")) {
+            std::cerr << "desktop observer: could not save " << file.toStdString() << "\n";
+        }
+    }
+
+    // Where the keyboard goes: the window that has it, else the main window
+    // (as when the operator comes back to it).
+    QWindow* keyboardWindow() const {
+        QWindow* window = QGuiApplication::focusWindow();
+        return window != nullptr ? window : subject_.mainWindow()->windowHandle();
+    }
+
+    void typeStrayKeys() {
+        const std::vector<FieldText> fieldsBefore = editableFields();
+        const std::map<std::string, std::string> settingsBefore = subject_.settings();
+        const QWidget* focus = QApplication::focusWidget();
+        record({Record::keys, widgetName(focus != nullptr ? focus : subject_.mainWindow()->focusWidget())});
+        for (const Qt::Key key : strayKeys) {
+            if (QWindow* window = keyboardWindow()) {
+                QTest::keyClick(window, key);
+            }
+        }
+        for (const FieldText& before : fieldsBefore) {
+            if (before.field && fieldText(before.field) != before.text) {
+                record({Record::fieldChanged, widgetName(before.field), field(before.text),
+                        field(fieldText(before.field))});
+            }
+        }
+        const std::map<std::string, std::string> settingsAfter = subject_.settings();
+        for (const auto& [key, value] : settingsAfter) {
+            const auto before = settingsBefore.find(key);
+            if (before == settingsBefore.end() || before->second != value) {
+                record({Record::settingChanged, field(QString::fromStdString(key))});
+            }
+        }
+        for (const auto& [key, value] : settingsBefore) {
+            if (settingsAfter.count(key) == 0) {
+                record({Record::settingChanged, field(QString::fromStdString(key))});
+            }
+        }
+    }
+
+    // Puts the keyboard in the first docked panel that takes it, as a click
+    // in it would, and asks for its window to be the active one.
+    void clickInPanel() {
+        for (const QDockWidget* dock : subject_.mainWindow()->findChildren<QDockWidget*>()) {
+            for (QWidget* widget : dock->findChildren<QWidget*>()) {
+                if (panelClicked_ == nullptr && showing(widget) && widget->isEnabled() &&
+                    (widget->focusPolicy() & Qt::ClickFocus) != 0) {
+                    panelClicked_ = widget;
+                }
+            }
+        }
+        if (panelClicked_ != nullptr) {
+            panelClicked_->setFocus(Qt::MouseFocusReason);
+            panelClicked_->activateWindow();
+        }
+    }
+
+    // Types Abort's shortcut to the clicked panel's window; the record's
+    // last field says whether the print stopped.
+    void typeAbortShortcut() {
+        QMainWindow* main = subject_.mainWindow();
+        QKeySequence shortcut;
+        if (const auto* abort = main->findChild<QAbstractButton*>(QStringLiteral("abortButton"))) {
+            shortcut = abort->shortcut();
+        }
+        for (const QAction* action : main->findChildren<QAction*>()) {
+            if (shortcut.isEmpty() && plainText(action->text()).compare(QLatin1String("Abort"), Qt::CaseInsensitive) == 0) {
+                shortcut = action->shortcut();
+            }
+        }
+        record({Record::abortShortcut, field(shortcut.toString(QKeySequence::PortableText)), widgetName(panelClicked_),
+                flag(false)});
+        QWindow* window = panelClicked_ != nullptr ? panelClicked_->window()->windowHandle() : nullptr;
+        if (!shortcut.isEmpty() && window != nullptr) {
+            abortShortcutRecord_ = lines_.size() - 1;
+            QTest::keySequence(window, shortcut);
+        }
+    }
+
+    void record(const QStringList& fields) {
+        lines_.append(fields.join(QLatin1Char('\t')));
+    }
+
+    void fail(const QString& what) {
+        record({Record::timeout, field(what)});
+        std::cerr << "desktop observer: waited in vain for " << what.toStdString() << "\n";
+        finish(1);
+    }
+
+    void finish(int status) {
+        timer_.stop();
+        if (status == 0) {
+            record({Record::end});
+        }
+        QFile file(reportFile_);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             file.write((lines_.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) > 0;
+        if (!written) {
+            std::cerr << "desktop observer: could not write " << reportFile_.toStdString() << "\n";
+        }
+        QApplication::exit(written ? status : 1);
+    }
+
+    Subject subject_;
+    QString reportFile_;
+    QString picturePrefix_;
+    QTimer timer_;
+    QElapsedTimer stepTime_;
+    std::vector<Step> steps_;
+    std::vector<Step> planned_;
+    std::size_t next_ = 0;
+    // The abort-shortcut record whose print is to stop, once the keys went.
+    qsizetype abortShortcutRecord_ = -1;
+    QPointer<QWidget> panelClicked_;
+    bool busy_ = false;
+    QString fingerprint_;
+    int stillTicks_ = 0;
+    QStringList lines_;
+};
+
+} // namespace
+
+void observeDesktop(Subject subject, const QString& reportFile, const QString& picturePrefix) {
+    new Observer(std::move(subject), reportFile, picturePrefix);
+}
+
+} // namespace Dotfield::DesktopCheck

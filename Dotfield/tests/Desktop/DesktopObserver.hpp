@@ -1,0 +1,58 @@
+#pragma once
+// For the desktop check: watches a program's windows from inside Qt, types
+// stray keys and uses its Windows menu as an operator would, and writes what
+// it saw to a report that dotfield-desktop-judge judges (DesktopReport.hpp
+// describes the records). It only observes, presses Print, types keys and
+// triggers menu entries: it never places, stacks or focuses a window itself.
+//
+// The run, each step once the windows have stood still (the same geometry,
+// exposure and keyboard focus for two turns of its 50 ms timer):
+//   "start"     once the subject is ready: the windows, Abort, a screenshot,
+//               then stray keys typed to the window with the keyboard;
+//   the Windows menu: each entry triggered, its panel recorded; a docked
+//               panel is then closed and its entry triggered again;
+//   "document"  the windows, Abort and a screenshot with every panel open;
+//   Print pressed once the subject can print;
+//   "printing"  the windows, Abort, a screenshot and stray keys while it
+//               prints; then the keyboard is put in a panel and Abort's
+//               shortcut typed, and whether the print stopped recorded.
+// A question (a dialog with a choice) is recorded and rejected, the safe
+// answer; a message box with at most one button is recorded as an alert and
+// closed. Then the report is written and the application exits with status
+// 0 (1 when a step did not come about in time; the report says which).
+// Main thread, after the QApplication is made.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <QList>
+#include <QString>
+
+class QAbstractButton;
+class QMainWindow;
+class QWidget;
+
+namespace Dotfield::DesktopCheck {
+
+struct Subject {
+    // The main window, or null until it is made.
+    std::function<QMainWindow*()> mainWindow;
+    // True once the program has started up: its devices reported and its
+    // documents shown.
+    std::function<bool()> ready;
+    // The Print button of the document to print (null while there is none)
+    // and whether that document can print now and prints now.
+    std::function<QAbstractButton*()> printButton;
+    std::function<bool()> canPrint;
+    std::function<bool()> printing;
+    // The open documents' views, shown or not.
+    std::function<QList<QWidget*>()> documents;
+    // Every stored setting by key, each value as text.
+    std::function<std::map<std::string, std::string>()> settings;
+};
+
+// `picturePrefix` + "-<phase>.png" names each phase's screenshot.
+void observeDesktop(Subject subject, const QString& reportFile, const QString& picturePrefix);
+
+} // namespace Dotfield::DesktopCheck
