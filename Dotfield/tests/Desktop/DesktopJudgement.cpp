@@ -85,8 +85,11 @@ void judgePhase(const Phase& phase, bool positionsKnown, QStringList& faults) {
                           .arg(phase.unobscuredArea)
                           .arg(area));
     }
-    for (const QString& cover : phase.covered) {
-        faults.append(QStringLiteral("%1: Abort is covered %2").arg(name, cover));
+    if (!phase.covered.isEmpty()) {
+        faults.append(QStringLiteral("%1: Abort is covered at %2 of its 9 points: %3")
+                          .arg(name)
+                          .arg(phase.covered.size())
+                          .arg(phase.covered.join(QLatin1String(", "))));
     }
     if (positionsKnown && !phase.available.contains(phase.abortOnScreen)) {
         faults.append(QStringLiteral("%1: Abort (%2 on the screen) is off the screen's available area (%3)")
@@ -127,6 +130,10 @@ void judgeAbortShortcut(const std::optional<Fields>& shortcut, QStringList& faul
     } else if (at(*shortcut, 2) == QLatin1String("-")) {
         faults.append(QStringLiteral("no docked panel took the keyboard for Abort's shortcut"));
     } else if (at(*shortcut, 3) != QLatin1String("1")) {
+        // A desktop without a keyboard (a headless compositor) activates no
+        // window, and shortcuts go to the active one: nothing to judge there.
+        return;
+    } else if (at(*shortcut, 4) != QLatin1String("1")) {
         faults.append(QStringLiteral("Abort's shortcut %1 typed in %2 did not stop the print")
                           .arg(at(*shortcut, 1), at(*shortcut, 2)));
     }
@@ -179,7 +186,7 @@ QStringList judgeDesktopReport(const QString& report) {
                 phase.unobscuredArea += static_cast<qint64>(piece.width()) * piece.height();
             } else if (kind == Record::abortCovered) {
                 phase.covered.append(
-                    QStringLiteral("at (%1, %2) by %3").arg(at(fields, 1), at(fields, 2), at(fields, 3)));
+                    QStringLiteral("(%1, %2) by %3").arg(at(fields, 1), at(fields, 2), at(fields, 3)));
             } else if (kind == Record::keys) {
                 phase.keysTarget = at(fields, 1);
             } else if (kind == Record::fieldChanged) {

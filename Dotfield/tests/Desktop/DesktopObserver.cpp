@@ -531,7 +531,7 @@ class Observer : public QObject {
             }
         }
         record({Record::abortShortcut, field(shortcut.toString(QKeySequence::PortableText)), widgetName(panelClicked_),
-                flag(false)});
+                flag(panelClicked_ != nullptr && panelClicked_->isActiveWindow()), flag(false)});
         QWindow* window = panelClicked_ != nullptr ? panelClicked_->window()->windowHandle() : nullptr;
         if (!shortcut.isEmpty() && window != nullptr) {
             abortShortcutRecord_ = lines_.size() - 1;

@@ -25,8 +25,11 @@
 //                                  the keyboard (1/0), and where the keyboard is
 //   question TITLE TEXT            a question, answered with its safe choice
 //   alert TEXT                     a message that only tells, in a window
-//   abort-shortcut KEYS PANEL STOPPED  Abort's shortcut ("-" when none) typed
-//                                  with the keyboard in PANEL; STOPPED 1 when
+//   abort-shortcut KEYS PANEL ACTIVE STOPPED
+//                                  Abort's shortcut ("-" when none) typed with
+//                                  the keyboard in PANEL; ACTIVE 1 when its
+//                                  window was the active one (a desktop with
+//                                  no keyboard activates none), STOPPED 1 when
 //                                  the print stopped
 //   timeout WHAT                   a step that did not come about in time
 //   end                            the report is whole
