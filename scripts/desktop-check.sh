@@ -146,6 +146,7 @@ stand_ins() {
     timeout "$run_limit" "$fake" "$mode" "$dir/$mode.txt" "$dir/$mode" >"$dir/$mode.log" 2>&1 || status=$?
     [ "$status" = 0 ] || echo "  the stand-in ended with status $status"
     "$judge" "$dir/$mode.txt" >"$dir/$mode.judged" || true
+    grep -F -m1 "$expected" "$dir/$mode.judged" || true
     if ! grep -qF "$expected" "$dir/$mode.judged"; then
       cat "$dir/$mode.judged" "$dir/$mode.log"
       echo "desktop-check: the judgement of the stand-in's $mode window does not say \"$expected\""

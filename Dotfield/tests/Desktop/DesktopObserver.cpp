@@ -387,11 +387,11 @@ class Observer : public QObject {
     }
 
     // Answers a question with its safe choice, closes an alert; true when it
-    // found one.
+    // found one. A question may stand in a window of its own or inside one.
     bool answerDialogs() {
-        for (QWidget* window : shownWindows()) {
-            auto* dialog = qobject_cast<QDialog*>(window);
-            if (dialog == nullptr) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) {
                 continue;
             }
             const auto* box = qobject_cast<QMessageBox*>(dialog);
@@ -525,8 +525,11 @@ class Observer : public QObject {
         if (const auto* abort = main->findChild<QAbstractButton*>(QStringLiteral("abortButton"))) {
             shortcut = abort->shortcut();
         }
+        // Else the action that presses it: titled or named after it.
         for (const QAction* action : main->findChildren<QAction*>()) {
-            if (shortcut.isEmpty() && plainText(action->text()).compare(QLatin1String("Abort"), Qt::CaseInsensitive) == 0) {
+            const bool abortAction = plainText(action->text()).compare(QLatin1String("Abort"), Qt::CaseInsensitive) == 0 ||
+                                     action->objectName().contains(QLatin1String("abort"), Qt::CaseInsensitive);
+            if (shortcut.isEmpty() && abortAction) {
                 shortcut = action->shortcut();
             }
         }
