@@ -108,9 +108,13 @@ void judgeKeys(const Phase& phase, QStringList& faults) {
 }
 
 void judgeEntry(const Fields& fields, QStringList& faults) {
+    // An entry whose question was declined may close its panel again.
+    if (at(fields, 7) == QLatin1String("1")) {
+        return;
+    }
     const QString entry = QStringLiteral("Windows > %1 (%2)").arg(at(fields, 1), at(fields, 2));
     if (at(fields, 3) == QLatin1String("-")) {
-        faults.append(QStringLiteral("%1: no panel or document has its title").arg(entry));
+        faults.append(QStringLiteral("%1 shows no panel or document").arg(entry));
         return;
     }
     if (at(fields, 4) != QLatin1String("1")) {

@@ -37,10 +37,12 @@ QString soundPhase(const QString& name, bool keys) {
 
 QString soundReport() {
     return "platform\txcb\n" + soundPhase("start", true) +
-           "entry\tCamera\topened\tCamera\t1\t1\tCameraView/renderView\n"
-           "entry\tCamera\treopened\tCamera\t1\t1\tCameraView/renderView\n"
-           "entry\ttwo-solutions.pattern\topened\ttwo-solutions.pattern\t1\t1\tPatternDocumentWindow/itemTable\n"
-           "question\t-\tBeginning system test.\n" +
+           "entry\tCamera\topened\tCamera\t1\t1\tCameraView/renderView\t0\n"
+           "entry\tCamera\treopened\tCamera\t1\t1\tCameraView/renderView\t0\n"
+           "entry\ttwo-solutions.pattern\topened\ttwo-solutions.pattern\t1\t1\tPatternDocumentWindow/itemTable\t0\n"
+           "question\t-\tBeginning system test.\n"
+           // Declined, the test's question closed its panel again.
+           "entry\tPerformance Test\topened\t-\t0\t0\t-\t1\n" +
            soundPhase("document", false) + soundPhase("printing", true) +
            "abort-shortcut\tEsc\tHumidityWindowController/minHumidity\t1\t1\n"
            "end\n";
@@ -131,7 +133,7 @@ TEST(DesktopJudgement, EachFaultIsNamedForItsPhase) {
          [](const QString& r) {
              return replaced(r, "entry\tCamera\topened\tCamera\t1\t1", "entry\tCamera\topened\t-\t0\t0");
          },
-         "Windows > Camera (opened): no panel or document has its title"},
+         "Windows > Camera (opened) shows no panel or document"},
         {"a reopened panel not shown",
          [](const QString& r) {
              return replaced(r, "entry\tCamera\treopened\tCamera\t1\t1", "entry\tCamera\treopened\tCamera\t0\t1");
@@ -139,8 +141,8 @@ TEST(DesktopJudgement, EachFaultIsNamedForItsPhase) {
          "Windows > Camera (reopened) does not show its panel"},
         {"a panel shown without the keyboard",
          [](const QString& r) {
-             return replaced(r, "opened\ttwo-solutions.pattern\t1\t1\tPatternDocumentWindow/itemTable",
-                             "opened\ttwo-solutions.pattern\t1\t0\tQDockWidget/Camera");
+             return replaced(r, "opened\ttwo-solutions.pattern\t1\t1\tPatternDocumentWindow/itemTable\t0",
+                             "opened\ttwo-solutions.pattern\t1\t0\tQDockWidget/Camera\t0");
          },
          "Windows > two-solutions.pattern (opened) leaves the keyboard on QDockWidget/Camera, not in its panel"},
         {"no Windows entries",
@@ -185,7 +187,9 @@ TEST(DesktopJudgement, AWaylandClientIsNotJudgedOnWhatItCannotKnow) {
 
 // Recorded (trimmed) from the program under jwm at 1280 x 720 while its
 // windows were each a top-level window: the other windows, the Windows menu
-// opening windows rather than panels, no shortcut on Abort.
+// opening windows rather than panels (but for the test that asked first and
+// closed when declined), a field of another window typed into, no shortcut
+// on Abort.
 TEST(DesktopJudgement, TheProgramWithManyWindowsFails) {
     const QString report =
         "platform\txcb\n"
@@ -200,10 +204,10 @@ TEST(DesktopJudgement, TheProgramWithManyWindowsFails) {
         "abort\t1\t691\t214\t119\t22\t694\t242\t119\t22\n"
         "abort-region\t691\t214\t119\t22\n"
         "keys\tMainWindow/ManualControlsWindowController\n"
-        "entry\tCamera\topened\t-\t0\t0\tCameraView/renderView\n"
-        "entry\tHumidity\topened\t-\t0\t0\t-\n"
+        "entry\tCamera\topened\t-\t0\t0\tCameraView/renderView\t0\n"
+        "entry\tHumidity\topened\t-\t0\t0\t-\t0\n"
         "question\t-\tBeginning system test.\n"
-        "entry\tPerformance Test\topened\t-\t0\t0\t-\n"
+        "entry\tPerformance Test\topened\t-\t0\t0\t-\t1\n"
         "phase\tdocument\n"
         "screen\t0\t0\t1280\t695\n"
         "window\tmain\tDotfield (simulated instrument)\t0\t0\t1186\t509\n"
@@ -228,11 +232,11 @@ TEST(DesktopJudgement, TheProgramWithManyWindowsFails) {
           "DispenserCalibrationController/DispenserStatePanel, Humidity, two-solutions.pattern, Camera",
           "document: 1 shown window(s)", "printing: 1 shown window(s)",
           "printing: stray keys typed to HumidityWindowController/minHumidity changed field",
-          "Windows > Camera (opened): no panel", "Windows > Humidity (opened): no panel",
-          "Windows > Performance Test (opened): no panel", "Abort has no keyboard shortcut"}) {
+          "Windows > Camera (opened) shows no panel", "Windows > Humidity (opened) shows no panel",
+          "Abort has no keyboard shortcut"}) {
         EXPECT_TRUE(hasFault(faults, fault)) << fault << " among: " << faults.join(" | ").toStdString();
     }
-    EXPECT_EQ(faults.size(), 8) << faults.join(" | ").toStdString();
+    EXPECT_EQ(faults.size(), 7) << faults.join(" | ").toStdString();
 }
 
 // Random screens and main windows, Abort anywhere inside with its unobscured
@@ -286,7 +290,7 @@ TEST(DesktopJudgement, RandomReportsAreJudgedByTheirGeometry) {
                     }
                 }
             }
-            return text + "entry\tCamera\topened\tCamera\t1\t1\tx\nabort-shortcut\tEsc\tx\t1\t1\nend\n";
+            return text + "entry\tCamera\topened\tCamera\t1\t1\tx\t0\nabort-shortcut\tEsc\tx\t1\t1\nend\n";
         };
         ASSERT_EQ(judgeDesktopReport(report(None)), QStringList()) << report(None).toStdString();
         const auto fault = static_cast<Fault>(between(TooLarge, FaultCount - 1));

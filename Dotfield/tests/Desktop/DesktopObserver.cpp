@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iostream>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -240,29 +241,46 @@ class Observer : public QObject {
     // opened again from its entry.
     void planWindowsMenu() {
         for (QAction* entry : windowsMenuEntries()) {
-            QPointer<QAction> action(entry);
-            triggerAndRecord(action, QStringLiteral("opened"));
-            act([this, action] {
-                if (auto* dock = qobject_cast<QDockWidget*>(panelFor(action))) {
+            auto opening = std::make_shared<EntryOpening>();
+            opening->action = entry;
+            triggerAndRecord(opening, QStringLiteral("opened"));
+            act([this, opening] {
+                if (auto* dock = qobject_cast<QDockWidget*>(opening->panel.data())) {
                     dock->close();
                     waitFor("a closed panel to settle", stepWaitMilliseconds, [] { return true; });
-                    triggerAndRecord(action, QStringLiteral("reopened"));
+                    triggerAndRecord(opening, QStringLiteral("reopened"));
                 }
             });
         }
         planRestOfRun();
     }
 
-    void triggerAndRecord(const QPointer<QAction>& action, const QString& when) {
-        act([this, action] {
-            outsideTick([action] {
+    // An entry triggered: what showed before, the questions answered before,
+    // and the panel it showed.
+    struct EntryOpening {
+        QPointer<QAction> action;
+        QList<QPointer<QWidget>> showingBefore;
+        int questionsBefore = 0;
+        QPointer<QWidget> panel;
+    };
+
+    void triggerAndRecord(const std::shared_ptr<EntryOpening>& opening, const QString& when) {
+        act([this, opening] {
+            opening->showingBefore.clear();
+            for (QWidget* panel : panels()) {
+                if (showing(panel)) {
+                    opening->showingBefore.append(panel);
+                }
+            }
+            opening->questionsBefore = questionsAnswered_;
+            outsideTick([action = opening->action] {
                 if (action) {
                     action->trigger();
                 }
             });
         });
         waitFor("a panel to settle", stepWaitMilliseconds, [] { return true; });
-        act([this, action, when] { recordEntry(action, when); });
+        act([this, opening, when] { recordEntry(*opening, when); });
     }
 
     QList<QAction*> windowsMenuEntries() const {
@@ -283,39 +301,54 @@ class Observer : public QObject {
         return entries;
     }
 
-    // The docked panel or document the entry names.
-    QWidget* panelFor(const QAction* action) const {
-        if (action == nullptr) {
-            return nullptr;
-        }
-        const QString name = plainText(action->text());
+    // The docked panels and the documents.
+    QList<QWidget*> panels() const {
+        QList<QWidget*> panels;
         for (QDockWidget* dock : subject_.mainWindow()->findChildren<QDockWidget*>()) {
-            if (plainText(dock->windowTitle()) == name) {
-                return dock;
+            panels.append(dock);
+        }
+        return panels + subject_.documents();
+    }
+
+    // The panel or document an entry showed: the one with its title, else the
+    // one that came into sight, else the one with the keyboard.
+    QWidget* panelShown(const EntryOpening& opening, const QWidget* focus) const {
+        const QString name = plainText(opening.action->text());
+        const QList<QWidget*> all = panels();
+        for (QWidget* panel : all) {
+            if (plainText(panel->windowTitle()) == name) {
+                return panel;
             }
         }
-        for (QWidget* document : subject_.documents()) {
-            if (plainText(document->windowTitle()) == name) {
-                return document;
+        for (QWidget* panel : all) {
+            if (showing(panel) && !opening.showingBefore.contains(panel)) {
+                return panel;
+            }
+        }
+        for (QWidget* panel : all) {
+            if (holds(panel, focus)) {
+                return panel;
             }
         }
         return nullptr;
     }
 
-    void recordEntry(const QAction* action, const QString& when) {
-        if (action == nullptr) {
+    void recordEntry(EntryOpening& opening, const QString& when) {
+        if (opening.action == nullptr) {
             return;
         }
-        QWidget* panel = panelFor(action);
         QWidget* focus = QApplication::focusWidget();
+        QWidget* panel = panelShown(opening, focus);
         // While another program holds the keyboard, where it goes once the
         // operator comes back to the panel's window.
         if (focus == nullptr && panel != nullptr) {
             focus = panel->window()->focusWidget();
         }
-        record({Record::entry, field(plainText(action->text())), when,
+        opening.panel = panel;
+        record({Record::entry, field(plainText(opening.action->text())), when,
                 panel != nullptr ? field(plainText(panel->windowTitle())) : QStringLiteral("-"),
-                flag(showing(panel)), flag(holds(panel, focus)), widgetName(focus)});
+                flag(showing(panel)), flag(holds(panel, focus)), widgetName(focus),
+                flag(questionsAnswered_ != opening.questionsBefore)});
     }
 
     // Plans a step after the one that runs now (or first, before the run).
@@ -400,6 +433,7 @@ class Observer : public QObject {
                 record({Record::alert, field(text)});
             } else {
                 record({Record::question, field(dialog->windowTitle()), field(text)});
+                ++questionsAnswered_;
             }
             dialog->reject();
             return true;
@@ -577,6 +611,7 @@ class Observer : public QObject {
     // The abort-shortcut record whose print is to stop, once the keys went.
     qsizetype abortShortcutRecord_ = -1;
     QPointer<QWidget> panelClicked_;
+    int questionsAnswered_ = 0;
     bool busy_ = false;
     QString fingerprint_;
     int stillTicks_ = 0;

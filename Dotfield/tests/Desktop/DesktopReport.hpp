@@ -18,11 +18,15 @@
 //   keys TARGET                    stray keys were typed, to TARGET's focus
 //   field-changed NAME BEFORE AFTER  a field the keys changed
 //   setting-changed KEY            a setting the keys changed
-//   entry TEXT WHEN PANEL SHOWN FOCUSED FOCUS
+//   entry TEXT WHEN PANEL SHOWN FOCUSED FOCUS ASKED
 //                                  a Windows menu entry triggered (WHEN opened
-//                                  or reopened): the panel titled TEXT ("-"
-//                                  when none), whether it shows (1/0) and holds
-//                                  the keyboard (1/0), and where the keyboard is
+//                                  or reopened): the panel or document it
+//                                  showed (titled TEXT, else the one that came
+//                                  into sight, else the one with the keyboard;
+//                                  "-" when none), whether it shows (1/0) and
+//                                  holds the keyboard (1/0), where the keyboard
+//                                  is, and whether it asked a question (1/0),
+//                                  which was declined
 //   question TITLE TEXT            a question, answered with its safe choice
 //   alert TEXT                     a message that only tells, in a window
 //   abort-shortcut KEYS PANEL ACTIVE STOPPED
