@@ -1,51 +1,22 @@
 #include "Dotfield/tests/Harness/ProgramDesktopSubject.hpp"
 
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <string>
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QCoreApplication>
 
 #include "Dotfield/Platform/Settings/PersistentDefaults.hpp"
 #include "Dotfield/Platform/Settings/PropertyListFormat.hpp"
 #include "Dotfield/Printing/Document/PatternDocument.hpp"
-#include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
+#include "Dotfield/tests/Harness/ProgramDocuments.hpp"
 #include "Dotfield/tests/Harness/ProgramMainWindow.hpp"
 
 namespace Dotfield::Harness {
 
 namespace {
-
-QList<QWidget*> documentViews() {
-    QList<QWidget*> documents;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (qobject_cast<PatternDocumentWindow*>(widget) != nullptr) {
-            documents.append(widget);
-        }
-    }
-    return documents;
-}
-
-PatternDocumentWindow* shownDocument() {
-    for (QWidget* widget : documentViews()) {
-        if (widget->isVisible()) {
-            return static_cast<PatternDocumentWindow*>(widget);
-        }
-    }
-    return nullptr;
-}
-
-// Documents named on the command line: any argument that is no option.
-bool documentsNamed() {
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(QLatin1Char('-'))) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::map<std::string, std::string> storedSettings() {
     std::map<std::string, std::string> settings;
@@ -72,21 +43,27 @@ DesktopCheck::Subject programDesktopSubject() {
     subject.mainWindow = [] { return programMainWindow(); };
     subject.ready = [] {
         const MainWindow* main = programMainWindow();
-        return main != nullptr && main->everyDeviceReported() && (!documentsNamed() || shownDocument() != nullptr);
+        return main != nullptr && main->everyDeviceReported() && (!documentsNamedOnCommandLine() || shownDocumentView() != nullptr);
     };
     subject.printButton = []() -> QAbstractButton* {
-        PatternDocumentWindow* document = shownDocument();
+        PatternDocumentWindow* document = shownDocumentView();
         return document != nullptr ? document->findChild<QAbstractButton*>("pauseButton") : nullptr;
     };
     subject.canPrint = [] {
-        const PatternDocumentWindow* document = shownDocument();
+        const PatternDocumentWindow* document = shownDocumentView();
         return document != nullptr && document->robotReadyToMove();
     };
     subject.printing = [] {
-        PatternDocumentWindow* document = shownDocument();
+        PatternDocumentWindow* document = shownDocumentView();
         return document != nullptr && document->document().currentlyPrinting();
     };
-    subject.documents = documentViews;
+    subject.documents = [] {
+        QList<QWidget*> documents;
+        for (PatternDocumentWindow* document : documentViews()) {
+            documents.append(document);
+        }
+        return documents;
+    };
     subject.settings = storedSettings;
     return subject;
 }
