@@ -10,7 +10,8 @@
 # while the document prints, types stray keys and Abort's shortcut, and writes
 # a report; dotfield-desktop-judge judges it (Dotfield/tests/Desktop) and
 # prints each fault. Saves each phase's screen as
-# <build-dir>/screenshots/desktop-<desktop>-<screen>-<phase>.png. Beside them
+# <build-dir>/screenshots/desktop-<desktop>-<screen>-<phase>.png, and the
+# report beside them as desktop-<desktop>-<screen>-report.txt. Beside them
 # it shows the judgement fails a stand-in whose Abort is covered, that opens a
 # second window or that starts with the keyboard in a field, and passes the
 # stand-in without those faults.
@@ -98,11 +99,22 @@ open_desktop() {
   local dir=$1 desktop=$2 screen=$3 scale=1 size=$3
   [[ $screen != *@* ]] || { scale=${screen#*@}; size=${screen%@*}; }
   mkdir -p "$dir"
-  if [ "$desktop" = weston ]; then
-    open_wayland "$dir" "$size" "$scale"
-  else
-    open_x11 "$dir" "$size" "$scale" "$desktop"
-  fi
+  # A display server another program on the machine disturbs as it starts
+  # (a display taken between its choice and its start) is started again.
+  local attempt started
+  for attempt in 1 2 3; do
+    started=${#pids[@]}
+    if [ "$desktop" = weston ]; then
+      open_wayland "$dir" "$size" "$scale" && return 0
+    else
+      open_x11 "$dir" "$size" "$scale" "$desktop" && return 0
+    fi
+    local p
+    for p in "${pids[@]:$started}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+    pids=("${pids[@]:0:$started}")
+    echo "desktop-check: starting $desktop failed (attempt $attempt)"
+  done
+  return 1
 }
 
 # judged <report> <log>: judges the report; prints the faults and the
@@ -123,12 +135,12 @@ program_run() {
   mkdir -p "$dir"/{config,data,state}
   echo "== $desktop, $screen"
   local status=0
+  local report="$shots/desktop-$desktop-$screen-report.txt"
   XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_STATE_HOME="$dir/state" \
-    timeout "$run_limit" "$program" --desktop-check "$dir/report.txt" \
-    --desktop-pictures "$shots/desktop-$desktop-$screen" \
+    timeout "$run_limit" "$program" --desktop-check "$report" --desktop-pictures "$shots/desktop-$desktop-$screen" \
     -- --simulated-instrument=IIb "$root/examples/two-solutions.pattern" >"$dir/program.log" 2>&1 || status=$?
   [ "$status" = 0 ] || echo "  the program ended with status $status"
-  judged "$dir/report.txt" "$dir/program.log" && [ "$status" = 0 ]
+  judged "$report" "$dir/program.log" && [ "$status" = 0 ]
 }
 
 # stand_ins: the judgement on the stand-in: it must pass the sound one and

@@ -42,6 +42,7 @@ constexpr int tickMilliseconds = 50;
 constexpr qint64 startWaitMilliseconds = 120000;
 constexpr qint64 stepWaitMilliseconds = 60000;
 constexpr qint64 activationWaitMilliseconds = 5000;
+constexpr qint64 entryPatienceMilliseconds = 5000;
 constexpr int stillTicksToSettle = 2;
 
 // One field of a record: no tabs or line ends inside, "-" for nothing.
@@ -245,7 +246,9 @@ class Observer : public QObject {
             opening->action = entry;
             triggerAndRecord(opening, QStringLiteral("opened"));
             act([this, opening] {
-                if (auto* dock = qobject_cast<QDockWidget*>(opening->panel.data())) {
+                // A panel whose question was declined may have closed already.
+                auto* dock = qobject_cast<QDockWidget*>(opening->panel.data());
+                if (dock != nullptr && !opening->asked) {
                     dock->close();
                     waitFor("a closed panel to settle", stepWaitMilliseconds, [] { return true; });
                     triggerAndRecord(opening, QStringLiteral("reopened"));
@@ -262,6 +265,7 @@ class Observer : public QObject {
         QList<QPointer<QWidget>> showingBefore;
         int questionsBefore = 0;
         QPointer<QWidget> panel;
+        bool asked = false;
     };
 
     void triggerAndRecord(const std::shared_ptr<EntryOpening>& opening, const QString& when) {
@@ -279,7 +283,11 @@ class Observer : public QObject {
                 }
             });
         });
-        waitFor("a panel to settle", stepWaitMilliseconds, [] { return true; });
+        // The panel may come to the front and take the keyboard only once the
+        // window manager has answered the program; it is given a while.
+        waitFor("a panel to settle", stepWaitMilliseconds, [this, opening] {
+            return entryShown(*opening) || stepTime_.elapsed() > entryPatienceMilliseconds;
+        });
         act([this, opening, when] { recordEntry(*opening, when); });
     }
 
@@ -310,15 +318,23 @@ class Observer : public QObject {
         return panels + subject_.documents();
     }
 
-    // The panel or document an entry showed: the one with its title, else the
-    // one that came into sight, else the one with the keyboard.
+    // The panel or document an entry showed: the one with its title (the one
+    // in sight with the keyboard first, where several have it), else the one
+    // that came into sight, else the one with the keyboard.
     QWidget* panelShown(const EntryOpening& opening, const QWidget* focus) const {
         const QString name = plainText(opening.action->text());
         const QList<QWidget*> all = panels();
+        QWidget* titled = nullptr;
+        int best = -1;
         for (QWidget* panel : all) {
-            if (plainText(panel->windowTitle()) == name) {
-                return panel;
+            const int score = (showing(panel) ? 2 : 0) + (holds(panel, focus) ? 1 : 0);
+            if (plainText(panel->windowTitle()) == name && score > best) {
+                titled = panel;
+                best = score;
             }
+        }
+        if (titled != nullptr) {
+            return titled;
         }
         for (QWidget* panel : all) {
             if (showing(panel) && !opening.showingBefore.contains(panel)) {
@@ -333,22 +349,36 @@ class Observer : public QObject {
         return nullptr;
     }
 
+    // The panel an entry showed and where the keyboard is (while another
+    // program holds the keyboard, where it goes once the operator comes back
+    // to the panel's window).
+    std::pair<QWidget*, QWidget*> entryPanelAndFocus(const EntryOpening& opening) const {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* panel = panelShown(opening, focus);
+        if (focus == nullptr && panel != nullptr) {
+            focus = panel->window()->focusWidget();
+        }
+        return {panel, focus};
+    }
+
+    bool entryShown(const EntryOpening& opening) const {
+        if (opening.action == nullptr) {
+            return true;
+        }
+        const auto [panel, focus] = entryPanelAndFocus(opening);
+        return showing(panel) && holds(panel, focus);
+    }
+
     void recordEntry(EntryOpening& opening, const QString& when) {
         if (opening.action == nullptr) {
             return;
         }
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* panel = panelShown(opening, focus);
-        // While another program holds the keyboard, where it goes once the
-        // operator comes back to the panel's window.
-        if (focus == nullptr && panel != nullptr) {
-            focus = panel->window()->focusWidget();
-        }
+        const auto [panel, focus] = entryPanelAndFocus(opening);
         opening.panel = panel;
+        opening.asked = questionsAnswered_ != opening.questionsBefore;
         record({Record::entry, field(plainText(opening.action->text())), when,
                 panel != nullptr ? field(plainText(panel->windowTitle())) : QStringLiteral("-"),
-                flag(showing(panel)), flag(holds(panel, focus)), widgetName(focus),
-                flag(questionsAnswered_ != opening.questionsBefore)});
+                flag(showing(panel)), flag(holds(panel, focus)), widgetName(focus), flag(opening.asked)});
     }
 
     // Plans a step after the one that runs now (or first, before the run).

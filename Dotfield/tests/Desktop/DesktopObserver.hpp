@@ -9,8 +9,9 @@
 // exposure and keyboard focus for two turns of its 50 ms timer):
 //   "start"     once the subject is ready: the windows, Abort, a screenshot,
 //               then stray keys typed to the window with the keyboard;
-//   the Windows menu: each entry triggered, its panel recorded; a docked
-//               panel is then closed and its entry triggered again;
+//   the Windows menu: each entry triggered, its panel recorded once it
+//               shows with the keyboard in it (or after five seconds); a
+//               docked panel is then closed and its entry triggered again;
 //   "document"  the windows, Abort and a screenshot with every panel open;
 //   Print pressed once the subject can print;
 //   "printing"  the windows, Abort, a screenshot and stray keys while it
