@@ -284,11 +284,18 @@ class Observer : public QObject {
             });
         });
         // The panel may come to the front and take the keyboard only once the
-        // window manager has answered the program; it is given a while.
-        waitFor("a panel to settle", stepWaitMilliseconds, [this, opening] {
-            return entryShown(*opening) || stepTime_.elapsed() > entryPatienceMilliseconds;
-        });
-        act([this, opening, when] { recordEntry(*opening, when); });
+        // window manager has answered the program; it is given a while, and
+        // recorded as soon as it shows with the keyboard (a panel the program
+        // then closes by itself, as a calibration that ends does, showed).
+        planned_.push_back({QStringLiteral("a panel to show"), stepWaitMilliseconds, [this, opening, when] {
+                                const bool settled = stillTicks_ >= stillTicksToSettle;
+                                if (!entryShown(*opening) &&
+                                    !(settled && stepTime_.elapsed() > entryPatienceMilliseconds)) {
+                                    return false;
+                                }
+                                recordEntry(*opening, when);
+                                return true;
+                            }});
     }
 
     QList<QAction*> windowsMenuEntries() const {
