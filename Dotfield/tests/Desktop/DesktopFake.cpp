@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     Dotfield::DesktopCheck::Subject subject;
     subject.mainWindow = [&main] { return &main; };
     subject.ready = [] { return true; };
+    subject.idle = [] { return true; };
     subject.printButton = [print] { return print; };
     subject.canPrint = [] { return true; };
     subject.printing = [&printing] { return printing; };

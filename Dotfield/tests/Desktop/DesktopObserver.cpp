@@ -190,6 +190,7 @@ class Observer : public QObject {
             observe(Record::start);
             outsideTick([this] { typeStrayKeys(); });
         });
+        waitFor("the program's own start-up work to end", startWaitMilliseconds, [this] { return subject_.idle(); });
         act([this] { planWindowsMenu(); });
     }
 

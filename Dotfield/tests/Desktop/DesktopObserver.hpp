@@ -9,7 +9,8 @@
 // exposure and keyboard focus for two turns of its 50 ms timer):
 //   "start"     once the subject is ready: the windows, Abort, a screenshot,
 //               then stray keys typed to the window with the keyboard;
-//   the Windows menu: each entry triggered, its panel recorded once it
+//   the Windows menu, once the subject is idle: each entry triggered, its
+//               panel recorded once it
 //               shows with the keyboard in it (or after five seconds); a
 //               docked panel is then closed and its entry triggered again;
 //   "document"  the windows, Abort and a screenshot with every panel open;
@@ -42,6 +43,10 @@ struct Subject {
     // True once the program has started up: its devices reported and its
     // documents shown.
     std::function<bool()> ready;
+    // True once the work the program starts by itself and that shows and
+    // closes panels of its own accord has ended (the Windows menu is used
+    // after it, so that a panel the operator chose is not closed under it).
+    std::function<bool()> idle;
     // The Print button of the document to print (null while there is none)
     // and whether that document can print now and prints now.
     std::function<QAbstractButton*()> printButton;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QApplication>
 
+#include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
 #include "Dotfield/Platform/Settings/PersistentDefaults.hpp"
 #include "Dotfield/Platform/Settings/PropertyListFormat.hpp"
 #include "Dotfield/Printing/Document/PatternDocument.hpp"
@@ -44,6 +46,20 @@ DesktopCheck::Subject programDesktopSubject() {
     subject.ready = [] {
         const MainWindow* main = programMainWindow();
         return main != nullptr && main->everyDeviceReported() && (!documentsNamedOnCommandLine() || shownDocumentView() != nullptr);
+    };
+    // The dispenser is calibrated at start, in a panel that closes when done.
+    subject.idle = [] {
+        const MainWindow* main = programMainWindow();
+        if (main == nullptr || main->deviceStatus(ShellDevice::dispenser).contains("not calibrated")) {
+            return false;
+        }
+        for (QWidget* widget : QApplication::allWidgets()) {
+            const auto* calibration = qobject_cast<DispenserCalibrationController*>(widget);
+            if (calibration != nullptr && calibration->calibrationInProgress()) {
+                return false;
+            }
+        }
+        return true;
     };
     subject.printButton = []() -> QAbstractButton* {
         PatternDocumentWindow* document = shownDocumentView();

@@ -1,7 +1,8 @@
 #pragma once
 // The program as the desktop check's observer sees it (DesktopObserver.hpp):
 // its main window, ready once every device has reported and the documents
-// named on the command line are shown; the first shown pattern document's
+// named on the command line are shown, idle once the dispenser's calibration
+// at start has ended; the first shown pattern document's
 // Print button and print; the settings store, read from its file once
 // everything pending is written.
 
