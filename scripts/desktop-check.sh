@@ -139,8 +139,12 @@ program_run() {
   XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_STATE_HOME="$dir/state" \
     timeout "$run_limit" "$program" --desktop-check "$report" --desktop-pictures "$shots/desktop-$desktop-$screen" \
     -- --simulated-instrument=IIb "$root/examples/two-solutions.pattern" >"$dir/program.log" 2>&1 || status=$?
-  [ "$status" = 0 ] || echo "  the program ended with status $status"
-  judged "$report" "$dir/program.log" && [ "$status" = 0 ]
+  judged "$report" "$dir/program.log" || return 1
+  if [ "$status" != 0 ]; then
+    echo "  the program ended with status $status; it said:"
+    sed 's/^/    /' "$dir/program.log"
+    return 1
+  fi
 }
 
 # stand_ins: the judgement on the stand-in: it must pass the sound one and
