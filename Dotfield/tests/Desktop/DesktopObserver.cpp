@@ -43,6 +43,7 @@ constexpr qint64 startWaitMilliseconds = 120000;
 constexpr qint64 stepWaitMilliseconds = 60000;
 constexpr qint64 activationWaitMilliseconds = 5000;
 constexpr qint64 entryPatienceMilliseconds = 5000;
+constexpr qint64 stopWaitMilliseconds = 10000;
 constexpr int stillTicksToSettle = 2;
 
 // One field of a record: no tabs or line ends inside, "-" for nothing.
@@ -226,12 +227,13 @@ class Observer : public QObject {
                                        stepTime_.elapsed() > activationWaitMilliseconds;
                             }});
         act([this] { outsideTick([this] { typeAbortShortcut(); }); });
+        // A print that goes on past the bound is recorded as not stopped.
         waitFor("the print to stop on Abort's shortcut", stepWaitMilliseconds, [this] {
             if (abortShortcutRecord_ < 0) {
                 return true;
             }
             if (subject_.printing()) {
-                return false;
+                return stepTime_.elapsed() > stopWaitMilliseconds;
             }
             lines_[abortShortcutRecord_].chop(1);
             lines_[abortShortcutRecord_].append(flag(true));

@@ -2,27 +2,31 @@
 // For the desktop check: watches a program's windows from inside Qt, types
 // stray keys and uses its Windows menu as an operator would, and writes what
 // it saw to a report that dotfield-desktop-judge judges (DesktopReport.hpp
-// describes the records). It only observes, presses Print, types keys and
-// triggers menu entries: it never places, stacks or focuses a window itself.
+// describes the records). Besides looking it only does what an operator
+// does: it triggers menu entries, closes panels, presses Print, clicks in a
+// panel (gives it the keyboard and asks for its window to be active) and
+// types; it never places or stacks a window.
 //
 // The run, each step once the windows have stood still (the same geometry,
 // exposure and keyboard focus for two turns of its 50 ms timer):
 //   "start"     once the subject is ready: the windows, Abort, a screenshot,
 //               then stray keys typed to the window with the keyboard;
-//   the Windows menu, once the subject is idle: each entry triggered, its
-//               panel recorded once it
-//               shows with the keyboard in it (or after five seconds); a
-//               docked panel is then closed and its entry triggered again;
+//   the Windows menu, once the subject is idle: each entry triggered and its
+//               panel recorded as soon as it shows with the keyboard in it
+//               (else after five seconds); a docked panel is then closed and
+//               its entry triggered again;
 //   "document"  the windows, Abort and a screenshot with every panel open;
-//   Print pressed once the subject can print;
+//   Print pressed (the keyboard going to it, as with a click) once the
+//               subject can print;
 //   "printing"  the windows, Abort, a screenshot and stray keys while it
-//               prints; then the keyboard is put in a panel and Abort's
-//               shortcut typed, and whether the print stopped recorded.
-// A question (a dialog with a choice) is recorded and rejected, the safe
-// answer; a message box with at most one button is recorded as an alert and
-// closed. Then the report is written and the application exits with status
-// 0 (1 when a step did not come about in time; the report says which).
-// Main thread, after the QApplication is made.
+//               prints; then a click in a docked panel and Abort's shortcut
+//               typed there, and whether the print stopped within ten
+//               seconds recorded.
+// A question (a dialog with a choice, in a window of its own or inside one)
+// is recorded and rejected, the safe answer; a message box with at most one
+// button is recorded as an alert and closed. Then the report is written and
+// the application exits with status 0 (1 when a step did not come about in
+// time; the report says which). Main thread, after the QApplication is made.
 
 #include <functional>
 #include <map>
