@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -16,21 +15,19 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPointer>
-#include <QRegion>
-#include <QScreen>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include "Dotfield/tests/Desktop/DesktopPhase.hpp"
 #include "Dotfield/tests/Desktop/DesktopReport.hpp"
+#include "Dotfield/tests/Desktop/DesktopWidgets.hpp"
 
 namespace Dotfield::DesktopCheck {
 
@@ -45,117 +42,6 @@ constexpr qint64 activationWaitMilliseconds = 5000;
 constexpr qint64 entryPatienceMilliseconds = 5000;
 constexpr qint64 stopWaitMilliseconds = 10000;
 constexpr int stillTicksToSettle = 2;
-
-// One field of a record: no tabs or line ends inside, "-" for nothing.
-QString field(QString text) {
-    text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
-QString rectFields(const QRect& rect) {
-    return QStringList{QString::number(rect.x()), QString::number(rect.y()), QString::number(rect.width()),
-                       QString::number(rect.height())}
-        .join(QLatin1Char('\t'));
-}
-
-QString flag(bool value) {
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-// A widget as the report names it: its object name (else its class), after
-// its parent's.
-QString widgetName(const QWidget* widget) {
-    if (widget == nullptr) {
-        return QStringLiteral("-");
-    }
-    const auto own = [](const QObject* object) {
-        return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
-                                              : object->objectName();
-    };
-    return widget->parent() != nullptr ? own(widget->parent()) + QLatin1Char('/') + own(widget) : own(widget);
-}
-
-// An action's or a window's title as an operator reads it: no mnemonic, no
-// shortcut text, no trailing ellipsis, no modified mark.
-QString plainText(QString text) {
-    text = text.section(QLatin1Char('\t'), 0, 0);
-    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1String("\x01"), QLatin1String("&"));
-    text.remove(QLatin1String("[*]"));
-    text = text.trimmed();
-    for (const QString& ellipsis : {QStringLiteral("..."), QStringLiteral("\u2026")}) {
-        if (text.endsWith(ellipsis)) {
-            text.chop(ellipsis.size());
-        }
-    }
-    return text.trimmed();
-}
-
-// The top-level windows an operator sees: menus, tool tips and the desktop
-// are not windows.
-QList<QWidget*> shownWindows() {
-    QList<QWidget*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop) {
-            windows.append(widget);
-        }
-    }
-    return windows;
-}
-
-// A message box with at most one button only tells; any other dialog asks.
-bool onlyTells(const QWidget* window) {
-    const auto* box = qobject_cast<const QMessageBox*>(window);
-    return box != nullptr && box->buttons().size() <= 1;
-}
-
-QLatin1String windowKind(const QWidget* window, const QWidget* main) {
-    if (window == main) {
-        return Record::mainKind;
-    }
-    if (onlyTells(window)) {
-        return Record::alertKind;
-    }
-    return qobject_cast<const QDialog*>(window) != nullptr ? Record::questionKind : Record::windowKind;
-}
-
-bool holds(const QWidget* panel, const QWidget* widget) {
-    return panel != nullptr && widget != nullptr && (panel == widget || panel->isAncestorOf(widget));
-}
-
-// Shown and not wholly hidden behind a sibling (a panel tabbed behind another).
-bool showing(const QWidget* widget) {
-    return widget != nullptr && widget->isVisible() && !widget->visibleRegion().isEmpty();
-}
-
-// The fields the keyboard can change, with their texts.
-struct FieldText {
-    QPointer<QWidget> field;
-    QString text;
-};
-
-QString fieldText(const QWidget* widget) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-        return edit->text();
-    }
-    return qobject_cast<const QAbstractSpinBox*>(widget)->text();
-}
-
-std::vector<FieldText> editableFields() {
-    std::vector<FieldText> fields;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        const auto* edit = qobject_cast<QLineEdit*>(widget);
-        const auto* spin = qobject_cast<QAbstractSpinBox*>(widget);
-        // A spin box's own line edit is read through the spin box.
-        const bool inSpinBox = edit != nullptr && qobject_cast<QAbstractSpinBox*>(widget->parent()) != nullptr;
-        if ((edit != nullptr && !edit->isReadOnly() && !inSpinBox) || (spin != nullptr && !spin->isReadOnly())) {
-            fields.push_back({widget, fieldText(widget)});
-        }
-    }
-    return fields;
-}
 
 // The keys an operator types by mistake into whatever holds the keyboard: a
 // number with Enter twice (what sets a limit in a field that has the
@@ -482,57 +368,10 @@ class Observer : public QObject {
     }
 
     void observe(QLatin1String phase) {
-        QMainWindow* main = subject_.mainWindow();
-        record({Record::phase, phase});
-        const QScreen* screen = main->screen();
-        record({Record::screen, rectFields(screen != nullptr ? screen->availableGeometry() : QRect())});
-        for (const QWidget* window : shownWindows()) {
-            const QString title = plainText(window->windowTitle());
-            record({Record::window, windowKind(window, main), title.isEmpty() ? widgetName(window) : field(title),
-                    rectFields(window->frameGeometry())});
-        }
-        record({Record::main, QString::number(main->width()), QString::number(main->height())});
-        observeAbort(*main);
-        saveScreenshot(*main, phase);
-    }
-
-    void observeAbort(QMainWindow& main) {
-        const auto* abort = main.findChild<QAbstractButton*>(QStringLiteral("abortButton"));
-        if (abort == nullptr) {
-            record({Record::abort, flag(false), rectFields(QRect()), rectFields(QRect())});
-            return;
-        }
-        const QRect inMain(abort->mapTo(&main, QPoint()), abort->size());
-        record({Record::abort, flag(abort->isVisible()), rectFields(inMain),
-                rectFields(QRect(abort->mapToGlobal(QPoint()), abort->size()))});
-        for (const QRect& piece : abort->visibleRegion()) {
-            record({Record::abortRegion, rectFields(piece.translated(inMain.topLeft()))});
-        }
-        // A widget over Abort at any of nine points spread over it.
-        for (const int column : {1, 3, 5}) {
-            for (const int row : {1, 3, 5}) {
-                const QPoint point(inMain.x() + inMain.width() * column / 6, inMain.y() + inMain.height() * row / 6);
-                const QWidget* hit = main.childAt(point);
-                if (!holds(abort, hit)) {
-                    record({Record::abortCovered, QString::number(point.x()), QString::number(point.y()),
-                            widgetName(hit)});
-                }
-            }
-        }
-    }
-
-    void saveScreenshot(QMainWindow& main, QLatin1String phase) {
-        // The whole screen where the platform lets a client read it (an X
-        // server); a Wayland compositor does not, so there the main window.
-        QPixmap picture;
-        if (QScreen* screen = main.screen(); screen != nullptr && QGuiApplication::platformName() != "wayland") {
-            picture = screen->grabWindow(0);
-        }
-        if (picture.isNull()) {
-            picture = main.grab();
-        }
+        QMainWindow& main = *subject_.mainWindow();
+        lines_.append(phaseRecords(main, phase));
         const QString file = picturePrefix_ + QLatin1Char('-') + phase + QStringLiteral(".png");
-        if (!picture.save(file, "PNG")) {
+        if (!savePicture(main, file)) {
             std::cerr << "desktop observer: could not save " << file.toStdString() << "\n";
         }
     }
