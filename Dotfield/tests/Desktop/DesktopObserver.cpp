@@ -355,7 +355,8 @@ class Observer : public QObject {
             }
             const auto* box = qobject_cast<QMessageBox*>(dialog);
             const QString text = box != nullptr ? box->text() : QString();
-            if (onlyTells(dialog)) {
+            // A message that only tells may stand inside the main window.
+            if (onlyTells(dialog) && dialog->isWindow()) {
                 record({Record::alert, field(text)});
             } else {
                 record({Record::question, field(dialog->windowTitle()), field(text)});

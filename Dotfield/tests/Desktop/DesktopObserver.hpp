@@ -24,7 +24,8 @@
 //               seconds recorded.
 // A question (a dialog with a choice, in a window of its own or inside one)
 // is recorded and rejected, the safe answer; a message box with at most one
-// button is recorded as an alert and closed. Then the report is written and
+// button in a window of its own is recorded as an alert and closed (inside
+// the main window, as a question). Then the report is written and
 // the application exits with status 0 (1 when a step did not come about in
 // time; the report says which). Main thread, after the QApplication is made.
 

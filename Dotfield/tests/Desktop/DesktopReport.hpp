@@ -27,8 +27,10 @@
 //                                  holds the keyboard (1/0), where the keyboard
 //                                  is, and whether it asked a question (1/0),
 //                                  which was declined
-//   question TITLE TEXT            a question, answered with its safe choice
-//   alert TEXT                     a message that only tells, in a window
+//   question TITLE TEXT            a question (or a message inside the main
+//                                  window), answered with its safe choice
+//   alert TEXT                     a message that only tells, in a window of
+//                                  its own
 //   abort-shortcut KEYS PANEL ACTIVE STOPPED
 //                                  Abort's shortcut ("-" when none) typed with
 //                                  the keyboard in PANEL; ACTIVE 1 when its
