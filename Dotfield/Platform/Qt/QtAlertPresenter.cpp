@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "Dotfield/Platform/Log.hpp"
+#include "Dotfield/Platform/Qt/QuestionSheet.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 
 namespace Dotfield {
 
@@ -27,6 +29,14 @@ QMessageBox::Icon messageBoxIcon(AlertStyle style) {
 AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) {
     // The run waits for the operator from here on: the log says on what.
     writeLogLine("Alert: " + content.messageText);
+    if (sheet_ && !content.alternateButtonTitle && currentWindowPresenter()) {
+        QString message = QString::fromStdString(content.messageText);
+        if (!content.informativeText.empty()) {
+            message += QStringLiteral("\n") + QString::fromStdString(content.informativeText);
+        }
+        tellOperator(message);
+        return AlertResponse::defaultButton;
+    }
     QMessageBox box;
     box.setIcon(messageBoxIcon(content.style));
     box.setText(QString::fromStdString(content.messageText));
@@ -45,7 +55,11 @@ AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) 
         box.setEscapeButton(defaultButton);
     }
     box.setDefaultButton(enterButton);
-    box.exec();
+    if (sheet_) {
+        sheet_->ask(box);
+    } else {
+        box.exec();
+    }
     return box.clickedButton() == defaultButton ? AlertResponse::defaultButton
                                                 : AlertResponse::alternateButton;
 }

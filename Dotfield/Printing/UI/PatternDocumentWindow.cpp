@@ -389,14 +389,7 @@ void PatternDocumentWindow::setVisible(bool visible) {
 void PatternDocumentWindow::closeEvent(QCloseEvent* event) {
     // Asked unless the document closes itself (its run has ended) or a quit
     // the operator agreed to closes it.
-    if (!closed_ && document_->currentlyPrinting() && !(closeAgreed_ && closeAgreed_()) &&
-        !askBeforeStopping({.command = "Close",
-                            .work = "a print is running",
-                            .consequence = "Closing cancels the print as its Cancel button does: it stops after "
-                                           "the current item, with the dispenser switched off and the UV relay "
-                                           "opened.",
-                            .stopped = "the print is cancelled: it stops after the current item, with the "
-                                       "dispenser switched off and the UV relay opened"})) {
+    if (!closed_ && !(closeAgreed_ && closeAgreed_()) && !agreeToCloseDuringPrint()) {
         event->ignore();
         return;
     }
@@ -410,9 +403,29 @@ void PatternDocumentWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+bool PatternDocumentWindow::agreeToCloseDuringPrint() const {
+    if (document_->currentlyPrinting()) {
+        return askBeforeStopping(
+            {.command = "Close",
+             .work = "a print is running",
+             .consequence = "Closing cancels the print as its Cancel button does: it stops after the current item, "
+                            "with the dispenser switched off and the UV relay opened.",
+             .stopped = "the print is cancelled: it stops after the current item, with the dispenser switched off "
+                        "and the UV relay opened"});
+    }
+    // A paused print could still resume where it stopped; closing loses that.
+    if (document_->canResumeFromHere()) {
+        return askBeforeStopping({.command = "Close",
+                                  .work = "a print is paused",
+                                  .consequence = "Closing ends the paused print: it can no longer be resumed.",
+                                  .stopped = "the paused print is ended"});
+    }
+    return true;
+}
+
 void PatternDocumentWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
         document_->windowDidBecomeActive();
     }
 }

@@ -2,7 +2,8 @@
 // what the launch wires into the document controller, files opened by path
 // (the command line) and from Open Recent, the curing mode of the relay
 // controls taken over, the prints told to stop at shutdown, quitting while
-// the robot moves or a print runs, and closing a printing document.
+// the robot moves or a print runs, and closing a printing or paused
+// document. The documents are tabs of the main window, as in the program.
 
 #include <condition_variable>
 #include <filesystem>
@@ -15,13 +16,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
+#include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
+#include "Dotfield/Application/UI/Shell/ShellWindowPresenter.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
@@ -54,6 +57,7 @@ class DocumentsInTheShell : public ShellFixture {
         settings->setDouble(500.0, "offsetForZ");
         beforeLaunch = [this](Dotfield::AppDelegate& made) {
             window = std::make_unique<Dotfield::MainWindow>(true);
+            previousPresenter = Dotfield::installWindowPresenter(std::make_shared<Dotfield::ShellWindowPresenter>(*window));
             menu = std::make_unique<Dotfield::MainMenu>(*window, made);
             Dotfield::OperatorWindowRegistration registration{made.windows(), *window, menu->openRecentMenu()};
             Dotfield::registerPatternDocumentController(registration);
@@ -66,6 +70,7 @@ class DocumentsInTheShell : public ShellFixture {
         }
         QApplication::processEvents();
         ShellFixture::TearDown();
+        Dotfield::installWindowPresenter(previousPresenter);
         menu.reset();
         window.reset();
     }
@@ -77,15 +82,16 @@ class DocumentsInTheShell : public ShellFixture {
     }
     std::vector<PatternDocumentWindow*> documentWindows() const {
         std::vector<PatternDocumentWindow*> found;
-        for (auto* widget : QApplication::topLevelWidgets()) {
-            if (auto* documentWindow = qobject_cast<PatternDocumentWindow*>(widget);
-                documentWindow && documentWindow->isVisible()) {
+        for (auto* documentWindow : window ? window->findChildren<PatternDocumentWindow*>()
+                                           : QList<PatternDocumentWindow*>()) {
+            if (!documentWindow->isHidden()) {
                 found.push_back(documentWindow);
             }
         }
         return found;
     }
 
+    std::shared_ptr<Dotfield::WindowPresenter> previousPresenter;
     std::filesystem::path folder;
     std::unique_ptr<Dotfield::MainWindow> window;
     std::unique_ptr<Dotfield::MainMenu> menu;
@@ -277,12 +283,13 @@ TEST_F(DocumentsInTheShell, AnAgreedQuitThatDidNotHappenLeavesTheNextOneToAsk) {
     EXPECT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
 }
 
-// Closing the document window while its print runs, by Ctrl+W, by its close
-// button (the window system's close) or by File > Close Window, asks first:
-// Cancel (and Enter) keeps the print running; Close cancels it as its Cancel
-// button does (it stops after the current droplet and returns to its start,
-// the dispenser off and the UV relay open) and says so in the log.
-TEST_F(DocumentsInTheShell, ClosingAPrintingDocumentAsksFirstAndCancelsThePrintWhenAgreed) {
+// Closing a document while its print runs or is paused, by Ctrl+W, by its
+// tab's close button or by File > Close Window, asks first: Cancel (and
+// Enter) keeps the print; Close cancels a running print as its Cancel button
+// does (it stops after the current droplet and returns to its start, the
+// dispenser off and the UV relay open), or ends a paused one, and says so in
+// the log.
+TEST_F(DocumentsInTheShell, ClosingARunningOrPausedPrintsDocumentAsksFirstAndStopsThePrintWhenAgreed) {
     // Curing while printing, so the UV relay works during the print.
     settings->setInteger(1, "selectedUVCuringType");
     settings->setDouble(0.5, "curingDuration");
@@ -291,6 +298,7 @@ TEST_F(DocumentsInTheShell, ClosingAPrintingDocumentAsksFirstAndCancelsThePrintW
     ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
     QAction* closeWindow = window->findChild<QAction*>("performClose:");
     ASSERT_NE(closeWindow, nullptr);
+    auto& tabs = window->documents();
     // Forty droplets of 4 s, 1 mm apart: a print the test never lets end by itself.
     std::string items;
     for (int i = 0; i < 40; ++i) {
@@ -304,69 +312,96 @@ TEST_F(DocumentsInTheShell, ClosingAPrintingDocumentAsksFirstAndCancelsThePrintW
         std::function<void(PatternDocumentWindow&)> close;
     } ways[] = {
         {"Ctrl+W", [](PatternDocumentWindow& w) { QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier); }},
-        {"its close button", [](PatternDocumentWindow& w) { w.windowHandle()->close(); }},
+        {"its tab's close button",
+         [&tabs](PatternDocumentWindow&) {
+             auto* button = qobject_cast<QAbstractButton*>(
+                 tabs.tabBar()->tabButton(tabs.currentIndex(), QTabBar::RightSide));
+             ASSERT_NE(button, nullptr);
+             button->click();
+         }},
         {"File > Close Window", [closeWindow](PatternDocumentWindow&) { closeWindow->trigger(); }},
     };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.way);
-        window->show();
-        delegate->windows().hooks().openDocumentFile(file);
-        ASSERT_EQ(documentWindows().size(), 1u);
-        PatternDocumentWindow* documentWindow = documentWindows().front();
-        auto& document = documentWindow->document();
-        const auto start = delegate->robot()->currentCoordinate();
-        const std::size_t drivesBefore = world->dispenserDrives().size();
-        documentWindow->findChild<QPushButton*>("pauseButton")->click();
-        ASSERT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesBefore; }));
-        documentWindow->activateWindow();
-        QApplication::setActiveWindow(documentWindow);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(documentWindow));
+    const struct {
+        bool paused;
+        const char* question;
+        const char* logged;
+    } states[] = {
+        {false, "Close while a print is running?",
+         "Close while a print is running: the print is cancelled: it stops after the current item, with the "
+         "dispenser switched off and the UV relay opened"},
+        {true, "Close while a print is paused?", "Close while a print is paused: the paused print is ended"},
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const auto& state : states) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.way) + (state.paused ? ", paused" : ", running"));
+            delegate->windows().hooks().openDocumentFile(file);
+            ASSERT_EQ(documentWindows().size(), 1u);
+            PatternDocumentWindow* documentWindow = documentWindows().front();
+            auto& document = documentWindow->document();
+            const auto start = delegate->robot()->currentCoordinate();
+            const std::size_t drivesBefore = world->dispenserDrives().size();
+            auto* pause = documentWindow->findChild<QPushButton*>("pauseButton");
+            pause->click();
+            ASSERT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesBefore; }));
+            if (state.paused) {
+                pause->click();
+                ASSERT_TRUE(pumpUntil([&] { return document.canResumeFromHere(); }));
+            }
 
-        // Cancel: the print goes on, nothing logged.
-        alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::alternateButton; });
-        std::size_t asked = alerts->shownAlerts().size();
-        ::testing::internal::CaptureStderr();
-        way.close(*documentWindow);
-        std::string log = ::testing::internal::GetCapturedStderr();
-        auto shown = alerts->shownAlerts();
-        ASSERT_EQ(shown.size(), asked + 1);
-        EXPECT_EQ(shown.back().messageText, "Close while a print is running?");
-        EXPECT_EQ(shown.back().defaultButtonTitle, "Close");
-        EXPECT_EQ(shown.back().alternateButtonTitle, "Cancel");
-        EXPECT_TRUE(shown.back().enterChoosesAlternate) << "Enter keeps the print running";
-        EXPECT_TRUE(documentWindow->isVisible());
-        EXPECT_TRUE(document.currentlyPrinting());
-        EXPECT_FALSE(document.printingCancelled());
-        EXPECT_EQ(log.find("Close while"), std::string::npos) << log;
-        const std::size_t drivesAtCancel = world->dispenserDrives().size();
-        EXPECT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesAtCancel; }))
-            << "the print goes on after Cancel";
+            // Cancel: the print goes on (or stays paused), nothing logged.
+            alerts->setResponder(
+                [](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::alternateButton; });
+            std::size_t asked = alerts->shownAlerts().size();
+            ::testing::internal::CaptureStderr();
+            way.close(*documentWindow);
+            std::string log = ::testing::internal::GetCapturedStderr();
+            auto shown = alerts->shownAlerts();
+            ASSERT_EQ(shown.size(), asked + 1);
+            EXPECT_EQ(shown.back().messageText, state.question);
+            EXPECT_EQ(shown.back().defaultButtonTitle, "Close");
+            EXPECT_EQ(shown.back().alternateButtonTitle, "Cancel");
+            EXPECT_TRUE(shown.back().enterChoosesAlternate) << "Enter keeps the print";
+            EXPECT_EQ(documentWindows().size(), 1u);
+            EXPECT_EQ(document.currentlyPrinting(), !state.paused);
+            EXPECT_EQ(document.canResumeFromHere(), state.paused);
+            EXPECT_FALSE(document.printingCancelled());
+            EXPECT_EQ(log.find("Close while"), std::string::npos) << log;
+            if (!state.paused) {
+                const std::size_t drivesAtCancel = world->dispenserDrives().size();
+                EXPECT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesAtCancel; }))
+                    << "the print goes on after Cancel";
+            }
 
-        // Close: the print is cancelled and the log says so.
-        alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::defaultButton; });
-        asked = alerts->shownAlerts().size();
-        ::testing::internal::CaptureStderr();
-        way.close(*documentWindow);
-        log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(alerts->shownAlerts().size(), asked + 1);
-        EXPECT_NE(log.find("Close while a print is running: the print is cancelled: it stops after the current "
-                           "item, with the dispenser switched off and the UV relay opened"),
-                  std::string::npos)
-            << log;
-        EXPECT_TRUE(document.printingCancelled());
-        ASSERT_TRUE(pumpUntil([&] { return documentWindows().empty() && !document.currentlyPrinting(); }));
-        ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
-        const auto drives = world->dispenserDrives();
-        EXPECT_LT(drives.size() - drivesBefore, 40u) << "stopped before its end";
-        for (const auto& drive : drives) {
-            EXPECT_TRUE(drive.finished) << "the dispenser is off";
+            // Close: the print is stopped and the log says so.
+            alerts->setResponder(
+                [](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::defaultButton; });
+            asked = alerts->shownAlerts().size();
+            ::testing::internal::CaptureStderr();
+            way.close(*documentWindow);
+            log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(alerts->shownAlerts().size(), asked + 1);
+            EXPECT_NE(log.find(state.logged), std::string::npos) << log;
+            EXPECT_TRUE(document.printingCancelled());
+            ASSERT_TRUE(pumpUntil([&] { return documentWindows().empty() && !document.currentlyPrinting(); }));
+            EXPECT_TRUE(pumpUntil([&] { return tabs.count() == 0; })) << "its tab goes with it";
+            ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
+            const auto drives = world->dispenserDrives();
+            EXPECT_LT(drives.size() - drivesBefore, 40u) << "stopped before its end";
+            for (const auto& drive : drives) {
+                EXPECT_TRUE(drive.finished) << "the dispenser is off";
+            }
+            for (const auto& exposure : world->uvExposures()) {
+                EXPECT_TRUE(exposure.finished) << "the UV relay is open";
+            }
+            if (!state.paused) {
+                const auto back = delegate->robot()->currentCoordinate();
+                EXPECT_NEAR(back.x, start.x, 1.0);
+                EXPECT_NEAR(back.y, start.y, 1.0);
+            }
         }
-        for (const auto& exposure : world->uvExposures()) {
-            EXPECT_TRUE(exposure.finished) << "the UV relay is open";
-        }
-        const auto back = delegate->robot()->currentCoordinate();
-        EXPECT_NEAR(back.x, start.x, 1.0);
-        EXPECT_NEAR(back.y, start.y, 1.0);
     }
 }
 
