@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
         cover->raise();
     } else if (mode == "second-window") {
         second.setWindowTitle("Second");
+        // Closing the main window ends the run, as the program's does.
+        second.setAttribute(Qt::WA_QuitOnClose, false);
         second.resize(200, 100);
         second.show();
     } else if (mode == "keyboard-taken") {

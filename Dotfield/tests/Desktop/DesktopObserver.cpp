@@ -305,7 +305,7 @@ class Observer : public QObject {
         const QString now = fingerprint();
         stillTicks_ = now == fingerprint_ ? stillTicks_ + 1 : 0;
         fingerprint_ = now;
-        if (answerDialogs() || busy_ || subject_.mainWindow() == nullptr) {
+        if (answerDialogs() || busy_ || finished_ || subject_.mainWindow() == nullptr) {
             if (subject_.mainWindow() == nullptr && stepTime_.elapsed() > startWaitMilliseconds) {
                 fail(QStringLiteral("the main window to show"));
             }
@@ -377,22 +377,26 @@ class Observer : public QObject {
         }
     }
 
-    // Where the keyboard goes: the window that has it, else the main window
-    // (as when the operator comes back to it).
-    QWindow* keyboardWindow() const {
-        QWindow* window = QGuiApplication::focusWindow();
-        return window != nullptr ? window : subject_.mainWindow()->windowHandle();
+    // Where the keyboard goes: the widget that has it, else the one the main
+    // window gives it to when the operator comes back to it, else the main
+    // window itself.
+    QWidget* keyboardWidget() const {
+        if (QWidget* focus = QApplication::focusWidget()) {
+            return focus;
+        }
+        QMainWindow* main = subject_.mainWindow();
+        return main->focusWidget() != nullptr ? main->focusWidget() : main;
     }
 
     void typeStrayKeys() {
         const std::vector<FieldText> fieldsBefore = editableFields();
         const std::map<std::string, std::string> settingsBefore = subject_.settings();
-        const QWidget* focus = QApplication::focusWidget();
-        record({Record::keys, widgetName(focus != nullptr ? focus : subject_.mainWindow()->focusWidget())});
+        record({Record::keys, widgetName(keyboardWidget())});
+        // Each key goes straight to the widget, shortcuts first, with no turn
+        // of the event loop between: what changes then, the keys changed (a
+        // print under way changes fields of its own between turns).
         for (const Qt::Key key : strayKeys) {
-            if (QWindow* window = keyboardWindow()) {
-                QTest::keyClick(window, key);
-            }
+            QTest::keyClick(keyboardWidget(), key);
         }
         for (const FieldText& before : fieldsBefore) {
             if (before.field && fieldText(before.field) != before.text) {
@@ -467,7 +471,7 @@ class Observer : public QObject {
     }
 
     void finish(int status) {
-        timer_.stop();
+        finished_ = true;
         if (status == 0) {
             record({Record::end});
         }
@@ -477,7 +481,19 @@ class Observer : public QObject {
         if (!written) {
             std::cerr << "desktop observer: could not write " << reportFile_.toStdString() << "\n";
         }
-        QApplication::exit(written ? status : 1);
+        if (!written || status != 0) {
+            timer_.stop();
+            QApplication::exit(written ? status : 1);
+            return;
+        }
+        // Quits as the operator does, by closing the main window; where a
+        // question keeps it open (it is declined), the run ends all the same.
+        outsideTick([this] {
+            QMainWindow* main = subject_.mainWindow();
+            if (main == nullptr || !main->close()) {
+                QApplication::exit(0);
+            }
+        });
     }
 
     Subject subject_;
@@ -493,6 +509,8 @@ class Observer : public QObject {
     QPointer<QWidget> panelClicked_;
     int questionsAnswered_ = 0;
     bool busy_ = false;
+    // The report is written; only questions are still answered.
+    bool finished_ = false;
     QString fingerprint_;
     int stillTicks_ = 0;
     QStringList lines_;

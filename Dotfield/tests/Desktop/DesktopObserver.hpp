@@ -25,9 +25,11 @@
 // A question (a dialog with a choice, in a window of its own or inside one)
 // is recorded and rejected, the safe answer; a message box with at most one
 // button in a window of its own is recorded as an alert and closed (inside
-// the main window, as a question). Then the report is written and
-// the application exits with status 0 (1 when a step did not come about in
-// time; the report says which). Main thread, after the QApplication is made.
+// the main window, as a question). Then the report is written and the main
+// window closed, as an operator quits (where a question keeps it open, the
+// application exits with status 0); when a step did not come about in time
+// the report says which and the application exits with status 1. Main
+// thread, after the QApplication is made.
 
 #include <functional>
 #include <map>
