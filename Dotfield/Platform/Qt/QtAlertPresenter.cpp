@@ -27,7 +27,8 @@ QMessageBox::Icon messageBoxIcon(AlertStyle style) {
 } // namespace
 
 AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) {
-    // The run waits for the operator from here on: the log says on what.
+    // The log says what the operator was told or is asked (the run waits
+    // for the answer to a question).
     writeLogLine("Alert: " + content.messageText);
     if (sheet_ && !content.alternateButtonTitle && currentWindowPresenter()) {
         QString message = QString::fromStdString(content.messageText);

@@ -52,7 +52,9 @@ QuestionSheet::~QuestionSheet() { qApp->removeEventFilter(this); }
 void QuestionSheet::keepUsable(QObject& object) { usable_.append(&object); }
 
 void QuestionSheet::ask(QMessageBox& box) {
-    if (!host_) {
+    // A host gone or hidden (the end of the run) could not show the
+    // question: it is a dialog of its own then.
+    if (!host_ || !host_->isVisible()) {
         box.exec();
         return;
     }

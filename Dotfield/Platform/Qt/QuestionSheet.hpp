@@ -31,7 +31,8 @@ class QuestionSheet final : public QObject {
     // Input to the object or its children passes while a question is up.
     void keepUsable(QObject& object);
     // Shows the box over the host and returns once it is answered (or the
-    // host has gone). The box is the caller's; it is handed back unparented.
+    // host has gone); a hidden host's question is a modal dialog of its own.
+    // The box is the caller's; it is handed back unparented.
     void ask(QMessageBox& box);
 
   protected:

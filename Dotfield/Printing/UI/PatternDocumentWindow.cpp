@@ -423,9 +423,18 @@ bool PatternDocumentWindow::agreeToCloseDuringPrint() const {
     return true;
 }
 
+// The document in front of an active window (its window activated, or its
+// tab brought to the front) shows where the positioner stands now.
 void PatternDocumentWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
+        document_->windowDidBecomeActive();
+    }
+}
+
+void PatternDocumentWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isActiveWindow()) {
         document_->windowDidBecomeActive();
     }
 }

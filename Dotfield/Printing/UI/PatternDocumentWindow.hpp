@@ -62,6 +62,7 @@ class PatternDocumentWindow : public QWidget, public PatternDocumentWindowSide {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // Asks before a close stops a running or paused print; true when the

@@ -175,6 +175,13 @@ int runDotfieldProgram(int argc, char** argv) {
         TerminationSignals terminationSignals;
         QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
                          [&delegate] { endTheRun(*delegate); });
+        // Quit saves the layout as closing the window does, while the panels
+        // still stand where the operator left them.
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [&window, &delegate] {
+            if (window.isVisible()) {
+                saveMainWindowLayout(window, *delegate->userDefaults());
+            }
+        });
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&delegate] { delegate->shutDown(); });
         showMainWindowAsLeft(window, *delegate->userDefaults());
         QTimer::singleShot(0, &application, [&delegate, &options] {

@@ -47,6 +47,10 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
     setObjectName("MainWindow");
     setWindowTitle(simulatedInstrument ? "Dotfield (simulated instrument)" : "Dotfield");
     setDockNestingEnabled(true);
+    // The panels at the right run from the Abort strip to the status bar;
+    // the manual controls below the documents leave them the width.
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     buildAbortStrip();
 
     auto* centre = new QWidget(this);
@@ -138,9 +142,9 @@ void MainWindow::setManualControls(QWidget& controls, QWidget& savedPositions, Q
     // The controls keep their own size in their panel, at its top left,
     // rather than spreading the jog pad over a tall panel.
     controls.setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    panels_->showFixed(controls);
+    panels_->showFixed(controls, Qt::BottomDockWidgetArea);
     savedPositions.setWindowTitle("Saved Positions");
-    panels_->showFixed(savedPositions);
+    panels_->showFixed(savedPositions, Qt::RightDockWidgetArea);
 }
 
 QRect MainWindow::questionArea() const {

@@ -4,8 +4,9 @@
 // hide, with the manual controls' Abort and its shortcut (Ctrl+.), which
 // works whichever panel or document has the keyboard; the messages that only
 // tell (MessageArea.hpp); the open documents as tabs (DocumentTabs.hpp),
-// with the manual controls docked at the left and the other operator windows
-// as panels docked around them (PanelDocks.hpp); and the status bar: a field
+// the main area, with the manual controls docked below them at their own
+// size and the saved positions and other operator windows as panels docked
+// at the right (PanelDocks.hpp); and the status bar: a field
 // per device (the electronics with their generation, the positioner, the
 // relay, the humidity sensor, the dispenser, the camera) plus a "Simulated
 // instrument" field when the program runs on the simulated instrument.
@@ -48,8 +49,8 @@ class MainWindow final : public QMainWindow {
     // True once every device has reported since the window was made.
     bool everyDeviceReported() const;
 
-    // Docks the manual controls and their saved positions at the left, in
-    // panels the operator cannot close, and takes their Abort button into
+    // Docks the manual controls below the documents and their saved
+    // positions at the right, in panels the operator cannot close, and takes their Abort button into
     // the Abort strip, where the shortcut presses it while it is enabled.
     void setManualControls(QWidget& controls, QWidget& savedPositions, QPushButton& abort);
     QToolBar& abortStrip() { return *abortStrip_; }

@@ -1,5 +1,6 @@
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 
 namespace Dotfield {
@@ -54,8 +56,8 @@ void PanelDocks::show(QWidget& window) {
     }
 }
 
-void PanelDocks::showFixed(QWidget& window) {
-    QDockWidget& made = dock(window, false);
+void PanelDocks::showFixed(QWidget& window, Qt::DockWidgetArea area) {
+    QDockWidget& made = dock(window, false, area);
     showDock(made);
 }
 
@@ -110,7 +112,7 @@ QList<QDockWidget*> PanelDocks::docks() const {
     return all;
 }
 
-QDockWidget& PanelDocks::dock(QWidget& window, bool closable) {
+QDockWidget& PanelDocks::dock(QWidget& window, bool closable, Qt::DockWidgetArea area) {
     if (QDockWidget* existing = dockFor(window)) {
         return *existing;
     }
@@ -137,15 +139,16 @@ QDockWidget& PanelDocks::dock(QWidget& window, bool closable) {
     window.installEventFilter(this);
     connect(&window, &QObject::destroyed, this, [this, key = &window] { docks_.erase(key); });
     if (!closable) {
-        // Never narrower than its window: the fixed panel scrolls up and
-        // down only.
-        scroll->setMinimumWidth(window.minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+        // Never smaller than its window: the fixed panel keeps the manual
+        // controls whole, wherever it is docked.
+        scroll->setMinimumSize(window.minimumSizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(),
+                                                                scroll->horizontalScrollBar()->sizeHint().height()));
     }
     if (!window_.restoreDockWidget(made)) {
-        if (closable) {
+        if (area == Qt::RightDockWidgetArea) {
             place(*made);
         } else {
-            window_.addDockWidget(Qt::LeftDockWidgetArea, made);
+            window_.addDockWidget(area, made);
         }
     }
     return *made;
@@ -170,6 +173,25 @@ void PanelDocks::place(QDockWidget& dock) {
     } else {
         window_.addDockWidget(Qt::RightDockWidgetArea, &dock, Qt::Vertical);
     }
+    widenTheRightFor(dock);
+}
+
+void PanelDocks::widenTheRightFor(QDockWidget& dock) {
+    QScrollArea* scroll = scrollAreaOf(dock);
+    const QWidget* content = scroll->widget();
+    if (content == nullptr) {
+        return;
+    }
+    // A window laid out by a layout scrolls sideways below its least width;
+    // one that places its own contents, below its own width.
+    const int contentWidth = content->layout() != nullptr ? content->minimumSizeHint().width() : content->width();
+    const int needed = contentWidth + scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth();
+    // The documents keep the larger part of the screen: a wider window
+    // scrolls sideways in its panel there.
+    const QScreen* screen = window_.screen();
+    const int room = screen != nullptr ? screen->availableGeometry().width() * 2 / 5 : needed;
+    rightWidth_ = std::max(rightWidth_, std::min(needed, room));
+    window_.resizeDocks({&dock}, {rightWidth_}, Qt::Horizontal);
 }
 
 void PanelDocks::showDock(QDockWidget& dock) {

@@ -4,7 +4,9 @@
 // window, titled with its title, its contents in a scroll area so that a
 // small screen scrolls the panel instead of growing the main window), placed
 // where the saved layout had it, else at the right: the first panel alone,
-// the second below it, later ones as tabs beside the second. The operator
+// the second below it, later ones as tabs beside the second. The right side
+// is widened, when a panel is placed there, to what the panel needs without
+// a horizontal scroll bar. The operator
 // may move, tab, float and close a panel; closing it closes its window (whose
 // own close may refuse), and closing the window closes its panel. A panel
 // shown again comes back where it was, in front of its tabs. A window stays
@@ -30,9 +32,10 @@ class PanelDocks final : public QObject {
 
     // Shows the window's panel (made the first time) in front of its tabs.
     void show(QWidget& window);
-    // Docks the window in a panel at the left that the operator cannot close
-    // (the manual controls), and shows it.
-    void showFixed(QWidget& window);
+    // Docks the window in a panel that the operator cannot close (the manual
+    // controls, their saved positions), in the area given unless the saved
+    // layout had it elsewhere, and shows it.
+    void showFixed(QWidget& window, Qt::DockWidgetArea area);
     // Shows the panel and gives it the keyboard.
     void focus(QWidget& window);
     // While one lives, a panel shown takes the keyboard (the operator asked
@@ -61,8 +64,9 @@ class PanelDocks final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QDockWidget& dock(QWidget& window, bool closable);
+    QDockWidget& dock(QWidget& window, bool closable, Qt::DockWidgetArea area = Qt::RightDockWidgetArea);
     void place(QDockWidget& dock);
+    void widenTheRightFor(QDockWidget& dock);
     void showDock(QDockWidget& dock);
 
     QMainWindow& window_;
@@ -70,6 +74,8 @@ class PanelDocks final : public QObject {
     // In the order they were made.
     QList<QPointer<QDockWidget>> made_;
     QPointer<QDockWidget> first_;
+    // The width the panels placed at the right need so far.
+    int rightWidth_ = 0;
     // Set while a window is taken into its panel: its hiding then is the move.
     bool adopting_ = false;
     int focusShown_ = 0;

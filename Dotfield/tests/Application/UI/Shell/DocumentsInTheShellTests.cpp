@@ -174,24 +174,33 @@ class RobotHeld {
     bool held_ = true;
 };
 
-TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLogsWhatItStops) {
-    enum class Work { none, motion, print };
+TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsOrIsPausedAsksFirstAndLogsWhatItStops) {
+    enum class Work { none, paused, motion, print };
     using Dotfield::AlertResponse;
-    // In this order: once the operator has agreed to quit, the program ends.
+    const char* const stoppedWork =
+        "the motion is stopped, the dispenser switched off and the UV relay opened";
+    // In this order: the paused print first, while the robot is free to pause
+    // it; then the robot is held, as a move under way holds it. The harness's
+    // main window has no closing operation, so an agreed quit only hides it.
     const struct {
         const char* what;
         Work work;
         AlertResponse answer;
         const char* question; // none: quits without asking
         bool quits;
+        std::string logged; // when the operator agrees
     } cases[] = {
-        {"idle: closes at once", Work::none, AlertResponse::alternateButton, nullptr, true},
+        {"idle: closes at once", Work::none, AlertResponse::alternateButton, nullptr, true, {}},
+        {"paused, Cancel: keeps running", Work::paused, AlertResponse::alternateButton,
+         "Quit while a print is paused?", false, {}},
+        {"paused, Quit: quits", Work::paused, AlertResponse::defaultButton, "Quit while a print is paused?", true,
+         "Quit while a print is paused: the paused print is ended"},
         {"moving, Cancel: keeps running", Work::motion, AlertResponse::alternateButton,
-         "Quit while the robot is moving?", false},
+         "Quit while the robot is moving?", false, {}},
         {"printing, Cancel: keeps running", Work::print, AlertResponse::alternateButton,
-         "Quit while a print is running?", false},
+         "Quit while a print is running?", false, {}},
         {"printing, Quit: quits", Work::print, AlertResponse::defaultButton, "Quit while a print is running?",
-         true},
+         true, std::string("Quit while a print is running: ") + stoppedWork},
     };
     launch();
     // The launch's own work on the robot (its connection) ends before the
@@ -199,22 +208,41 @@ TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLo
     ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
     QAction* quit = window->findChild<QAction*>("terminate:");
     ASSERT_NE(quit, nullptr);
+    const auto hooks = delegate->windows().hooks();
+    const auto world = instrument->world();
     std::optional<RobotHeld> held;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         window->show();
-        if (c.work != Work::none && !held) {
+        if (c.work == Work::paused && !hooks.anyDocumentPaused()) {
+            // Ten droplets of 4 s: the print is still under way when paused.
+            std::string items;
+            for (int i = 0; i < 10; ++i) {
+                items += pointXML("A", 1000.0 * i, 0.0, 4000.0);
+            }
+            hooks.openDocumentFile(write("paused.pattern", patternXML(items)));
+            ASSERT_EQ(documentWindows().size(), 1u);
+            auto& document = documentWindows().front()->document();
+            auto* pause = documentWindows().front()->findChild<QPushButton*>("pauseButton");
+            ASSERT_NE(pause, nullptr);
+            const std::size_t drivesBefore = world->dispenserDrives().size();
+            pause->click();
+            ASSERT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesBefore; }));
+            pause->click();
+            ASSERT_TRUE(pumpUntil([&] { return document.canResumeFromHere(); }));
+            ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
+        }
+        if ((c.work == Work::motion || c.work == Work::print) && !held) {
             held.emplace(*delegate->robot());
         }
-        if (c.work == Work::print && documentWindows().empty()) {
-            delegate->windows().hooks().openDocumentFile(
-                write("printing.pattern", patternXML(pointXML("A", 0, 0, 1))));
-            ASSERT_EQ(documentWindows().size(), 1u);
-            auto* print = documentWindows().front()->findChild<QPushButton*>("pauseButton");
+        if (c.work == Work::print && !hooks.anyDocumentPrinting()) {
+            hooks.openDocumentFile(write("printing.pattern", patternXML(pointXML("A", 0, 0, 1))));
+            auto* printing = documentWindows().back();
+            auto* print = printing->findChild<QPushButton*>("pauseButton");
             ASSERT_NE(print, nullptr);
             print->setEnabled(true);
             print->click();
-            ASSERT_TRUE(documentWindows().front()->document().currentlyPrinting());
+            ASSERT_TRUE(printing->document().currentlyPrinting());
         }
         alerts->setResponder([&c](const Dotfield::ErrorAlertContent&) { return c.answer; });
         const std::size_t alertsBefore = alerts->shownAlerts().size();
@@ -240,12 +268,11 @@ TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLo
             EXPECT_TRUE(shown.back().enterChoosesAlternate) << "Enter keeps the program running";
         }
         EXPECT_EQ(window->isVisible(), !c.quits);
-        // The always-on log says what quitting stopped.
-        EXPECT_EQ(
-            log.find("Quit while a print is running: the motion is stopped, the dispenser switched off and "
-                     "the UV relay opened") != std::string::npos,
-            c.quits && c.question != nullptr)
-            << log;
+        // The always-on log says what quitting stopped, and only when agreed.
+        EXPECT_EQ(log.find("Quit while") != std::string::npos, !c.logged.empty()) << log;
+        if (!c.logged.empty()) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
     }
     delegate->windows().hooks().cancelEveryPrint();
     held->release();

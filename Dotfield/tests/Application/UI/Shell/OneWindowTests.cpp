@@ -1,5 +1,5 @@
-// The program's one window, offscreen on two screens (1280 x 720 and
-// 1920 x 1080), through its real widgets: every operator window registered as
+// The program's one window, offscreen on screens from 640 x 480 to
+// 1920 x 1080 side by side, through its real widgets: every operator window registered as
 // in the program on the simulated instrument (its camera on a simulated
 // FireWire bus), each shown as a panel docked in the main window, documents
 // as its tabs, Abort in its strip. Each test saves what the window shows in
@@ -12,7 +12,9 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSize>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +64,9 @@ using Dotfield::Testing::visibleTopLevelWindows;
 namespace {
 
 namespace fs = std::filesystem;
+
+// The screens main() sets up begin with this many common sizes.
+constexpr qsizetype commonScreenSizes = 6;
 
 QScreen* screenOfSize(int width, int height) {
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -118,6 +128,13 @@ class OneWindow : public ShellFixture {
                                 .close = [this] { calibration->closeCalibrationWindow(); }});
             made.windows().setWindowsChangedObserver([this] { menu->revalidate(); });
             window->setWindowClosingOperation([&made] { made.closeOperatorWindows(); });
+            // As in the program, the window stands on its screen before the
+            // launch shows its panels.
+            if (launchScreen != nullptr) {
+                window->setScreen(launchScreen);
+                window->move(launchScreen->availableGeometry().topLeft());
+                showMainWindowAsLeft(*window, *settings);
+            }
         };
     }
     void TearDown() override {
@@ -135,10 +152,8 @@ class OneWindow : public ShellFixture {
 
     // Launches with the main window shown on the screen as the program shows it.
     void launchOn(QScreen& screen) {
+        launchScreen = &screen;
         launch();
-        window->setScreen(&screen);
-        window->move(screen.availableGeometry().topLeft());
-        showMainWindowAsLeft(*window, *settings);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         menu->revalidate();
@@ -157,6 +172,31 @@ class OneWindow : public ShellFixture {
         return entries;
     }
 
+    // Opens every panel from its menu entry, the motion test declined.
+    void openEveryPanel() {
+        alerts->setResponder([](const ErrorAlertContent& alert) {
+            return alert.messageText == "Beginning system test." ? AlertResponse::alternateButton
+                                                                 : AlertResponse::defaultButton;
+        });
+        for (QAction* entry : windowEntries()) {
+            entry->trigger();
+        }
+        QApplication::processEvents();
+    }
+
+    // The panels shown at the right that scroll sideways.
+    std::vector<std::string> rightPanelsScrollingSideways() const {
+        std::vector<std::string> scrolling;
+        for (QDockWidget* each : window->panels().docks()) {
+            auto* scroll = qobject_cast<QScrollArea*>(each->widget());
+            if (each->isVisible() && window->dockWidgetArea(each) == Qt::RightDockWidgetArea && scroll != nullptr &&
+                scroll->horizontalScrollBar()->isVisible()) {
+                scrolling.push_back(each->objectName().toStdString());
+            }
+        }
+        return scrolling;
+    }
+
     // Whose panel holds the keyboard, if any.
     QDockWidget* panelWithKeyboard() const {
         for (QDockWidget* panel : window->panels().docks()) {
@@ -172,6 +212,7 @@ class OneWindow : public ShellFixture {
     std::unique_ptr<MainMenu> menu;
     std::unique_ptr<DispenserCalibrationController> calibration;
     std::shared_ptr<WindowPresenter> previousPresenter;
+    QScreen* launchScreen = nullptr;
 };
 
 // The motion test's entry asks before it starts the robot; declined, the test
@@ -191,21 +232,16 @@ TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
     EXPECT_TRUE(window->isMaximized()) << "its preferred size does not fit 1280 x 720";
     EXPECT_TRUE(small->availableGeometry().contains(window->frameGeometry()));
     EXPECT_TRUE(abortInSight(*window));
-    // Declined, so no motion test runs.
-    alerts->setResponder([](const ErrorAlertContent& alert) {
-        return alert.messageText == "Beginning system test." ? AlertResponse::alternateButton
-                                                             : AlertResponse::defaultButton;
-    });
-
     const QList<QAction*> entries = windowEntries();
     ASSERT_GE(entries.size(), 10);
+    openEveryPanel();
     for (QAction* entry : entries) {
         SCOPED_TRACE(entry->text().toStdString());
-        entry->trigger();
-        QApplication::processEvents();
         if (entry->objectName() == motionTestEntry) {
             continue;
         }
+        entry->trigger();
+        QApplication::processEvents();
         QDockWidget* panel = panelWithKeyboard();
         ASSERT_NE(panel, nullptr) << "the panel shown has the keyboard";
         EXPECT_TRUE(panel->isVisible());
@@ -241,8 +277,8 @@ TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
 }
 
 // On the 1920 x 1080 screen the window opens at its preferred size, inside
-// the screen, with the launch's camera and humidity panels beside the manual
-// controls and Abort in sight.
+// the screen, with the launch's panels, none scrolling sideways, and Abort
+// in sight.
 TEST_F(OneWindow, OnALargeScreenTheWindowOpensAtItsOwnSizeWithTheLaunchsPanels) {
     QScreen* large = screenOfSize(1920, 1080);
     ASSERT_NE(large, nullptr);
@@ -264,8 +300,88 @@ TEST_F(OneWindow, OnALargeScreenTheWindowOpensAtItsOwnSizeWithTheLaunchsPanels) 
     EXPECT_EQ(visibleTopLevelWindows(), QList<QWidget*>{window.get()});
     EXPECT_EQ(QApplication::focusWidget(), window->findChild<ManualControlsWindowController*>())
         << "the manual controls hold the keyboard, typing nothing; no panel the program opened took it";
+    EXPECT_EQ(rightPanelsScrollingSideways(), std::vector<std::string>{});
     EXPECT_TRUE(abortInSight(*window));
     saveScreenshot(*window, "launch-1920x1080");
+}
+
+// On the 1280 x 720 screen, with the launch's panels and a document open,
+// the document is the main area: its tab is at least as wide as the manual
+// controls, which keep their own size below it; Camera and Humidity are
+// tabbed together at the right; Abort is in sight.
+TEST_F(OneWindow, OnA1280By720ScreenTheDocumentIsTheMainArea) {
+    QScreen* small = screenOfSize(1280, 720);
+    ASSERT_NE(small, nullptr);
+    launchOn(*small);
+    ASSERT_TRUE(pumpUntil([this] { return delegate->windows().exists(OperatorWindow::humidity); }));
+    delegate->windows().hooks().openDocumentFile(fs::path(DOTFIELD_EXAMPLES_DIR) / "two-solutions.pattern");
+    QApplication::processEvents();
+    QWidget* document = window->documents().currentDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->isVisible());
+    auto* controls = window->findChild<ManualControlsWindowController*>();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_GE(document->width(), controls->width());
+    EXPECT_EQ(controls->height(), controls->sizeHint().height()) << "the manual controls keep their own size";
+    EXPECT_LE(controls->width(), controls->sizeHint().width()) << "the manual controls keep their own size";
+    auto* controlsScroll = qobject_cast<QScrollArea*>(window->panels().dockFor(*controls)->widget());
+    ASSERT_NE(controlsScroll, nullptr);
+    EXPECT_TRUE(controlsScroll->viewport()->rect().contains(QRect(QPoint(0, 0), controls->size())))
+        << "the manual controls are shown whole";
+
+    const auto panel = [this](const char* name) { return window->findChild<QDockWidget*>(name); };
+    QDockWidget* camera = panel("CameraWindowControllerPanel");
+    QDockWidget* humidity = panel("HumidityWindowControllerPanel");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(humidity, nullptr);
+    EXPECT_TRUE(window->tabifiedDockWidgets(camera).contains(humidity));
+    EXPECT_TRUE(abortInSight(*window));
+    saveScreenshot(*window, "document-1280x720");
+}
+
+// On every screen, with every panel open, the window opens maximised (or at
+// its own size where that fits) with its top left on the screen and Abort in
+// sight; from 1280 x 720 up it fits the screen and is no smaller than its
+// layout needs (below, its layout keeps that size and runs off the screen's
+// edge). No button shows its text cut (the jog pad's captions were once cut
+// on an 800-pixel screen). The common sizes are saved as
+// one-window-screen-<width>x<height>.png.
+TEST_F(OneWindow, OnEveryScreenSizeTheControlsKeepTheSizeTheyNeed) {
+    launchOn(*QGuiApplication::primaryScreen());
+    openEveryPanel();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QSize size = screen->geometry().size();
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        window->showNormal();
+        window->setScreen(screen);
+        window->move(screen->availableGeometry().topLeft());
+        showMainWindowAsLeft(*window, *settings);
+        QApplication::processEvents();
+        if (size.width() >= 1280 && size.height() >= 720) {
+            EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()));
+            EXPECT_GE(window->width(), window->minimumSizeHint().width());
+            EXPECT_GE(window->height(), window->minimumSizeHint().height());
+        }
+        EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry().topLeft()));
+        EXPECT_TRUE(abortInSight(*window));
+        int jogButtons = 0;
+        for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty()) {
+                continue;
+            }
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width())
+                << button->objectName().toStdString() << "'s text is cut";
+            jogButtons += button->objectName().endsWith("LargeButton") || button->objectName().endsWith("SmallButton");
+        }
+        EXPECT_EQ(jogButtons, 12);
+        if (QGuiApplication::screens().indexOf(screen) < commonScreenSizes) {
+            saveScreenshot(*window, "screen-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        }
+    }
 }
 
 // Ctrl+. presses Abort whichever panel or document has the keyboard, and
@@ -431,12 +547,27 @@ TEST_F(OneWindowAlone, TheLayoutIsSavedWithTheSettingsAndRestored) {
 
 } // namespace
 
-// Two screens, 1280 x 720 and 1920 x 1080, side by side.
+// The screens, side by side: the common sizes, then sizes drawn from a fixed
+// seed between 640 x 480 and 1920 x 1080. 1280 x 720 comes first, the primary.
 int main(int argc, char** argv) {
-    const fs::path screens = fs::temp_directory_path() / ("dotfield-one-window-screens-" + std::to_string(getpid()) + ".json");
-    std::ofstream(screens) << R"({"screens": [
-        {"name": "small", "x": 0, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "large", "x": 1280, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    std::vector<QSize> sizes{{1280, 720}, {1920, 1080}, {640, 480}, {800, 600}, {1024, 768}, {1366, 768}};
+    std::mt19937 random(20261214);
+    for (int drawn = 0; drawn < 6; ++drawn) {
+        sizes.emplace_back(std::uniform_int_distribution(640, 1920)(random),
+                           std::uniform_int_distribution(480, 1080)(random));
+    }
+    std::string list;
+    int x = 0;
+    for (const QSize& size : sizes) {
+        list += (list.empty() ? "" : ", ") + std::string(R"({"name": "screen)") + std::to_string(x) +
+                R"(", "x": )" + std::to_string(x) + R"(, "y": 0, "width": )" + std::to_string(size.width()) +
+                R"(, "height": )" + std::to_string(size.height()) +
+                R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})";
+        x += size.width();
+    }
+    const fs::path screens =
+        fs::temp_directory_path() / ("dotfield-one-window-screens-" + std::to_string(getpid()) + ".json");
+    std::ofstream(screens) << R"({"screens": [)" << list << "]}";
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.string()).c_str(), 1);
     int status = 0;
     {
