@@ -135,9 +135,9 @@ program_run() {
   mkdir -p "$dir"/{config,data,state}
   echo "== $desktop, $screen"
   local status=0
-  # A report left from an earlier run must not stand for this one.
+  # A report or picture left from an earlier run must not stand for this one.
   local report="$shots/desktop-$desktop-$screen-report.txt"
-  rm -f "$report"
+  rm -f "$shots/desktop-$desktop-$screen-"*
   XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_STATE_HOME="$dir/state" \
     timeout "$run_limit" "$program" --desktop-check "$report" --desktop-pictures "$shots/desktop-$desktop-$screen" \
     -- --simulated-instrument=IIb "$root/examples/two-solutions.pattern" >"$dir/program.log" 2>&1 || status=$?
