@@ -43,13 +43,19 @@ void showMainWindowAsLeft(QMainWindow& window, const UserDefaults& settings) {
     }
     const QSize wanted = preferredSize.expandedTo(window.minimumSizeHint());
     const QScreen* screen = window.screen();
-    const QSize room = screen != nullptr ? screen->availableGeometry().size() : QSize();
+    const QSize room = screen != nullptr ? screen->availableGeometry().size() : wanted;
+    // The window has its size before it shows, maximised or not: a window
+    // manager that leaves a new window's maximised state alone still shows
+    // it filling the room, and under Wayland a least size that grows before
+    // the compositor's maximised size has reached the widget never resizes
+    // it from a smaller default size (a maximised surface of another size is
+    // a fatal protocol error there).
+    window.resize(wanted.boundedTo(room));
     if (room.width() < wanted.width() || room.height() < wanted.height()) {
         window.showMaximized();
-        return;
+    } else {
+        window.show();
     }
-    window.resize(wanted);
-    window.show();
 }
 
 void saveMainWindowLayout(const QMainWindow& window, UserDefaults& settings) {
