@@ -52,6 +52,7 @@
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
 #include "Dotfield/Platform/Qt/QuestionSheet.hpp"
+#include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
 #include "Dotfield/tests/Application/ShellFixture.hpp"
 #include "Dotfield/tests/Application/UI/Shell/OneWindowChecks.hpp"
 #include "simulators/camera/SimulatedIIDCBus.hpp"
@@ -343,6 +344,61 @@ TEST_F(OneWindow, OnA1280By720ScreenTheDocumentIsTheMainArea) {
     EXPECT_TRUE(abortInSight(*window));
     saveScreenshot(*window, "document-1280x720");
 }
+
+// A document's print controls shown whole inside the main window, nothing
+// of them cut off by a scroll area, and what a click at each one's centre
+// reaches.
+::testing::AssertionResult shownWhole(QWidget& window, QWidget& control) {
+    if (!control.isVisible()) {
+        return ::testing::AssertionFailure() << control.objectName().toStdString() << " is hidden";
+    }
+    const QRect inWindow(control.mapTo(&window, QPoint(0, 0)), control.size());
+    if (control.visibleRegion() != QRegion(control.rect()) || !window.rect().contains(inWindow)) {
+        return ::testing::AssertionFailure() << control.objectName().toStdString() << " is cut to "
+                                             << control.visibleRegion().boundingRect().height() << " of "
+                                             << control.height() << " pixels' height";
+    }
+    if (window.childAt(inWindow.center()) != &control) {
+        return ::testing::AssertionFailure() << control.objectName().toStdString() << " is covered";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// On the smaller common screens, with the launch's panels and a document
+// open, the document's print controls are in sight without scrolling, and
+// Print, clicked where it shows, starts the print.
+class DocumentOnAScreen : public OneWindow, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(DocumentOnAScreen, ThePrintControlsAreInSightAndPrintStartsThePrint) {
+    QScreen* screen = screenOfSize(GetParam().width(), GetParam().height());
+    ASSERT_NE(screen, nullptr);
+    launchWithItsPanelsOn(*screen);
+    delegate->windows().hooks().openDocumentFile(fs::path(DOTFIELD_EXAMPLES_DIR) / "two-solutions.pattern");
+    QApplication::processEvents();
+    auto* document = qobject_cast<PatternDocumentWindow*>(window->documents().currentDocument());
+    ASSERT_NE(document, nullptr);
+    auto* print = document->findChild<QPushButton*>("pauseButton");
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(pumpUntil([print] { return print->isEnabled(); })) << "enabled once the positioner is free";
+    ASSERT_TRUE(shownWhole(*window, *print));
+    EXPECT_TRUE(shownWhole(*window, *document->findChild<QWidget*>("progressIndicator")));
+    saveScreenshot(*window, "document-print-" + std::to_string(GetParam().width()) + "x" +
+                                std::to_string(GetParam().height()));
+
+    QTest::mouseClick(window->childAt(print->mapTo(window.get(), print->rect().center())), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([document] { return document->document().currentlyPrinting(); }));
+    auto* cancel = document->findChild<QPushButton*>("cancelButton");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(shownWhole(*window, *print)) << "as Pause";
+    EXPECT_TRUE(shownWhole(*window, *cancel));
+    cancel->click();
+    EXPECT_TRUE(pumpUntil([document] { return !document->document().currentlyPrinting(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallerScreens, DocumentOnAScreen, ::testing::Values(QSize(1280, 720), QSize(1366, 768)),
+                         [](const ::testing::TestParamInfo<QSize>& screenSize) {
+                             return std::to_string(screenSize.param.width()) + "x" + std::to_string(screenSize.param.height());
+                         });
 
 // On every screen, with every panel open, the window opens maximised (or at
 // its own size where that fits) with its top left on the screen and Abort in
