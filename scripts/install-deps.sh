@@ -16,8 +16,10 @@ packages=(
   libdc1394-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   locales
-  # The desktop check's X server and window managers.
-  xvfb openbox fluxbox icewm libx11-dev
+  # The desktop check's desktops: a headless Wayland compositor with Qt's
+  # Wayland platform, and an X server with two window managers (jwm's focus
+  # follows the mouse) and xprop to tell when one manages.
+  weston qt6-wayland xvfb x11-utils jwm xfwm4
 )
 
 missing=()

@@ -51,8 +51,8 @@ seed_test_costs build-test
 scripts/build.sh build-rel -DCMAKE_BUILD_TYPE=Release -DDOTFIELD_WERROR=ON -DDOTFIELD_BUILD_BENCHMARKS=OFF
 seed_test_costs build-rel
 (cd build-rel && ctest --output-on-failure --parallel "$test_jobs" --timeout 300)
-# The program's windows on desktops with window managers (Xvfb with openbox,
-# fluxbox and icewm, at 1366 x 768 and 1920 x 1080), from the Release build.
+# The program's window on real desktops (weston, and Xvfb with jwm and
+# xfwm4, at three screens), from the Release build.
 scripts/desktop-check.sh build-rel
 
 DOTFIELD_BUILD_TARGETS=concurrency-tests scripts/build.sh build-tsan \

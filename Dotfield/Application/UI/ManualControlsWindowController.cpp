@@ -352,7 +352,9 @@ void ManualControlsWindowController::updateCommandButtons() {
     safeHeightButton_->setEnabled(ready && robot_->safePickupHeight().has_value());
     findSurfaceButton_->setEnabled(positionerConnected() && canFindSurface_ && electronics_ &&
                                    recalibrationOperationForSurfaceFinding_);
-    abortButton_->setEnabled(positionerConnected());
+    if (abortButton_) {
+        abortButton_->setEnabled(positionerConnected());
+    }
 }
 
 QPushButton* ManualControlsWindowController::jogButton(JogButton button) const {

@@ -31,6 +31,8 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include "Dotfield/Application/ManualControls/JogTable.hpp"
@@ -171,7 +173,8 @@ class ManualControlsWindowController final : public QWidget {
     QPushButton* homeButton_ = nullptr;
     QPushButton* safeHeightButton_ = nullptr;
     QPushButton* findSurfaceButton_ = nullptr;
-    QPushButton* abortButton_ = nullptr;
+    // The main window may hold it in its Abort strip (and delete it with itself).
+    QPointer<QPushButton> abortButton_;
     QWidget* savedPositionsPanel_ = nullptr;
     SavedPositionsController* savedPositionsController_ = nullptr;
 };

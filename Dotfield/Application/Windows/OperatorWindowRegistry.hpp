@@ -31,8 +31,8 @@
 //       });
 //   }
 //
-// The manual controls are the main window's centre: their `make` installs
-// them with registration.mainWindow.setCentralWidget(...), their `show` shows
+// The manual controls are the main window's fixed panel: their `make` installs
+// them with registration.mainWindow.setManualControls(...), their `show` shows
 // the main window. A menu item's window must have an entry to be enabled;
 // the menu shows it with `show` (making it first when needed).
 //

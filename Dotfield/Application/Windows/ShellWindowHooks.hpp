@@ -46,6 +46,8 @@ struct ShellWindowHooks {
     std::function<void()> cancelEveryPrint;
     // Main thread: whether a document is printing.
     std::function<bool()> anyDocumentPrinting;
+    // Main thread: whether a document's print is paused (it could still resume).
+    std::function<bool()> anyDocumentPaused;
     // Main thread, when the main window closes: close every document window.
     std::function<void()> closeEveryDocument;
 

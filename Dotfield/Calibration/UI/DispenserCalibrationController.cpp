@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 #include "Dotfield/Platform/Qt/Widgets/TransparentWindow.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationChart.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationOverlay.hpp"
@@ -102,7 +102,7 @@ double DispenserCalibrationController::number(Plot plot, Field field, int record
 
 void DispenserCalibrationController::showCalibrationWindow() {
     // The calibration also opens it by itself (before a surface finding).
-    bringWindowForward(*this);
+    showPanel(*this);
 }
 
 void DispenserCalibrationController::closeCalibrationWindow() {
@@ -144,6 +144,10 @@ void DispenserCalibrationController::updateStatisticSamplingProgress(double prog
 }
 
 void DispenserCalibrationController::displayDispenserStatePanel(DispenserStatePanel panel) {
+    if (currentWindowPresenter()) {
+        tellOperator(dispenserStatePanelText(panel), times_.panel.shown);
+        return;
+    }
     lastStatePanel_ = showDispenserStatePanel(makeDispenserStatePanelContent(panel), times_.panel, this);
 }
 

@@ -18,7 +18,9 @@ namespace {
 
 const QSize panelSize(300, 100);
 
-QString panelText(DispenserStatePanel panel) {
+} // namespace
+
+QString dispenserStatePanelText(DispenserStatePanel panel) {
     switch (panel) {
     case DispenserStatePanel::connected:
         return QObject::tr("Dispenser connected");
@@ -31,6 +33,8 @@ QString panelText(DispenserStatePanel panel) {
     }
     return {};
 }
+
+namespace {
 
 QString panelName(DispenserStatePanel panel) {
     switch (panel) {
@@ -70,7 +74,7 @@ QWidget* makeDispenserStatePanelContent(DispenserStatePanel panel) {
     content->setObjectName(panelName(panel));
     content->setAttribute(Qt::WA_TranslucentBackground);
     content->setFixedSize(panelSize);
-    auto* label = new QLabel(panelText(panel), content);
+    auto* label = new QLabel(dispenserStatePanelText(panel), content);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
     font.setPointSizeF(15.0);

@@ -4,6 +4,9 @@
 // connected, disconnected or calibrated, or is being recalibrated. Each panel
 // is a new transparent window holding its content on a rounded backdrop; it
 // fades in, fades out 3.0 s after it was shown, and is then closed and deleted.
+// Where the program presents its windows in one main window
+// (WindowPresenter.hpp), the panel's text goes to the main window's messages
+// for as long instead.
 
 #include <chrono>
 
@@ -13,6 +16,7 @@
 
 #include "Dotfield/Calibration/DispenserCalibration/DispenserCalibrationDisplay.hpp"
 
+class QString;
 class QWidget;
 
 namespace Dotfield {
@@ -25,6 +29,9 @@ struct DispenserStatePanelTimes {
     std::chrono::milliseconds shown{3000};
     std::chrono::milliseconds fadeOut{250};
 };
+
+// What the panel says: "Dispenser connected", ...
+QString dispenserStatePanelText(DispenserStatePanel panel);
 
 // The origin that centres a panel on the screen: the screen's origin plus
 // half the difference of the sizes, each rounded half away from zero.

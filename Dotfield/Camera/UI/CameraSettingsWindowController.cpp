@@ -8,7 +8,7 @@
 #include "Dotfield/Camera/UI/CameraSettingsWindow.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
-#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 
 namespace Dotfield {
 
@@ -99,7 +99,7 @@ CameraSettingsWindow& CameraSettingsWindowController::window() {
 void CameraSettingsWindowController::showWindow() {
     auto& shown = window();
     shown.refresh();
-    bringWindowForward(shown);
+    showPanel(shown);
 }
 
 void CameraSettingsWindowController::displayAutomaticControls(bool animated) {

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "Dotfield/Platform/Log.hpp"
+#include "Dotfield/Platform/Qt/QuestionSheet.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 
 namespace Dotfield {
 
@@ -25,8 +27,17 @@ QMessageBox::Icon messageBoxIcon(AlertStyle style) {
 } // namespace
 
 AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) {
-    // The run waits for the operator from here on: the log says on what.
+    // The log says what the operator was told or is asked (the run waits
+    // for the answer to a question).
     writeLogLine("Alert: " + content.messageText);
+    if (sheet_ && !content.alternateButtonTitle && currentWindowPresenter()) {
+        QString message = QString::fromStdString(content.messageText);
+        if (!content.informativeText.empty()) {
+            message += QStringLiteral("\n") + QString::fromStdString(content.informativeText);
+        }
+        tellOperator(message);
+        return AlertResponse::defaultButton;
+    }
     QMessageBox box;
     box.setIcon(messageBoxIcon(content.style));
     box.setText(QString::fromStdString(content.messageText));
@@ -45,7 +56,11 @@ AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) 
         box.setEscapeButton(defaultButton);
     }
     box.setDefaultButton(enterButton);
-    box.exec();
+    if (sheet_) {
+        sheet_->ask(box);
+    } else {
+        box.exec();
+    }
     return box.clickedButton() == defaultButton ? AlertResponse::defaultButton
                                                 : AlertResponse::alternateButton;
 }

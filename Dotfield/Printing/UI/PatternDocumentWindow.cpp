@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -91,7 +93,9 @@ PatternDocumentWindow::~PatternDocumentWindow() {
 void PatternDocumentWindow::buildControls() {
     preview_ = new PatternPreview;
     preview_->setObjectName("patternPreview");
-    preview_->setMinimumSize(420, 320);
+    // The preview scales to whatever room the settings and the print
+    // controls leave it.
+    preview_->setMinimumSize(160, 120);
 
     originX_ = numberBox("originX", 3);
     originY_ = numberBox("originY", 3);
@@ -167,7 +171,10 @@ void PatternDocumentWindow::buildControls() {
     droplet->addWidget(overrideDroplet_);
     droplet->addWidget(dropletMilliseconds_);
 
-    auto* side = new QVBoxLayout;
+    auto* settings = new QWidget;
+    settings->setObjectName("printSettings");
+    auto* side = new QVBoxLayout(settings);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addLayout(placement);
     side->addWidget(spraying_);
     side->addWidget(findSurface_);
@@ -176,9 +183,20 @@ void PatternDocumentWindow::buildControls() {
     side->addLayout(droplet);
     side->addWidget(solutionTable_);
 
+    // The settings scroll on their own in a short window, so that the print
+    // controls below them are always in sight.
+    auto* settingsScroll = new QScrollArea;
+    settingsScroll->setObjectName("printSettingsScroll");
+    settingsScroll->setFrameShape(QFrame::NoFrame);
+    settingsScroll->setWidgetResizable(true);
+    settingsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settingsScroll->setWidget(settings);
+    settingsScroll->setMinimumWidth(settings->minimumSizeHint().width() +
+                                    settingsScroll->verticalScrollBar()->sizeHint().width());
+
     auto* top = new QHBoxLayout;
     top->addWidget(preview_, 1);
-    top->addLayout(side);
+    top->addWidget(settingsScroll);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(pauseButton_);
@@ -389,14 +407,7 @@ void PatternDocumentWindow::setVisible(bool visible) {
 void PatternDocumentWindow::closeEvent(QCloseEvent* event) {
     // Asked unless the document closes itself (its run has ended) or a quit
     // the operator agreed to closes it.
-    if (!closed_ && document_->currentlyPrinting() && !(closeAgreed_ && closeAgreed_()) &&
-        !askBeforeStopping({.command = "Close",
-                            .work = "a print is running",
-                            .consequence = "Closing cancels the print as its Cancel button does: it stops after "
-                                           "the current item, with the dispenser switched off and the UV relay "
-                                           "opened.",
-                            .stopped = "the print is cancelled: it stops after the current item, with the "
-                                       "dispenser switched off and the UV relay opened"})) {
+    if (!closed_ && !(closeAgreed_ && closeAgreed_()) && !agreeToCloseDuringPrint()) {
         event->ignore();
         return;
     }
@@ -410,9 +421,38 @@ void PatternDocumentWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+bool PatternDocumentWindow::agreeToCloseDuringPrint() const {
+    if (document_->currentlyPrinting()) {
+        return askBeforeStopping(
+            {.command = "Close",
+             .work = "a print is running",
+             .consequence = "Closing cancels the print as its Cancel button does: it stops after the current item, "
+                            "with the dispenser switched off and the UV relay opened.",
+             .stopped = "the print is cancelled: it stops after the current item, with the dispenser switched off "
+                        "and the UV relay opened"});
+    }
+    // A paused print could still resume where it stopped; closing loses that.
+    if (document_->canResumeFromHere()) {
+        return askBeforeStopping({.command = "Close",
+                                  .work = "a print is paused",
+                                  .consequence = "Closing ends the paused print: it can no longer be resumed.",
+                                  .stopped = "the paused print is ended"});
+    }
+    return true;
+}
+
+// The document in front of an active window (its window activated, or its
+// tab brought to the front) shows where the positioner stands now.
 void PatternDocumentWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
+        document_->windowDidBecomeActive();
+    }
+}
+
+void PatternDocumentWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isActiveWindow()) {
         document_->windowDidBecomeActive();
     }
 }

@@ -10,7 +10,9 @@
 // Print (and Resume, Resume From Here) wait while other work runs on the
 // robot; the window's own run keeps its Pause and Cancel. Closing the window
 // while its print runs cancels the print, as Cancel does, once the operator
-// agrees ("Close while a print is running?").
+// agrees ("Close while a print is running?"); closing it while its print is
+// paused ends that print once the operator agrees ("Close while a print is
+// paused?").
 
 #include <functional>
 #include <memory>
@@ -60,8 +62,12 @@ class PatternDocumentWindow : public QWidget, public PatternDocumentWindowSide {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    // Asks before a close stops a running or paused print; true when the
+    // operator agrees or no print is under way.
+    bool agreeToCloseDuringPrint() const;
     void buildControls();
     void connectControls();
     void refreshField(std::string_view property);

@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QMenu>
 
-#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 #include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 #include "Dotfield/Printing/Document/PatternFileTypes.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
@@ -43,7 +43,7 @@ PatternDocumentWindow* PatternDocumentWindows::openDocument(const std::filesyste
         // Without a window the document is closing (its print is stopping).
         PatternDocumentWindow* window = windowForDocument(document);
         if (window) {
-            bringWindowForward(*window);
+            showDocument(*window);
         }
         return window;
     }
@@ -53,8 +53,7 @@ PatternDocumentWindow* PatternDocumentWindows::openDocument(const std::filesyste
     window->setAttribute(Qt::WA_DeleteOnClose);
     windows_[document] = window;
     connect(window, &QObject::destroyed, this, [this, document] { windows_.erase(document); });
-    window->resize(1000, 600);
-    window->show();
+    showDocument(*window);
     return window;
 }
 

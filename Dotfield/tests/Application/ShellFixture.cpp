@@ -70,7 +70,7 @@ std::shared_ptr<AppDelegate> ShellFixture::makeDelegate() {
     }
     environment.userDefaults = settings;
     environment.console = [this](std::string_view line) { record("console: " + std::string(line)); };
-    environment.serialPortTiming = Dotfield::Testing::serialPortTiming();
+    environment.serialPortTiming = serialTiming;
     environment.electronicsReopenInterval = std::chrono::milliseconds(100);
     if (humiditySleeper) {
         environment.humiditySleeper = humiditySleeper;

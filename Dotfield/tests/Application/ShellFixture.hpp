@@ -18,6 +18,7 @@
 #include "Dotfield/Platform/Alerts/AlertPresenter.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/tests/Support/GenericPositionerRobot.hpp"
+#include "Dotfield/tests/Support/TestTiming.hpp"
 #include "Dotfield/tests/Support/SimulatedInstrumentBuilder.hpp"
 #include "simulators/instrument/Positioners/Generic/SimulatedGenericPositioner.hpp"
 
@@ -76,6 +77,9 @@ class ShellFixture : public ::testing::Test {
     // None on an instrument built with an empty positioner cable.
     std::shared_ptr<Simulators::SimulatedGenericPositioner> positioner;
     std::shared_ptr<Dotfield::UserDefaults> settings;
+    // The delegate's serial time-outs: a test whose peers are never silenced
+    // may wait longer, so a loaded machine never passes for a silent device.
+    Dotfield::SerialPortTiming serialTiming = Dotfield::Testing::serialPortTiming();
     // The humidity loop's pauses (the machine's unless a test sets one).
     std::shared_ptr<Dotfield::Sleeper> humiditySleeper;
     // Every busy flag the robot's movement observers were told, in order.

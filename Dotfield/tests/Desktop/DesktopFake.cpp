@@ -1,55 +1,100 @@
-// dotfield-desktop-fake: a tiny X client that stands in for the program, so
-// that scripts/desktop-check.sh can show the check tells a sound desktop
-// from an unsettled one and from a keyboard taken, on a real X server.
+// dotfield-desktop-fake: a tiny stand-in for the program, observed as the
+// program is (DesktopObserver.hpp), so that scripts/desktop-check.sh shows on
+// a real desktop that the judgement passes a sound window and fails each
+// fault it is there to catch.
 //
-// dotfield-desktop-fake still|moving|grabbing
+// dotfield-desktop-fake sound|covered|second-window|keyboard-taken REPORT PREFIX
 //
-// Every mode shows a main window titled "Dotfield (fake)" and, beside it, a
-// window titled "Side" that refuses the keyboard. `moving` moves the side
-// window every 0.2 s for ever; `grabbing` gives the side window the keyboard
-// from 2 s to 3 s after the start, then gives it back to the main window.
-// The windows' class is the program's ("Dotfield"). Runs until killed.
+// Every mode shows one main window: Abort (shortcut Esc) and Print in its
+// centre, a docked panel "Panel" with a field whose Enter stores its text as
+// a setting, and a Windows menu whose entry shows the panel and puts the
+// keyboard in its field. Print starts a print that runs until Abort.
+// `covered` lays a frame over Abort, `second-window` opens a second
+// top-level window, `keyboard-taken` starts with the keyboard in the field.
 
 #include <cstdio>
+#include <map>
 #include <string>
 
+#include <QAction>
 #include <QApplication>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
+#include <QDockWidget>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Dotfield/tests/Desktop/DesktopObserver.hpp"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Dotfield");
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "still" && mode != "moving" && mode != "grabbing") {
-        std::fprintf(stderr, "usage: %s still|moving|grabbing\n", argv[0]);
+    const std::string mode = argc == 4 ? argv[1] : "";
+    if (mode != "sound" && mode != "covered" && mode != "second-window" && mode != "keyboard-taken") {
+        std::fprintf(stderr, "usage: %s sound|covered|second-window|keyboard-taken REPORT PREFIX\n", argv[0]);
         return 2;
     }
-    QWidget main;
-    main.setWindowTitle("Dotfield (fake)");
-    main.setGeometry(40, 60, 400, 200);
+    QMainWindow main;
+    main.setWindowTitle("Dotfield (stand-in)");
+    auto* centre = new QWidget;
+    auto* layout = new QVBoxLayout(centre);
+    auto* print = new QPushButton("Print");
+    auto* abort = new QPushButton("Abort (Esc)");
+    abort->setObjectName("abortButton");
+    abort->setShortcut(QKeySequence(Qt::Key_Escape));
+    layout->addWidget(print);
+    layout->addWidget(abort);
+    main.setCentralWidget(centre);
+
+    auto* dock = new QDockWidget("Panel", &main);
+    auto* field = new QLineEdit;
+    field->setObjectName("panelField");
+    dock->setWidget(field);
+    main.addDockWidget(Qt::RightDockWidgetArea, dock);
+    QAction* entry = main.menuBar()->addMenu("Windows")->addAction("Panel");
+    QObject::connect(entry, &QAction::triggered, dock, [dock, field] {
+        dock->show();
+        dock->raise();
+        field->setFocus(Qt::OtherFocusReason);
+    });
+
+    std::map<std::string, std::string> settings{{"field", ""}};
+    QObject::connect(field, &QLineEdit::returnPressed, field,
+                     [&settings, field] { settings["field"] = field->text().toStdString(); });
+    bool printing = false;
+    QObject::connect(print, &QPushButton::clicked, print, [&printing] { printing = true; });
+    QObject::connect(abort, &QPushButton::clicked, abort, [&printing] { printing = false; });
+
+    QWidget second;
+    main.resize(480, 320);
     main.show();
-
-    QWidget side;
-    side.setWindowTitle("Side");
-    side.setGeometry(600, 60, 200, 150);
-    // Mapped without a user time and refusing the keyboard: no window
-    // manager gives it the keyboard as it appears.
-    side.setAttribute(Qt::WA_ShowWithoutActivating);
-    side.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    QTimer::singleShot(500, &side, [&side] { side.show(); });
-
-    QTimer moves;
-    if (mode == "moving") {
-        QObject::connect(&moves, &QTimer::timeout, &side, [&side] { side.move(side.x() == 600 ? 620 : 600, 60); });
-        moves.start(200);
-    } else if (mode == "grabbing") {
-        QTimer::singleShot(2000, &side, [&side] {
-            side.windowHandle()->setFlags(side.windowHandle()->flags() & ~Qt::WindowDoesNotAcceptFocus);
-            side.activateWindow();
-        });
-        QTimer::singleShot(3000, &main, [&main] { main.activateWindow(); });
+    if (mode == "covered") {
+        auto* cover = new QFrame(centre);
+        cover->setFrameShape(QFrame::Box);
+        cover->setAutoFillBackground(true);
+        cover->setGeometry(0, 0, 480, 320);
+        cover->show();
+        cover->raise();
+    } else if (mode == "second-window") {
+        second.setWindowTitle("Second");
+        // Closing the main window ends the run, as the program's does.
+        second.setAttribute(Qt::WA_QuitOnClose, false);
+        second.resize(200, 100);
+        second.show();
+    } else if (mode == "keyboard-taken") {
+        field->setFocus(Qt::OtherFocusReason);
     }
+
+    Dotfield::DesktopCheck::Subject subject;
+    subject.mainWindow = [&main] { return &main; };
+    subject.ready = [] { return true; };
+    subject.idle = [] { return true; };
+    subject.printButton = [print] { return print; };
+    subject.canPrint = [] { return true; };
+    subject.printing = [&printing] { return printing; };
+    subject.documents = [] { return QList<QWidget*>(); };
+    subject.settings = [&settings] { return settings; };
+    Dotfield::DesktopCheck::observeDesktop(subject, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     return QApplication::exec();
 }

@@ -1,16 +1,17 @@
 // dotfield-test-harness: the program `dotfield` with hooks the tests need,
 // built only with the tests and never installed.
 //
-// dotfield-test-harness [--screenshot-and-quit FILE.png] [--print-while FILE [--print-after FILE]]
-//                       [--open-every-window-and-quit REPORT] [--] [dotfield arguments...]
+// dotfield-test-harness [--screenshot-and-quit FILE.png] [--open-every-window-and-quit REPORT]
+//                       [--desktop-check REPORT [--desktop-pictures PREFIX]] [--] [dotfield arguments...]
 //
 // --screenshot-and-quit saves the windows once the devices have reported and
-// quits (ScreenshotAndQuit.hpp); --print-while presses Print in the first
-// pattern document once it can print (and, with --print-after, once that
-// file exists) and keeps FILE while it prints (PrintOnceReady.hpp);
-// --open-every-window-and-quit opens every window from the menus, reports
-// how each stands and quits (OpenEveryWindow.hpp). The rest
-// goes to the program's own entry as its command line.
+// quits (ScreenshotAndQuit.hpp); --open-every-window-and-quit opens every
+// window from the menus, reports how each stands and quits
+// (OpenEveryWindow.hpp); --desktop-check runs the desktop check's observer
+// (Dotfield/tests/Desktop/DesktopObserver.hpp), which prints the first
+// pattern document, writes REPORT, saves PREFIX-<phase>.png (REPORT without
+// ".txt" when no prefix is named) and quits. The rest goes to the program's
+// own entry as its command line.
 
 #include <iostream>
 #include <string>
@@ -22,26 +23,29 @@
 #include "Dotfield/Application/UI/Shell/DotfieldProgram.hpp"
 #include "Dotfield/Platform/AllocatorSettings.hpp"
 #include "Dotfield/tests/Harness/OpenEveryWindow.hpp"
-#include "Dotfield/tests/Harness/PrintOnceReady.hpp"
+#include "Dotfield/tests/Harness/ProgramDesktopSubject.hpp"
 #include "Dotfield/tests/Harness/ScreenshotAndQuit.hpp"
 
 namespace {
 
 // The hooks asked for, started once the program has made its QApplication.
 QString screenshotFile;
-QString printingFile;
-QString printGoFile;
 QString windowReportFile;
+QString desktopReportFile;
+QString desktopPicturePrefix;
 
 void startHooks() {
     if (!screenshotFile.isEmpty()) {
         Dotfield::Harness::screenshotAndQuit(screenshotFile);
     }
-    if (!printingFile.isEmpty()) {
-        Dotfield::Harness::printOnceReady(printingFile, printGoFile);
-    }
     if (!windowReportFile.isEmpty()) {
         Dotfield::Harness::openEveryWindowAndQuit(windowReportFile);
+    }
+    if (!desktopReportFile.isEmpty()) {
+        const QString prefix = !desktopPicturePrefix.isEmpty()                      ? desktopPicturePrefix
+                               : desktopReportFile.endsWith(".txt", Qt::CaseInsensitive) ? desktopReportFile.chopped(4)
+                                                                                    : desktopReportFile;
+        Dotfield::DesktopCheck::observeDesktop(Dotfield::Harness::programDesktopSubject(), desktopReportFile, prefix);
     }
 }
 
@@ -57,11 +61,11 @@ int main(int argc, char** argv) {
             ++i;
             break;
         }
-        QString* file = option == "--screenshot-and-quit" ? &screenshotFile
-                        : option == "--print-while"       ? &printingFile
-                        : option == "--print-after"       ? &printGoFile
+        QString* file = option == "--screenshot-and-quit"          ? &screenshotFile
                         : option == "--open-every-window-and-quit" ? &windowReportFile
-                                                          : nullptr;
+                        : option == "--desktop-check"              ? &desktopReportFile
+                        : option == "--desktop-pictures"           ? &desktopPicturePrefix
+                                                                   : nullptr;
         if (file == nullptr) {
             break;
         }

@@ -18,7 +18,7 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 
-#include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
+#include "Dotfield/tests/Harness/ProgramDocuments.hpp"
 #include "Dotfield/tests/Harness/ProgramMainWindow.hpp"
 #include "Dotfield/tests/Support/DesktopPicture.hpp"
 
@@ -41,15 +41,6 @@ QString number(int value) {
 
 QString windowName(const QWidget& window) {
     return window.objectName().isEmpty() ? window.windowTitle() : window.objectName();
-}
-
-bool documentsShown() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<PatternDocumentWindow*>(widget) != nullptr && widget->isVisible()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The menu entries that open windows, in the menu's order, then Preferences.
@@ -111,7 +102,7 @@ class WindowOpener : public QObject {
         MainWindow* main = programMainWindow();
         if (!started_) {
             const bool ready = main != nullptr && main->everyDeviceReported() &&
-                               (!expectDocuments() || documentsShown());
+                               (!documentsNamedOnCommandLine() || shownDocumentView() != nullptr);
             if (!ready && elapsed_.elapsed() < longestReportWaitMilliseconds) {
                 return;
             }
@@ -146,17 +137,6 @@ class WindowOpener : public QObject {
             return;
         }
         finish(0);
-    }
-
-    // Documents named on the command line: any argument that is no option.
-    static bool expectDocuments() {
-        const QStringList arguments = QCoreApplication::arguments();
-        for (qsizetype i = 1; i < arguments.size(); ++i) {
-            if (!arguments[i].startsWith(QLatin1Char('-'))) {
-                return true;
-            }
-        }
-        return false;
     }
 
     void recordWindows() {

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +46,14 @@ bool saveWindows(MainWindow& main, const QString& file) {
     for (QWidget* other : QApplication::topLevelWidgets()) {
         if (other != &main && other->isVisible() && !other->objectName().isEmpty()) {
             saved = other->grab().save(stem + "-" + other->objectName() + ".png", "PNG") && saved;
+        }
+    }
+    // The windows shown as panels of the main window, each by its name.
+    for (const QDockWidget* panel : main.findChildren<QDockWidget*>()) {
+        const auto* scroll = qobject_cast<const QScrollArea*>(panel->widget());
+        QWidget* window = scroll != nullptr ? scroll->widget() : nullptr;
+        if (panel->isVisible() && window != nullptr && !window->objectName().isEmpty()) {
+            saved = window->grab().save(stem + "-" + window->objectName() + ".png", "PNG") && saved;
         }
     }
     return saved;

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include "Dotfield/Application/AppDelegate.hpp"
@@ -18,20 +20,21 @@
 #include "Dotfield/Application/UI/Shell/ApplicationOptions.hpp"
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
+#include "Dotfield/Application/UI/Shell/MainWindowLayout.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
+#include "Dotfield/Application/UI/Shell/ShellWindowPresenter.hpp"
 #include "Dotfield/Application/UI/Shell/TerminationSignals.hpp"
-#include "Dotfield/Application/UI/Shell/ProgramWindowRoles.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
 #include "Dotfield/Platform/Alerts/AlertPresenter.hpp"
 #include "Dotfield/Platform/FileChoosers/OpenFileChooser.hpp"
 #include "Dotfield/Platform/FileChoosers/SaveFileChooser.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
-#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
 #include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
 #include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
 #include "Dotfield/Platform/Qt/QtOpenFileChooser.hpp"
 #include "Dotfield/Platform/Qt/QtSaveFileChooser.hpp"
-#include "Dotfield/Platform/Qt/WindowPlacer.hpp"
+#include "Dotfield/Platform/Qt/QuestionSheet.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 
 namespace Dotfield {
 
@@ -77,7 +80,9 @@ bool prepareSimulatedInstrument(const ApplicationOptions& options,
 // as after Cancel), and every event loop, the dialogs' own included, ends.
 void endTheRun(AppDelegate& delegate) {
     delegate.beginTermination();
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    // Questions are asked inside the main window: every dialog, not only
+    // the top-level ones.
+    for (QWidget* widget : QApplication::allWidgets()) {
         if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
             dialog->reject();
         }
@@ -118,7 +123,8 @@ int runDotfieldProgram(int argc, char** argv) {
     QApplication::setApplicationVersion(DOTFIELD_VERSION);
     QGuiApplication::setDesktopFileName("com.veltrane.Dotfield");
     const auto previousBinding = MainQueue::main().bind(std::make_shared<QtMainThreadBinding>());
-    const auto previousPresenter = installAlertPresenter(std::make_shared<QtAlertPresenter>());
+    const auto alertPresenter = std::make_shared<QtAlertPresenter>();
+    const auto previousPresenter = installAlertPresenter(alertPresenter);
     const auto previousChooser = installSaveFileChooser(std::make_shared<QtSaveFileChooser>());
     const auto previousOpenChooser = installOpenFileChooser(std::make_shared<QtOpenFileChooser>());
 
@@ -138,11 +144,14 @@ int runDotfieldProgram(int argc, char** argv) {
             DispenserCalibrationEnvironment{delegate->userDefaults(), std::nullopt, {}});
         delegate->setDispenserCalibration(dispenserCalibrationWindow.sharedCalibration());
         MainWindow window(simulated);
-        // The other windows go beside the main window, on screen, never over
-        // it nor over its Abort.
-        WindowPlacer placer(window, programWindowRoles());
-        // The windows the program opens by itself leave the keyboard where it is.
-        KeyboardKeeper keyboardKeeper(window);
+        // Every operator window is a panel or a document tab of the main
+        // window, every message that only tells is one of its messages.
+        const auto previousWindowPresenter = installWindowPresenter(std::make_shared<ShellWindowPresenter>(window));
+        // Questions are asked inside it, with Abort still usable.
+        auto questions = std::make_shared<QuestionSheet>(window, [&window] { return window.questionArea(); });
+        questions->keepUsable(window.abortStrip());
+        questions->keepUsable(window.abortAction());
+        alertPresenter->setQuestionSheet(questions);
         MainMenu menu(window, *delegate);
         OperatorWindowRegistration registration{delegate->windows(), window, menu.openRecentMenu()};
         registerOperatorWindows(registration);
@@ -162,11 +171,19 @@ int runDotfieldProgram(int argc, char** argv) {
         // Closing the main window (the manual controls) closes the others; the
         // program ends with its last window.
         window.setWindowClosingOperation([&delegate] { delegate->closeOperatorWindows(); });
+        window.setLayoutSaver([&window, &delegate] { saveMainWindowLayout(window, *delegate->userDefaults()); });
         TerminationSignals terminationSignals;
         QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &application,
                          [&delegate] { endTheRun(*delegate); });
+        // Quit saves the layout as closing the window does, while the panels
+        // still stand where the operator left them.
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [&window, &delegate] {
+            if (window.isVisible()) {
+                saveMainWindowLayout(window, *delegate->userDefaults());
+            }
+        });
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [&delegate] { delegate->shutDown(); });
-        window.show();
+        showMainWindowAsLeft(window, *delegate->userDefaults());
         QTimer::singleShot(0, &application, [&delegate, &options] {
             delegate->applicationDidFinishLaunching();
             // Files named on the command line open once the documents are wired.
@@ -183,6 +200,8 @@ int runDotfieldProgram(int argc, char** argv) {
         delegate->shutDown();
         delegate->windows().clear();
         delegate->pollWindows().update([](DispenserStatusPollWindows& windows) { windows = {}; });
+        alertPresenter->setQuestionSheet(nullptr);
+        installWindowPresenter(previousWindowPresenter);
     }
     installOpenFileChooser(previousOpenChooser);
     installSaveFileChooser(previousChooser);

@@ -10,7 +10,9 @@
 #include <QMenuBar>
 
 #include "Dotfield/Application/AppDelegate.hpp"
+#include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
+#include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
 
 namespace Dotfield {
 
@@ -125,10 +127,14 @@ void MainMenu::perform(const QString& action) {
             open();
         }
     } else if (action == closeWindowAction) {
-        if (auto* active = QApplication::activeWindow()) {
-            active->close();
-        } else {
-            window_.close();
+        // The panel with the keyboard, else the document in front, else the
+        // main window (which quits).
+        if (!window_.panels().closePanelWithKeyboard()) {
+            if (QWidget* document = window_.documents().currentDocument()) {
+                document->close();
+            } else {
+                window_.close();
+            }
         }
     } else if (action == quitAction) {
         // While the robot moves or a print runs, only when the operator
@@ -138,6 +144,8 @@ void MainMenu::perform(const QString& action) {
             QApplication::quit();
         }
     } else {
+        // A window the operator opens from a menu takes the keyboard.
+        const PanelDocks::FocusShown focus(window_.panels());
         delegate_.performMenuCommand(action.toStdString());
     }
     revalidate();

@@ -5,7 +5,10 @@
 // ("showPreferences:", ...); the delegate decides whether it is enabled, again
 // whenever a menu opens and whenever revalidate() is called (a link or a
 // window came or went), so a disabled item's shortcut does nothing either.
-// The shortcuts work in every window of the application.
+// The shortcuts work in every window of the application. A window opened
+// from the menus shows as its panel and takes the keyboard; Close Window
+// closes the panel that has the keyboard, else the document in front, else
+// the main window.
 
 #include <QObject>
 

@@ -2,10 +2,18 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QLayout>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QToolBar>
+
+#include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
+#include "Dotfield/Application/UI/Shell/MessageArea.hpp"
+#include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
 
 namespace Dotfield {
 
@@ -29,20 +37,67 @@ constexpr std::array<StatusField, 6> statusFields{{
     {"cameraStatus", "Camera: connecting"},
 }};
 
+// Ctrl+. stops a move from anywhere: no dialog, field or menu of the program
+// uses it, unlike Escape.
+const QKeySequence abortKey(Qt::CTRL | Qt::Key_Period);
+
 } // namespace
 
 MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(parent) {
     setObjectName("MainWindow");
     setWindowTitle(simulatedInstrument ? "Dotfield (simulated instrument)" : "Dotfield");
-    auto* centre = new QWidget(this);
-    centre->setObjectName("manualControlsArea");
-    centre->setMinimumSize(480, 240);
-    setCentralWidget(centre);
-    resize(1180, 480);
+    setDockNestingEnabled(true);
+    // The panels at the right run from the Abort strip to the status bar;
+    // the manual controls below the documents leave them the width.
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    buildAbortStrip();
 
-    // The fields stand in two rows: in one they would make the window wider
-    // than the controls need and leave no room beside it for the windows
-    // the program opens.
+    auto* centre = new QWidget(this);
+    centre->setObjectName("documentArea");
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    messages_ = new MessageArea(centre);
+    documents_ = new DocumentTabs(centre);
+    // Room for a document's controls beside the panels.
+    documents_->setMinimumSize(280, 200);
+    layout->addWidget(messages_);
+    layout->addWidget(documents_, 1);
+    setCentralWidget(centre);
+    panels_ = new PanelDocks(*this);
+    buildStatusFields(simulatedInstrument);
+}
+
+MainWindow::~MainWindow() {
+    panels_->releaseWindows();
+    documents_->releaseDocuments();
+}
+
+void MainWindow::buildAbortStrip() {
+    abortStrip_ = new QToolBar("Abort", this);
+    abortStrip_->setObjectName("abortStrip");
+    abortStrip_->setMovable(false);
+    abortStrip_->setFloatable(false);
+    abortStrip_->setAllowedAreas(Qt::TopToolBarArea);
+    // Not in the panels' menu: the strip cannot be hidden.
+    abortStrip_->toggleViewAction()->setVisible(false);
+    abortStrip_->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, abortStrip_);
+
+    abortAction_ = new QAction("Abort", this);
+    abortAction_->setObjectName("abort:");
+    abortAction_->setShortcut(abortKey);
+    abortAction_->setShortcutContext(Qt::ApplicationShortcut);
+    // Pressing it presses Abort while Abort is enabled (a positioner is connected).
+    connect(abortAction_, &QAction::triggered, this, [this] {
+        if (abort_ && abort_->isEnabled()) {
+            abort_->click();
+        }
+    });
+    addAction(abortAction_);
+}
+
+void MainWindow::buildStatusFields(bool simulatedInstrument) {
     auto* area = new QWidget(this);
     area->setObjectName("deviceStatusArea");
     auto* rows = new QVBoxLayout(area);
@@ -76,6 +131,27 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
     statusBar()->setSizePolicy(QSizePolicy::Preferred, statusBar()->sizePolicy().verticalPolicy());
 }
 
+void MainWindow::setManualControls(QWidget& controls, QWidget& savedPositions, QPushButton& abort) {
+    abort_ = &abort;
+    abort.setText(QStringLiteral("Abort (%1)").arg(abortKey.toString(QKeySequence::NativeText)));
+    abort.setToolTip(QStringLiteral("Stops the positioner's move (%1, from anywhere in the program)")
+                         .arg(abortKey.toString(QKeySequence::NativeText)));
+    abort.setStyleSheet("QPushButton { font-weight: bold; padding: 4px 24px; }");
+    abort.setFocusPolicy(Qt::NoFocus);
+    abortStrip_->addWidget(&abort);
+    // The controls keep their own size in their panel, at its top left,
+    // rather than spreading the jog pad over a tall panel.
+    controls.setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    panels_->showFixed(controls, Qt::BottomDockWidgetArea);
+    savedPositions.setWindowTitle("Saved Positions");
+    panels_->showFixed(savedPositions, Qt::RightDockWidgetArea);
+}
+
+QRect MainWindow::questionArea() const {
+    const int top = abortStrip_->geometry().bottom() + 1;
+    return QRect(0, top, width(), std::max(0, height() - top));
+}
+
 void MainWindow::showDeviceStatus(ShellDevice device, const QString& text) {
     const auto index = static_cast<std::size_t>(device);
     statusFields_[index]->setText(text);
@@ -106,11 +182,16 @@ void MainWindow::setCloseCheck(std::function<bool()> check) {
 
 void MainWindow::setCloseScope(std::function<std::shared_ptr<void>()> scope) { closeScope_ = std::move(scope); }
 
+void MainWindow::setLayoutSaver(std::function<void()> save) { saveLayout_ = std::move(save); }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     const std::shared_ptr<void> scope = closeScope_ ? closeScope_() : nullptr;
     if (closeCheck_ && !closeCheck_()) {
         event->ignore();
         return;
+    }
+    if (saveLayout_) {
+        saveLayout_();
     }
     if (windowClosingOperation_) {
         windowClosingOperation_();

@@ -7,7 +7,7 @@
 
 namespace Dotfield {
 
-// Manual controls (the main window's centre)
+// Manual controls (the main window's fixed panel)
 void registerManualControlsWindow(OperatorWindowRegistration& registration);
 
 // Camera

@@ -2,7 +2,7 @@
 // What a window's registration function receives (see
 // Dotfield/Application/Windows/OperatorWindowRegistry.hpp for how a window
 // plugs in): the registry to add its entry and hooks to, the main window
-// (whose centre, setCentralWidget(), holds the manual controls) and the File
+// (which docks the manual controls, setManualControls()) and the File
 // menu's "Open Recent" submenu, which the document controller fills.
 
 class QMenu;

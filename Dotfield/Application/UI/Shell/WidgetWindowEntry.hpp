@@ -1,8 +1,7 @@
 #pragma once
 // The registry entry of a window whose controller is itself the window (a
 // QWidget), held in a shared holder that the entry and the hooks read: `show`
-// brings it to the front (with the keyboard when the operator asked for it,
-// KeyboardKeeper.hpp), `close` closes it
+// shows it as a panel of the main window (WindowPresenter.hpp), `close` closes it
 // and `release` drops the controller. `make` fills the holder.
 
 #include <functional>
@@ -10,7 +9,7 @@
 #include <utility>
 
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
-#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 
 namespace Dotfield {
 
@@ -20,7 +19,7 @@ OperatorWindowEntry widgetWindowEntry(std::shared_ptr<std::unique_ptr<Controller
     return {
         .make = std::move(make),
         .show =
-            [holder] { bringWindowForward(**holder); },
+            [holder] { showPanel(**holder); },
         .close = [holder] { (*holder)->close(); },
         .release = [holder] { holder->reset(); },
     };

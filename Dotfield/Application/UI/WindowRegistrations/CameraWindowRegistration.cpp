@@ -14,7 +14,7 @@
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
 #include "Dotfield/Camera/UI/CameraWindowController.hpp"
-#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 
 namespace Dotfield {
 
@@ -41,7 +41,7 @@ void registerCameraWindow(OperatorWindowRegistration& registration) {
                              [&devices](bool connected) { reportCameraStatus(devices, connected); });
             reportCameraStatus(devices, window.cameraConnected());
         },
-        .show = [holder] { bringWindowForward(**holder); },
+        .show = [holder] { showPanel(**holder); },
         .close = [holder] {
             if (*holder) {
                 (*holder)->close();

@@ -1,5 +1,6 @@
 // Plugs the manual controls into the shell: made at launch as the main
-// window's centre, handed the robot, the electronics and the dispenser's
+// window's fixed panel at the left with their saved positions below, their
+// Abort in its Abort strip, handed the robot, the electronics and the dispenser's
 // state, and homing the robot for the recovery alerts.
 
 #include <memory>
@@ -22,7 +23,8 @@ void registerManualControlsWindow(OperatorWindowRegistration& registration) {
         .make = [controller, mainWindow](AppDelegate& delegate) {
             auto* made = new ManualControlsWindowController(delegate.userDefaults());
             made->setErrorHandler(delegate.errorHandler());
-            mainWindow->setCentralWidget(made);
+            made->setWindowTitle("Manual Controls");
+            mainWindow->setManualControls(*made, *made->savedPositionsPanel(), *made->abortButton());
             *controller = made;
             delegate.pollWindows().update([made](DispenserStatusPollWindows& windows) {
                 windows.manualControlsDispenserConnected = [made](bool connected) {

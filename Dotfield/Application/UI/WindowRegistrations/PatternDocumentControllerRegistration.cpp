@@ -107,14 +107,19 @@ void registerPatternDocumentController(OperatorWindowRegistration& registration)
                 (*holder)->closeAll();
             }
         };
-        hooks.anyDocumentPrinting = [holder] {
-            if (!*holder) {
-                return false;
-            }
-            const auto& documents = (*holder)->controller().documents();
-            return std::any_of(documents.begin(), documents.end(),
-                               [](const auto& document) { return document->currentlyPrinting(); });
+        // Whether any open document is in the state the predicate names.
+        const auto anyDocument = [holder](bool (PatternDocument::*state)() const) {
+            return [holder, state] {
+                if (!*holder) {
+                    return false;
+                }
+                const auto& documents = (*holder)->controller().documents();
+                return std::any_of(documents.begin(), documents.end(),
+                                   [state](const auto& document) { return ((*document).*state)(); });
+            };
         };
+        hooks.anyDocumentPrinting = anyDocument(&PatternDocument::currentlyPrinting);
+        hooks.anyDocumentPaused = anyDocument(&PatternDocument::canResumeFromHere);
     });
 }
 

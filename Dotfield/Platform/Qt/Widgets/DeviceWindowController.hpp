@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Dotfield/Platform/Qt/KeyboardKeeper.hpp"
+#include "Dotfield/Platform/Qt/WindowPresenter.hpp"
 #include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 
 namespace Dotfield {
@@ -27,9 +27,8 @@ class DeviceWindowController : public QObject {
         return window_;
     }
 
-    // Brings the window to the front, with the keyboard when the operator
-    // asked for it (KeyboardKeeper.hpp).
-    void showWindow() { bringWindowForward(*window()); }
+    // Shows the window where the program presents its panels (WindowPresenter.hpp).
+    void showWindow() { showPanel(*window()); }
 
     // Follows the robot's busy state from now on.
     template <typename RobotType> void followRobot(RobotType& robot) {

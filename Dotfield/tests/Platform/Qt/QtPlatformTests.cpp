@@ -14,7 +14,6 @@
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
 #include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
-#include "Dotfield/Platform/Qt/WindowPlacer.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
 
 namespace Dotfield {
@@ -140,34 +139,6 @@ TEST_F(QtPlatformTest, EnterChoosesTheSecondButtonOnlyWhereTheAlertAsksForIt) {
     content.enterChoosesAlternate = true;
     pressEnterWhenShown();
     EXPECT_EQ(presenter.runModalAlert(content), AlertResponse::alternateButton);
-}
-
-TEST_F(QtPlatformTest, AWindowThatGrowsOverAnotherIsPlacedAgainUntilTheOperatorWorksInIt) {
-    QWidget mainWindow;
-    mainWindow.resize(200, 150);
-    const WindowPlacer placer(mainWindow);
-    mainWindow.show();
-    // Right of the main window, then below it.
-    QWidget tall;
-    tall.resize(100, 300);
-    tall.show();
-    QWidget wide;
-    wide.resize(100, 100);
-    wide.show();
-    ASSERT_FALSE(tall.frameGeometry().intersects(wide.frameGeometry()));
-
-    // Its contents arrive and it grows under its neighbour: it moves clear of it.
-    wide.resize(300, 100);
-    EXPECT_FALSE(wide.frameGeometry().intersects(tall.frameGeometry()));
-    EXPECT_FALSE(wide.frameGeometry().intersects(mainWindow.frameGeometry()));
-
-    // Once the operator has clicked in it, its size is theirs: it stays.
-    auto* field = new QPushButton("Field", &tall);
-    field->show();
-    QTest::mouseClick(field, Qt::LeftButton);
-    const QPoint at = tall.pos();
-    tall.resize(400, 300);
-    EXPECT_EQ(tall.pos(), at);
 }
 
 } // namespace

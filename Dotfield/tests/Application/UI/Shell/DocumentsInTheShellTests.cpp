@@ -2,7 +2,8 @@
 // what the launch wires into the document controller, files opened by path
 // (the command line) and from Open Recent, the curing mode of the relay
 // controls taken over, the prints told to stop at shutdown, quitting while
-// the robot moves or a print runs, and closing a printing document.
+// the robot moves or a print runs, and closing a printing or paused
+// document. The documents are tabs of the main window, as in the program.
 
 #include <condition_variable>
 #include <filesystem>
@@ -15,13 +16,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
+#include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
+#include "Dotfield/Application/UI/Shell/ShellWindowPresenter.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
@@ -54,6 +57,7 @@ class DocumentsInTheShell : public ShellFixture {
         settings->setDouble(500.0, "offsetForZ");
         beforeLaunch = [this](Dotfield::AppDelegate& made) {
             window = std::make_unique<Dotfield::MainWindow>(true);
+            previousPresenter = Dotfield::installWindowPresenter(std::make_shared<Dotfield::ShellWindowPresenter>(*window));
             menu = std::make_unique<Dotfield::MainMenu>(*window, made);
             Dotfield::OperatorWindowRegistration registration{made.windows(), *window, menu->openRecentMenu()};
             Dotfield::registerPatternDocumentController(registration);
@@ -66,6 +70,7 @@ class DocumentsInTheShell : public ShellFixture {
         }
         QApplication::processEvents();
         ShellFixture::TearDown();
+        Dotfield::installWindowPresenter(previousPresenter);
         menu.reset();
         window.reset();
     }
@@ -77,15 +82,16 @@ class DocumentsInTheShell : public ShellFixture {
     }
     std::vector<PatternDocumentWindow*> documentWindows() const {
         std::vector<PatternDocumentWindow*> found;
-        for (auto* widget : QApplication::topLevelWidgets()) {
-            if (auto* documentWindow = qobject_cast<PatternDocumentWindow*>(widget);
-                documentWindow && documentWindow->isVisible()) {
+        for (auto* documentWindow : window ? window->findChildren<PatternDocumentWindow*>()
+                                           : QList<PatternDocumentWindow*>()) {
+            if (!documentWindow->isHidden()) {
                 found.push_back(documentWindow);
             }
         }
         return found;
     }
 
+    std::shared_ptr<Dotfield::WindowPresenter> previousPresenter;
     std::filesystem::path folder;
     std::unique_ptr<Dotfield::MainWindow> window;
     std::unique_ptr<Dotfield::MainMenu> menu;
@@ -168,24 +174,33 @@ class RobotHeld {
     bool held_ = true;
 };
 
-TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLogsWhatItStops) {
-    enum class Work { none, motion, print };
+TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsOrIsPausedAsksFirstAndLogsWhatItStops) {
+    enum class Work { none, paused, motion, print };
     using Dotfield::AlertResponse;
-    // In this order: once the operator has agreed to quit, the program ends.
+    const char* const stoppedWork =
+        "the motion is stopped, the dispenser switched off and the UV relay opened";
+    // In this order: the paused print first, while the robot is free to pause
+    // it; then the robot is held, as a move under way holds it. The harness's
+    // main window has no closing operation, so an agreed quit only hides it.
     const struct {
         const char* what;
         Work work;
         AlertResponse answer;
         const char* question; // none: quits without asking
         bool quits;
+        std::string logged; // when the operator agrees
     } cases[] = {
-        {"idle: closes at once", Work::none, AlertResponse::alternateButton, nullptr, true},
+        {"idle: closes at once", Work::none, AlertResponse::alternateButton, nullptr, true, {}},
+        {"paused, Cancel: keeps running", Work::paused, AlertResponse::alternateButton,
+         "Quit while a print is paused?", false, {}},
+        {"paused, Quit: quits", Work::paused, AlertResponse::defaultButton, "Quit while a print is paused?", true,
+         "Quit while a print is paused: the paused print is ended"},
         {"moving, Cancel: keeps running", Work::motion, AlertResponse::alternateButton,
-         "Quit while the robot is moving?", false},
+         "Quit while the robot is moving?", false, {}},
         {"printing, Cancel: keeps running", Work::print, AlertResponse::alternateButton,
-         "Quit while a print is running?", false},
+         "Quit while a print is running?", false, {}},
         {"printing, Quit: quits", Work::print, AlertResponse::defaultButton, "Quit while a print is running?",
-         true},
+         true, std::string("Quit while a print is running: ") + stoppedWork},
     };
     launch();
     // The launch's own work on the robot (its connection) ends before the
@@ -193,22 +208,41 @@ TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLo
     ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
     QAction* quit = window->findChild<QAction*>("terminate:");
     ASSERT_NE(quit, nullptr);
+    const auto hooks = delegate->windows().hooks();
+    const auto world = instrument->world();
     std::optional<RobotHeld> held;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         window->show();
-        if (c.work != Work::none && !held) {
+        if (c.work == Work::paused && !hooks.anyDocumentPaused()) {
+            // Ten droplets of 4 s: the print is still under way when paused.
+            std::string items;
+            for (int i = 0; i < 10; ++i) {
+                items += pointXML("A", 1000.0 * i, 0.0, 4000.0);
+            }
+            hooks.openDocumentFile(write("paused.pattern", patternXML(items)));
+            ASSERT_EQ(documentWindows().size(), 1u);
+            auto& document = documentWindows().front()->document();
+            auto* pause = documentWindows().front()->findChild<QPushButton*>("pauseButton");
+            ASSERT_NE(pause, nullptr);
+            const std::size_t drivesBefore = world->dispenserDrives().size();
+            pause->click();
+            ASSERT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesBefore; }));
+            pause->click();
+            ASSERT_TRUE(pumpUntil([&] { return document.canResumeFromHere(); }));
+            ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
+        }
+        if ((c.work == Work::motion || c.work == Work::print) && !held) {
             held.emplace(*delegate->robot());
         }
-        if (c.work == Work::print && documentWindows().empty()) {
-            delegate->windows().hooks().openDocumentFile(
-                write("printing.pattern", patternXML(pointXML("A", 0, 0, 1))));
-            ASSERT_EQ(documentWindows().size(), 1u);
-            auto* print = documentWindows().front()->findChild<QPushButton*>("pauseButton");
+        if (c.work == Work::print && !hooks.anyDocumentPrinting()) {
+            hooks.openDocumentFile(write("printing.pattern", patternXML(pointXML("A", 0, 0, 1))));
+            auto* printing = documentWindows().back();
+            auto* print = printing->findChild<QPushButton*>("pauseButton");
             ASSERT_NE(print, nullptr);
             print->setEnabled(true);
             print->click();
-            ASSERT_TRUE(documentWindows().front()->document().currentlyPrinting());
+            ASSERT_TRUE(printing->document().currentlyPrinting());
         }
         alerts->setResponder([&c](const Dotfield::ErrorAlertContent&) { return c.answer; });
         const std::size_t alertsBefore = alerts->shownAlerts().size();
@@ -234,12 +268,11 @@ TEST_F(DocumentsInTheShell, QuittingWhileTheRobotMovesOrAPrintRunsAsksFirstAndLo
             EXPECT_TRUE(shown.back().enterChoosesAlternate) << "Enter keeps the program running";
         }
         EXPECT_EQ(window->isVisible(), !c.quits);
-        // The always-on log says what quitting stopped.
-        EXPECT_EQ(
-            log.find("Quit while a print is running: the motion is stopped, the dispenser switched off and "
-                     "the UV relay opened") != std::string::npos,
-            c.quits && c.question != nullptr)
-            << log;
+        // The always-on log says what quitting stopped, and only when agreed.
+        EXPECT_EQ(log.find("Quit while") != std::string::npos, !c.logged.empty()) << log;
+        if (!c.logged.empty()) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
     }
     delegate->windows().hooks().cancelEveryPrint();
     held->release();
@@ -277,12 +310,13 @@ TEST_F(DocumentsInTheShell, AnAgreedQuitThatDidNotHappenLeavesTheNextOneToAsk) {
     EXPECT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
 }
 
-// Closing the document window while its print runs, by Ctrl+W, by its close
-// button (the window system's close) or by File > Close Window, asks first:
-// Cancel (and Enter) keeps the print running; Close cancels it as its Cancel
-// button does (it stops after the current droplet and returns to its start,
-// the dispenser off and the UV relay open) and says so in the log.
-TEST_F(DocumentsInTheShell, ClosingAPrintingDocumentAsksFirstAndCancelsThePrintWhenAgreed) {
+// Closing a document while its print runs or is paused, by Ctrl+W, by its
+// tab's close button or by File > Close Window, asks first: Cancel (and
+// Enter) keeps the print; Close cancels a running print as its Cancel button
+// does (it stops after the current droplet and returns to its start, the
+// dispenser off and the UV relay open), or ends a paused one, and says so in
+// the log.
+TEST_F(DocumentsInTheShell, ClosingARunningOrPausedPrintsDocumentAsksFirstAndStopsThePrintWhenAgreed) {
     // Curing while printing, so the UV relay works during the print.
     settings->setInteger(1, "selectedUVCuringType");
     settings->setDouble(0.5, "curingDuration");
@@ -291,6 +325,7 @@ TEST_F(DocumentsInTheShell, ClosingAPrintingDocumentAsksFirstAndCancelsThePrintW
     ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
     QAction* closeWindow = window->findChild<QAction*>("performClose:");
     ASSERT_NE(closeWindow, nullptr);
+    auto& tabs = window->documents();
     // Forty droplets of 4 s, 1 mm apart: a print the test never lets end by itself.
     std::string items;
     for (int i = 0; i < 40; ++i) {
@@ -304,69 +339,96 @@ TEST_F(DocumentsInTheShell, ClosingAPrintingDocumentAsksFirstAndCancelsThePrintW
         std::function<void(PatternDocumentWindow&)> close;
     } ways[] = {
         {"Ctrl+W", [](PatternDocumentWindow& w) { QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier); }},
-        {"its close button", [](PatternDocumentWindow& w) { w.windowHandle()->close(); }},
+        {"its tab's close button",
+         [&tabs](PatternDocumentWindow&) {
+             auto* button = qobject_cast<QAbstractButton*>(
+                 tabs.tabBar()->tabButton(tabs.currentIndex(), QTabBar::RightSide));
+             ASSERT_NE(button, nullptr);
+             button->click();
+         }},
         {"File > Close Window", [closeWindow](PatternDocumentWindow&) { closeWindow->trigger(); }},
     };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.way);
-        window->show();
-        delegate->windows().hooks().openDocumentFile(file);
-        ASSERT_EQ(documentWindows().size(), 1u);
-        PatternDocumentWindow* documentWindow = documentWindows().front();
-        auto& document = documentWindow->document();
-        const auto start = delegate->robot()->currentCoordinate();
-        const std::size_t drivesBefore = world->dispenserDrives().size();
-        documentWindow->findChild<QPushButton*>("pauseButton")->click();
-        ASSERT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesBefore; }));
-        documentWindow->activateWindow();
-        QApplication::setActiveWindow(documentWindow);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(documentWindow));
+    const struct {
+        bool paused;
+        const char* question;
+        const char* logged;
+    } states[] = {
+        {false, "Close while a print is running?",
+         "Close while a print is running: the print is cancelled: it stops after the current item, with the "
+         "dispenser switched off and the UV relay opened"},
+        {true, "Close while a print is paused?", "Close while a print is paused: the paused print is ended"},
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const auto& state : states) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.way) + (state.paused ? ", paused" : ", running"));
+            delegate->windows().hooks().openDocumentFile(file);
+            ASSERT_EQ(documentWindows().size(), 1u);
+            PatternDocumentWindow* documentWindow = documentWindows().front();
+            auto& document = documentWindow->document();
+            const auto start = delegate->robot()->currentCoordinate();
+            const std::size_t drivesBefore = world->dispenserDrives().size();
+            auto* pause = documentWindow->findChild<QPushButton*>("pauseButton");
+            pause->click();
+            ASSERT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesBefore; }));
+            if (state.paused) {
+                pause->click();
+                ASSERT_TRUE(pumpUntil([&] { return document.canResumeFromHere(); }));
+            }
 
-        // Cancel: the print goes on, nothing logged.
-        alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::alternateButton; });
-        std::size_t asked = alerts->shownAlerts().size();
-        ::testing::internal::CaptureStderr();
-        way.close(*documentWindow);
-        std::string log = ::testing::internal::GetCapturedStderr();
-        auto shown = alerts->shownAlerts();
-        ASSERT_EQ(shown.size(), asked + 1);
-        EXPECT_EQ(shown.back().messageText, "Close while a print is running?");
-        EXPECT_EQ(shown.back().defaultButtonTitle, "Close");
-        EXPECT_EQ(shown.back().alternateButtonTitle, "Cancel");
-        EXPECT_TRUE(shown.back().enterChoosesAlternate) << "Enter keeps the print running";
-        EXPECT_TRUE(documentWindow->isVisible());
-        EXPECT_TRUE(document.currentlyPrinting());
-        EXPECT_FALSE(document.printingCancelled());
-        EXPECT_EQ(log.find("Close while"), std::string::npos) << log;
-        const std::size_t drivesAtCancel = world->dispenserDrives().size();
-        EXPECT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesAtCancel; }))
-            << "the print goes on after Cancel";
+            // Cancel: the print goes on (or stays paused), nothing logged.
+            alerts->setResponder(
+                [](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::alternateButton; });
+            std::size_t asked = alerts->shownAlerts().size();
+            ::testing::internal::CaptureStderr();
+            way.close(*documentWindow);
+            std::string log = ::testing::internal::GetCapturedStderr();
+            auto shown = alerts->shownAlerts();
+            ASSERT_EQ(shown.size(), asked + 1);
+            EXPECT_EQ(shown.back().messageText, state.question);
+            EXPECT_EQ(shown.back().defaultButtonTitle, "Close");
+            EXPECT_EQ(shown.back().alternateButtonTitle, "Cancel");
+            EXPECT_TRUE(shown.back().enterChoosesAlternate) << "Enter keeps the print";
+            EXPECT_EQ(documentWindows().size(), 1u);
+            EXPECT_EQ(document.currentlyPrinting(), !state.paused);
+            EXPECT_EQ(document.canResumeFromHere(), state.paused);
+            EXPECT_FALSE(document.printingCancelled());
+            EXPECT_EQ(log.find("Close while"), std::string::npos) << log;
+            if (!state.paused) {
+                const std::size_t drivesAtCancel = world->dispenserDrives().size();
+                EXPECT_TRUE(pumpUntil([&] { return world->dispenserDrives().size() > drivesAtCancel; }))
+                    << "the print goes on after Cancel";
+            }
 
-        // Close: the print is cancelled and the log says so.
-        alerts->setResponder([](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::defaultButton; });
-        asked = alerts->shownAlerts().size();
-        ::testing::internal::CaptureStderr();
-        way.close(*documentWindow);
-        log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(alerts->shownAlerts().size(), asked + 1);
-        EXPECT_NE(log.find("Close while a print is running: the print is cancelled: it stops after the current "
-                           "item, with the dispenser switched off and the UV relay opened"),
-                  std::string::npos)
-            << log;
-        EXPECT_TRUE(document.printingCancelled());
-        ASSERT_TRUE(pumpUntil([&] { return documentWindows().empty() && !document.currentlyPrinting(); }));
-        ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
-        const auto drives = world->dispenserDrives();
-        EXPECT_LT(drives.size() - drivesBefore, 40u) << "stopped before its end";
-        for (const auto& drive : drives) {
-            EXPECT_TRUE(drive.finished) << "the dispenser is off";
+            // Close: the print is stopped and the log says so.
+            alerts->setResponder(
+                [](const Dotfield::ErrorAlertContent&) { return Dotfield::AlertResponse::defaultButton; });
+            asked = alerts->shownAlerts().size();
+            ::testing::internal::CaptureStderr();
+            way.close(*documentWindow);
+            log = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(alerts->shownAlerts().size(), asked + 1);
+            EXPECT_NE(log.find(state.logged), std::string::npos) << log;
+            EXPECT_TRUE(document.printingCancelled());
+            ASSERT_TRUE(pumpUntil([&] { return documentWindows().empty() && !document.currentlyPrinting(); }));
+            EXPECT_TRUE(pumpUntil([&] { return tabs.count() == 0; })) << "its tab goes with it";
+            ASSERT_TRUE(pumpUntil([this] { return !delegate->robot()->operationsUnderWay(); }));
+            const auto drives = world->dispenserDrives();
+            EXPECT_LT(drives.size() - drivesBefore, 40u) << "stopped before its end";
+            for (const auto& drive : drives) {
+                EXPECT_TRUE(drive.finished) << "the dispenser is off";
+            }
+            for (const auto& exposure : world->uvExposures()) {
+                EXPECT_TRUE(exposure.finished) << "the UV relay is open";
+            }
+            if (!state.paused) {
+                const auto back = delegate->robot()->currentCoordinate();
+                EXPECT_NEAR(back.x, start.x, 1.0);
+                EXPECT_NEAR(back.y, start.y, 1.0);
+            }
         }
-        for (const auto& exposure : world->uvExposures()) {
-            EXPECT_TRUE(exposure.finished) << "the UV relay is open";
-        }
-        const auto back = delegate->robot()->currentCoordinate();
-        EXPECT_NEAR(back.x, start.x, 1.0);
-        EXPECT_NEAR(back.y, start.y, 1.0);
     }
 }
 

@@ -49,7 +49,7 @@ class ManualControlsWithoutPositioner : public ShellFixture {
 
 TEST_F(ManualControlsWithoutPositioner, NothingClaimsAConnectionAndNothingThatMovesIsOn) {
     launch();
-    auto* controls = qobject_cast<ManualControlsWindowController*>(mainWindow.centralWidget());
+    auto* controls = mainWindow.findChild<ManualControlsWindowController*>();
     ASSERT_NE(controls, nullptr);
     ASSERT_TRUE(delegate->robot());
     ASSERT_TRUE(pumpUntil([this] { return !alerts->shownAlerts().empty(); }));

@@ -87,6 +87,9 @@ class MenuTests : public ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
+        // The menus follow the devices' links: a reply late on a loaded
+        // machine must not pass for a positioner that never answered.
+        serialTiming = Dotfield::Testing::patientSerialPortTiming();
         beforeLaunch = [this](AppDelegate& made) {
             window = std::make_unique<MainWindow>(true);
             menu = std::make_unique<MainMenu>(*window, made);
@@ -253,6 +256,7 @@ TEST_F(MenuTests, ADisabledItemsShortcutDoesNothingAndWindowsMadeOnFirstUseAreMa
 
 TEST_F(MenuTests, PreferencesByShortcutWithARobotAndThePerformanceTestConfirmedEachTime) {
     launch();
+    ASSERT_TRUE(action("showPreferences:")->isEnabled()) << "the positioner connected";
     activateMainWindow();
     QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);

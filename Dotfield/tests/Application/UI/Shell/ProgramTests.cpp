@@ -1,7 +1,7 @@
 // The built program `dotfield`, run as the operator would run it (offscreen);
-// where a test needs the windows saved once the devices have reported, or
-// every window opened from the menus and reported, its entry runs in the
-// test harness (Dotfield/tests/Harness), which adds that.
+// where a test needs the window and its panels saved once the devices have
+// reported, its entry runs in the test harness (Dotfield/tests/Harness),
+// which adds that.
 
 #include <chrono>
 #include <csignal>
@@ -10,8 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <functional>
-#include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +22,6 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
-#include <QRect>
-#include <QSize>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +93,13 @@ TEST(ProgramTests, OnTheSimulatedInstrumentItShowsItsMainWindowAndEndsWell) {
     fs::remove(cameraShot);
     const fs::path log = testHome() / "state" / "Dotfield" / "simulated-instrument.log";
     fs::remove(log);
-    const ProgramRun run = runProgram("", "--screenshot-and-quit " + shot + " -- --simulated-instrument", DOTFIELD_HARNESS);
+    // A 1920 x 1080 screen, where the window opens at its own size with room
+    // for the camera's panel.
+    const fs::path screens = testHome() / "screens.json";
+    std::ofstream(screens) << R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1080,
+        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    const ProgramRun run = runProgram("QT_QPA_PLATFORM=offscreen:configfile=" + screens.string(),
+                                      "--screenshot-and-quit " + shot + " -- --simulated-instrument", DOTFIELD_HARNESS);
     EXPECT_EQ(run.status, 0) << run.output;
     // Without diagnostics the camera's set-up says nothing on the console.
     for (const char* diagnostic : {"Camera: ", "Camera mode test"}) {
@@ -120,11 +122,11 @@ TEST(ProgramTests, OnTheSimulatedInstrumentItShowsItsMainWindowAndEndsWell) {
     }
     EXPECT_TRUE(simulatedField) << "the status bar names the simulated instrument";
 
-    // The camera window films the substrate around the tip (a spot the
+    // The camera's panel films the substrate around the tip (a spot the
     // dispenser may have left lies at the centre): an even, lit, slightly
     // yellowish grey.
     QImage camera(QString::fromStdString(cameraShot));
-    ASSERT_FALSE(camera.isNull()) << "the camera window is shown";
+    ASSERT_FALSE(camera.isNull()) << "the camera's panel is shown";
     const QPoint centre(camera.width() / 2, camera.height() / 2 + 20);
     const QColor first = meanAround(camera, centre + QPoint(-150, -100), 40);
     EXPECT_GT(first.green(), 60) << "lit";
@@ -270,8 +272,9 @@ TEST(ProgramTests, TerminationSignalsEndTheRunInOrderWithStatusZero) {
     }
 }
 
-// Without an instrument the launch waits on the connection alert, which is
-// modal: a termination signal still ends the run in order.
+// Without an instrument the launch waits on the connection question (asked
+// inside the main window, holding back all but Abort): a termination signal
+// still ends the run in order.
 constexpr const char* alertOpenLine = "Dotfield: Alert: ";
 
 TEST(ProgramTests, ATerminationSignalEndsTheRunWhileAnAlertIsOpen) {
@@ -290,127 +293,3 @@ TEST(ProgramTests, ATerminationSignalEndsTheRunWhileAnAlertIsOpen) {
     EXPECT_TRUE(program.exitedWithZero()) << program.output();
 }
 
-namespace {
-
-// One record of the harness's window report (OpenEveryWindow.hpp): its
-// kind, then its fields.
-using ReportRecord = std::vector<std::string>;
-
-std::vector<ReportRecord> readReport(const fs::path& file) {
-    std::vector<ReportRecord> records;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        ReportRecord record;
-        std::stringstream fields(line);
-        std::string field;
-        while (std::getline(fields, field, '\t')) {
-            record.push_back(field);
-        }
-        if (!record.empty()) {
-            records.push_back(record);
-        }
-    }
-    return records;
-}
-
-int numberAt(const ReportRecord& record, std::size_t index) {
-    return index < record.size() ? std::stoi(record[index]) : -1;
-}
-
-// Runs the program on a screen of this size with a pattern document open,
-// opens every window from its menus and checks how each ended up: never
-// smaller than its layout needs, nor letting the window system make it so,
-// its top left on the screen; the main window's buttons showing their whole
-// text inside it. The report and pictures go to `stem`.txt, .png and
-// -desktop.png.
-void checkEveryWindowOnAScreenOf(QSize screen, const fs::path& stem) {
-    const std::string what = std::to_string(screen.width()) + " x " + std::to_string(screen.height());
-    SCOPED_TRACE(what);
-    const fs::path screens = testHome() / "screens.json";
-    std::ofstream(screens) << R"({"windowFrameMargins": true, "screens": [{"name": "screen", "x": 0, "y": 0, "width": )"
-                           << screen.width() << R"(, "height": )" << screen.height()
-                           << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    const fs::path report = stem.string() + ".txt";
-    fs::remove(report);
-    const ProgramRun run =
-        runProgram("QT_QPA_PLATFORM=offscreen:configfile=" + screens.string(),
-                   "--open-every-window-and-quit " + report.string() + " -- --simulated-instrument " +
-                       (fs::path(DOTFIELD_EXAMPLES_DIR) / "two-solutions.pattern").string(),
-                   DOTFIELD_HARNESS);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::vector<ReportRecord> records = readReport(report);
-
-    QRect area;
-    int opened = 0;
-    std::set<std::string> windows;
-    std::vector<std::string> jogButtons;
-    for (const ReportRecord& record : records) {
-        const std::string& kind = record.front();
-        if (kind == "screen") {
-            area = QRect(numberAt(record, 1), numberAt(record, 2), numberAt(record, 3), numberAt(record, 4));
-        } else if (kind == "opened") {
-            ++opened;
-        } else if (kind == "skipped") {
-            ADD_FAILURE() << "the menu entry " << record[1] << " was disabled";
-        } else if (kind == "alert") {
-            EXPECT_EQ(record[1], "Beginning system test.") << "only the performance test asks first";
-        } else if (kind == "window") {
-            const std::string& name = record[1];
-            windows.insert(name);
-            const QPoint topLeft(numberAt(record, 2), numberAt(record, 3));
-            const QSize inside(numberAt(record, 6), numberAt(record, 7));
-            const QSize layoutLeast(numberAt(record, 8), numberAt(record, 9));
-            const QSize declaredLeast(numberAt(record, 10), numberAt(record, 11));
-            EXPECT_GE(inside.width(), layoutLeast.width()) << name << " narrower than its controls need";
-            EXPECT_GE(inside.height(), layoutLeast.height()) << name << " lower than its controls need";
-            EXPECT_GE(declaredLeast.width(), layoutLeast.width()) << name << " may be made narrower than it needs";
-            EXPECT_GE(declaredLeast.height(), layoutLeast.height()) << name << " may be made lower than it needs";
-            EXPECT_TRUE(area.contains(topLeft)) << name << "'s top left lies off the screen";
-        } else if (kind == "button") {
-            const std::string& name = record[1];
-            if (name.ends_with("LargeButton") || name.ends_with("SmallButton")) {
-                jogButtons.push_back(name);
-            }
-            EXPECT_LE(numberAt(record, 2), numberAt(record, 3)) << name << "'s text is cut";
-            EXPECT_EQ(record.at(4), "1") << name << " lies outside the main window";
-        }
-    }
-    EXPECT_EQ(area.size(), screen) << "the report names the screen the program ran on";
-    EXPECT_EQ(opened, 12) << "the Windows menu's eleven entries and Preferences";
-    // The main window, those of the launch and the document, and those the menus open.
-    for (const char* name :
-         {"MainWindow", "CameraWindowController", "HumidityWindowController", "two-solutions.pattern",
-          "DispenserCalibrationController", "DispenserDiagnosticsController", "DispenserControlsWindowController",
-          "RotationalCalibrationWindowController", "SolutionWellsWindowController",
-          "SurfaceCantCalibrationWindowController", "RelayControlsWindowController",
-          "TopographyMappingWindowController", "AutomatedTestingWindowController", "PreferencesWindowController"}) {
-        EXPECT_EQ(windows.count(name), 1u) << name << " was not shown";
-    }
-    EXPECT_EQ(jogButtons.size(), 12u);
-}
-
-} // namespace
-
-// Screens narrower or lower than the main window's least size (some 1046 x
-// 313 with its frame) up to the common desktop. The pictures of the named
-// sizes are saved as screenshots/program-screen-<width>x<height>.png (the
-// main window) and ...-desktop.png (the screen; the offscreen platform has
-// no window manager, so windows stand where the program put them). On an
-// 800-pixel screen the main window was once made narrower than its controls
-// need, cutting the jog buttons' captions ("orward", "Right S").
-TEST(ProgramTests, OnEveryScreenSizeEachWindowKeepsTheSizeItsControlsNeed) {
-    const std::vector<QSize> named{{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1366, 768}, {1920, 1080}};
-    fs::create_directories(DOTFIELD_SCREENSHOT_DIR);
-    for (const QSize screen : named) {
-        checkEveryWindowOnAScreenOf(screen, fs::path(DOTFIELD_SCREENSHOT_DIR) /
-                                                ("program-screen-" + std::to_string(screen.width()) + "x" +
-                                                 std::to_string(screen.height())));
-    }
-    std::mt19937 random(20261214);
-    for (int run = 0; run < 6; ++run) {
-        const QSize screen(std::uniform_int_distribution(640, 1920)(random),
-                           std::uniform_int_distribution(480, 1080)(random));
-        checkEveryWindowOnAScreenOf(screen, testHome() / ("screen-" + std::to_string(run)));
-    }
-}

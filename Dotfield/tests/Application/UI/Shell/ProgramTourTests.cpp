@@ -3,19 +3,20 @@
 // started with the program's QApplication, plays the operator through the
 // windows: it waits for the devices and the documents, presses Print on the
 // pattern example and waits for that print to finish. Any alert ends the run.
-// The run's screen is a virtual 1920 x 1200 one, on which every window shown
-// must fit and keep off the main window.
+// The run's screen is a virtual 1920 x 1200 one: the program shows one
+// window there, with the documents as its tabs and the camera and humidity
+// as its panels, and Abort in sight.
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
@@ -26,9 +27,13 @@
 #include <gtest/gtest.h>
 
 #include "Dotfield/Application/UI/Shell/DotfieldProgram.hpp"
+#include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
+#include "Dotfield/Application/UI/Shell/MessageArea.hpp"
+#include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
+#include "Dotfield/Calibration/UI/DispenserStatePanelWindow.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
-#include "Dotfield/tests/Support/DesktopPicture.hpp"
+#include "Dotfield/tests/Application/UI/Shell/OneWindowChecks.hpp"
 
 namespace {
 
@@ -48,8 +53,14 @@ struct TourRecord {
     std::vector<fs::path> files;
     std::vector<OpenedDocument> opened;
     std::vector<std::string> alerts;
-    // The frames of the windows shown once the documents were open, by object name.
-    std::map<std::string, QRect> frames;
+    // Once the documents were open: the program's visible top-level windows
+    // by object name, the main window's frame, the panels shown, the
+    // documents' tabs and whether Abort was in sight.
+    std::vector<std::string> topLevelWindows;
+    QRect mainFrame;
+    std::set<std::string> panelsShown;
+    int documentTabs = 0;
+    bool abortInSight = false;
     bool printStarted = false;
     int highestLayerReached = 0;
     std::string finalStatus;
@@ -65,29 +76,44 @@ constexpr qint64 stepLimitMilliseconds = 240000;
 
 std::vector<PatternDocumentWindow*> shownDocumentWindows() {
     std::vector<PatternDocumentWindow*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<PatternDocumentWindow*>(widget); window && window->isVisible()) {
-            found.push_back(window);
+    if (auto* main = Dotfield::Testing::programMainWindow()) {
+        for (auto* window : main->findChildren<PatternDocumentWindow*>()) {
+            if (!window->isHidden()) {
+                found.push_back(window);
+            }
         }
     }
     return found;
 }
 
 bool devicesReported() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<Dotfield::MainWindow*>(widget)) {
-            return main->everyDeviceReported();
+    const auto* main = Dotfield::Testing::programMainWindow();
+    return main != nullptr && main->everyDeviceReported();
+}
+
+bool isDispenserState(const QString& message) {
+    using Dotfield::DispenserStatePanel;
+    for (const auto panel : {DispenserStatePanel::connected, DispenserStatePanel::disconnected,
+                             DispenserStatePanel::calibrated, DispenserStatePanel::recalibrating}) {
+        if (message == Dotfield::dispenserStatePanelText(panel)) {
+            return true;
         }
     }
     return false;
 }
 
-// Records and dismisses a shown alert; true when there was one.
+// Records and dismisses a question, or records an alert that only told (a
+// message other than the dispenser's state); true when there was one.
 bool alertShown() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-            tour.alerts.push_back((box->text() + " " + box->informativeText()).toStdString());
-            box->done(0);
+    if (auto* box = Dotfield::Testing::shownQuestion()) {
+        tour.alerts.push_back((box->text() + " " + box->informativeText()).toStdString());
+        box->done(0);
+        return true;
+    }
+    auto* main = Dotfield::Testing::programMainWindow();
+    for (const QString& message : main != nullptr ? main->messages().messages() : QStringList()) {
+        if (!isDispenserState(message)) {
+            tour.alerts.push_back(message.toStdString());
             return true;
         }
     }
@@ -156,24 +182,20 @@ class TourDriver : public QObject {
             })) {
             return;
         }
-        QList<QWidget*> shown;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible() && widget->windowType() == Qt::Window &&
-                !widget->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-                const QString name =
-                    widget->objectName().isEmpty() ? widget->windowTitle() : widget->objectName();
-                tour.frames[name.toStdString()] = widget->frameGeometry();
-                shown.append(widget);
+        auto* main = Dotfield::Testing::programMainWindow();
+        for (QWidget* window : Dotfield::Testing::visibleTopLevelWindows()) {
+            tour.topLevelWindows.push_back(
+                (window->objectName().isEmpty() ? window->windowTitle() : window->objectName()).toStdString());
+        }
+        tour.mainFrame = main->frameGeometry();
+        for (QDockWidget* panel : main->panels().docks()) {
+            if (panel->isVisible()) {
+                tour.panelsShown.insert(panel->objectName().toStdString());
             }
         }
-        // The main window first, the others over it as they were placed.
-        std::sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) {
-            return qobject_cast<const Dotfield::MainWindow*>(a) != nullptr &&
-                   qobject_cast<const Dotfield::MainWindow*>(b) == nullptr;
-        });
-        fs::create_directories(DOTFIELD_SCREENSHOT_DIR);
-        Dotfield::Testing::desktopPicture(QRect(0, 0, 1920, 1200), shown)
-            .save(QString::fromStdString(std::string(DOTFIELD_SCREENSHOT_DIR) + "/dotfield-tour-desktop.png"), "PNG");
+        tour.documentTabs = main->documents().count();
+        tour.abortInSight = Dotfield::Testing::abortInSight(*main);
+        saveScreenshot(*main, "dotfield-tour-window");
         for (PatternDocumentWindow* window : windows) {
             tour.opened.push_back(describe(*window));
             if (window->document().fileURL().extension() == ".pattern") {
@@ -205,7 +227,7 @@ class TourDriver : public QObject {
             tour.printStarted = tour.printStarted || document.currentlyPrinting();
             if (!screenshotSaved_ && document.currentlyPrinting() && document.printProgress() >= 40.0) {
                 screenshotSaved_ = true;
-                saveScreenshot(*printing_, "dotfield-tour-printing");
+                saveScreenshot(*Dotfield::Testing::programMainWindow(), "dotfield-tour-printing");
             }
             return;
         }
@@ -220,15 +242,9 @@ class TourDriver : public QObject {
         // first, and the operator agrees.
         auto* agree = new QTimer(this);
         connect(agree, &QTimer::timeout, this, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->text().startsWith("Quit while")) {
-                return;
-            }
-            for (QAbstractButton* button : box->buttons()) {
-                if (box->buttonRole(button) == QMessageBox::AcceptRole) {
-                    button->click();
-                    return;
-                }
+            auto* box = Dotfield::Testing::shownQuestion();
+            if (box != nullptr && box->text().startsWith("Quit while")) {
+                Dotfield::Testing::answer(*box, "Quit");
             }
         });
         agree->start(50);
@@ -293,23 +309,16 @@ TEST(ProgramTour, TheExamplesOpenAndThePatternPrintsToTheEndOnTheSimulatedInstru
         }
     }
 
-    // Every window fits the screen, and none covers the main window: the
-    // launch's own (camera, humidity) nor the documents. The camera, shown
-    // first, stands right of the main window; the others go into the room
-    // left as they come, the documents cascading over each other and the
-    // humidity graph, less urgent, where it covers the others least.
-    // The desktop is saved as screenshots/dotfield-tour-desktop.png.
-    const QRect screen(0, 0, 1920, 1200);
-    ASSERT_EQ(tour.frames.count("MainWindow"), 1u);
-    const QRect main = tour.frames.at("MainWindow");
-    for (const char* launched : {"CameraWindowController", "HumidityWindowController"}) {
-        EXPECT_EQ(tour.frames.count(launched), 1u) << launched << " shown";
+    // One window, on the screen, holding the documents as tabs and the
+    // launch's panels (camera, humidity), with Abort in sight. It is saved
+    // as screenshots/dotfield-tour-window.png.
+    EXPECT_EQ(tour.topLevelWindows, std::vector<std::string>{"MainWindow"});
+    EXPECT_TRUE(QRect(0, 0, 1920, 1200).contains(tour.mainFrame));
+    for (const char* launched : {"CameraWindowControllerPanel", "HumidityWindowControllerPanel"}) {
+        EXPECT_EQ(tour.panelsShown.count(launched), 1u) << launched << " shown";
     }
-    for (const auto& [name, frame] : tour.frames) {
-        EXPECT_TRUE(screen.contains(frame)) << name;
-        EXPECT_TRUE(name == "MainWindow" || !frame.intersects(main)) << name;
-    }
-    EXPECT_EQ(tour.frames.at("CameraWindowController").topLeft(), QPoint(main.right() + 1 + 8, main.top()));
+    EXPECT_EQ(tour.documentTabs, static_cast<int>(tour.files.size()));
+    EXPECT_TRUE(tour.abortInSight);
 
     EXPECT_TRUE(tour.printStarted);
     EXPECT_EQ(tour.highestLayerReached, 2) << "both solutions printed";

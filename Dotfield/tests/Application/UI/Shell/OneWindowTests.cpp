@@ -1,0 +1,641 @@
+// The program's one window, offscreen on screens from 640 x 480 to
+// 1920 x 1080 side by side, through its real widgets: every operator window registered as
+// in the program on the simulated instrument (its camera on a simulated
+// FireWire bus), each shown as a panel docked in the main window, documents
+// as its tabs, Abort in its strip. Each test saves what the window shows in
+// screenshots/one-window-*.png.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSize>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "Dotfield/Application/UI/ManualControlsWindowController.hpp"
+#include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
+#include "Dotfield/Application/UI/Shell/MainMenu.hpp"
+#include "Dotfield/Application/UI/Shell/MainWindow.hpp"
+#include "Dotfield/Application/UI/Shell/MainWindowLayout.hpp"
+#include "Dotfield/Application/UI/Shell/MessageArea.hpp"
+#include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
+#include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
+#include "Dotfield/Application/UI/Shell/ShellWindowPresenter.hpp"
+#include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
+#include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
+#include "Dotfield/Camera/IIDC/IIDCBackendSelection.hpp"
+#include "Dotfield/Instrument/HelperFunctions/StoppingQuestion.hpp"
+#include "Dotfield/Instrument/Settings/UserDefaults.hpp"
+#include "Dotfield/Platform/Qt/QtAlertPresenter.hpp"
+#include "Dotfield/Platform/Qt/QuestionSheet.hpp"
+#include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
+#include "Dotfield/tests/Application/ShellFixture.hpp"
+#include "Dotfield/tests/Application/UI/Shell/OneWindowChecks.hpp"
+#include "simulators/camera/SimulatedIIDCBus.hpp"
+
+using namespace Dotfield;
+using Dotfield::Testing::abortButton;
+using Dotfield::Testing::abortInSight;
+using Dotfield::Testing::visibleTopLevelWindows;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The screens main() sets up begin with this many common sizes.
+constexpr qsizetype commonScreenSizes = 6;
+
+QScreen* screenOfSize(int width, int height) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().size() == QSize(width, height)) {
+            return screen;
+        }
+    }
+    return nullptr;
+}
+
+void saveScreenshot(QWidget& window, const std::string& name) {
+    fs::create_directories(DOTFIELD_SCREENSHOT_DIR);
+    EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(DOTFIELD_SCREENSHOT_DIR) + "/one-window-" +
+                                                          name + ".png")));
+}
+
+// The main window alone, with its presenter installed, for what needs no
+// instrument.
+class OneWindowAlone : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = std::make_unique<MainWindow>(true);
+        previousPresenter = installWindowPresenter(std::make_shared<ShellWindowPresenter>(*window));
+    }
+    void TearDown() override {
+        installWindowPresenter(previousPresenter);
+        window.reset();
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::shared_ptr<WindowPresenter> previousPresenter;
+};
+
+// Every operator window of the program on the simulated instrument.
+class OneWindow : public ShellFixture {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        bus = std::make_shared<Simulators::SimulatedIIDCBus>();
+        bus->plugIn(Simulators::SimulatedCameraKind::format7WithoutMode79, 0x00B09D0100A1B2C3ULL, 0);
+        ASSERT_TRUE(setIIDCBackend(bus));
+        beforeLaunch = [this](AppDelegate& made) {
+            window = std::make_unique<MainWindow>(true);
+            previousPresenter = installWindowPresenter(std::make_shared<ShellWindowPresenter>(*window));
+            menu = std::make_unique<MainMenu>(*window, made);
+            made.setDeviceStatusObserver([this](ShellDevice device, const std::string& text) {
+                statusReports.emplace_back(device, text);
+                window->showDeviceStatus(device, QString::fromStdString(text));
+                menu->revalidate();
+            });
+            OperatorWindowRegistration registration{made.windows(), *window, menu->openRecentMenu()};
+            registerOperatorWindows(registration);
+            calibration = std::make_unique<DispenserCalibrationController>(
+                DispenserCalibrationEnvironment{made.userDefaults(), std::nullopt, {}});
+            made.setDispenserCalibration(calibration->sharedCalibration());
+            made.windows().add(OperatorWindow::dispenserCalibration,
+                               {.make = [](AppDelegate&) {},
+                                .show = [this] { calibration->showCalibrationWindow(); },
+                                .close = [this] { calibration->closeCalibrationWindow(); }});
+            made.windows().setWindowsChangedObserver([this] { menu->revalidate(); });
+            window->setWindowClosingOperation([&made] { made.closeOperatorWindows(); });
+            // As in the program, the window stands on its screen before the
+            // launch shows its panels.
+            if (launchScreen != nullptr) {
+                window->setScreen(launchScreen);
+                window->move(launchScreen->availableGeometry().topLeft());
+                showMainWindowAsLeft(*window, *settings);
+            }
+        };
+    }
+    void TearDown() override {
+        if (delegate) {
+            delegate->windows().clear();
+        }
+        QApplication::processEvents();
+        ShellFixture::TearDown();
+        installWindowPresenter(previousPresenter);
+        menu.reset();
+        window.reset();
+        calibration.reset();
+        EXPECT_TRUE(setIIDCBackend(nullptr)) << "the camera was left open";
+    }
+
+    // Launches with the main window shown on the screen as the program shows it.
+    void launchOn(QScreen& screen) {
+        launchScreen = &screen;
+        launch();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        menu->revalidate();
+    }
+
+    // Launches on the screen and waits for the panels the launch opens (the
+    // humidity sensor's comes last).
+    void launchWithItsPanelsOn(QScreen& screen) {
+        launchOn(screen);
+        ASSERT_TRUE(pumpUntil([this] { return delegate->windows().exists(OperatorWindow::humidity); }));
+    }
+
+    // The Windows menu's entries and Preferences… that are enabled.
+    QList<QAction*> windowEntries() const {
+        QList<QAction*> entries;
+        for (const char* name : {"windowsMenu", "editMenu"}) {
+            for (QAction* action : window->menuBar()->findChild<QMenu*>(name)->actions()) {
+                if (!action->isSeparator() && action->isEnabled()) {
+                    entries.append(action);
+                }
+            }
+        }
+        return entries;
+    }
+
+    // Opens every panel from its menu entry, the motion test declined.
+    void openEveryPanel() {
+        alerts->setResponder([](const ErrorAlertContent& alert) {
+            return alert.messageText == "Beginning system test." ? AlertResponse::alternateButton
+                                                                 : AlertResponse::defaultButton;
+        });
+        for (QAction* entry : windowEntries()) {
+            entry->trigger();
+        }
+        QApplication::processEvents();
+    }
+
+    // The panels shown at the right that scroll sideways.
+    std::vector<std::string> rightPanelsScrollingSideways() const {
+        std::vector<std::string> scrolling;
+        for (QDockWidget* each : window->panels().docks()) {
+            auto* scroll = qobject_cast<QScrollArea*>(each->widget());
+            if (each->isVisible() && window->dockWidgetArea(each) == Qt::RightDockWidgetArea && scroll != nullptr &&
+                scroll->horizontalScrollBar()->isVisible()) {
+                scrolling.push_back(each->objectName().toStdString());
+            }
+        }
+        return scrolling;
+    }
+
+    // Whose panel holds the keyboard, if any.
+    QDockWidget* panelWithKeyboard() const {
+        for (QDockWidget* panel : window->panels().docks()) {
+            if (panel->isAncestorOf(QApplication::focusWidget())) {
+                return panel;
+            }
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<Simulators::SimulatedIIDCBus> bus;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainMenu> menu;
+    std::unique_ptr<DispenserCalibrationController> calibration;
+    std::shared_ptr<WindowPresenter> previousPresenter;
+    QScreen* launchScreen = nullptr;
+};
+
+// The motion test's entry asks before it starts the robot; declined, the test
+// window closes again.
+constexpr const char* motionTestEntry = "showPerformanceTesting:";
+
+// Each Windows entry (and Preferences…) shows its window as a panel of the
+// main window and gives it the keyboard; closed by its close button the panel
+// goes and the entry brings it back. With every panel open, docked and
+// tabbed or floating, and at the smallest size the window allows, the program
+// has one window on the 1280 x 720 screen, maximised there, and Abort is in
+// sight and what a click at its centre reaches.
+TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
+    QScreen* small = screenOfSize(1280, 720);
+    ASSERT_NE(small, nullptr);
+    launchOn(*small);
+    EXPECT_TRUE(window->isMaximized()) << "its preferred size does not fit 1280 x 720";
+    EXPECT_TRUE(small->availableGeometry().contains(window->frameGeometry()));
+    EXPECT_TRUE(abortInSight(*window));
+    const QList<QAction*> entries = windowEntries();
+    ASSERT_GE(entries.size(), 10);
+    openEveryPanel();
+    for (QAction* entry : entries) {
+        SCOPED_TRACE(entry->text().toStdString());
+        if (entry->objectName() == motionTestEntry) {
+            continue;
+        }
+        entry->trigger();
+        QApplication::processEvents();
+        QDockWidget* panel = panelWithKeyboard();
+        ASSERT_NE(panel, nullptr) << "the panel shown has the keyboard";
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_FALSE(panel->windowTitle().isEmpty()) << "titled as its window";
+
+        panel->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(panel->isVisible()) << "its close button closes it";
+        entry->trigger();
+        EXPECT_TRUE(panel->isVisible()) << "the entry brings it back";
+    }
+    EXPECT_EQ(visibleTopLevelWindows(), QList<QWidget*>{window.get()});
+    EXPECT_TRUE(small->availableGeometry().contains(window->frameGeometry()));
+    EXPECT_TRUE(abortInSight(*window)) << "every panel docked";
+    saveScreenshot(*window, "every-panel-1280x720");
+
+    for (QDockWidget* panel : window->panels().docks()) {
+        panel->setFloating(true);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(abortInSight(*window)) << "every panel floating";
+    for (QDockWidget* panel : window->panels().docks()) {
+        panel->setFloating(false);
+    }
+
+    window->showNormal();
+    window->resize(window->minimumSizeHint());
+    QApplication::processEvents();
+    EXPECT_TRUE(abortInSight(*window)) << "at the smallest size, " << window->width() << " x " << window->height();
+    EXPECT_LE(window->width(), 1280);
+    EXPECT_LE(window->height(), 720);
+    saveScreenshot(*window, "smallest");
+}
+
+// On the 1920 x 1080 screen the window opens at its preferred size, inside
+// the screen, with the launch's panels, none scrolling sideways, and Abort
+// in sight.
+TEST_F(OneWindow, OnALargeScreenTheWindowOpensAtItsOwnSizeWithTheLaunchsPanels) {
+    QScreen* large = screenOfSize(1920, 1080);
+    ASSERT_NE(large, nullptr);
+    launchWithItsPanelsOn(*large);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_TRUE(large->availableGeometry().contains(window->frameGeometry()));
+    std::set<std::string> shown;
+    for (QDockWidget* panel : window->panels().docks()) {
+        if (panel->isVisible()) {
+            shown.insert(panel->objectName().toStdString());
+        }
+    }
+    for (const char* launched :
+         {"ManualControlsWindowControllerPanel", "CameraWindowControllerPanel", "HumidityWindowControllerPanel"}) {
+        EXPECT_EQ(shown.count(launched), 1u) << launched;
+    }
+    EXPECT_EQ(visibleTopLevelWindows(), QList<QWidget*>{window.get()});
+    EXPECT_EQ(QApplication::focusWidget(), window->findChild<ManualControlsWindowController*>())
+        << "the manual controls hold the keyboard, typing nothing; no panel the program opened took it";
+    EXPECT_EQ(rightPanelsScrollingSideways(), std::vector<std::string>{});
+    EXPECT_TRUE(abortInSight(*window));
+    saveScreenshot(*window, "launch-1920x1080");
+}
+
+// On the 1280 x 720 screen, with the launch's panels and a document open,
+// the document is the main area: its tab is at least as wide as the manual
+// controls, which keep their own size below it; Camera and Humidity are
+// tabbed together at the right; Abort is in sight.
+TEST_F(OneWindow, OnA1280By720ScreenTheDocumentIsTheMainArea) {
+    QScreen* small = screenOfSize(1280, 720);
+    ASSERT_NE(small, nullptr);
+    launchWithItsPanelsOn(*small);
+    delegate->windows().hooks().openDocumentFile(fs::path(DOTFIELD_EXAMPLES_DIR) / "two-solutions.pattern");
+    QApplication::processEvents();
+    QWidget* document = window->documents().currentDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->isVisible());
+    auto* controls = window->findChild<ManualControlsWindowController*>();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_GE(document->width(), controls->width());
+    EXPECT_EQ(controls->height(), controls->sizeHint().height()) << "the manual controls keep their own size";
+    EXPECT_LE(controls->width(), controls->sizeHint().width()) << "the manual controls keep their own size";
+    auto* controlsScroll = qobject_cast<QScrollArea*>(window->panels().dockFor(*controls)->widget());
+    ASSERT_NE(controlsScroll, nullptr);
+    EXPECT_TRUE(controlsScroll->viewport()->rect().contains(QRect(QPoint(0, 0), controls->size())))
+        << "the manual controls are shown whole";
+
+    const auto panel = [this](const char* name) { return window->findChild<QDockWidget*>(name); };
+    QDockWidget* camera = panel("CameraWindowControllerPanel");
+    QDockWidget* humidity = panel("HumidityWindowControllerPanel");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(humidity, nullptr);
+    EXPECT_TRUE(window->tabifiedDockWidgets(camera).contains(humidity));
+    EXPECT_TRUE(abortInSight(*window));
+    saveScreenshot(*window, "document-1280x720");
+}
+
+// A document's print controls shown whole inside the main window, nothing
+// of them cut off by a scroll area, and what a click at each one's centre
+// reaches.
+::testing::AssertionResult shownWhole(QWidget& window, QWidget& control) {
+    if (!control.isVisible()) {
+        return ::testing::AssertionFailure() << control.objectName().toStdString() << " is hidden";
+    }
+    const QRect inWindow(control.mapTo(&window, QPoint(0, 0)), control.size());
+    if (control.visibleRegion() != QRegion(control.rect()) || !window.rect().contains(inWindow)) {
+        return ::testing::AssertionFailure() << control.objectName().toStdString() << " is cut to "
+                                             << control.visibleRegion().boundingRect().height() << " of "
+                                             << control.height() << " pixels' height";
+    }
+    if (window.childAt(inWindow.center()) != &control) {
+        return ::testing::AssertionFailure() << control.objectName().toStdString() << " is covered";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// On the smaller common screens, with the launch's panels and a document
+// open, the document's print controls are in sight without scrolling, and
+// Print, clicked where it shows, starts the print.
+class DocumentOnAScreen : public OneWindow, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(DocumentOnAScreen, ThePrintControlsAreInSightAndPrintStartsThePrint) {
+    QScreen* screen = screenOfSize(GetParam().width(), GetParam().height());
+    ASSERT_NE(screen, nullptr);
+    launchWithItsPanelsOn(*screen);
+    delegate->windows().hooks().openDocumentFile(fs::path(DOTFIELD_EXAMPLES_DIR) / "two-solutions.pattern");
+    QApplication::processEvents();
+    auto* document = qobject_cast<PatternDocumentWindow*>(window->documents().currentDocument());
+    ASSERT_NE(document, nullptr);
+    auto* print = document->findChild<QPushButton*>("pauseButton");
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(pumpUntil([print] { return print->isEnabled(); })) << "enabled once the positioner is free";
+    ASSERT_TRUE(shownWhole(*window, *print));
+    EXPECT_TRUE(shownWhole(*window, *document->findChild<QWidget*>("progressIndicator")));
+    saveScreenshot(*window, "document-print-" + std::to_string(GetParam().width()) + "x" +
+                                std::to_string(GetParam().height()));
+
+    QTest::mouseClick(window->childAt(print->mapTo(window.get(), print->rect().center())), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([document] { return document->document().currentlyPrinting(); }));
+    auto* cancel = document->findChild<QPushButton*>("cancelButton");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(shownWhole(*window, *print)) << "as Pause";
+    EXPECT_TRUE(shownWhole(*window, *cancel));
+    cancel->click();
+    EXPECT_TRUE(pumpUntil([document] { return !document->document().currentlyPrinting(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallerScreens, DocumentOnAScreen, ::testing::Values(QSize(1280, 720), QSize(1366, 768)),
+                         [](const ::testing::TestParamInfo<QSize>& screenSize) {
+                             return std::to_string(screenSize.param.width()) + "x" + std::to_string(screenSize.param.height());
+                         });
+
+// On every screen, with every panel open, the window opens maximised (or at
+// its own size where that fits) with its top left on the screen and Abort in
+// sight; from 1280 x 720 up it fits the screen and is no smaller than its
+// layout needs (below, its layout keeps that size and runs off the screen's
+// edge). No button shows its text cut (the jog pad's captions were once cut
+// on an 800-pixel screen). The common sizes are saved as
+// one-window-screen-<width>x<height>.png.
+TEST_F(OneWindow, OnEveryScreenSizeTheControlsKeepTheSizeTheyNeed) {
+    launchOn(*QGuiApplication::primaryScreen());
+    openEveryPanel();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QSize size = screen->geometry().size();
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        window->showNormal();
+        window->setScreen(screen);
+        window->move(screen->availableGeometry().topLeft());
+        showMainWindowAsLeft(*window, *settings);
+        QApplication::processEvents();
+        if (size.width() >= 1280 && size.height() >= 720) {
+            EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()));
+            EXPECT_GE(window->width(), window->minimumSizeHint().width());
+            EXPECT_GE(window->height(), window->minimumSizeHint().height());
+        }
+        EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry().topLeft()));
+        EXPECT_TRUE(abortInSight(*window));
+        int jogButtons = 0;
+        for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty()) {
+                continue;
+            }
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width())
+                << button->objectName().toStdString() << "'s text is cut";
+            jogButtons += button->objectName().endsWith("LargeButton") || button->objectName().endsWith("SmallButton");
+        }
+        EXPECT_EQ(jogButtons, 12);
+        if (QGuiApplication::screens().indexOf(screen) < commonScreenSizes) {
+            saveScreenshot(*window, "screen-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        }
+    }
+}
+
+// Ctrl+. presses Abort whichever panel or document has the keyboard, and
+// Abort shows the key.
+TEST_F(OneWindow, TheAbortKeyPressesAbortFromWhicheverPanelOrDocumentHasTheKeyboard) {
+    launchOn(*QGuiApplication::primaryScreen());
+    QPushButton* abort = abortButton(*window);
+    ASSERT_NE(abort, nullptr);
+    ASSERT_TRUE(pumpUntil([abort] { return abort->isEnabled(); })) << "enabled once the positioner is connected";
+    EXPECT_TRUE(abort->text().contains("Ctrl+.")) << abort->text().toStdString();
+    QSignalSpy pressed(abort, &QPushButton::clicked);
+
+    auto* document = new QWidget;
+    document->setWindowTitle("A document");
+    auto* field = new QPushButton("A field", document);
+    showDocument(*document);
+    const struct {
+        const char* where;
+        std::function<QWidget*()> focus;
+    } places[] = {
+        {"the Topography Map panel",
+         [this] {
+             window->menuBar()->findChild<QAction*>("showTopographyMap:")->trigger();
+             return QApplication::focusWidget();
+         }},
+        {"a document",
+         [field] {
+             field->setFocus();
+             return field;
+         }},
+    };
+    int presses = 0;
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        QWidget* focused = place.focus();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+        QTest::keyClick(focused, Qt::Key_Period, Qt::ControlModifier);
+        EXPECT_EQ(pressed.count(), ++presses);
+    }
+    document->close();
+}
+
+// A question asked while the robot works is shown inside the main window,
+// below the Abort strip: no second window opens, Abort stays in sight and
+// takes clicks and its key, while every other click and shortcut waits for
+// the answer; Enter answers the safe choice.
+TEST_F(OneWindow, AQuestionLeavesAbortClickableAndHoldsBackEverythingElse) {
+    launchOn(*QGuiApplication::primaryScreen());
+    QPushButton* abort = abortButton(*window);
+    ASSERT_TRUE(pumpUntil([abort] { return abort->isEnabled(); }));
+    auto presenter = std::make_shared<QtAlertPresenter>();
+    auto sheet = std::make_shared<QuestionSheet>(*window, [this] { return window->questionArea(); });
+    sheet->keepUsable(window->abortStrip());
+    sheet->keepUsable(window->abortAction());
+    presenter->setQuestionSheet(sheet);
+    installAlertPresenter(presenter);
+
+    QSignalSpy aborted(abort, &QPushButton::clicked);
+    QAction* quit = window->findChild<QAction*>("terminate:");
+    QSignalSpy quitting(quit, &QAction::triggered);
+    auto* home = window->findChild<QPushButton*>("homeButton");
+    QSignalSpy homing(home, &QPushButton::clicked);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = Dotfield::Testing::shownQuestion();
+        checked = box != nullptr;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->window(), window.get()) << "asked inside the main window";
+        EXPECT_EQ(visibleTopLevelWindows(), QList<QWidget*>{window.get()});
+        EXPECT_FALSE(box->parentWidget()->geometry().intersects(window->abortStrip().geometry()));
+        EXPECT_TRUE(abortInSight(*window));
+        saveScreenshot(*window, "question");
+
+        QTest::mouseClick(abort, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Period, Qt::ControlModifier);
+        EXPECT_EQ(aborted.count(), 2) << "Abort's click and its key";
+        QTest::mouseClick(home, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(homing.count(), 0);
+        EXPECT_EQ(quitting.count(), 0);
+        QTest::keyClick(box, Qt::Key_Return);
+        if (box->isVisible()) {
+            ADD_FAILURE() << "Enter did not answer";
+            box->reject();
+        }
+    });
+    const bool agreed = askBeforeStopping({.command = "Close",
+                                           .work = "a print is running",
+                                           .consequence = "Closing cancels the print.",
+                                           .stopped = "the print is cancelled"});
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(agreed) << "Enter answers Cancel";
+    EXPECT_EQ(Dotfield::Testing::shownQuestion(), nullptr);
+    installAlertPresenter(alerts);
+}
+
+// An alert that only tells and the dispenser's state go to the main window's
+// messages, not to windows of their own: the alert is answered with its one
+// button at once, and Dismiss takes it away.
+TEST_F(OneWindowAlone, MessagesThatOnlyTellGoToTheMainWindow) {
+    window->resize(900, 500);
+    window->show();
+    QtAlertPresenter presenter;
+    presenter.setQuestionSheet(std::make_shared<QuestionSheet>(*window, [this] { return window->questionArea(); }));
+    const ErrorAlertContent alert{"OK", std::nullopt, "The connection to the relay was lost.", "Check its cable."};
+    EXPECT_EQ(presenter.runModalAlert(alert), AlertResponse::defaultButton);
+
+    DispenserCalibrationController calibration(
+        DispenserCalibrationEnvironment{std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{}),
+                                        std::nullopt,
+                                        {}});
+    calibration.displayDispenserStatePanel(DispenserStatePanel::connected);
+    EXPECT_EQ(window->messages().messages(),
+              (QStringList{"Dispenser connected", "The connection to the relay was lost.\nCheck its cable."}));
+    EXPECT_EQ(visibleTopLevelWindows(), QList<QWidget*>{window.get()});
+    EXPECT_EQ(Dotfield::Testing::shownQuestion(), nullptr);
+    saveScreenshot(*window, "messages");
+
+    const QList<QPushButton*> dismiss = window->messages().findChildren<QPushButton*>("dismissMessage");
+    ASSERT_EQ(dismiss.size(), 2);
+    dismiss.front()->click(); // the alert's, made first
+    QApplication::processEvents();
+    EXPECT_EQ(window->messages().messages(), QStringList{"Dispenser connected"});
+}
+
+// The window's size and its panels' places are kept in the settings store
+// when it closes, and the next window opens as it was left, each panel
+// taking its saved place when it is shown.
+TEST_F(OneWindowAlone, TheLayoutIsSavedWithTheSettingsAndRestored) {
+    UserDefaults settings{UserDefaults::CustomDictionary{}};
+    const auto panel = [](const char* name) {
+        auto* made = new QWidget;
+        made->setObjectName(name);
+        made->setWindowTitle(name);
+        return made;
+    };
+    window->setLayoutSaver([this, &settings] { saveMainWindowLayout(*window, settings); });
+    showMainWindowAsLeft(*window, settings);
+    window->showNormal();
+    window->resize(1100, 650);
+    QWidget* first = panel("First");
+    QWidget* second = panel("Second");
+    showPanel(*first);
+    showPanel(*second);
+    window->addDockWidget(Qt::LeftDockWidgetArea, window->panels().dockFor(*second));
+    ASSERT_TRUE(window->close());
+    EXPECT_TRUE(settings.stringForKey("mainWindowGeometry").has_value());
+    EXPECT_TRUE(settings.stringForKey("mainWindowPanels").has_value());
+    delete first;
+    delete second;
+
+    MainWindow next(true);
+    installWindowPresenter(std::make_shared<ShellWindowPresenter>(next));
+    showMainWindowAsLeft(next, settings);
+    EXPECT_EQ(next.size(), QSize(1100, 650));
+    QWidget* again = panel("Second");
+    showPanel(*again);
+    EXPECT_EQ(next.dockWidgetArea(next.panels().dockFor(*again)), Qt::LeftDockWidgetArea);
+    delete again;
+    installWindowPresenter(std::make_shared<ShellWindowPresenter>(*window));
+}
+
+} // namespace
+
+// The screens, side by side: the common sizes, then sizes drawn from a fixed
+// seed between 640 x 480 and 1920 x 1080. 1280 x 720 comes first, the primary.
+int main(int argc, char** argv) {
+    std::vector<QSize> sizes{{1280, 720}, {1920, 1080}, {640, 480}, {800, 600}, {1024, 768}, {1366, 768}};
+    std::mt19937 random(20261214);
+    for (int drawn = 0; drawn < 6; ++drawn) {
+        sizes.emplace_back(std::uniform_int_distribution(640, 1920)(random),
+                           std::uniform_int_distribution(480, 1080)(random));
+    }
+    std::string list;
+    int x = 0;
+    for (const QSize& size : sizes) {
+        list += (list.empty() ? "" : ", ") + std::string(R"({"name": "screen)") + std::to_string(x) +
+                R"(", "x": )" + std::to_string(x) + R"(, "y": 0, "width": )" + std::to_string(size.width()) +
+                R"(, "height": )" + std::to_string(size.height()) +
+                R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})";
+        x += size.width();
+    }
+    const fs::path screens =
+        fs::temp_directory_path() / ("dotfield-one-window-screens-" + std::to_string(getpid()) + ".json");
+    std::ofstream(screens) << R"({"screens": [)" << list << "]}";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.string()).c_str(), 1);
+    int status = 0;
+    {
+        QApplication application(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    fs::remove(screens);
+    return status;
+}
