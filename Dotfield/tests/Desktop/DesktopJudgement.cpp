@@ -56,8 +56,20 @@ void judgePhase(const Phase& phase, bool positionsKnown, QStringList& faults) {
                           .arg(phase.otherWindows.size())
                           .arg(phase.otherWindows.join(QLatin1String(", "))));
     }
+    // Where the platform tells positions, the main window's inside is placed
+    // by Abort's two rectangles (in the window and on the screen) and must lie
+    // on the available area: a window manager may put a maximised window's
+    // borders beyond the screen's edges, which hides nothing of it.
+    const bool insidePlaced = positionsKnown && phase.abortRecorded && phase.abortShown;
+    const QRect insideOnScreen(phase.abortOnScreen.topLeft() - phase.abort.topLeft(), phase.inside);
     if (!phase.mainFrame) {
         faults.append(QStringLiteral("%1: the main window is not shown").arg(name));
+    } else if (insidePlaced) {
+        if (!phase.available.contains(insideOnScreen)) {
+            faults.append(QStringLiteral("%1: the main window's inside (%2 on the screen) runs off the screen's "
+                                         "available area (%3)")
+                              .arg(name, rectText(insideOnScreen), rectText(phase.available)));
+        }
     } else if (phase.mainFrame->width() > phase.available.width() ||
                phase.mainFrame->height() > phase.available.height()) {
         faults.append(QStringLiteral("%1: the main window (%2 x %3 with its frame) is larger than the screen's "

@@ -75,6 +75,16 @@ TEST(DesktopJudgement, ASoundReportShowsNoFault) {
     EXPECT_EQ(judgeDesktopReport(soundReport()), QStringList());
 }
 
+TEST(DesktopJudgement, AMaximisedWindowsBordersBeyondTheScreenHideNothing) {
+    // Some window managers put a maximised window's borders beyond the
+    // screen's edges: its frame is larger than the available area, its inside
+    // lies on it.
+    const QString report =
+        replaced(soundReport(), "window\tmain\tDotfield (simulated instrument)\t0\t0\t1280\t695\n",
+                 "window\tmain\tDotfield (simulated instrument)\t-5\t-5\t1290\t705\n");
+    EXPECT_EQ(judgeDesktopReport(report), QStringList());
+}
+
 TEST(DesktopJudgement, EachFaultIsNamedForItsPhase) {
     struct Case {
         const char* what;
@@ -97,10 +107,10 @@ TEST(DesktopJudgement, EachFaultIsNamedForItsPhase) {
          "document: the main window is not shown"},
         {"a main window taller than the available area",
          [](const QString& r) {
-             return replaced(r, "window\tmain\tDotfield (simulated instrument)\t0\t0\t1280\t695\n",
-                             "window\tmain\tDotfield (simulated instrument)\t0\t0\t1280\t720\n");
+             return replaced(r, "main\t1280\t671\n", "main\t1280\t696\n");
          },
-         "start: the main window (1280 x 720 with its frame) is larger than the screen's available area (1280 x 695)"},
+         "start: the main window's inside (1280 x 696 at (0, 24) on the screen) runs off the screen's available "
+         "area (1280 x 695 at (0, 0))"},
         {"Abort hidden", [](const QString& r) { return replaced(r, "abort\t1\t", "abort\t0\t"); }, "start: Abort is not shown"},
         {"no Abort at all",
          [](const QString& r) {
@@ -272,7 +282,9 @@ TEST(DesktopJudgement, RandomReportsAreJudgedByTheirGeometry) {
                 if (here == SecondWindow) {
                     text += "window\twindow\tCamera\t0\t0\t10\t10\n";
                 }
-                const QSize shownInside = here == Clipped ? QSize(abort.right(), inside.height()) : inside;
+                const QSize shownInside = here == Clipped    ? QSize(abort.right(), inside.height())
+                                          : here == TooLarge ? inside + QSize(0, available.height())
+                                                             : inside;
                 text += QString("main\t%1\t%2\n").arg(shownInside.width()).arg(shownInside.height());
                 text += "abort\t1\t" + rect(abort) + "\t" + rect(abort.translated(frame.topLeft() + QPoint(0, title))) +
                         "\n";
