@@ -9,7 +9,7 @@ std::shared_ptr<Pattern> Pattern::optimizedForPrinting() const {
     std::vector<SolutionLayer> layers;
     layers.reserve(solutionLayers_.size());
     for (const SolutionLayer& layer : solutionLayers_) {
-        layers.emplace_back(optimizePatternItemOrderForPrinting(layer.patternItems()), layer.solutionName());
+        layers.emplace_back(optimizePatternItemListForPrinting(layer.patternItems()), layer.solutionName());
     }
     return std::make_shared<Pattern>(lengthUnit_, xScaleFactor_, yScaleFactor_, featureWidth_, gridSpacing_,
                                      canvasWidth_, canvasHeight_, canvasUpperLeft_, continuous_,

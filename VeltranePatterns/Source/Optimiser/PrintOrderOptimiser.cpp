@@ -21,11 +21,10 @@ bool hasPlanarNumbers(const Coordinate& c) {
     return !std::isnan(c.x) && !std::isnan(c.y);
 }
 
-bool isOrderable(const PatternItem& item, const Limits& limits) {
-    if (std::isnan(limits.minX) || std::isnan(limits.minY) || !hasPlanarNumbers(item.startingCoordinate())) {
+bool isOrderable(const Limits& limits, const Coordinate& start, const std::optional<Coordinate>& end) {
+    if (std::isnan(limits.minX) || std::isnan(limits.minY) || !hasPlanarNumbers(start)) {
         return false;
     }
-    const std::optional<Coordinate> end = item.endingCoordinate();
     return !end || hasPlanarNumbers(*end);
 }
 
@@ -63,15 +62,16 @@ bool sameCoordinate(const Coordinate& a, const Coordinate& b) {
 
 } // namespace
 
-std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vector<PatternItemPtr>& items) {
+PatternItemList optimizePatternItemListForPrinting(const PatternItemList& items) {
     // The items are referred to by their places in the input until the
-    // result is made: no count of a shared item is touched on the way.
+    // result is made: no item is made and no count of a shared item is
+    // touched on the way; what is read of each is what its item answers.
     std::vector<RowItem> rowItems;
     std::vector<std::uint32_t> unorderable;
     rowItems.reserve(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {
-        const Limits limits = items[k]->limits();
-        if (isOrderable(*items[k], limits)) {
+        const Limits limits = items.limits(k);
+        if (isOrderable(limits, items.startingCoordinate(k), items.endingCoordinate(k))) {
             rowItems.push_back({static_cast<std::uint32_t>(k), limits.minX, limits.minY});
         } else {
             unorderable.push_back(static_cast<std::uint32_t>(k));
@@ -79,60 +79,75 @@ std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vecto
     }
 
     const std::vector<std::uint32_t> list = serpentine(std::move(rowItems));
+    // Only items with an end can join a chain: where none has one (a layer
+    // of pads), the order is the rows' and no index is built.
+    bool anyEnds = false;
     std::vector<Coordinate> starts;
     std::vector<std::optional<Coordinate>> ends;
-    starts.reserve(list.size());
-    ends.reserve(list.size());
-    for (const std::uint32_t input : list) {
-        starts.push_back(items[input]->startingCoordinate());
-        ends.push_back(items[input]->endingCoordinate());
+    for (std::size_t p = 0; p < list.size() && !anyEnds; ++p) {
+        anyEnds = items.endingCoordinate(list[p]).has_value();
     }
-    EndpointIndex index(starts, ends);
-
-    std::vector<PatternItemPtr> result;
+    std::vector<PatternItemList::Reordering> result;
     result.reserve(items.size());
-    const auto place = [&](std::size_t p) { result.push_back(items[list[p]]); };
-    const auto placeReversed = [&](std::size_t p) { result.push_back(items[list[p]]->reversed()); };
-    std::vector<bool> placed(list.size(), false);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (placed[i]) {
-            continue;
+    if (!anyEnds) {
+        for (const std::uint32_t input : list) {
+            result.push_back({input, false});
         }
-        placed[i] = true;
-        index.removeEndpoints(i);
-        if (!ends[i]) {
-            place(i);
-            continue;
+    } else {
+        starts.reserve(list.size());
+        ends.reserve(list.size());
+        for (const std::uint32_t input : list) {
+            starts.push_back(items.startingCoordinate(input));
+            ends.push_back(items.endingCoordinate(input));
         }
-        // Start the chain at the end that touches something, the far end first.
-        Coordinate current = *ends[i];
-        if (index.firstItemIndex(*ends[i]) || !index.firstItemIndex(starts[i])) {
-            place(i);
-        } else {
-            placeReversed(i);
-            current = starts[i];
-        }
-        while (const std::optional<std::size_t> next = index.firstItemIndex(current)) {
-            const std::size_t j = *next;
-            placed[j] = true;
-            index.removeEndpoints(j);
-            if (sameCoordinate(starts[j], current)) {
-                place(j);
-                if (!ends[j]) {
-                    break;
-                }
-                current = *ends[j];
+        EndpointIndex index(starts, ends);
+        const auto place = [&](std::size_t p) { result.push_back({list[p], false}); };
+        const auto placeReversed = [&](std::size_t p) { result.push_back({list[p], true}); };
+        std::vector<bool> placed(list.size(), false);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (placed[i]) {
+                continue;
+            }
+            placed[i] = true;
+            index.removeEndpoints(i);
+            if (!ends[i]) {
+                place(i);
+                continue;
+            }
+            // Start the chain at the end that touches something, the far end first.
+            Coordinate current = *ends[i];
+            if (index.firstItemIndex(*ends[i]) || !index.firstItemIndex(starts[i])) {
+                place(i);
             } else {
-                placeReversed(j);
-                current = starts[j];
+                placeReversed(i);
+                current = starts[i];
+            }
+            while (const std::optional<std::size_t> next = index.firstItemIndex(current)) {
+                const std::size_t j = *next;
+                placed[j] = true;
+                index.removeEndpoints(j);
+                if (sameCoordinate(starts[j], current)) {
+                    place(j);
+                    if (!ends[j]) {
+                        break;
+                    }
+                    current = *ends[j];
+                } else {
+                    placeReversed(j);
+                    current = starts[j];
+                }
             }
         }
     }
 
     for (const std::uint32_t input : unorderable) {
-        result.push_back(items[input]);
+        result.push_back({input, false});
     }
-    return result;
+    return items.reordered(result);
+}
+
+std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vector<PatternItemPtr>& items) {
+    return optimizePatternItemListForPrinting(PatternItemList(items)).madeItems();
 }
 
 } // namespace VeltranePatterns

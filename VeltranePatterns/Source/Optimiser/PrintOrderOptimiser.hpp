@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
+#include "VeltranePatterns/Source/Pattern/PatternItemList.hpp"
 
 namespace VeltranePatterns {
 
@@ -13,6 +14,8 @@ namespace VeltranePatterns {
 // touches. Every item occurs once, as itself or reversed. Ties keep the input
 // order, and a chain takes the earliest of several touching items. Items whose
 // limits or end points are not numbers follow the others, in input order.
+PatternItemList optimizePatternItemListForPrinting(const PatternItemList& items);
+// The same for items held whole, each made.
 std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vector<PatternItemPtr>& items);
 
 } // namespace VeltranePatterns

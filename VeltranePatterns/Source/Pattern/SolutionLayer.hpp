@@ -4,22 +4,21 @@
 // sets of disabled layers hold it. The empty name is a normal name.
 
 #include <string>
-#include <vector>
 
-#include "VeltranePatterns/Source/Items/PatternItem.hpp"
+#include "VeltranePatterns/Source/Pattern/PatternItemList.hpp"
 
 namespace VeltranePatterns {
 
 class SolutionLayer {
   public:
-    SolutionLayer(std::vector<PatternItemPtr> patternItems, std::string solutionName)
+    SolutionLayer(PatternItemList patternItems, std::string solutionName)
         : patternItems_(std::move(patternItems)), solutionName_(std::move(solutionName)) {}
 
-    const std::vector<PatternItemPtr>& patternItems() const { return patternItems_; }
+    const PatternItemList& patternItems() const { return patternItems_; }
     const std::string& solutionName() const { return solutionName_; }
 
   private:
-    std::vector<PatternItemPtr> patternItems_;
+    PatternItemList patternItems_;
     std::string solutionName_;
 };
 

@@ -138,11 +138,14 @@ void Pattern::writeXMLDocument(XMLElementWriter& writer, double scaleFactor, std
             continue;
         }
         const std::string layerName = XMLElementWriter::escapedText(layer.solutionName());
-        const std::vector<PatternItemPtr>& items = layer.patternItems();
+        const PatternItemList& items = layer.patternItems();
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const PatternItemPtr& item = items[i];
+            // A placed part is made here, written and let go of.
+            const PatternItemPtr item = items[i];
             if (i + itemsFetchedAhead < items.size()) {
-                fetchAhead(*items[i + itemsFetchedAhead]);
+                if (const PatternItemPtr* ahead = items.wholeItem(i + itemsFetchedAhead)) {
+                    fetchAhead(**ahead);
+                }
             }
             if (!appendPatternItemElement(writer, *item, layerName, scaleFactor)) {
                 std::printf("ERROR: Could not save item VeltranePatterns.%s\n",

@@ -136,7 +136,7 @@ TEST(DXFDrawingContent, WhatIsImportedAndWhatTheNotesSay) {
         ASSERT_NE(imported.pattern, nullptr);
         std::vector<std::string> items;
         for (const SolutionLayer& layer : imported.pattern->solutionLayers()) {
-            for (const std::string& text : describe(layer.patternItems())) {
+            for (const std::string& text : describe(layer.patternItems().madeItems())) {
                 items.push_back(text);
             }
         }

@@ -70,7 +70,7 @@ Groups polylineHatch(const std::vector<std::array<double, 3>>& vertices) {
 }
 
 double areaOf(const Pattern& pattern) {
-    const auto [polygons, slices] = polygonAndSliceAreas(pattern.solutionLayers().front().patternItems());
+    const auto [polygons, slices] = polygonAndSliceAreas(pattern.solutionLayers().front().patternItems().madeItems());
     EXPECT_EQ(slices, 0.0);
     return polygons;
 }
@@ -114,7 +114,7 @@ TEST(DXFImportNotes, TextsLeadersAndImagesAreCountedOneLinePerKind) {
                                             "1 leader was not imported", "3 images were not imported"};
     EXPECT_EQ(import.result.notes, expected);
     // What can be printed is there all the same.
-    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems().madeItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
 }
 
@@ -140,7 +140,7 @@ TEST(DXFImportNotes, ValuesThatAreNoNumbersAreNamedWithTheirFirstLine) {
 TEST(DXFImportNotes, PolylineBoundedHatchesAreFilled) {
     // A square, mirrored into the pattern's axes.
     const auto square = importGroups(polylineHatch({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}));
-    EXPECT_EQ(describe(square.result.pattern->solutionLayers().front().patternItems()),
+    EXPECT_EQ(describe(square.result.pattern->solutionLayers().front().patternItems().madeItems()),
               (std::vector<std::string>{"Polygon (0, 0, 0) (4, 0, 0) (4, -4, 0) (0, -4, 0)"}));
     EXPECT_TRUE(square.result.notes.empty());
 
@@ -166,7 +166,7 @@ TEST(DXFImportNotes, AFileCutShortInsideASectionIsTold) {
         "The file ends inside its ENTITIES section: it was cut short, and what it held after the cut is missing";
     EXPECT_EQ(result.notes, std::vector<std::string>{expected});
     ASSERT_NE(result.pattern, nullptr);
-    EXPECT_EQ(describe(result.pattern->solutionLayers().front().patternItems()),
+    EXPECT_EQ(describe(result.pattern->solutionLayers().front().patternItems().madeItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
 
     // Whole files say nothing of the kind, also without the closing EOF marker.
@@ -225,7 +225,7 @@ TEST(DXFImportNotes, ReferencesToBlocksThatAreNotDefinedAreTold) {
     EXPECT_EQ(import.result.notes,
               (std::vector<std::string>{"3 block references name a block the drawing does not define (the first: "
                                         "\"Gone\"); they were not imported"}));
-    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems().madeItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (1, 0, 0)"}));
 
     EXPECT_EQ(importGroups(join({oneLine, {{0, "INSERT"}, {2, "Logo"}}})).result.notes,
@@ -243,7 +243,7 @@ TEST(DXFImportNotes, OldStylePolylinesKeepTheArcsOfTheirBulges) {
                           {20, "0"},      {42, "1"}, {0, "VERTEX"}, {8, "P"}, {10, "2"},     {20, "0"}, {0, "VERTEX"},
                           {8, "P"},       {10, "2"}, {20, "2"},     {0, "SEQEND"}};
     const auto import = importGroups(polyline);
-    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems().madeItems()),
               (std::vector<std::string>{"Arc (1, 0, 0) r1 180..360 ccw", "Line (2, 0, 0) (2, -2, 0)",
                                         "Line (2, -2, 0) (0, 0, 0)"}));
     // The half circle reaches down to y = -1 in the drawing: 1 in the pattern.
@@ -252,7 +252,7 @@ TEST(DXFImportNotes, OldStylePolylinesKeepTheArcsOfTheirBulges) {
     // A 3D polyline has no bulges: its segments stay straight.
     Groups polyline3D = polyline;
     polyline3D[3] = {70, "8"};
-    EXPECT_EQ(describe(importGroups(polyline3D).result.pattern->solutionLayers().front().patternItems()),
+    EXPECT_EQ(describe(importGroups(polyline3D).result.pattern->solutionLayers().front().patternItems().madeItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (2, 0, 0)", "Line (2, 0, 0) (2, -2, 0)"}));
 }
 
@@ -283,10 +283,10 @@ TEST(DXFImportNotes, HatchArcEdgesTurningClockwiseFillTheirOwnCorner) {
     const auto& layer = import.result.pattern->solutionLayers().front();
     // The slice fills the rounded corner, which lies toward (4, -4) in the
     // pattern's axes: from -90 to 0 degrees about (3, -3).
-    EXPECT_EQ(describe(layer.patternItems()).front(), "ArcFill (3, -3, 0) r0-1 -90..0 cw");
+    EXPECT_EQ(describe(layer.patternItems().madeItems()).front(), "ArcFill (3, -3, 0) r0-1 -90..0 cw");
     // The polygons cover the square less its corner square, the slice the
     // quarter disc: together the rounded square, 15 + pi/4.
-    const auto [polygons, slices] = polygonAndSliceAreas(layer.patternItems());
+    const auto [polygons, slices] = polygonAndSliceAreas(layer.patternItems().madeItems());
     EXPECT_NEAR(polygons, 15.0, 1e-9);
     EXPECT_NEAR(slices, 3.141592653589793 / 4, 1e-9);
     EXPECT_TRUE(import.result.notes.empty());
@@ -305,7 +305,7 @@ TEST(DXFImportNotes, HatchBoundaryEdgesThatCannotBeReadAreToldAndBridged) {
     edges.insert(edges.end(), {{72, "1"}, {10, "0"}, {20, "4"}});
     edges = join({edges, lineEdge(0, 4, 0, 0)});
     const auto import = importGroups(join({oneLine, hatchEdges(edges)}));
-    const auto [polygons, slices] = polygonAndSliceAreas(import.result.pattern->solutionLayers().back().patternItems());
+    const auto [polygons, slices] = polygonAndSliceAreas(import.result.pattern->solutionLayers().back().patternItems().madeItems());
     EXPECT_NEAR(polygons + slices, 16.0, 1e-9);
     EXPECT_EQ(import.result.notes,
               (std::vector<std::string>{"2 hatch boundary edges lack values they need or describe no curve: each "
@@ -336,7 +336,7 @@ TEST(DXFImportNotes, CirclesAndArcsWithANegativeRadiusAreLeftOutAndTold) {
                                            {{0, "ARC"}, {8, "L"}, {10, "0"}, {20, "0"}, {40, "-1"}, {50, "0"}, {51, "90"}}}));
     EXPECT_EQ(import.result.notes,
               (std::vector<std::string>{"2 circles or arcs have a negative radius and were not imported"}));
-    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems()),
+    EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems().madeItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
 }
 

@@ -32,7 +32,7 @@ using NamedLayers = std::vector<std::pair<std::string, std::vector<std::string>>
 NamedLayers namedLayersOf(const Pattern& pattern) {
     NamedLayers layers;
     for (const SolutionLayer& layer : pattern.solutionLayers()) {
-        layers.emplace_back(layer.solutionName(), describe(layer.patternItems()));
+        layers.emplace_back(layer.solutionName(), describe(layer.patternItems().madeItems()));
     }
     return layers;
 }
@@ -348,7 +348,7 @@ TEST_P(DXFBlockNaming, EveryBlockPlacesWhatItHolds) {
     EXPECT_EQ(imported.notes, c.notes);
     std::vector<std::string> items;
     for (const SolutionLayer& layer : imported.pattern->solutionLayers()) {
-        for (const std::string& item : describe(layer.patternItems())) {
+        for (const std::string& item : describe(layer.patternItems().madeItems())) {
             items.push_back(item);
         }
     }

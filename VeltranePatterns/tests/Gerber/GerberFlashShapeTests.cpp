@@ -271,7 +271,7 @@ TEST_P(GerberApertureDefinitionFlashes, CoverExactlyThePadMirrored) {
     ASSERT_EQ(imported.pattern->solutionLayers().size(), 1u);
     const auto& lower = imported.pattern->minimumLimits();
     const auto& upper = imported.pattern->maximumLimits();
-    expectItemsCoverThePad(imported.pattern->solutionLayers().front().patternItems(),
+    expectItemsCoverThePad(imported.pattern->solutionLayers().front().patternItems().madeItems(),
                            Limits{lower.x, upper.x, lower.y, upper.y, lower.z, upper.z}, 2, 3, c.pad);
 }
 

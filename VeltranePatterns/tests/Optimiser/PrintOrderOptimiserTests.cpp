@@ -164,9 +164,9 @@ TEST(PrintOrderOptimiser, PatternKeepsSettingsLimitsAndLayers) {
     EXPECT_EQ(optimised->maximumLimits(), (Pattern::Triple{100, 200, 300}));
     ASSERT_EQ(optimised->solutionLayers().size(), 3u);
     EXPECT_EQ(optimised->solutionLayers()[0].solutionName(), "B");
-    EXPECT_EQ(placement(first, optimised->solutionLayers()[0].patternItems()), "0 1'");
+    EXPECT_EQ(placement(first, optimised->solutionLayers()[0].patternItems().madeItems()), "0 1'");
     EXPECT_EQ(optimised->solutionLayers()[1].solutionName(), "A");
-    EXPECT_EQ(placement(second, optimised->solutionLayers()[1].patternItems()), "1 0");
+    EXPECT_EQ(placement(second, optimised->solutionLayers()[1].patternItems().madeItems()), "1 0");
     EXPECT_TRUE(optimised->solutionLayers()[2].patternItems().empty());
     // The receiver keeps its order.
     EXPECT_EQ(pattern.solutionLayers()[1].patternItems(), second);

@@ -111,7 +111,7 @@ ReadPolygon readBack(const Outline& outline) {
     const ImportedPattern read = readPatternXMLData(pattern.dataForXMLRepresentation(1, std::nullopt, {}));
     ReadPolygon result{{}, read.notes};
     if (read.pattern && !read.pattern->solutionLayers().empty()) {
-        result.polygons = read.pattern->solutionLayers().front().patternItems();
+        result.polygons = read.pattern->solutionLayers().front().patternItems().madeItems();
     }
     return result;
 }

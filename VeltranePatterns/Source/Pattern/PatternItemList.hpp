@@ -1,0 +1,165 @@
+#pragma once
+// The items of a layer, in order, held compactly: items held whole, and parts
+// of shared shapes placed at many places (the pads of a photoplot). A part at
+// a place is made into an item only when it is asked for, one at a time, so a
+// layer of a hundred thousand pads keeps a place and a shape per pad and an
+// entry per part, not an item with its own points per part.
+//
+// Reading an entry's box, kind and ends never makes its item; everything read
+// is what the made item answers, so the printed paths, the drawing and the
+// written files are those of the items themselves. Lists reordered from one
+// another share the places and shapes.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
+#include "VeltranePatterns/Source/Geometry/Limits.hpp"
+#include "VeltranePatterns/Source/Items/PatternItem.hpp"
+#include "VeltranePatterns/Source/Items/SharedShape.hpp"
+
+namespace VeltranePatterns {
+
+class PatternItemList {
+  public:
+    // Where an entry's item comes from, when it is a part of a shared shape.
+    struct PlacedPart {
+        const SharedShape* shape;
+        std::size_t part;
+        Coordinate place;
+        bool reversed;
+    };
+
+    // An entry of this list taken into a reordered one, reversed or not.
+    struct Reordering {
+        std::uint32_t index;
+        bool reversed;
+    };
+
+    class Builder;
+
+    PatternItemList() = default;
+    // Every item held whole, in order. Implicit: a list of items is the
+    // plain case, and much code makes a layer from one.
+    PatternItemList(std::vector<PatternItemPtr> items) : items_(std::move(items)) {} // NOLINT
+    PatternItemList(std::initializer_list<PatternItemPtr> items) : items_(items) {}
+
+    std::size_t size() const { return storage_ ? entries_.size() : items_.size(); }
+    bool empty() const { return size() == 0; }
+
+    // The entry's item, made when it is a placed part.
+    PatternItemPtr operator[](std::size_t i) const;
+    // The same, or std::out_of_range past the end.
+    PatternItemPtr at(std::size_t i) const;
+    PatternItemPtr front() const { return (*this)[0]; }
+    PatternItemPtr back() const { return (*this)[size() - 1]; }
+
+    // What the entry's item answers, without making it.
+    PatternItemKind kind(std::size_t i) const;
+    Limits limits(std::size_t i) const;
+    Coordinate startingCoordinate(std::size_t i) const;
+    std::optional<Coordinate> endingCoordinate(std::size_t i) const;
+    // The entry's shape, part and place; nothing for an item held whole.
+    std::optional<PlacedPart> placedPart(std::size_t i) const;
+    // The item of an entry held whole; null for a placed part.
+    const PatternItemPtr* wholeItem(std::size_t i) const;
+
+    // The entries in the given order, each taken as it is or reversed (an
+    // item as reversed() gives it). The new list shares this one's places and
+    // shapes.
+    PatternItemList reordered(const std::vector<Reordering>& order) const;
+
+    // Every entry's item, made: for tests and small lists.
+    std::vector<PatternItemPtr> madeItems() const;
+    // Whether the items are these, item for item (the same objects).
+    friend bool operator==(const PatternItemList& list, const std::vector<PatternItemPtr>& items);
+
+    class const_iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = PatternItemPtr;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = PatternItemPtr;
+
+        const_iterator() = default;
+        const_iterator(const PatternItemList* list, std::size_t i) : list_(list), i_(i) {}
+        PatternItemPtr operator*() const { return (*list_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++i_;
+            return before;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+
+      private:
+        const PatternItemList* list_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+  private:
+    // A shape's parts at one place.
+    struct Placement {
+        Coordinate place;
+        std::uint32_t shape;
+    };
+    // What lists reordered from one another share.
+    struct Storage {
+        std::vector<Placement> placements;
+        std::vector<SharedShapePtr> shapes;
+    };
+    // An item held whole (part == whole: items_[index]) or a part of a
+    // placement (index), reversed when the high bit of part is set.
+    struct Entry {
+        std::uint32_t index;
+        std::uint32_t part;
+    };
+    static constexpr std::uint32_t whole = 0xFFFF'FFFFU;
+    static constexpr std::uint32_t reversedBit = 0x8000'0000U;
+
+    bool isWhole(std::size_t i) const { return !storage_ || entries_[i].part == whole; }
+    const PatternItemPtr& wholeAt(std::size_t i) const { return storage_ ? items_[entries_[i].index] : items_[i]; }
+    const SharedShape& shapeOf(const Entry& entry) const {
+        return *storage_->shapes[storage_->placements[entry.index].shape];
+    }
+    const Coordinate& placeOf(const Entry& entry) const { return storage_->placements[entry.index].place; }
+    static std::size_t partOf(const Entry& entry) { return entry.part & ~reversedBit; }
+    static bool reversedOf(const Entry& entry) { return (entry.part & reversedBit) != 0; }
+
+    // Without storage the list holds only whole items, entry i being items_[i].
+    std::shared_ptr<const Storage> storage_;
+    std::vector<PatternItemPtr> items_;
+    std::vector<Entry> entries_;
+};
+
+// Builds a list in order, item by item and placement by placement.
+class PatternItemList::Builder {
+  public:
+    void append(PatternItemPtr item);
+    // A shape that placements may then name by the number returned.
+    std::uint32_t addShape(SharedShapePtr shape);
+    // Every part of the shape, in order, at the place.
+    void appendPlacement(std::uint32_t shape, const Coordinate& place);
+    // Room for so many entries, whole items and placements.
+    void reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements);
+    std::size_t size() const { return entries_.size(); }
+    PatternItemList build();
+
+  private:
+    std::shared_ptr<Storage> storage_ = std::make_shared<Storage>();
+    std::vector<PatternItemPtr> items_;
+    std::vector<Entry> entries_;
+};
+
+} // namespace VeltranePatterns
