@@ -149,6 +149,7 @@ class PatternItemList::Builder {
     void append(PatternItemPtr item);
     // A shape that placements may then name by the number returned.
     std::uint32_t addShape(SharedShapePtr shape);
+    const SharedShape& shape(std::uint32_t shape) const { return *storage_->shapes[shape]; }
     // Every part of the shape, in order, at the place.
     void appendPlacement(std::uint32_t shape, const Coordinate& place);
     // Room for so many entries, whole items and placements.

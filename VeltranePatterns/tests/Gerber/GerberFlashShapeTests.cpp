@@ -222,7 +222,7 @@ TEST_P(GerberFlashShapes, CoverExactlyThePadMirrored) {
     GerberPatternBuilder builder;
     builder.addDrawingCommand(GerberDrawingCommand::flash({c.x, c.y, 0}, c.aperture));
     builder.finish();
-    expectItemsCoverThePad(builder.items(), builder.limits(), c.x, c.y, c.pad);
+    expectItemsCoverThePad(builder.items().madeItems(), builder.limits(), c.x, c.y, c.pad);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GerberFlashShapes, testing::ValuesIn(flashCases),

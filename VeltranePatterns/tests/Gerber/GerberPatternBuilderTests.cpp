@@ -66,6 +66,7 @@ TEST_P(GerberPatternBuilderCommands, MakeOneMirroredItemAndCoverItsExtent) {
     const CommandCase& c = GetParam();
     GerberPatternBuilder builder;
     builder.addDrawingCommand(c.command);
+    builder.finish();
     ASSERT_EQ(builder.items().size(), 1u);
     EXPECT_EQ(describe(builder.items().front()), c.item);
     EXPECT_EQ(describe(builder.limits()), c.limits);
@@ -95,6 +96,7 @@ TEST(GerberPatternBuilder, PadsAtTheEdgeWidenTheLimitsByTheirExtent) {
     builder.addDrawingCommand(GerberDrawingCommand::flash({10, 0, 0}, Aperture::circle(4)));
     builder.addDrawingCommand(GerberDrawingCommand::flash({0, -3, 0}, Aperture::rectangle(2, 6)));
     builder.addDrawingCommand(GerberDrawingCommand::flash({-20, 0, 0}, Aperture::polygon(8, 4, 0)));
+    builder.finish();
     EXPECT_EQ(describe(builder.limits()), "x -24.0 to 12.0, y -4.0 to 6.0, z 0.0 to 0.0");
     std::vector<std::string> kinds;
     for (const auto& item : builder.items()) {

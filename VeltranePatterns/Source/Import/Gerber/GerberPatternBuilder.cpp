@@ -317,55 +317,139 @@ void GerberPatternBuilder::include(std::vector<PatternItemPtr>& items, std::size
     }
 }
 
-void GerberPatternBuilder::finish() {
-    if (deferred_.empty()) {
+namespace {
+
+// The shape a macro's flashes share: a disc fill per circle, then the convex
+// parts of each outline, about the macro's origin, mirrored as the flashes
+// are; in the order appendMacroFlashItems makes them at a flash.
+SharedShapePtr sharedShapeOfMacro(const GerberApertureTemplate::MacroShapes& shapes, const GerberMacroParts& parts) {
+    std::vector<PatternItemPtr> items;
+    for (const auto& disc : shapes.discs) {
+        items.push_back(std::make_shared<const ArcFill>(0.0, disc.diameter * 0.5, Coordinate{disc.center.x, -disc.center.y, 0.0},
+                                                        Zovudidova::degrees(0.0), Zovudidova::degrees(360.0),
+                                                        RotationalDirection::clockwise));
+    }
+    for (const RegionPieces& outline : parts.outlines) {
+        for (const std::vector<Coordinate>& piece : outline.pieces) {
+            items.push_back(std::make_shared<const Polygon>(piece));
+        }
+    }
+    return std::make_shared<const SharedShape>(std::move(items));
+}
+
+// Whether every convex part of the macro's outlines, moved to the location,
+// still stands as a strictly convex polygon: then the flash's items are its
+// shape's parts at the location.
+bool partsStandAt(const GerberMacroParts& parts, const Coordinate& location) {
+    // Scratch room, kept between flashes.
+    thread_local std::vector<Coordinate> placed;
+    for (const RegionPieces& outline : parts.outlines) {
+        for (const std::vector<Coordinate>& part : outline.pieces) {
+            placed.clear();
+            for (const Coordinate& p : part) {
+                placed.push_back(SharedShape::moved(p, location));
+            }
+            if (!standsWhole(placed)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, const MacroFlash& flash,
+                                            std::vector<PatternItemPtr>& scratch) {
+    const GerberMacroParts& parts = macroParts_.mirroredPartsOf(flash.shapes);
+    if (!partsStandAt(parts, flash.location)) {
+        // Rounding made a part read otherwise at this place: the flash's
+        // items are made, and the parts that do not stand cut anew.
+        scratch.clear();
+        const ItemsBox box = appendMacroFlashItems(blocks_, flash.location, flash.shapes, scratch, &unprinted_,
+                                                   &macroParts_);
+        include(scratch, 0, box);
+        for (PatternItemPtr& item : scratch) {
+            list.append(std::move(item));
+        }
         return;
     }
+    auto [known, isNew] = macroShapes_.try_emplace(flash.shapes.get(), 0U);
+    if (isNew) {
+        known->second = list.addShape(sharedShapeOfMacro(*flash.shapes, parts));
+    }
+    const std::uint32_t shapeIndex = known->second;
+    const SharedShape& shape = list.shape(shapeIndex);
+    // The box the made items would measure: a disc's own, a part's box at
+    // the origin moved with it.
+    ItemsBox box;
+    const std::size_t discs = flash.shapes->discs.size();
+    for (std::size_t k = 0; k < discs; ++k) {
+        addBox(box, shape.partLimitsAt(k, flash.location));
+    }
+    const Coordinate& location = flash.location;
+    for (std::size_t o = 0; o < parts.outlines.size(); ++o) {
+        const RegionPieces& outline = parts.outlines[o];
+        for (const Limits& at : parts.boxes[o]) {
+            addBox(box, {location.x + at.minX, location.x + at.maxX, location.y + at.minY, location.y + at.maxY,
+                         location.z, location.z});
+        }
+        if (outline.pieces.empty()) {
+            ++(outline.refused ? unprinted_.macroOutlines : unprinted_.outlinesWithoutArea);
+        }
+    }
+    if (!box.finite) {
+        ++unprinted_.beyondRange;
+        return;
+    }
+    if (box.box) {
+        include(*box.box);
+    }
+    list.appendPlacement(shapeIndex, location);
+}
+
+void GerberPatternBuilder::finish() {
+    PatternItemList::Builder list;
     std::vector<FilledRegion> regions = regionsFilling_ > 0 ? fills_.takeAll() : std::vector<FilledRegion>();
     // The items in command order: those made as their commands came, and
     // between them each deferred command's, made or moved here in turn.
-    // Room for them all at once, so that the list is not moved as it grows:
-    // a flash gives a disc per circle and, nearly always, a polygon per part.
     std::size_t count = items_.size();
     for (const FilledRegion& region : regions) {
         count += region.polygons.size();
     }
-    for (const MacroFlash& flash : macroFlashes_) {
-        count += flash.shapes->discs.size();
-        for (const RegionPieces& outline : macroParts_.mirroredPartsOf(flash.shapes).outlines) {
-            count += outline.pieces.size();
-        }
-    }
-    std::vector<PatternItemPtr> merged;
-    merged.reserve(count);
+    list.reserve(count + macroFlashes_.size() * 9, count, macroFlashes_.size());
     std::size_t made = 0;
     std::size_t nextRegion = 0;
     std::size_t nextFlash = 0;
+    std::vector<PatternItemPtr> scratch;
+    const auto appendMade = [&](std::size_t upTo) {
+        for (; made < upTo; ++made) {
+            list.append(std::move(items_[made]));
+        }
+    };
     for (const Deferred& command : deferred_) {
-        std::move(items_.begin() + static_cast<std::ptrdiff_t>(made),
-                  items_.begin() + static_cast<std::ptrdiff_t>(command.place), std::back_inserter(merged));
-        made = command.place;
-        const std::size_t first = merged.size();
+        appendMade(command.place);
         if (!command.region) {
-            const MacroFlash& flash = macroFlashes_[nextFlash++];
-            const ItemsBox box = appendMacroFlashItems(blocks_, flash.location, flash.shapes, merged,
-                                                       &unprinted_, &macroParts_);
-            include(merged, first, box);
+            appendMacroFlash(list, macroFlashes_[nextFlash++], scratch);
             continue;
         }
         FilledRegion& region = regions[nextRegion++];
         unprinted_.outlinesWithoutArea += region.enclosesNoArea() ? 1 : 0;
         unprinted_.refusedRegions += region.refused ? 1 : 0;
-        std::move(region.polygons.begin(), region.polygons.end(), std::back_inserter(merged));
+        includeItemsFrom(region.polygons, 0);
+        for (PatternItemPtr& piece : region.polygons) {
+            list.append(std::move(piece));
+        }
         // Each region's pieces let go of once they are moved.
         region.polygons = std::vector<PatternItemPtr>();
-        includeItemsFrom(merged, first);
     }
-    std::move(items_.begin() + static_cast<std::ptrdiff_t>(made), items_.end(), std::back_inserter(merged));
-    items_ = std::move(merged);
+    appendMade(items_.size());
+    items_ = std::vector<PatternItemPtr>();
+    list_ = list.build();
     deferred_.clear();
     regionsFilling_ = 0;
     macroFlashes_ = std::vector<MacroFlash>();
+    macroShapes_.clear();
 }
 
 void GerberPatternBuilder::include(const Limits& box) {

@@ -4,8 +4,10 @@
 // about the x axis, and the box those items cover.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "VeltranePatterns/Source/Items/PatternItemBlocks.hpp"
 #include "VeltranePatterns/Source/Items/Point.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
+#include "VeltranePatterns/Source/Pattern/PatternItemList.hpp"
 #include "VeltranePatterns/Source/ToolPaths/OrderedRegionFills.hpp"
 #include "Zovudidova/Units.hpp"
 
@@ -79,10 +82,12 @@ class GerberPatternBuilder {
 
     // Millimetres until the file declares a unit.
     Zovudidova::DistanceUnit lengthUnit() const { return lengthUnit_; }
-    // The items in the order of the commands.
-    const std::vector<PatternItemPtr>& items() const { return items_; }
+    // The items in the order of the commands, once the builder finishes:
+    // each flash of a macro whose parts stand where it is flashed is its
+    // macro's shape placed there.
+    const PatternItemList& items() const { return list_; }
     // Hands the items over, leaving the builder without any.
-    std::vector<PatternItemPtr> takeItems() { return std::exchange(items_, {}); }
+    PatternItemList takeItems() { return std::exchange(list_, {}); }
     // The box covering the whole extent of every item (a flashed pad's shape,
     // not just its centre); six zeros when there is no item.
     Limits limits() const { return limits_.value_or(Limits{}); }
@@ -112,6 +117,10 @@ class GerberPatternBuilder {
     };
 
     void include(const Limits& box);
+    // Appends a macro flash to the list: its macro's shape placed at it, or
+    // its items made where a part does not stand there.
+    void appendMacroFlash(PatternItemList::Builder& list, const MacroFlash& flash,
+                          std::vector<PatternItemPtr>& scratch);
     // Measures the items from the first on; drops them and counts the command
     // beyond range when a box is not a number, includes their box otherwise.
     void includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first);
@@ -129,6 +138,9 @@ class GerberPatternBuilder {
     std::vector<Deferred> deferred_;
     std::size_t regionsFilling_ = 0;
     std::vector<MacroFlash> macroFlashes_;
+    // The shape in the list of each macro flashed so far.
+    std::unordered_map<const GerberApertureTemplate::MacroShapes*, std::uint32_t> macroShapes_;
+    PatternItemList list_;
 };
 
 // Appends the items a mirrored command becomes: a line for a line and an arc
