@@ -163,13 +163,16 @@ Coordinate rotateCoordinateAboutBasis(const Coordinate& point, const Angle& angl
     return {Zovudidova::cos(phi) * r + basis.x, Zovudidova::sin(phi) * r + basis.y, point.z};
 }
 
-Limits limits(std::span<const Coordinate> coordinates) {
+namespace {
+
+template <typename Moved> Limits limitsOf(std::span<const Coordinate> coordinates, Moved moved) {
     if (coordinates.empty()) {
         return {};
     }
-    const Coordinate& first = coordinates.front();
+    const Coordinate first = moved(coordinates.front());
     Limits l{first.x, first.x, first.y, first.y, first.z, first.z};
-    for (const Coordinate& c : coordinates.subspan(1)) {
+    for (const Coordinate& given : coordinates.subspan(1)) {
+        const Coordinate c = moved(given);
         if (c.x < l.minX) l.minX = c.x;
         if (l.maxX <= c.x) l.maxX = c.x;
         if (c.y < l.minY) l.minY = c.y;
@@ -178,6 +181,17 @@ Limits limits(std::span<const Coordinate> coordinates) {
         if (l.maxZ <= c.z) l.maxZ = c.z;
     }
     return l;
+}
+
+} // namespace
+
+Limits limits(std::span<const Coordinate> coordinates) {
+    return limitsOf(coordinates, [](const Coordinate& c) { return c; });
+}
+
+Limits limitsMovedTo(std::span<const Coordinate> coordinates, const Coordinate& place) {
+    return limitsOf(coordinates,
+                    [&place](const Coordinate& c) { return Coordinate{place.x + c.x, place.y + c.y, place.z}; });
 }
 
 } // namespace VeltranePatterns

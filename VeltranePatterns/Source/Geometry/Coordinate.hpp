@@ -107,5 +107,8 @@ Coordinate rotateCoordinateAboutBasis(const Coordinate& point, const Angle& angl
 
 // Bounding box of a sequence of coordinates; six zeros when it is empty.
 Limits limits(std::span<const Coordinate> coordinates);
+// The bounding box of the coordinates each with x and y added to the place's
+// and z the place's, as limits() measures the moved coordinates.
+Limits limitsMovedTo(std::span<const Coordinate> coordinates, const Coordinate& place);
 
 } // namespace VeltranePatterns

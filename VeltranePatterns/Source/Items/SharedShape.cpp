@@ -1,5 +1,7 @@
 #include "VeltranePatterns/Source/Items/SharedShape.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Diagnostics/ProgramStop.hpp"
@@ -15,11 +17,13 @@ namespace {
 ArcFill arcFillAt(const ArcFill& part, const Coordinate& place, bool reversed) {
     const Coordinate center = SharedShape::moved(part.centerPoint(), place);
     if (reversed) {
-        return {part.insideRadius(), part.outsideRadius(), center, part.endAngle(), part.startAngle(),
-                opposite(part.direction()), part.velocity(), part.acceleration(), part.surfaceSensing()};
+        return {part.insideRadius(), part.outsideRadius(), center,
+                part.endAngle(),     part.startAngle(),    opposite(part.direction()),
+                part.velocity(),     part.acceleration(),  part.surfaceSensing()};
     }
-    return {part.insideRadius(), part.outsideRadius(), center, part.startAngle(), part.endAngle(),
-            part.direction(), part.velocity(), part.acceleration(), part.surfaceSensing()};
+    return {part.insideRadius(), part.outsideRadius(), center,
+            part.startAngle(),   part.endAngle(),      part.direction(),
+            part.velocity(),     part.acceleration(),  part.surfaceSensing()};
 }
 
 std::vector<Coordinate> pointsAt(const Polygon& part, const Coordinate& place) {
@@ -31,16 +35,35 @@ std::vector<Coordinate> pointsAt(const Polygon& part, const Coordinate& place) {
     return points;
 }
 
-const ArcFill& asArcFill(const PatternItemPtr& part) { return static_cast<const ArcFill&>(*part); }
-const Polygon& asPolygon(const PatternItemPtr& part) { return static_cast<const Polygon&>(*part); }
+const ArcFill& asArcFill(const PatternItemPtr& part) {
+    return static_cast<const ArcFill&>(*part);
+}
+const Polygon& asPolygon(const PatternItemPtr& part) {
+    return static_cast<const Polygon&>(*part);
+}
 
 } // namespace
 
 SharedShape::SharedShape(std::vector<PatternItemPtr> parts) : parts_(std::move(parts)) {
-    for (const PatternItemPtr& part : parts_) {
+    reaches_.resize(parts_.size());
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+        const PatternItemPtr& part = parts_[k];
         if (!part || !canBePart(part->kind())) {
             Diagnostics::stopProgram("A shared shape holds only polygons and arc fills");
         }
+        if (part->kind() != PatternItemKind::arcFill) {
+            continue;
+        }
+        // The same products an arc fill adds to its centre for its points
+        // (a reversed one starts on the outside circle at the end angle).
+        const ArcFill& fill = asArcFill(part);
+        const auto step = [](double radius, const Zovudidova::Angle& angle) {
+            return Coordinate{radius * Zovudidova::cos(angle), radius * Zovudidova::sin(angle), 0.0};
+        };
+        reaches_[k] = {
+            step(fill.outsideRadius(), fill.startAngle()), step(fill.insideRadius(), fill.endAngle()),
+            step(fill.outsideRadius(), fill.endAngle()), step(fill.insideRadius(), fill.startAngle()),
+            std::max(std::fabs(fill.outsideRadius()), std::fabs(fill.insideRadius()))};
     }
 }
 
@@ -59,16 +82,14 @@ Limits SharedShape::partLimitsAt(std::size_t k, const Coordinate& place, bool re
     const PatternItemPtr& part = parts_[k];
     if (part->kind() == PatternItemKind::polygon) {
         // The least and greatest of the moved points, compared as the
-        // polygon's own limits() compares them. Scratch room, kept between
-        // calls: this is asked for every part of every flash.
-        thread_local std::vector<Coordinate> points;
-        points.clear();
-        for (const Coordinate& p : asPolygon(part).points()) {
-            points.push_back(moved(p, place));
-        }
-        return limits(points);
+        // polygon's own limits() compares them.
+        return limitsMovedTo(asPolygon(part).points(), place);
     }
-    return arcFillAt(asArcFill(part), place, reversed).limits();
+    // An arc fill's box is the box of its larger circle about its centre.
+    (void)reversed;
+    const Coordinate c = moved(asArcFill(part).centerPoint(), place);
+    const double r = reaches_[k].radius;
+    return {c.x - r, c.x + r, c.y - r, c.y + r, c.z, c.z};
 }
 
 Coordinate SharedShape::partStartAt(std::size_t k, const Coordinate& place, bool reversed) const {
@@ -77,15 +98,18 @@ Coordinate SharedShape::partStartAt(std::size_t k, const Coordinate& place, bool
         const auto& points = asPolygon(part).points();
         return points.empty() ? Coordinate::zero : moved(points.front(), place);
     }
-    return arcFillAt(asArcFill(part), place, reversed).startingCoordinate();
+    const ArcFillReach& reach = reaches_[k];
+    return stepped(moved(asArcFill(part).centerPoint(), place), reversed ? reach.reversedStart : reach.start);
 }
 
-std::optional<Coordinate> SharedShape::partEndAt(std::size_t k, const Coordinate& place, bool reversed) const {
+std::optional<Coordinate> SharedShape::partEndAt(std::size_t k, const Coordinate& place,
+                                                 bool reversed) const {
     const PatternItemPtr& part = parts_[k];
     if (part->kind() == PatternItemKind::polygon) {
         return std::nullopt;
     }
-    return arcFillAt(asArcFill(part), place, reversed).endingCoordinate();
+    const ArcFillReach& reach = reaches_[k];
+    return stepped(moved(asArcFill(part).centerPoint(), place), reversed ? reach.reversedEnd : reach.end);
 }
 
 } // namespace VeltranePatterns

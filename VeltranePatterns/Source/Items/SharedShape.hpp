@@ -49,9 +49,26 @@ class SharedShape {
     static Coordinate moved(const Coordinate& point, const Coordinate& place) {
         return {place.x + point.x, place.y + point.y, place.z};
     }
+    // A point at a step from a moved centre, as an item adds the step to its centre.
+    static Coordinate stepped(const Coordinate& center, const Coordinate& step) {
+        return {center.x + step.x, center.y + step.y, center.z};
+    }
 
   private:
+    // What an arc fill part answers, measured once about the origin: its
+    // points lie at these steps from its centre (the same products the item
+    // itself adds to its centre), and its box this far round it.
+    struct ArcFillReach {
+        Coordinate start;
+        Coordinate end;
+        Coordinate reversedStart;
+        Coordinate reversedEnd;
+        double radius = 0.0;
+    };
+
     std::vector<PatternItemPtr> parts_;
+    // For each part: what it reaches, when it is an arc fill.
+    std::vector<ArcFillReach> reaches_;
 };
 
 using SharedShapePtr = std::shared_ptr<const SharedShape>;

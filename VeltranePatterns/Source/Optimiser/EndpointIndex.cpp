@@ -5,26 +5,40 @@
 
 namespace VeltranePatterns {
 
-EndpointIndex::EndpointIndex(std::span<const Coordinate> starts,
-                             std::span<const std::optional<Coordinate>> ends)
-    : removed_(starts.size(), false) {
-    const std::size_t count = starts.size();
-    // At most two keys per position; the table is kept at most half full.
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * count, 16)), none);
+EndpointIndex::EndpointIndex(std::size_t count, const std::function<Coordinate(std::size_t)>& startOf,
+                             const std::function<std::optional<Coordinate>(std::size_t)>& endOf)
+    : removed_(count, false) {
     // Each position's start key and end key (none without an end, or where it
-    // is the start's own: a position is entered once at a point).
-    std::vector<std::uint32_t> startKeys(count);
+    // is the start's own: a position is entered once at a point). The points
+    // of positions with ends first; then the starts of the others, where a
+    // lookup can find them.
+    std::vector<std::uint32_t> startKeys(count, none);
     std::vector<std::uint32_t> endKeys(count, none);
+    std::vector<bool> hasEnd(count, false);
+    std::size_t withEnds = 0;
     for (std::size_t p = 0; p < count; ++p) {
-        startKeys[p] = enter(keyOf(starts[p]));
-        if (ends[p]) {
-            const std::uint32_t end = enter(keyOf(*ends[p]));
+        hasEnd[p] = endOf(p).has_value();
+        withEnds += hasEnd[p] ? 1 : 0;
+    }
+    // At most two keys per position with an end; the table is kept at most half full.
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * withEnds, 16)), none);
+    for (std::size_t p = 0; p < count; ++p) {
+        if (hasEnd[p]) {
+            startKeys[p] = enter(keyOf(startOf(p)));
+            const std::uint32_t end = enter(keyOf(*endOf(p)));
             endKeys[p] = end != startKeys[p] ? end : none;
+        }
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+        if (!hasEnd[p]) {
+            startKeys[p] = find(keyOf(startOf(p)));
         }
     }
     runs_.assign(keys_.size() + 1, 0);
     for (std::size_t p = 0; p < count; ++p) {
-        ++runs_[startKeys[p] + 1];
+        if (startKeys[p] != none) {
+            ++runs_[startKeys[p] + 1];
+        }
         if (endKeys[p] != none) {
             ++runs_[endKeys[p] + 1];
         }
@@ -37,7 +51,9 @@ EndpointIndex::EndpointIndex(std::span<const Coordinate> starts,
     // Filled in ascending position, so each run comes out ascending; the
     // cursors serve as the fill marks and are set back after.
     for (std::size_t p = 0; p < count; ++p) {
-        positions_[cursors_[startKeys[p]]++] = static_cast<std::uint32_t>(p);
+        if (startKeys[p] != none) {
+            positions_[cursors_[startKeys[p]]++] = static_cast<std::uint32_t>(p);
+        }
         if (endKeys[p] != none) {
             positions_[cursors_[endKeys[p]]++] = static_cast<std::uint32_t>(p);
         }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,10 +21,14 @@ namespace VeltranePatterns {
 
 class EndpointIndex {
   public:
-    // Position p entered at starts[p] and, when it has one, at ends[p]; both
-    // spans hold one entry per position, and every point must have x and y
-    // that are numbers. Fewer than 2^31 positions.
-    EndpointIndex(std::span<const Coordinate> starts, std::span<const std::optional<Coordinate>> ends);
+    // Positions 0 to count - 1, each where startOf(p) gives and, when it has
+    // one, where endOf(p) gives; every point must have x and y that are
+    // numbers. Fewer than 2^31 positions. Only points a lookup can find are
+    // kept: lookups are made only at the start or end of a position that has
+    // an end, so a position without an end is entered only where its start
+    // is such a point.
+    EndpointIndex(std::size_t count, const std::function<Coordinate(std::size_t)>& startOf,
+                  const std::function<std::optional<Coordinate>(std::size_t)>& endOf);
 
     // Takes the position out of every entry it was added to.
     void removeEndpoints(std::size_t itemIndex);

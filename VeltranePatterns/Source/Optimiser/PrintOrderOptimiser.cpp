@@ -79,63 +79,52 @@ PatternItemList optimizePatternItemListForPrinting(const PatternItemList& items)
     }
 
     const std::vector<std::uint32_t> list = serpentine(std::move(rowItems));
-    // Only items with an end can join a chain: where none has one (a layer
-    // of pads), the order is the rows' and no index is built.
-    bool anyEnds = false;
-    std::vector<Coordinate> starts;
-    std::vector<std::optional<Coordinate>> ends;
-    for (std::size_t p = 0; p < list.size() && !anyEnds; ++p) {
-        anyEnds = items.endingCoordinate(list[p]).has_value();
-    }
     std::vector<PatternItemList::Reordering> result;
     result.reserve(items.size());
-    if (!anyEnds) {
-        for (const std::uint32_t input : list) {
-            result.push_back({input, false});
+    // Where each item starts and ends is read again as the chains need
+    // it, not kept for every item: for a layer of pads that was several
+    // times the room the layer itself takes.
+    const auto startAt = [&](std::size_t p) { return items.startingCoordinate(list[p]); };
+    const auto endAt = [&](std::size_t p) { return items.endingCoordinate(list[p]); };
+    EndpointIndex index(list.size(), startAt, endAt);
+    const auto place = [&](std::size_t p) { result.push_back({list[p], false}); };
+    const auto placeReversed = [&](std::size_t p) { result.push_back({list[p], true}); };
+    std::vector<bool> placed(list.size(), false);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (placed[i]) {
+            continue;
         }
-    } else {
-        starts.reserve(list.size());
-        ends.reserve(list.size());
-        for (const std::uint32_t input : list) {
-            starts.push_back(items.startingCoordinate(input));
-            ends.push_back(items.endingCoordinate(input));
+        placed[i] = true;
+        index.removeEndpoints(i);
+        const std::optional<Coordinate> end = endAt(i);
+        if (!end) {
+            place(i);
+            continue;
         }
-        EndpointIndex index(starts, ends);
-        const auto place = [&](std::size_t p) { result.push_back({list[p], false}); };
-        const auto placeReversed = [&](std::size_t p) { result.push_back({list[p], true}); };
-        std::vector<bool> placed(list.size(), false);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (placed[i]) {
-                continue;
-            }
-            placed[i] = true;
-            index.removeEndpoints(i);
-            if (!ends[i]) {
-                place(i);
-                continue;
-            }
-            // Start the chain at the end that touches something, the far end first.
-            Coordinate current = *ends[i];
-            if (index.firstItemIndex(*ends[i]) || !index.firstItemIndex(starts[i])) {
-                place(i);
-            } else {
-                placeReversed(i);
-                current = starts[i];
-            }
-            while (const std::optional<std::size_t> next = index.firstItemIndex(current)) {
-                const std::size_t j = *next;
-                placed[j] = true;
-                index.removeEndpoints(j);
-                if (sameCoordinate(starts[j], current)) {
-                    place(j);
-                    if (!ends[j]) {
-                        break;
-                    }
-                    current = *ends[j];
-                } else {
-                    placeReversed(j);
-                    current = starts[j];
+        // Start the chain at the end that touches something, the far end first.
+        Coordinate current = *end;
+        const Coordinate start = startAt(i);
+        if (index.firstItemIndex(*end) || !index.firstItemIndex(start)) {
+            place(i);
+        } else {
+            placeReversed(i);
+            current = start;
+        }
+        while (const std::optional<std::size_t> next = index.firstItemIndex(current)) {
+            const std::size_t j = *next;
+            placed[j] = true;
+            index.removeEndpoints(j);
+            const Coordinate startOfNext = startAt(j);
+            if (sameCoordinate(startOfNext, current)) {
+                place(j);
+                const std::optional<Coordinate> endOfNext = endAt(j);
+                if (!endOfNext) {
+                    break;
                 }
+                current = *endOfNext;
+            } else {
+                placeReversed(j);
+                current = startOfNext;
             }
         }
     }

@@ -129,7 +129,9 @@ class PatternItemList {
     static constexpr std::uint32_t reversedBit = 0x8000'0000U;
 
     bool isWhole(std::size_t i) const { return !storage_ || entries_[i].part == whole; }
-    const PatternItemPtr& wholeAt(std::size_t i) const { return storage_ ? items_[entries_[i].index] : items_[i]; }
+    const PatternItemPtr& wholeAt(std::size_t i) const {
+        return storage_ ? items_[entries_[i].index] : items_[i];
+    }
     const SharedShape& shapeOf(const Entry& entry) const {
         return *storage_->shapes[storage_->placements[entry.index].shape];
     }

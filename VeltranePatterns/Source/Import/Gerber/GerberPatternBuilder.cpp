@@ -322,12 +322,13 @@ namespace {
 // The shape a macro's flashes share: a disc fill per circle, then the convex
 // parts of each outline, about the macro's origin, mirrored as the flashes
 // are; in the order appendMacroFlashItems makes them at a flash.
-SharedShapePtr sharedShapeOfMacro(const GerberApertureTemplate::MacroShapes& shapes, const GerberMacroParts& parts) {
+SharedShapePtr sharedShapeOfMacro(const GerberApertureTemplate::MacroShapes& shapes,
+                                  const GerberMacroParts& parts) {
     std::vector<PatternItemPtr> items;
     for (const auto& disc : shapes.discs) {
-        items.push_back(std::make_shared<const ArcFill>(0.0, disc.diameter * 0.5, Coordinate{disc.center.x, -disc.center.y, 0.0},
-                                                        Zovudidova::degrees(0.0), Zovudidova::degrees(360.0),
-                                                        RotationalDirection::clockwise));
+        items.push_back(std::make_shared<const ArcFill>(
+            0.0, disc.diameter * 0.5, Coordinate{disc.center.x, -disc.center.y, 0.0},
+            Zovudidova::degrees(0.0), Zovudidova::degrees(360.0), RotationalDirection::clockwise));
     }
     for (const RegionPieces& outline : parts.outlines) {
         for (const std::vector<Coordinate>& piece : outline.pieces) {
@@ -366,8 +367,8 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
         // Rounding made a part read otherwise at this place: the flash's
         // items are made, and the parts that do not stand cut anew.
         scratch.clear();
-        const ItemsBox box = appendMacroFlashItems(blocks_, flash.location, flash.shapes, scratch, &unprinted_,
-                                                   &macroParts_);
+        const ItemsBox box =
+            appendMacroFlashItems(blocks_, flash.location, flash.shapes, scratch, &unprinted_, &macroParts_);
         include(scratch, 0, box);
         for (PatternItemPtr& item : scratch) {
             list.append(std::move(item));
@@ -391,8 +392,8 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     for (std::size_t o = 0; o < parts.outlines.size(); ++o) {
         const RegionPieces& outline = parts.outlines[o];
         for (const Limits& at : parts.boxes[o]) {
-            addBox(box, {location.x + at.minX, location.x + at.maxX, location.y + at.minY, location.y + at.maxY,
-                         location.z, location.z});
+            addBox(box, {location.x + at.minX, location.x + at.maxX, location.y + at.minY,
+                         location.y + at.maxY, location.z, location.z});
         }
         if (outline.pieces.empty()) {
             ++(outline.refused ? unprinted_.macroOutlines : unprinted_.outlinesWithoutArea);
