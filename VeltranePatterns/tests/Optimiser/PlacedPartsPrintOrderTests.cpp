@@ -27,13 +27,14 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 PatternItemPtr ring(double inside, double outside, Coordinate center, double startDegrees = 0,
                     double endDegrees = 0, RotationalDirection direction = RotationalDirection::clockwise) {
-    return std::make_shared<const ArcFill>(inside, outside, center, degrees(startDegrees), degrees(endDegrees),
-                                           direction);
+    return std::make_shared<const ArcFill>(inside, outside, center, degrees(startDegrees),
+                                           degrees(endDegrees), direction);
 }
 
 PatternItemPtr square(Coordinate corner, double side) {
-    return std::make_shared<const Polygon>(std::vector<Coordinate>{
-        corner, corner + Coordinate{side, 0, 0}, corner + Coordinate{side, side, 0}, corner + Coordinate{0, side, 0}});
+    return std::make_shared<const Polygon>(std::vector<Coordinate>{corner, corner + Coordinate{side, 0, 0},
+                                                                   corner + Coordinate{side, side, 0},
+                                                                   corner + Coordinate{0, side, 0}});
 }
 
 SharedShapePtr shapeOf(std::vector<PatternItemPtr> parts) {
@@ -136,7 +137,8 @@ class GridItems {
     SharedShapePtr shape() {
         std::vector<PatternItemPtr> parts(static_cast<std::size_t>(1 + below(4)));
         for (PatternItemPtr& part : parts) {
-            part = chance(0.6) ? gridRing({grid(3), grid(3), 0}) : square({grid(3), grid(3), 0}, 1 + below(2));
+            part =
+                chance(0.6) ? gridRing({grid(3), grid(3), 0}) : square({grid(3), grid(3), 0}, 1 + below(2));
         }
         return shapeOf(std::move(parts));
     }
@@ -151,14 +153,15 @@ class GridItems {
         case 3: {
             // Starts at the end: cos 0 is 1 and the radius a whole number.
             const double r = 1 + below(3);
-            return std::make_shared<const Arc>(from - Coordinate{r, 0, 0}, degrees(0), degrees(chance(0.5) ? 0 : 90),
-                                               r, direction());
+            return std::make_shared<const Arc>(from - Coordinate{r, 0, 0}, degrees(0),
+                                               degrees(chance(0.5) ? 0 : 90), r, direction());
         }
         case 4:
             return std::make_shared<const Point>(from, Zovudidova::milliseconds(1));
         case 5:
             return std::make_shared<const Fill>(from, FillDimensions{grid(6), grid(6), 0},
-                                                chance(0.5) ? Fill::FillType::horizontal : Fill::FillType::vertical);
+                                                chance(0.5) ? Fill::FillType::horizontal
+                                                            : Fill::FillType::vertical);
         case 6:
             return chance(0.5) ? gridRing(from) : square(from, 1);
         case 7:
@@ -225,12 +228,19 @@ TEST(PlacedPartsPrintOrder, HandCases) {
     };
     const std::vector<Case> cases{
         {"pads run in a serpentine of rows",
-         [&] { return placements(pad, {{20, 0, 0}, {0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}}); },
+         [&] {
+             return placements(pad, {{20, 0, 0}, {0, 0, 0}, {10, 10, 0}, {0, 10, 0}, {10, 0, 0}});
+         },
          "1 4 0 2 3"},
         {"the leftmost fill's start touches its neighbour's end: both run reversed",
-         [&] { return placements(annulus, {{0, 0, 0}, {-1, 0, 0}}); }, "1' 0'"},
+         [&] {
+             return placements(annulus, {{0, 0, 0}, {-1, 0, 0}});
+         },
+         "1' 0'"},
         {"the parts of one pad chain, the second reversed",
-         [&] { return placements(shapeOf({ring(1, 2, {0, 0, 0}), ring(-1, 3, {2, 0, 0})}), {{100, 0, 0}}); },
+         [&] {
+             return placements(shapeOf({ring(1, 2, {0, 0, 0}), ring(-1, 3, {2, 0, 0})}), {{100, 0, 0}});
+         },
          "1 0'"},
         {"a line joins the end of one pad's fill to the start of another's",
          [&] {
@@ -239,7 +249,10 @@ TEST(PlacedPartsPrintOrder, HandCases) {
          },
          "0 2 1"},
         {"pads at a place without numbers follow in input order",
-         [&] { return placements(pad, {{notANumber, 0, 0}, {5, 5, 0}, {0, notANumber, 0}, {1, 1, 0}}); }, "3 1 0 2"},
+         [&] {
+             return placements(pad, {{notANumber, 0, 0}, {5, 5, 0}, {0, notANumber, 0}, {1, 1, 0}});
+         },
+         "3 1 0 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

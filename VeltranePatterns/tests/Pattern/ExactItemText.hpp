@@ -35,7 +35,9 @@ inline std::string exact(const std::optional<VeltranePatterns::Coordinate>& c) {
     return c ? exact(*c) : "none";
 }
 
-inline std::string exact(const std::optional<double>& value) { return value ? exact(*value) : "none"; }
+inline std::string exact(const std::optional<double>& value) {
+    return value ? exact(*value) : "none";
+}
 
 inline std::string exact(const VeltranePatterns::Limits& l) {
     return "x " + exact(l.minX) + " " + exact(l.maxX) + " y " + exact(l.minY) + " " + exact(l.maxY) + " z " +
@@ -64,12 +66,12 @@ inline std::string exact(const VeltranePatterns::PatternItemPtr& item) {
     } else if (const auto pause = patternItemAs<PatternPause>(item)) {
         text += " " + exact(pause->duration());
     } else if (const auto arc = patternItemAs<Arc>(item)) {
-        text += " " + exact(arc->centerPoint()) + " r " + exact(arc->radius()) + " " + exact(arc->startAngle()) +
-                " " + exact(arc->endAngle()) + " " + exact(arc->direction());
+        text += " " + exact(arc->centerPoint()) + " r " + exact(arc->radius()) + " " +
+                exact(arc->startAngle()) + " " + exact(arc->endAngle()) + " " + exact(arc->direction());
     } else if (const auto ring = patternItemAs<ArcFill>(item)) {
         text += " " + exact(ring->centerPoint()) + " r " + exact(ring->insideRadius()) + " " +
-                exact(ring->outsideRadius()) + " " + exact(ring->startAngle()) + " " + exact(ring->endAngle()) +
-                " " + exact(ring->direction());
+                exact(ring->outsideRadius()) + " " + exact(ring->startAngle()) + " " +
+                exact(ring->endAngle()) + " " + exact(ring->direction());
     } else if (const auto fill = patternItemAs<Fill>(item)) {
         const FillDimensions& d = fill->dimensions();
         text += " " + exact(fill->startingCoordinate()) + " " + exact(d.width) + " " + exact(d.height) + " " +

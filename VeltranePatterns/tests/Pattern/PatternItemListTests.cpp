@@ -35,10 +35,20 @@ class ListRandom {
     double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
 
     double coordinate() {
-        static constexpr std::array<double, 14> special{
-            0.0,      -0.0,      std::numeric_limits<double>::denorm_min(), -1e-310, 1e-300, -2.5e-12,
-            1e300,    -1e300,    std::numeric_limits<double>::max(),        -std::numeric_limits<double>::max(),
-            1e15 + 1, -3.75e14,  inf,                                       -inf};
+        static constexpr std::array<double, 14> special{0.0,
+                                                        -0.0,
+                                                        std::numeric_limits<double>::denorm_min(),
+                                                        -1e-310,
+                                                        1e-300,
+                                                        -2.5e-12,
+                                                        1e300,
+                                                        -1e300,
+                                                        std::numeric_limits<double>::max(),
+                                                        -std::numeric_limits<double>::max(),
+                                                        1e15 + 1,
+                                                        -3.75e14,
+                                                        inf,
+                                                        -inf};
         switch (below(4)) {
         case 0:
             return special[static_cast<std::size_t>(below(special.size()))];
@@ -63,8 +73,8 @@ class ListRandom {
 
     Zovudidova::Angle angle() {
         static constexpr std::array<double, 6> special{0.0, -0.0, 90.0, 360.0, -180.0, 1e-9};
-        const double value = chance(0.5) ? special[static_cast<std::size_t>(below(special.size()))]
-                                         : uniform(-720, 720);
+        const double value =
+            chance(0.5) ? special[static_cast<std::size_t>(below(special.size()))] : uniform(-720, 720);
         return {value, chance(0.5) ? Zovudidova::AngleUnit::degrees : Zovudidova::AngleUnit::radians};
     }
 
@@ -85,7 +95,9 @@ class ListRandom {
         return chance(0.5) ? RotationalDirection::clockwise : RotationalDirection::counterClockwise;
     }
 
-    std::optional<double> motion() { return chance(0.2) ? std::optional<double>(uniform(0, 50)) : std::nullopt; }
+    std::optional<double> motion() {
+        return chance(0.2) ? std::optional<double>(uniform(0, 50)) : std::nullopt;
+    }
 
     PatternItemPtr polygon() {
         std::vector<Coordinate> points(static_cast<std::size_t>(3 + below(10)));
@@ -124,10 +136,12 @@ class ListRandom {
         case 2:
             return std::make_shared<const PatternPause>(uniform(0, 5));
         case 3:
-            return std::make_shared<const Arc>(a, angle(), angle(), radius(), direction(), motion(), motion());
+            return std::make_shared<const Arc>(a, angle(), angle(), radius(), direction(), motion(),
+                                               motion());
         case 4:
             return std::make_shared<const Fill>(a, FillDimensions{coordinate(), coordinate(), uniform(0, 2)},
-                                                chance(0.5) ? Fill::FillType::horizontal : Fill::FillType::vertical);
+                                                chance(0.5) ? Fill::FillType::horizontal
+                                                            : Fill::FillType::vertical);
         case 5:
             return arcFill();
         default:
@@ -167,6 +181,7 @@ struct ExpectedEntry {
     const SharedShape* shape = nullptr;
     std::size_t part = 0;
     Coordinate place;
+    // Reversed an odd number of times.
     bool reversed = false;
 };
 
@@ -242,7 +257,8 @@ std::vector<PatternItemList::Reordering> randomOrder(ListRandom& random, std::si
         return order;
     }
     for (int n = random.below(static_cast<int>(size) + 5); n > 0; --n) {
-        order.push_back({static_cast<std::uint32_t>(random.below(static_cast<int>(size))), random.chance(0.5)});
+        order.push_back(
+            {static_cast<std::uint32_t>(random.below(static_cast<int>(size))), random.chance(0.5)});
     }
     return order;
 }
@@ -288,8 +304,9 @@ TEST(PatternItemList, EveryEntryAnswersAsItsMadeItemAndIsTheImportedItem) {
 TEST(PatternItemList, ReorderedSharesItsPlacementsAndReversingTwiceRestoresEachEntry) {
     ListRandom random(7);
     const auto pad = std::make_shared<const SharedShape>(std::vector<PatternItemPtr>{
-        random.polygon(), std::make_shared<const ArcFill>(1.0, 2.0, Coordinate{0.5, -0.0, 3.0}, Zovudidova::degrees(10),
-                                                           Zovudidova::degrees(200), RotationalDirection::clockwise)});
+        random.polygon(),
+        std::make_shared<const ArcFill>(1.0, 2.0, Coordinate{0.5, -0.0, 3.0}, Zovudidova::degrees(10),
+                                        Zovudidova::degrees(200), RotationalDirection::clockwise)});
     const auto line = std::make_shared<const Line>(Coordinate{0, 0, 0}, Coordinate{1, 2, 0});
     PatternItemList::Builder builder;
     const std::uint32_t shape = builder.addShape(pad);
@@ -323,8 +340,9 @@ TEST(PatternItemList, ReorderedSharesItsPlacementsAndReversingTwiceRestoresEachE
 }
 
 TEST(PatternItemList, BuilderWithoutPlacementsMakesAPlainListAndStartsAfresh) {
-    const std::vector<PatternItemPtr> items{std::make_shared<const Line>(Coordinate{0, 0, 0}, Coordinate{1, 0, 0}),
-                                            std::make_shared<const PatternPause>(1.0)};
+    const std::vector<PatternItemPtr> items{
+        std::make_shared<const Line>(Coordinate{0, 0, 0}, Coordinate{1, 0, 0}),
+        std::make_shared<const PatternPause>(1.0)};
     PatternItemList::Builder builder;
     ListRandom random(3);
     builder.addShape(random.shape()); // a shape alone places nothing
@@ -352,11 +370,11 @@ TEST(PatternItemList, AtThrowsPastTheEndAndEqualityIsBySameItems) {
 
     PatternItemList::Builder builder;
     builder.append(a);
-    builder.appendPlacement(builder.addShape(std::make_shared<const SharedShape>(std::vector<PatternItemPtr>{
-                                std::make_shared<const ArcFill>(0.0, 1.0, Coordinate{}, Zovudidova::degrees(0),
-                                                                Zovudidova::degrees(360),
-                                                                RotationalDirection::clockwise)})),
-                            {5, 5, 0});
+    builder.appendPlacement(
+        builder.addShape(std::make_shared<const SharedShape>(std::vector<PatternItemPtr>{
+            std::make_shared<const ArcFill>(0.0, 1.0, Coordinate{}, Zovudidova::degrees(0),
+                                            Zovudidova::degrees(360), RotationalDirection::clockwise)})),
+        {5, 5, 0});
     const PatternItemList placed = builder.build();
 
     for (const PatternItemList* list : {&plain, &placed}) {
