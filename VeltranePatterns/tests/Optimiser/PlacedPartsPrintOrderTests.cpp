@@ -107,7 +107,11 @@ class GridItems {
   private:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
-    double grid(int n) { return below(n) - n / 2; }
+    // A whole number about 0; at times -0, which meets 0.
+    double grid(int n) {
+        const double value = below(n) - n / 2;
+        return value == 0 && chance(0.3) ? -0.0 : value;
+    }
 
     Coordinate placeOnGrid() {
         if (chance(0.04)) {
