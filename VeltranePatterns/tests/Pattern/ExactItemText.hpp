@@ -1,8 +1,9 @@
 #pragma once
 // Pattern items as text that holds every number exactly: finite numbers to
-// seventeen digits (so -0 stays -0), NaN with its bits. Two items with equal
-// texts are equal by value, bit for bit; a test that compares texts shows the
-// whole item when they differ.
+// seventeen digits (so -0 stays -0), NaN as NaN. Two items with equal texts
+// are equal by value, bit for bit but for NaN payloads: a sum of two NaNs
+// keeps either's bits, as the compiler orders the operands, and nothing reads
+// them. A test that compares texts shows the whole item when they differ.
 
 #include <bit>
 #include <cmath>
@@ -19,8 +20,7 @@ namespace ExactItemText {
 inline std::string exact(double value) {
     char text[40];
     if (std::isnan(value)) {
-        std::snprintf(text, sizeof text, "nan:%016llx",
-                      static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+        return "nan";
     } else {
         std::snprintf(text, sizeof text, "%.17g", value);
     }
