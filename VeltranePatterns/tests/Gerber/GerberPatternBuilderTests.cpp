@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 
 #include "GerberItemText.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberPatternBuilder.hpp"
+#include "VeltranePatterns/tests/Pattern/ExactItemText.hpp"
 
 using namespace VeltranePatterns;
 using namespace GerberTestSupport;
@@ -175,4 +179,127 @@ TEST(GerberPatternBuilder, RegionsAndMacroFlashesMadeAtTheEndKeepTheirPlaces) {
     EXPECT_EQ(builder.refusedRegions(), 1u);
     EXPECT_EQ(builder.commandsBeyondRange(), 1u);
     EXPECT_EQ(describe(builder.limits()), "x -12.0 to 46.2, y -8.0 to 3.7, z 0.0 to 0.0");
+}
+
+// A macro's flashes are its shape placed at each flash, made into items only
+// when asked for; where rounding at a flash's place makes a part read
+// otherwise, that flash's items are made as they come. Either way each item,
+// bit for bit, the box and the counts of what was not printed are those of
+// the items made flash by flash. Random macros (convex, concave, self-touching
+// and sliver outlines, discs) flashed at random places: small, large enough
+// for rounding to bend thin parts, -0.0, and beyond the range of numbers.
+TEST(GerberPatternBuilder, PlacedMacroFlashesAreTheItemsMadeFlashByFlash) {
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const auto uniform = [&next](double low, double high) {
+        return low + (high - low) * static_cast<double>(next() >> 11) * 0x1.0p-53;
+    };
+    const auto place = [&] {
+        switch (next() % 6) {
+        case 0:
+            return uniform(-50.0, 50.0);
+        case 1:
+            return uniform(-1.0, 1.0) * 1e12; // parts a few ulps wide there
+        case 2:
+            return -0.0;
+        case 3:
+            return std::round(uniform(-400.0, 400.0)) * 0.025;
+        case 4:
+            return uniform(-1.0, 1.0) * 1e15;
+        default:
+            return next() % 2 == 0 ? 1.7e308 : uniform(-5.0, 5.0);
+        }
+    };
+    for (int round = 0; round < 60; ++round) {
+        GerberApertureTemplate::MacroShapes shapes;
+        const std::size_t outlines = next() % 3;
+        for (std::size_t o = 0; o < outlines; ++o) {
+            std::vector<Coordinate> outline;
+            const std::size_t corners = 3 + next() % 7;
+            const bool sliver = next() % 4 == 0;
+            for (std::size_t k = 0; k < corners; ++k) {
+                const double angle =
+                    2.0 * 3.141592653589793 * static_cast<double>(k) / static_cast<double>(corners);
+                const double radius = uniform(0.2, 1.5);
+                outline.push_back(
+                    {radius * std::cos(angle), (sliver ? 1e-9 : 1.0) * radius * std::sin(angle), 0.0});
+            }
+            if (next() % 5 == 0) {
+                outline.push_back(outline[1]); // touches itself
+            }
+            outline.push_back(outline.front());
+            shapes.outlines.push_back(std::move(outline));
+        }
+        for (std::size_t d = next() % 4; d > 0; --d) {
+            shapes.discs.push_back({{uniform(-1.0, 1.0), uniform(-1.0, 1.0), 0.0}, uniform(0.0, 0.6)});
+        }
+        const GerberApertureTemplate macro = GerberApertureTemplate::macro(shapes);
+
+        GerberPatternBuilder builder;
+        GerberItemBlocks blocks;
+        GerberUnprintedShapes unprinted;
+        std::vector<PatternItemPtr> oneByOne;
+        std::optional<Limits> box;
+        std::size_t beyondRange = 0;
+        for (int flash = 0; flash < 40; ++flash) {
+            const GerberDrawingCommand command = GerberDrawingCommand::flash({place(), place(), 0.0}, macro);
+            builder.addDrawingCommand(command);
+            GerberDrawingCommand mirrored = command;
+            mirrored.mirrorInY();
+            const std::size_t first = oneByOne.size();
+            GerberUnprintedShapes counted;
+            appendPatternItemsFromGerberCommand(blocks, mirrored, oneByOne, &counted);
+            bool finite = true;
+            std::optional<Limits> made;
+            for (std::size_t k = first; k < oneByOne.size(); ++k) {
+                const Limits l = oneByOne[k]->limits();
+                finite = finite && std::isfinite(l.minX) && std::isfinite(l.maxX) && std::isfinite(l.minY) &&
+                         std::isfinite(l.maxY);
+                if (!made) {
+                    made = l;
+                }
+                made->minX = std::min({made->minX, l.minX});
+                made->maxX = std::max({made->maxX, l.maxX});
+                made->minY = std::min({made->minY, l.minY});
+                made->maxY = std::max({made->maxY, l.maxY});
+            }
+            if (!finite || !std::isfinite(mirrored.limits().maxX) || !std::isfinite(mirrored.limits().minY)) {
+                oneByOne.resize(first);
+                ++beyondRange;
+                continue;
+            }
+            unprinted.macroOutlines += counted.macroOutlines;
+            unprinted.outlinesWithoutArea += counted.outlinesWithoutArea;
+            if (made) {
+                if (!box) {
+                    box = made;
+                }
+                box->minX = std::min(box->minX, made->minX);
+                box->maxX = std::max(box->maxX, made->maxX);
+                box->minY = std::min(box->minY, made->minY);
+                box->maxY = std::max(box->maxY, made->maxY);
+            }
+        }
+        builder.finish();
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(builder.items().size(), oneByOne.size());
+        for (std::size_t i = 0; i < oneByOne.size(); ++i) {
+            ASSERT_EQ(ExactItemText::exact(builder.items()[i]), ExactItemText::exact(oneByOne[i]))
+                << "item " << i;
+        }
+        EXPECT_EQ(builder.commandsBeyondRange(), beyondRange);
+        EXPECT_EQ(builder.unprintedMacroOutlines(), unprinted.macroOutlines);
+        EXPECT_EQ(builder.outlinesWithoutArea(), unprinted.outlinesWithoutArea);
+        if (box) {
+            EXPECT_EQ(builder.limits().minX, box->minX);
+            EXPECT_EQ(builder.limits().maxX, box->maxX);
+            EXPECT_EQ(builder.limits().minY, box->minY);
+            EXPECT_EQ(builder.limits().maxY, box->maxY);
+        }
+    }
 }
