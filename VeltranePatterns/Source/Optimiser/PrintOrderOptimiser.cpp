@@ -62,10 +62,14 @@ bool sameCoordinate(const Coordinate& a, const Coordinate& b) {
 
 } // namespace
 
-PatternItemList optimizePatternItemListForPrinting(const PatternItemList& items) {
+PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given) {
     // The items are referred to by their places in the input until the
     // result is made: no item is made and no count of a shared item is
     // touched on the way; what is read of each is what its item answers.
+    // Each is read several times, by number: an entry per item spares a
+    // search at each reading.
+    const std::optional<PatternItemList> apart = given.withEveryItemAnEntry();
+    const PatternItemList& items = apart ? *apart : given;
     std::vector<RowItem> rowItems;
     std::vector<std::uint32_t> unorderable;
     rowItems.reserve(items.size());

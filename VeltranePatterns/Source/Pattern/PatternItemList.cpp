@@ -1,5 +1,7 @@
 #include "VeltranePatterns/Source/Pattern/PatternItemList.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -7,12 +9,34 @@
 
 namespace VeltranePatterns {
 
-PatternItemPtr PatternItemList::operator[](std::size_t i) const {
-    if (isWhole(i)) {
-        return wholeAt(i);
+PatternItemList::Source PatternItemList::sourceOf(std::size_t i) const {
+    if (!storage_) {
+        return {&items_[i], 0, 0, false};
     }
-    const Entry& entry = entries_[i];
-    return shapeOf(entry).partAt(partOf(entry), placeOf(entry), reversedOf(entry));
+    std::size_t e = i;
+    std::uint32_t part = 0;
+    if (!firstItems_.empty()) {
+        const auto after =
+            std::upper_bound(firstItems_.begin(), firstItems_.end(), static_cast<std::uint32_t>(i));
+        e = static_cast<std::size_t>(after - firstItems_.begin()) - 1;
+        part = static_cast<std::uint32_t>(i - firstItems_[e]);
+    }
+    const Entry& entry = entries_[e];
+    if (entry.part == whole) {
+        return {&items_[entry.index], 0, 0, false};
+    }
+    if (entry.part == allParts) {
+        return {nullptr, entry.index, part, false};
+    }
+    return {nullptr, entry.index, entry.part & ~reversedBit, (entry.part & reversedBit) != 0};
+}
+
+PatternItemPtr PatternItemList::operator[](std::size_t i) const {
+    const Source source = sourceOf(i);
+    if (source.wholeItem != nullptr) {
+        return *source.wholeItem;
+    }
+    return shapeOf(source).partAt(source.part, placeOf(source), source.reversed);
 }
 
 PatternItemPtr PatternItemList::at(std::size_t i) const {
@@ -23,47 +47,47 @@ PatternItemPtr PatternItemList::at(std::size_t i) const {
 }
 
 PatternItemKind PatternItemList::kind(std::size_t i) const {
-    if (isWhole(i)) {
-        return wholeAt(i)->kind();
+    const Source source = sourceOf(i);
+    if (source.wholeItem != nullptr) {
+        return (*source.wholeItem)->kind();
     }
-    const Entry& entry = entries_[i];
-    return shapeOf(entry).partKind(partOf(entry));
+    return shapeOf(source).partKind(source.part);
 }
 
 Limits PatternItemList::limits(std::size_t i) const {
-    if (isWhole(i)) {
-        return wholeAt(i)->limits();
+    const Source source = sourceOf(i);
+    if (source.wholeItem != nullptr) {
+        return (*source.wholeItem)->limits();
     }
-    const Entry& entry = entries_[i];
-    return shapeOf(entry).partLimitsAt(partOf(entry), placeOf(entry), reversedOf(entry));
+    return shapeOf(source).partLimitsAt(source.part, placeOf(source), source.reversed);
 }
 
 Coordinate PatternItemList::startingCoordinate(std::size_t i) const {
-    if (isWhole(i)) {
-        return wholeAt(i)->startingCoordinate();
+    const Source source = sourceOf(i);
+    if (source.wholeItem != nullptr) {
+        return (*source.wholeItem)->startingCoordinate();
     }
-    const Entry& entry = entries_[i];
-    return shapeOf(entry).partStartAt(partOf(entry), placeOf(entry), reversedOf(entry));
+    return shapeOf(source).partStartAt(source.part, placeOf(source), source.reversed);
 }
 
 std::optional<Coordinate> PatternItemList::endingCoordinate(std::size_t i) const {
-    if (isWhole(i)) {
-        return wholeAt(i)->endingCoordinate();
+    const Source source = sourceOf(i);
+    if (source.wholeItem != nullptr) {
+        return (*source.wholeItem)->endingCoordinate();
     }
-    const Entry& entry = entries_[i];
-    return shapeOf(entry).partEndAt(partOf(entry), placeOf(entry), reversedOf(entry));
+    return shapeOf(source).partEndAt(source.part, placeOf(source), source.reversed);
 }
 
 std::optional<PatternItemList::PlacedPart> PatternItemList::placedPart(std::size_t i) const {
-    if (isWhole(i)) {
+    const Source source = sourceOf(i);
+    if (source.wholeItem != nullptr) {
         return std::nullopt;
     }
-    const Entry& entry = entries_[i];
-    return PlacedPart{&shapeOf(entry), partOf(entry), placeOf(entry), reversedOf(entry)};
+    return PlacedPart{&shapeOf(source), source.part, placeOf(source), source.reversed};
 }
 
 const PatternItemPtr* PatternItemList::wholeItem(std::size_t i) const {
-    return isWhole(i) ? &wholeAt(i) : nullptr;
+    return sourceOf(i).wholeItem;
 }
 
 PatternItemList PatternItemList::reordered(const std::vector<Reordering>& order) const {
@@ -73,19 +97,39 @@ PatternItemList PatternItemList::reordered(const std::vector<Reordering>& order)
         list.entries_.reserve(order.size());
     }
     for (const Reordering& taken : order) {
-        if (isWhole(taken.index)) {
-            const PatternItemPtr& item = wholeAt(taken.index);
+        const Source source = sourceOf(taken.index);
+        if (source.wholeItem != nullptr) {
             if (storage_) {
                 list.entries_.push_back({static_cast<std::uint32_t>(list.items_.size()), whole});
             }
-            list.items_.push_back(taken.reversed ? item->reversed() : item);
+            list.items_.push_back(taken.reversed ? (*source.wholeItem)->reversed() : *source.wholeItem);
             continue;
         }
-        Entry entry = entries_[taken.index];
-        if (taken.reversed) {
-            entry.part ^= reversedBit;
+        list.entries_.push_back(
+            {source.placement, source.part | ((source.reversed != taken.reversed) ? reversedBit : 0U)});
+    }
+    list.count_ = order.size();
+    return list;
+}
+
+std::optional<PatternItemList> PatternItemList::withEveryItemAnEntry() const {
+    if (firstItems_.empty()) {
+        return std::nullopt;
+    }
+    PatternItemList list;
+    list.storage_ = storage_;
+    list.items_ = items_;
+    list.count_ = count_;
+    list.entries_.reserve(count_);
+    for (const Entry& entry : entries_) {
+        if (entry.part != allParts) {
+            list.entries_.push_back(entry);
+            continue;
         }
-        list.entries_.push_back(entry);
+        const std::size_t parts = storage_->shapes[storage_->placements[entry.index].shape]->partCount();
+        for (std::size_t k = 0; k < parts; ++k) {
+            list.entries_.push_back({entry.index, static_cast<std::uint32_t>(k)});
+        }
     }
     return list;
 }
@@ -111,8 +155,17 @@ bool operator==(const PatternItemList& list, const std::vector<PatternItemPtr>& 
     return true;
 }
 
+void PatternItemList::Builder::appendEntry(Entry entry, std::size_t items) {
+    if (count_ + items > std::numeric_limits<std::uint32_t>::max()) {
+        Diagnostics::stopProgram("A pattern item list holds fewer than 2^32 items");
+    }
+    entries_.push_back(entry);
+    firstItems_.push_back(static_cast<std::uint32_t>(count_));
+    count_ += items;
+}
+
 void PatternItemList::Builder::append(PatternItemPtr item) {
-    entries_.push_back({static_cast<std::uint32_t>(items_.size()), whole});
+    appendEntry({static_cast<std::uint32_t>(items_.size()), whole}, 1);
     items_.push_back(std::move(item));
 }
 
@@ -125,16 +178,17 @@ void PatternItemList::Builder::appendPlacement(std::uint32_t shape, const Coordi
     if (shape >= storage_->shapes.size()) {
         Diagnostics::stopProgram("A placement names a shape the list does not hold");
     }
-    const auto index = static_cast<std::uint32_t>(storage_->placements.size());
-    storage_->placements.push_back({place, shape});
     const std::size_t parts = storage_->shapes[shape]->partCount();
-    for (std::size_t k = 0; k < parts; ++k) {
-        entries_.push_back({index, static_cast<std::uint32_t>(k)});
+    if (parts == 0) {
+        return;
     }
+    appendEntry({static_cast<std::uint32_t>(storage_->placements.size()), allParts}, parts);
+    storage_->placements.push_back({place, shape});
 }
 
 void PatternItemList::Builder::reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements) {
     entries_.reserve(entries);
+    firstItems_.reserve(entries);
     items_.reserve(wholeItems);
     storage_->placements.reserve(placements);
 }
@@ -144,14 +198,17 @@ PatternItemList PatternItemList::Builder::build() {
     if (storage_->placements.empty()) {
         list.items_ = std::move(items_);
     } else {
-        storage_->placements.shrink_to_fit();
         list.storage_ = std::move(storage_);
         list.items_ = std::move(items_);
         list.entries_ = std::move(entries_);
+        list.firstItems_ = std::move(firstItems_);
+        list.count_ = count_;
     }
     storage_ = std::make_shared<Storage>();
-    items_.clear();
-    entries_.clear();
+    items_ = {};
+    entries_ = {};
+    firstItems_ = {};
+    count_ = 0;
     return list;
 }
 

@@ -49,7 +49,7 @@ class PatternItemList {
     PatternItemList(std::vector<PatternItemPtr> items) : items_(std::move(items)) {} // NOLINT
     PatternItemList(std::initializer_list<PatternItemPtr> items) : items_(items) {}
 
-    std::size_t size() const { return storage_ ? entries_.size() : items_.size(); }
+    std::size_t size() const { return storage_ ? count_ : items_.size(); }
     bool empty() const { return size() == 0; }
 
     // The entry's item, made when it is a placed part.
@@ -73,6 +73,11 @@ class PatternItemList {
     // item as reversed() gives it). The new list shares this one's places and
     // shapes.
     PatternItemList reordered(const std::vector<Reordering>& order) const;
+
+    // The same list with an entry of its own for every item, where some
+    // entry stands for several: reading the items by number then needs no
+    // search. Nothing when every item has its entry already.
+    std::optional<PatternItemList> withEveryItemAnEntry() const;
 
     // Every entry's item, made: for tests and small lists.
     std::vector<PatternItemPtr> madeItems() const;
@@ -119,30 +124,42 @@ class PatternItemList {
         std::vector<Placement> placements;
         std::vector<SharedShapePtr> shapes;
     };
-    // An item held whole (part == whole: items_[index]) or a part of a
-    // placement (index), reversed when the high bit of part is set.
+    // An item held whole (part == whole: items_[index]), every part of a
+    // placement (index) in turn (part == allParts), or one part of it,
+    // reversed when the high bit of part is set.
     struct Entry {
         std::uint32_t index;
         std::uint32_t part;
     };
     static constexpr std::uint32_t whole = 0xFFFF'FFFFU;
+    static constexpr std::uint32_t allParts = 0xFFFF'FFFEU;
     static constexpr std::uint32_t reversedBit = 0x8000'0000U;
 
-    bool isWhole(std::size_t i) const { return !storage_ || entries_[i].part == whole; }
-    const PatternItemPtr& wholeAt(std::size_t i) const {
-        return storage_ ? items_[entries_[i].index] : items_[i];
+    // Where item i comes from: an item held whole, or a placement's part.
+    struct Source {
+        const PatternItemPtr* wholeItem;
+        std::uint32_t placement;
+        std::uint32_t part;
+        bool reversed;
+    };
+    Source sourceOf(std::size_t i) const;
+    const SharedShape& shapeOf(const Source& source) const {
+        return *storage_->shapes[storage_->placements[source.placement].shape];
     }
-    const SharedShape& shapeOf(const Entry& entry) const {
-        return *storage_->shapes[storage_->placements[entry.index].shape];
+    const Coordinate& placeOf(const Source& source) const {
+        return storage_->placements[source.placement].place;
     }
-    const Coordinate& placeOf(const Entry& entry) const { return storage_->placements[entry.index].place; }
-    static std::size_t partOf(const Entry& entry) { return entry.part & ~reversedBit; }
-    static bool reversedOf(const Entry& entry) { return (entry.part & reversedBit) != 0; }
 
-    // Without storage the list holds only whole items, entry i being items_[i].
+    // Without storage the list holds only whole items, item i being
+    // items_[i]. With it, entries_ says where each comes from; where an entry
+    // stands for all parts of a placement (as an import lists them, one entry
+    // per flash), firstItems_ holds the number of the first item of each
+    // entry, and an item's entry is found by a binary search.
     std::shared_ptr<const Storage> storage_;
     std::vector<PatternItemPtr> items_;
     std::vector<Entry> entries_;
+    std::vector<std::uint32_t> firstItems_;
+    std::size_t count_ = 0;
 };
 
 // Builds a list in order, item by item and placement by placement.
@@ -156,13 +173,18 @@ class PatternItemList::Builder {
     void appendPlacement(std::uint32_t shape, const Coordinate& place);
     // Room for so many entries, whole items and placements.
     void reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements);
-    std::size_t size() const { return entries_.size(); }
+    // The number of items appended.
+    std::size_t size() const { return count_; }
     PatternItemList build();
 
   private:
+    void appendEntry(Entry entry, std::size_t items);
+
     std::shared_ptr<Storage> storage_ = std::make_shared<Storage>();
     std::vector<PatternItemPtr> items_;
     std::vector<Entry> entries_;
+    std::vector<std::uint32_t> firstItems_;
+    std::size_t count_ = 0;
 };
 
 } // namespace VeltranePatterns

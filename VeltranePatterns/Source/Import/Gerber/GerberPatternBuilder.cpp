@@ -418,7 +418,7 @@ void GerberPatternBuilder::finish() {
     for (const FilledRegion& region : regions) {
         count += region.polygons.size();
     }
-    list.reserve(count + macroFlashes_.size() * 9, count, macroFlashes_.size());
+    list.reserve(count + macroFlashes_.size(), count, macroFlashes_.size());
     std::size_t made = 0;
     std::size_t nextRegion = 0;
     std::size_t nextFlash = 0;
