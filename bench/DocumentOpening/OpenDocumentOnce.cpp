@@ -19,6 +19,8 @@
 
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/AllocatorSettings.hpp"
+#include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/Qt/QtMainThreadBinding.hpp"
 #include "Dotfield/Printing/Document/PatternDocument.hpp"
 #include "Dotfield/Printing/Document/PatternDocumentController.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    // Work handed to the main thread runs in the event loop, as in the program.
+    Dotfield::MainQueue::main().bind(std::make_shared<Dotfield::QtMainThreadBinding>());
     auto defaults = std::make_shared<Dotfield::UserDefaults>(Dotfield::UserDefaults::CustomDictionary{});
     auto controller = std::make_shared<Dotfield::PatternDocumentController>(defaults);
     controller->robot = Dotfield::Robot::make<ReachablePositioner>(defaults);

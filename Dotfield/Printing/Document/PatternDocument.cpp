@@ -133,15 +133,7 @@ void PatternDocument::windowControllerDidLoad() {
         preview_->setScalingFromUnitsToMicrons(scalingFromUnitsToMicrons());
     }
     if (pattern) {
-        auto optimized = pattern->optimizedForPrinting();
-        {
-            const std::lock_guard lock(mutex_);
-            optimizedPattern_ = optimized;
-        }
-        if (preview_) {
-            preview_->setPattern(optimized);
-            preview_->rebuildPatternItemLayers();
-        }
+        putInPrintOrder(pattern);
     }
     if (!robot()) {
         showAlert(needsPositionerMessage, needsPositionerText);

@@ -42,6 +42,7 @@ namespace Dotfield {
 
 class Robot;
 class Electronics;
+class SerialQueue;
 class SurfaceTopographyMap;
 
 // Why a file did not open as a document.
@@ -100,6 +101,7 @@ class PatternDocument : public std::enable_shared_from_this<PatternDocument> {
     };
 
     PatternDocument();
+    ~PatternDocument();
 
     // ---- Reading -------------------------------------------------------------------
 
@@ -234,7 +236,12 @@ class PatternDocument : public std::enable_shared_from_this<PatternDocument> {
     std::map<std::string, SolutionWell> previouslySetMappingTable() const;
 
     std::shared_ptr<const Pattern> pattern() const;
+    // The pattern in print order; nothing until it is worked out (a pattern
+    // of many items is put in order after its preview is shown).
     std::shared_ptr<const Pattern> optimizedPattern() const;
+    // Whether a print in the chosen order can start: the print order is
+    // worked out, or the order as read is chosen.
+    bool printOrderReady() const;
     Limits limits() const { return limits_; }
 
     // ---- Print control ------------------------------------------------------------------
@@ -304,6 +311,12 @@ class PatternDocument : public std::enable_shared_from_this<PatternDocument> {
     enum class StopReason { none, paused, cancelled };
 
     void notify(std::string_view property);
+    // Puts the pattern in print order, at once or, for a pattern of many
+    // items, on a worker after the preview shows the order as read.
+    void putInPrintOrder(const std::shared_ptr<const Pattern>& pattern);
+    // The print order worked out (main thread): kept, shown and printable.
+    void takePrintOrder(std::shared_ptr<const Pattern> optimized);
+    void showInPreview(const std::shared_ptr<const Pattern>& pattern);
     // Print control helpers (PatternDocumentPrinting.cpp).
     void showPrintControls(std::optional<std::string> pauseTitle, bool cancelShown, bool resumeFromHereShown);
     void showPausedControls();
@@ -341,6 +354,8 @@ class PatternDocument : public std::enable_shared_from_this<PatternDocument> {
     std::map<std::string, SolutionWell> previouslySetMappingTable_;
     std::shared_ptr<const Pattern> pattern_;
     std::shared_ptr<const Pattern> optimizedPattern_;
+    // What the preview shows (main thread).
+    std::shared_ptr<const Pattern> previewedPattern_;
 
     std::atomic<double> originX_{0.0};
     std::atomic<double> originY_{0.0};
@@ -376,6 +391,9 @@ class PatternDocument : public std::enable_shared_from_this<PatternDocument> {
     bool resumeFromHereButtonShown_ = false;
     double printProgress_ = 0.0;
     std::string printStatus_;
+    // Works out the print order of a pattern of many items; made when one
+    // is opened, and it ends its work before the document goes.
+    std::unique_ptr<SerialQueue> orderingQueue_;
 };
 
 } // namespace Dotfield

@@ -41,6 +41,11 @@ ErrorAlertContent PatternDocument::outOfRangeAlert() {
 }
 
 void PatternDocument::pauseOrResume() {
+    // A print starts only once its order is there: Print is not enabled
+    // before, and a press that comes another way does nothing.
+    if (!currentlyPrinting() && !printOrderReady()) {
+        return;
+    }
     if (windowSide_) {
         windowSide_->endEditing();
     }
@@ -98,7 +103,7 @@ void PatternDocument::resumeFromHere() {
 void PatternDocument::queueRun(int initialLayer, int initialItem) {
     const auto robot = this->robot();
     const auto table = currentMappingTable();
-    if (!robot || !table) {
+    if (!robot || !table || !printOrderReady()) {
         return;
     }
     setPrintingPaused(false);
@@ -228,9 +233,9 @@ PatternPrintRun PatternDocument::makeRun(std::map<std::string, SolutionWell> sol
     MainQueue::main().sync([&] {
         run.pattern = optimize ? optimizedPattern() : pattern();
         if (preview_) {
-            if (!optimize) {
-                preview_->setPattern(run.pattern);
-                preview_->rebuildPatternItemLayers();
+            // The preview shows the order the run prints in.
+            if (!optimize || previewedPattern_ != run.pattern) {
+                showInPreview(run.pattern);
                 preview_->setNeedsDisplay();
             }
             run.disabledLayers = preview_->disabledLayers();

@@ -298,6 +298,7 @@ void PatternDocumentWindow::refreshField(std::string_view property) {
         stayAtEnd_->setChecked(document.stayAtEndOfPatternWhenDone());
     } else if (property == "optimizePatternLayout") {
         optimize_->setChecked(document.optimizePatternLayout());
+        refreshPrintControls();
     } else if (property == "overrideDropletDispensingTime") {
         overrideDroplet_->setChecked(document.overrideDropletDispensingTime());
     } else if (property == "overriddenDropletDispensingTimeInMilliseconds") {
@@ -358,12 +359,14 @@ void PatternDocumentWindow::refreshPrintControls() {
     cancelButton_->setVisible(document.cancelButtonShown());
     resumeFromHereButton_->setVisible(document.resumeFromHereButtonShown());
     const bool printing = document.currentlyPrinting();
-    // A new run would wait behind other work on the robot: it starts only once that has ended.
-    pauseButton_->setEnabled(printing || robotReadyToMove_);
-    pauseButton_->setToolTip(
-        pauseButton_->isEnabled()
-            ? QString()
-            : QStringLiteral("Waits until the work running on the positioner has ended."));
+    // A new run would wait behind other work on the robot: it starts only once that has ended,
+    // and once the print order of a large pattern is worked out.
+    const bool orderReady = document.printOrderReady();
+    pauseButton_->setEnabled(printing || (robotReadyToMove_ && orderReady));
+    pauseButton_->setToolTip(pauseButton_->isEnabled() ? QString()
+                             : !orderReady
+                                 ? QStringLiteral("Waits until the print order is worked out.")
+                                 : QStringLiteral("Waits until the work running on the positioner has ended."));
     resumeFromHereButton_->setEnabled(document.canResumeFromHere() && robotReadyToMove_);
     for (QWidget* control : std::initializer_list<QWidget*>{
              originX_, originY_, originZ_, unit_, scaleField_, featureWidth_, spraying_, findSurface_, stayAtEnd_,
