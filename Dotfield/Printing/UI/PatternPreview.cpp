@@ -102,57 +102,83 @@ void PatternPreview::rebuildPatternItemLayers() {
     patternItemLayers_.clear();
     drawableItemsBefore_.clear();
     layerNames_.clear();
+    layerHidden_.clear();
+    layerHasPlacedParts_.clear();
+    entryStart_.assign(1, 0);
+    // The shapes of the pattern shown before may be gone.
+    stamps_.forgetShapes();
     layerSegmentsValid_ = false;
     layerOrderValid_ = false;
     invalidateLayerIndex();
     if (!pattern_) {
+        shownProgress_ = {};
         return;
     }
     const double fwu = featureWidthInUnits();
     laidOutWith_ = LayerLayout{scale, offset.x(), offset.y(), fwu};
-    // The drawable views of the items in one array, made to its full size
-    // first so that none moves: each layer shares it, where a view of its own
-    // cost an allocation and some 50 bytes per item.
+    const auto drawsWhole = [](const VeltranePatterns::PatternItemPtr* item) {
+        return item != nullptr && *item && VeltranePatterns::isDrawable((*item)->kind());
+    };
+    // The drawable views of the items held whole in one array, made to its
+    // full size first so that none moves: each layer shares it, where a view
+    // of its own cost an allocation and some 50 bytes per item.
     std::size_t itemCount = 0;
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
-        itemCount += solutionLayer.patternItems().size();
+        const auto& list = solutionLayer.patternItems();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            itemCount += drawsWhole(list.wholeItem(i)) ? 1 : 0;
+        }
     }
     auto drawables = std::make_shared<std::vector<VeltranePatterns::DrawableItem>>();
     drawables->reserve(itemCount);
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
+        const auto& list = solutionLayer.patternItems();
         const int layerIndex = static_cast<int>(patternItemLayers_.size());
         const bool hidden = disabledLayers_.contains(solutionLayer.solutionName());
+        bool anyWhole = false;
+        bool anyPlaced = false;
+        for (std::size_t i = 0; i < list.size() && !(anyWhole && anyPlaced); ++i) {
+            (list.wholeItem(i) != nullptr ? anyWhole : anyPlaced) = true;
+        }
         std::vector<std::unique_ptr<PatternItemLayer>> layers;
-        layers.reserve(solutionLayer.patternItems().size());
-        std::vector<int> before{0};
-        before.reserve(solutionLayer.patternItems().size() + 1);
-        int itemIndex = 0;
-        for (const auto& item : solutionLayer.patternItems()) {
-            if (item && VeltranePatterns::isDrawable(item->kind())) {
-                const VeltranePatterns::DrawablePatternItemPtr drawable(drawables,
-                                                                        &drawables->emplace_back(item));
-                auto layer = std::make_unique<PatternItemLayer>(drawable, fwu, scale);
-                // Items the current progress has passed are shown printed.
-                const bool printed = layerIndex < currentlyPrintingLayer_ ||
-                                     (layerIndex == currentlyPrintingLayer_ && itemIndex < currentlyPrintingItemInLayer_);
-                if (printed) {
-                    layer->setState(DisplayState::printed);
+        std::vector<int> before;
+        if (anyWhole) {
+            before.reserve(list.size() + 1);
+            before.push_back(0);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const VeltranePatterns::PatternItemPtr* item = list.wholeItem(i);
+                if (drawsWhole(item)) {
+                    const VeltranePatterns::DrawablePatternItemPtr drawable(drawables,
+                                                                            &drawables->emplace_back(*item));
+                    auto layer = std::make_unique<PatternItemLayer>(drawable, fwu, scale);
+                    // Items the current progress has passed are shown printed.
+                    const int itemIndex = static_cast<int>(i);
+                    const bool printed = layerIndex < currentlyPrintingLayer_ ||
+                                         (layerIndex == currentlyPrintingLayer_ &&
+                                          itemIndex < currentlyPrintingItemInLayer_);
+                    if (printed) {
+                        layer->setState(DisplayState::printed);
+                    }
+                    layer->setFrame(drawable->frame(scale, fwu, {offset.x(), offset.y()}));
+                    layer->setVisible(!hidden);
+                    layers.push_back(std::move(layer));
                 }
-                layer->setFrame(drawable->frame(scale, fwu, {offset.x(), offset.y()}));
-                layer->setVisible(!hidden);
-                layers.push_back(std::move(layer));
+                before.push_back(static_cast<int>(layers.size()));
             }
-            before.push_back(static_cast<int>(layers.size()));
-            ++itemIndex;
         }
         patternItemLayers_.push_back(std::move(layers));
         drawableItemsBefore_.push_back(std::move(before));
         layerNames_.push_back(solutionLayer.solutionName());
+        layerHidden_.push_back(hidden ? 1 : 0);
+        layerHasPlacedParts_.push_back(anyPlaced ? 1 : 0);
+        entryStart_.push_back(entryStart_.back() + list.size());
     }
     if (auto* current = layerForPatternItem(currentlyPrintingLayer_, currentlyPrintingItemInLayer_)) {
         current->setState(DisplayState::selected);
         previouslySelectedLayer_ = current;
     }
+    // The placed parts are painted in the states the progress gives them now.
+    shownProgress_ = entryProgress();
     update();
 }
 
@@ -196,6 +222,9 @@ int PatternPreview::drawableItemsBefore(int layer, int item) const {
         return 0;
     }
     const auto& before = drawableItemsBefore_[static_cast<std::size_t>(layer)];
+    if (before.empty()) {
+        return 0;
+    }
     return before[std::min(static_cast<std::size_t>(item), before.size() - 1)];
 }
 
@@ -216,11 +245,10 @@ PatternPreview::PatternItemLayer* PatternPreview::layerForPatternItem(int layer,
 
 // ---- Progress -------------------------------------------------------------------------------
 
-void PatternPreview::setLayerState(PatternItemLayer& layer, DisplayState state,
-                                   std::vector<const PatternItemLayer*>& changed) {
+void PatternPreview::setLayerState(PatternItemLayer& layer, DisplayState state, std::vector<QRectF>& changed) {
     if (layer.state() != state) {
         layer.setState(state);
-        changed.push_back(&layer);
+        changed.push_back(layerRect(layer));
     }
 }
 
@@ -230,7 +258,7 @@ void PatternPreview::setCurrentlyPrintingItemInLayer(int item) {
 }
 
 void PatternPreview::highlightCurrentlyPrintingItem() {
-    std::vector<const PatternItemLayer*> changed;
+    std::vector<QRectF> changed;
     if (previouslySelectedLayer_) {
         setLayerState(*previouslySelectedLayer_, DisplayState::printed, changed);
     }
@@ -238,7 +266,11 @@ void PatternPreview::highlightCurrentlyPrintingItem() {
         previouslySelectedLayer_ = current;
         setLayerState(*current, DisplayState::selected, changed);
     }
-    redrawLayers(changed);
+    if (gatherPlacedPartChanges(changed)) {
+        redrawAreas(changed);
+    } else {
+        invalidateItemCache();
+    }
     // The background follows the printing item.
     update();
 }
@@ -248,7 +280,7 @@ void PatternPreview::simulatePrintingUpToLayer(int layer, int item) {
         return;
     }
     previouslySelectedLayer_ = nullptr;
-    std::vector<const PatternItemLayer*> changed;
+    std::vector<QRectF> changed;
     const int firstUnprinted = drawableItemsBefore(layer, item);
     for (int l = 0; l <= layer; ++l) {
         const auto& list = patternItemLayers_[static_cast<std::size_t>(l)];
@@ -258,8 +290,93 @@ void PatternPreview::simulatePrintingUpToLayer(int layer, int item) {
         }
     }
     currentlyPrintingLayer_ = layer;
+    redrawAreas(changed);
+    // Also gathers what changed for the placed parts.
     setCurrentlyPrintingItemInLayer(item);
-    redrawLayers(changed);
+}
+
+PatternPreview::EntryProgress PatternPreview::entryProgress() const {
+    const std::size_t layers = entryStart_.size() - 1;
+    if (currentlyPrintingLayer_ < 0 || layers == 0) {
+        return {};
+    }
+    const auto layer = static_cast<std::size_t>(currentlyPrintingLayer_);
+    if (layer >= layers) {
+        return {entryStart_.back(), false};
+    }
+    const std::size_t count = entryStart_[layer + 1] - entryStart_[layer];
+    if (currentlyPrintingItemInLayer_ < 0) {
+        return {entryStart_[layer], false};
+    }
+    const auto item = static_cast<std::size_t>(currentlyPrintingItemInLayer_);
+    return {entryStart_[layer] + std::min(item, count), item < count};
+}
+
+DisplayState PatternPreview::placedPartState(std::size_t position) const {
+    if (position == shownProgress_.position && shownProgress_.selects) {
+        return DisplayState::selected;
+    }
+    return position < shownProgress_.position ? DisplayState::printed : DisplayState::normal;
+}
+
+bool PatternPreview::gatherPlacedPartChanges(std::vector<QRectF>& changed) {
+    const EntryProgress now = entryProgress();
+    const EntryProgress before = shownProgress_;
+    shownProgress_ = now;
+    // Every entry from one progress to the other, both included, may have
+    // changed its state; no other did.
+    const std::size_t first = std::min(before.position, now.position);
+    const std::size_t last = std::min(std::max(before.position, now.position), entryStart_.back());
+    if (!itemCacheValid_ || first >= entryStart_.back()) {
+        return true;
+    }
+    if (last - first > std::max(largestPartialRedraw, entryStart_.back() / 8)) {
+        return false;
+    }
+    for (std::size_t position = first; position <= last && position < entryStart_.back(); ++position) {
+        const auto [layer, index] = entryAt(position);
+        if (layerHasPlacedParts_[layer] != 0 && entriesOf(layer).wholeItem(index) == nullptr) {
+            const VeltranePatterns::DrawingRect frame = placedPartFrame(entriesOf(layer), index);
+            changed.emplace_back(frame.x, frame.y, frame.width, frame.height);
+        }
+    }
+    return true;
+}
+
+std::pair<std::size_t, std::size_t> PatternPreview::entryAt(std::size_t position) const {
+    const auto after = std::upper_bound(entryStart_.begin(), entryStart_.end(), position);
+    const auto layer = static_cast<std::size_t>(after - entryStart_.begin() - 1);
+    return {layer, position - entryStart_[layer]};
+}
+
+const VeltranePatterns::PatternItemList& PatternPreview::entriesOf(std::size_t layer) const {
+    return pattern_->solutionLayers()[layer].patternItems();
+}
+
+VeltranePatterns::DrawingRect PatternPreview::placedPartFrame(const VeltranePatterns::PatternItemList& list,
+                                                              std::size_t index) const {
+    const LayerLayout& layout = *laidOutWith_;
+    VeltranePatterns::DrawingRect frame = VeltranePatterns::frameOfLimits(
+        list.limits(index), layout.scale, layout.featureWidthInUnits, {layout.offsetX, layout.offsetY});
+    // As a layer takes a frame: placed at the origin when the place is not a
+    // number or infinite, empty when the size is.
+    const auto usableSize = [](double size) { return std::isfinite(size) && size > 0.0 ? size : 0.0; };
+    frame.x = std::isfinite(frame.x) ? frame.x : 0.0;
+    frame.y = std::isfinite(frame.y) ? frame.y : 0.0;
+    frame.width = usableSize(frame.width);
+    frame.height = usableSize(frame.height);
+    return frame;
+}
+
+std::optional<QRectF> PatternPreview::entryRect(std::size_t position) const {
+    const auto [layer, index] = entryAt(position);
+    const auto& list = entriesOf(layer);
+    if (list.wholeItem(index) != nullptr) {
+        const auto* whole = layerForPatternItem(static_cast<int>(layer), static_cast<int>(index));
+        return whole != nullptr ? std::optional<QRectF>(layerRect(*whole)) : std::nullopt;
+    }
+    const VeltranePatterns::DrawingRect frame = placedPartFrame(list, index);
+    return QRectF(frame.x, frame.y, frame.width, frame.height);
 }
 
 // ---- Solution layers ----------------------------------------------------------------------
@@ -280,6 +397,7 @@ void PatternPreview::setLayersHidden(const std::string& solutionName, bool hidde
             for (const auto& layer : patternItemLayers_[l]) {
                 layer->setVisible(!hidden);
             }
+            layerHidden_[l] = hidden ? 1 : 0;
         }
     }
     if (hidden) {
@@ -318,16 +436,11 @@ void PatternPreview::ensureLayerIndex() {
         return;
     }
     if (!layerOrderValid_) {
-        layersInDrawingOrder_.clear();
-        std::size_t layerCount = 0;
-        for (const auto& list : patternItemLayers_) {
-            layerCount += list.size();
-        }
-        layersInDrawingOrder_.reserve(layerCount);
+        layerCount_ = 0;
         PreviewLayerPixels extent;
         for (const auto& list : patternItemLayers_) {
+            layerCount_ += list.size();
             for (const auto& layer : list) {
-                layersInDrawingOrder_.push_back(layer.get());
                 extent.add(layerRect(*layer));
             }
         }
@@ -336,12 +449,12 @@ void PatternPreview::ensureLayerIndex() {
     }
     layerPixels_ = layerExtent_.within(itemCache_.size());
     if (!layerSegmentsValid_) {
-        layerSegments_.reset(layersInDrawingOrder_.size());
+        layerSegments_.reset(layerCount_);
         layerSegmentsValid_ = true;
     }
     layerIndexSize_ = itemCache_.size();
     layerIndexValid_ = true;
-    // The grid is needed only to redraw around a few layers: made then.
+    // The grid is needed only to redraw around a few entries: made then.
     layerGridValid_ = false;
 }
 
@@ -350,12 +463,8 @@ void PatternPreview::ensureLayerGrid() {
     if (layerGridValid_) {
         return;
     }
-    std::vector<QRectF> rects;
-    rects.reserve(layersInDrawingOrder_.size());
-    for (const PatternItemLayer* layer : layersInDrawingOrder_) {
-        rects.push_back(layerRect(*layer));
-    }
-    layerIndex_.rebuild(rects, QSizeF(itemCache_.size()));
+    layerIndex_.rebuild(entryStart_.back(), [this](std::size_t position) { return entryRect(position); },
+                        QSizeF(itemCache_.size()));
     layerGridValid_ = true;
 }
 
@@ -373,14 +482,53 @@ void PatternPreview::ensureItemCache() {
         clearPixels(itemCache_, paintedPixels_);
     }
     ensureLayerIndex();
-    paintedPixels_ = layerPixels_;
-    runOnPaintingThread([this] { paintEveryLayer(); });
+    if (laidOutWith_) {
+        stamps_.reset(laidOutWith_->scale, laidOutWith_->featureWidthInUnits);
+    }
+    QRect placedPixels;
+    runOnPaintingThread([this, &placedPixels] { placedPixels = paintEveryLayer(); });
+    paintedPixels_ = layerPixels_ | placedPixels;
     itemCacheValid_ = true;
 }
 
-void PatternPreview::paintEveryLayer() {
+// Where a placed part is painted: through the sequence of a full paint of the
+// cache, or through the painter of a redraw, clipped.
+struct PatternPreview::PlacedPartTarget {
+    VeltranePatterns::PlacedPartStamps::Target pixels;
+    QRect clip;
+    VeltranePatterns::PatternItemLayerSequence* sequence = nullptr;
+    QPainter* painter = nullptr;
+    // The pixels the stamps may have changed, and where the parts painted
+    // as layers lie.
+    QRect stamped;
+    PreviewLayerPixels painted;
+};
+
+void PatternPreview::paintPlacedPart(PlacedPartTarget& target, std::size_t layer, std::size_t index,
+                                     std::size_t position) {
+    const auto& list = entriesOf(layer);
+    const auto placed = list.placedPart(index);
+    const VeltranePatterns::DrawingRect frame = placedPartFrame(list, index);
+    const DisplayState state = placedPartState(position);
+    if (const auto changed = stamps_.stamp(target.pixels, target.clip, *placed->shape, placed->part, frame, state)) {
+        target.stamped |= *changed;
+        return;
+    }
+    PatternItemLayer& part = stamps_.layerOf(*placed->shape, placed->part, frame, state);
+    target.painted.add(layerRect(part));
+    if (target.sequence != nullptr) {
+        // No place among the layers' segments: a part is no layer of its own.
+        target.sequence->paint(part, std::numeric_limits<std::size_t>::max());
+    } else {
+        paintLayer(*target.painter, part);
+    }
+}
+
+QRect PatternPreview::paintEveryLayer() {
     QPainter painter(&itemCache_);
     VeltranePatterns::PatternItemLayerSequence sequence(painter, layerSegments_);
+    PlacedPartTarget target{VeltranePatterns::PlacedPartStamps::Target(itemCache_), itemCache_.rect(), &sequence,
+                            nullptr, {}, {}};
     // The lists in the order ensureLayerIndex() laid them out. A solution
     // layer's items are shown and hidden together (setLayersHidden), so a
     // hidden list is passed over whole rather than each layer asked: one
@@ -388,8 +536,21 @@ void PatternPreview::paintEveryLayer() {
     std::size_t position = 0;
     for (std::size_t l = 0; l < patternItemLayers_.size(); ++l) {
         const auto& list = patternItemLayers_[l];
-        if (disabledLayers_.contains(layerNames_[l])) {
+        if (layerHidden_[l] != 0) {
             position += list.size();
+            continue;
+        }
+        if (layerHasPlacedParts_[l] != 0) {
+            // The layers and placed parts in the order of the list.
+            const auto& entries = entriesOf(l);
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (entries.wholeItem(i) == nullptr) {
+                    paintPlacedPart(target, l, i, entryStart_[l] + i);
+                } else if (k < list.size() && drawableItemsBefore_[l][i + 1] != drawableItemsBefore_[l][i]) {
+                    sequence.paint(*list[k++], position++);
+                }
+            }
             continue;
         }
         // The layers some way ahead are fetched while this one is painted.
@@ -401,17 +562,18 @@ void PatternPreview::paintEveryLayer() {
             sequence.paint(*list[k], position++);
         }
     }
+    return target.stamped | target.painted.within(itemCache_.size());
 }
 
-void PatternPreview::redrawLayers(const std::vector<const PatternItemLayer*>& layers) {
+void PatternPreview::redrawAreas(const std::vector<QRectF>& areas) {
     // Print progress can step many times between two frames: the places are
     // redrawn once, when the view paints next.
-    if (layers.empty() || !itemCacheValid_) {
+    if (areas.empty() || !itemCacheValid_) {
         return;
     }
-    pendingRedraws_.insert(pendingRedraws_.end(), layers.begin(), layers.end());
-    // Past a share of all the layers, painting the cache afresh is cheaper.
-    if (pendingRedraws_.size() > std::max(largestPartialRedraw, layersInDrawingOrder_.size() / 8)) {
+    pendingRedraws_.insert(pendingRedraws_.end(), areas.begin(), areas.end());
+    // Past a share of all the entries, painting the cache afresh is cheaper.
+    if (pendingRedraws_.size() > std::max(largestPartialRedraw, entryStart_.back() / 8)) {
         invalidateItemCache();
         return;
     }
@@ -422,30 +584,44 @@ void PatternPreview::redrawPendingLayers() {
     if (pendingRedraws_.empty()) {
         return;
     }
-    std::sort(pendingRedraws_.begin(), pendingRedraws_.end());
-    pendingRedraws_.erase(std::unique(pendingRedraws_.begin(), pendingRedraws_.end()), pendingRedraws_.end());
     ensureLayerGrid();
     QPainter painter(&itemCache_);
-    for (const auto* changed : pendingRedraws_) {
-        const QRectF area = layerRect(*changed);
+    PlacedPartTarget target{VeltranePatterns::PlacedPartStamps::Target(itemCache_), {}, nullptr, &painter, {}, {}};
+    for (const QRectF& area : pendingRedraws_) {
         if (area.isEmpty()) {
             continue;
         }
+        // The pixels a clip to the area keeps: its edges rounded to the
+        // nearest pixel edge.
+        const int left = qRound(area.left());
+        const int top = qRound(area.top());
+        const QRect pixels(left, top, qRound(area.right()) - left, qRound(area.bottom()) - top);
         paintedPixels_ |= (area & QRectF(itemCache_.rect())).toAlignedRect();
         painter.save();
-        painter.setClipRect(area);
+        painter.setClipRect(pixels);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.fillRect(area, Qt::transparent);
+        painter.fillRect(pixels, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // Every visible layer under the area, in drawing order.
+        target.clip = pixels;
+        // Every visible entry under the area, in drawing order.
         for (const std::uint32_t position : layerIndex_.candidates(area)) {
-            PatternItemLayer& layer = *layersInDrawingOrder_[position];
-            if (layer.isVisible() && layerRect(layer).intersects(area)) {
-                paintLayer(painter, layer);
+            const auto [l, i] = entryAt(position);
+            if (layerHidden_[l] != 0) {
+                continue;
+            }
+            const std::optional<QRectF> rect = entryRect(position);
+            if (!rect || !rect->intersects(area)) {
+                continue;
+            }
+            if (entriesOf(l).wholeItem(i) == nullptr) {
+                paintPlacedPart(target, l, i, position);
+            } else {
+                paintLayer(painter, *layerForPatternItem(static_cast<int>(l), static_cast<int>(i)));
             }
         }
         painter.restore();
     }
+    paintedPixels_ |= target.stamped | target.painted.within(itemCache_.size());
     pendingRedraws_.clear();
 }
 
@@ -487,8 +663,13 @@ void PatternPreview::paintBackground(QPainter& painter, double scale, QPointF of
         const auto& solutionLayers = pattern_ ? pattern_->solutionLayers() : noLayers;
         if (currentlyPrintingLayer_ < static_cast<int>(solutionLayers.size())) {
             const auto& items = solutionLayers[static_cast<std::size_t>(currentlyPrintingLayer_)].patternItems();
-            if (currentlyPrintingItemInLayer_ >= 0 && currentlyPrintingItemInLayer_ < static_cast<int>(items.size())) {
-                const auto limits = items[static_cast<std::size_t>(currentlyPrintingItemInLayer_)]->limits();
+            const auto current = static_cast<std::size_t>(currentlyPrintingItemInLayer_);
+            const auto* whole = currentlyPrintingItemInLayer_ >= 0 && current < items.size() ? items.wholeItem(current)
+                                                                                              : nullptr;
+            // Read from the list: a placed part is not made to be measured;
+            // an empty entry has no box.
+            if (currentlyPrintingItemInLayer_ >= 0 && current < items.size() && (whole == nullptr || *whole)) {
+                const auto limits = items.limits(current);
                 const double left = limits.minX * scale + offset.x() - 20.0;
                 const double top = limits.minY * scale + offset.y() - 20.0;
                 const double right = limits.maxX * scale + offset.x() + 20.0;
