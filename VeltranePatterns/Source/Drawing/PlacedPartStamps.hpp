@@ -3,9 +3,11 @@
 // is painted once per display state and sub-pixel phase into a small image
 // (a stamp), as its own layer would paint it there, and the stamp is
 // composited at every place whose frame falls at that phase. The phase is the
-// frame's position past the whole pixel, taken down to an eighth of a pixel,
-// so a part lands within an eighth of a pixel of where its layer would
-// paint it; its colours, clip and coverage are the layer's.
+// frame's position past the whole pixel, in eighths of a pixel, and the
+// stamp is painted at the middle of its eighth, so a part lands within a
+// sixteenth of a pixel of where its layer would paint it; its colours, clip
+// and coverage are the layer's. (Sixteenths took half as long again to open
+// a layer of 100,000 pads, for stamps made four times as often.)
 //
 // Parts too large to stamp cheaply, selected parts (painted with a shadow)
 // and parts at places beyond plain numbers are not stamped: they are painted
