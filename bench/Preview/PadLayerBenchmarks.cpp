@@ -54,12 +54,18 @@ SharedShapePtr roundedRectangle(double width, double height) {
     const double x = width / 2.0 - r;
     const double y = height / 2.0 - r;
     std::vector<PatternItemPtr> parts;
-    parts.push_back(std::make_shared<const Polygon>(std::vector<Coordinate>{
-        {-x, -y - r, 0}, {x, -y - r, 0}, {x + r, -y, 0}, {x + r, y, 0}, {x, y + r, 0}, {-x, y + r, 0},
-        {-x - r, y, 0}, {-x - r, -y, 0}}));
+    parts.push_back(std::make_shared<const Polygon>(std::vector<Coordinate>{{-x, -y - r, 0},
+                                                                            {x, -y - r, 0},
+                                                                            {x + r, -y, 0},
+                                                                            {x + r, y, 0},
+                                                                            {x, y + r, 0},
+                                                                            {-x, y + r, 0},
+                                                                            {-x - r, y, 0},
+                                                                            {-x - r, -y, 0}}));
     for (const auto& [cx, cy] : {std::pair{-x, -y}, {x, -y}, {x, y}, {-x, y}}) {
         parts.push_back(std::make_shared<const ArcFill>(0.0, r, Coordinate{cx, cy, 0}, Zovudidova::degrees(0),
-                                                        Zovudidova::degrees(360), RotationalDirection::clockwise));
+                                                        Zovudidova::degrees(360),
+                                                        RotationalDirection::clockwise));
     }
     parts.push_back(rectangle(-x, -y - r, x, -y + r));
     parts.push_back(rectangle(x - r, -y, x + r, y));
@@ -83,11 +89,10 @@ std::shared_ptr<const Pattern> padLayer() {
     }
     std::vector<SolutionLayer> layers;
     layers.emplace_back(builder.build(), "copper");
-    return std::make_shared<const Pattern>(Zovudidova::DistanceUnit::microns, 1.0, 1.0, 50.0, std::nullopt,
-                                           std::nullopt, std::nullopt, std::nullopt, false, false, false,
-                                           std::move(layers), Pattern::Triple{},
-                                           Pattern::Triple{columns * 1270.3 + 2000.0,
-                                                           (padCount / columns) * 1905.7 + 2000.0, 0.0});
+    return std::make_shared<const Pattern>(
+        Zovudidova::DistanceUnit::microns, 1.0, 1.0, 50.0, std::nullopt, std::nullopt, std::nullopt,
+        std::nullopt, false, false, false, std::move(layers), Pattern::Triple{},
+        Pattern::Triple{columns * 1270.3 + 2000.0, (padCount / columns) * 1905.7 + 2000.0, 0.0});
 }
 
 const std::shared_ptr<const Pattern>& pattern() {

@@ -153,9 +153,9 @@ void PatternPreview::rebuildPatternItemLayers() {
                     auto layer = std::make_unique<PatternItemLayer>(drawable, fwu, scale);
                     // Items the current progress has passed are shown printed.
                     const int itemIndex = static_cast<int>(i);
-                    const bool printed = layerIndex < currentlyPrintingLayer_ ||
-                                         (layerIndex == currentlyPrintingLayer_ &&
-                                          itemIndex < currentlyPrintingItemInLayer_);
+                    const bool printed =
+                        layerIndex < currentlyPrintingLayer_ ||
+                        (layerIndex == currentlyPrintingLayer_ && itemIndex < currentlyPrintingItemInLayer_);
                     if (printed) {
                         layer->setState(DisplayState::printed);
                     }
@@ -245,7 +245,8 @@ PatternPreview::PatternItemLayer* PatternPreview::layerForPatternItem(int layer,
 
 // ---- Progress -------------------------------------------------------------------------------
 
-void PatternPreview::setLayerState(PatternItemLayer& layer, DisplayState state, std::vector<QRectF>& changed) {
+void PatternPreview::setLayerState(PatternItemLayer& layer, DisplayState state,
+                                   std::vector<QRectF>& changed) {
     if (layer.state() != state) {
         layer.setState(state);
         changed.push_back(layerRect(layer));
@@ -463,8 +464,9 @@ void PatternPreview::ensureLayerGrid() {
     if (layerGridValid_) {
         return;
     }
-    layerIndex_.rebuild(entryStart_.back(), [this](std::size_t position) { return entryRect(position); },
-                        QSizeF(itemCache_.size()));
+    layerIndex_.rebuild(
+        entryStart_.back(), [this](std::size_t position) { return entryRect(position); },
+        QSizeF(itemCache_.size()));
     layerGridValid_ = true;
 }
 
@@ -494,10 +496,14 @@ void PatternPreview::ensureItemCache() {
 // Where a placed part is painted: through the sequence of a full paint of the
 // cache, or through the painter of a redraw, clipped.
 struct PatternPreview::PlacedPartTarget {
+    PlacedPartTarget(QImage& image, const QRect& clip, VeltranePatterns::PatternItemLayerSequence* sequence,
+                     QPainter* painter)
+        : pixels(image), clip(clip), sequence(sequence), painter(painter) {}
+
     VeltranePatterns::PlacedPartStamps::Target pixels;
     QRect clip;
-    VeltranePatterns::PatternItemLayerSequence* sequence = nullptr;
-    QPainter* painter = nullptr;
+    VeltranePatterns::PatternItemLayerSequence* sequence;
+    QPainter* painter;
     // The pixels the stamps may have changed, and where the parts painted
     // as layers lie.
     QRect stamped;
@@ -510,7 +516,8 @@ void PatternPreview::paintPlacedPart(PlacedPartTarget& target, std::size_t layer
     const auto placed = list.placedPart(index);
     const VeltranePatterns::DrawingRect frame = placedPartFrame(list, index);
     const DisplayState state = placedPartState(position);
-    if (const auto changed = stamps_.stamp(target.pixels, target.clip, *placed->shape, placed->part, frame, state)) {
+    if (const auto changed =
+            stamps_.stamp(target.pixels, target.clip, *placed->shape, placed->part, frame, state)) {
         target.stamped |= *changed;
         return;
     }
@@ -527,8 +534,7 @@ void PatternPreview::paintPlacedPart(PlacedPartTarget& target, std::size_t layer
 QRect PatternPreview::paintEveryLayer() {
     QPainter painter(&itemCache_);
     VeltranePatterns::PatternItemLayerSequence sequence(painter, layerSegments_);
-    PlacedPartTarget target{VeltranePatterns::PlacedPartStamps::Target(itemCache_), itemCache_.rect(), &sequence,
-                            nullptr, {}, {}};
+    PlacedPartTarget target(itemCache_, itemCache_.rect(), &sequence, nullptr);
     // The lists in the order ensureLayerIndex() laid them out. A solution
     // layer's items are shown and hidden together (setLayersHidden), so a
     // hidden list is passed over whole rather than each layer asked: one
@@ -586,7 +592,7 @@ void PatternPreview::redrawPendingLayers() {
     }
     ensureLayerGrid();
     QPainter painter(&itemCache_);
-    PlacedPartTarget target{VeltranePatterns::PlacedPartStamps::Target(itemCache_), {}, nullptr, &painter, {}, {}};
+    PlacedPartTarget target(itemCache_, {}, nullptr, &painter);
     for (const QRectF& area : pendingRedraws_) {
         if (area.isEmpty()) {
             continue;
@@ -664,11 +670,13 @@ void PatternPreview::paintBackground(QPainter& painter, double scale, QPointF of
         if (currentlyPrintingLayer_ < static_cast<int>(solutionLayers.size())) {
             const auto& items = solutionLayers[static_cast<std::size_t>(currentlyPrintingLayer_)].patternItems();
             const auto current = static_cast<std::size_t>(currentlyPrintingItemInLayer_);
-            const auto* whole = currentlyPrintingItemInLayer_ >= 0 && current < items.size() ? items.wholeItem(current)
-                                                                                              : nullptr;
+            const auto* whole = currentlyPrintingItemInLayer_ >= 0 && current < items.size()
+                                    ? items.wholeItem(current)
+                                    : nullptr;
             // Read from the list: a placed part is not made to be measured;
             // an empty entry has no box.
-            if (currentlyPrintingItemInLayer_ >= 0 && current < items.size() && (whole == nullptr || *whole)) {
+            if (currentlyPrintingItemInLayer_ >= 0 && current < items.size() &&
+                (whole == nullptr || *whole)) {
                 const auto limits = items.limits(current);
                 const double left = limits.minX * scale + offset.x() - 20.0;
                 const double top = limits.minY * scale + offset.y() - 20.0;

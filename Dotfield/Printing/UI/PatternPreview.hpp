@@ -146,7 +146,8 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // cache at the next paint.
     void redrawAreas(const std::vector<QRectF>& areas);
     void redrawPendingLayers();
-    void setLayerState(PatternItemLayer& layer, VeltranePatterns::DisplayState state, std::vector<QRectF>& changed);
+    void setLayerState(PatternItemLayer& layer, VeltranePatterns::DisplayState state,
+                       std::vector<QRectF>& changed);
 
     // Where the print progress stands among the entries of every solution
     // layer, one after another: the placed parts before it are shown
@@ -172,7 +173,8 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // Paints the placed part at the position onto the cache through the
     // sequence (the painter's layers), or within the clip through the painter.
     struct PlacedPartTarget;
-    void paintPlacedPart(PlacedPartTarget& target, std::size_t layer, std::size_t index, std::size_t position);
+    void paintPlacedPart(PlacedPartTarget& target, std::size_t layer, std::size_t index,
+                         std::size_t position);
 
     // What the layers' frames were last made from, compared exactly.
     struct LayerLayout {

@@ -6,11 +6,13 @@
 namespace Dotfield {
 
 void PreviewLayerIndex::rebuild(const std::vector<QRectF>& rects, QSizeF viewSize) {
-    rebuild(rects.size(), [&rects](std::size_t position) { return std::optional<QRectF>(rects[position]); },
-            viewSize);
+    rebuild(
+        rects.size(), [&rects](std::size_t position) { return std::optional<QRectF>(rects[position]); },
+        viewSize);
 }
 
-void PreviewLayerIndex::rebuild(std::size_t count, const std::function<std::optional<QRectF>(std::size_t)>& rectOf,
+void PreviewLayerIndex::rebuild(std::size_t count,
+                                const std::function<std::optional<QRectF>(std::size_t)>& rectOf,
                                 QSizeF viewSize) {
     columns_ = std::max(1, static_cast<int>(std::ceil(viewSize.width() / cellSize)));
     rows_ = std::max(1, static_cast<int>(std::ceil(viewSize.height() / cellSize)));

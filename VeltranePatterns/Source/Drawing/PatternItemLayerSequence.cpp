@@ -189,8 +189,10 @@ std::optional<StrokedSegment> SegmentDrawingContext::placedSegment(const QLineF&
     const QLineF line(segment.x1() + position_.x(), segment.y1() + position_.y(), segment.x2() + position_.x(),
                       segment.y2() + position_.y());
     const QRectF clipArea = bounds_.translated(position_);
-    if (!devicePixels_ || !isPlainCoordinate(line.x1()) || !isPlainCoordinate(line.y1()) || !isPlainCoordinate(line.x2()) || !isPlainCoordinate(line.y2()) ||
-        !isPlainCoordinate(clipArea.left()) || !isPlainCoordinate(clipArea.top()) || !isPlainCoordinate(clipArea.right()) || !isPlainCoordinate(clipArea.bottom())) {
+    if (!devicePixels_ || !isPlainCoordinate(line.x1()) || !isPlainCoordinate(line.y1()) ||
+        !isPlainCoordinate(line.x2()) || !isPlainCoordinate(line.y2()) ||
+        !isPlainCoordinate(clipArea.left()) || !isPlainCoordinate(clipArea.top()) ||
+        !isPlainCoordinate(clipArea.right()) || !isPlainCoordinate(clipArea.bottom())) {
         return std::nullopt;
     }
     const double reach = strokeReach(penWidth, penCap);

@@ -39,7 +39,9 @@ inline void over(std::uint32_t& destination, std::uint32_t source) {
     }
 }
 
-int stateSlot(DisplayState state) { return state == DisplayState::printed ? 1 : 0; }
+int stateSlot(DisplayState state) {
+    return state == DisplayState::printed ? 1 : 0;
+}
 
 } // namespace
 
@@ -101,8 +103,8 @@ PlacedPartStamps::Part& PlacedPartStamps::partOf(const SharedShape& shape, std::
     auto& record = lastShapeRecord_->parts[part];
     if (!record) {
         record = std::make_unique<Part>();
-        record->layer =
-            std::make_unique<PatternItemLayer>(makeDrawablePatternItem(shape.part(part)), featureWidth_, scaleFactor_);
+        record->layer = std::make_unique<PatternItemLayer>(makeDrawablePatternItem(shape.part(part)),
+                                                           featureWidth_, scaleFactor_);
         const DrawingRect frame = frameOfLimits(shape.part(part)->limits(), scaleFactor_, featureWidth_, {});
         record->width = frame.width;
         record->height = frame.height;
@@ -113,16 +115,17 @@ PlacedPartStamps::Part& PlacedPartStamps::partOf(const SharedShape& shape, std::
     return *record;
 }
 
-PatternItemLayer& PlacedPartStamps::layerOf(const SharedShape& shape, std::size_t part, const DrawingRect& frame,
-                                            DisplayState state) {
+PatternItemLayer& PlacedPartStamps::layerOf(const SharedShape& shape, std::size_t part,
+                                            const DrawingRect& frame, DisplayState state) {
     PatternItemLayer& layer = *partOf(shape, part).layer;
     layer.setState(state);
     layer.setFrame(frame);
     return layer;
 }
 
-std::optional<QRect> PlacedPartStamps::stamp(const Target& target, const QRect& clip, const SharedShape& shape,
-                                             std::size_t part, const DrawingRect& frame, DisplayState state) {
+std::optional<QRect> PlacedPartStamps::stamp(const Target& target, const QRect& clip,
+                                             const SharedShape& shape, std::size_t part,
+                                             const DrawingRect& frame, DisplayState state) {
     if (state == DisplayState::selected || !isPlainCoordinate(frame.x) || !isPlainCoordinate(frame.y)) {
         return std::nullopt;
     }
@@ -145,9 +148,10 @@ std::optional<QRect> PlacedPartStamps::stamp(const Target& target, const QRect& 
     }
     const int width = changed.width();
     for (int y = changed.top(); y <= changed.bottom(); ++y) {
-        const std::uint32_t* from = stamp->pixels.data() +
-                                    static_cast<std::size_t>(y - area.top()) * static_cast<std::size_t>(area.width()) +
-                                    static_cast<std::size_t>(changed.left() - area.left());
+        const std::uint32_t* from =
+            stamp->pixels.data() +
+            static_cast<std::size_t>(y - area.top()) * static_cast<std::size_t>(area.width()) +
+            static_cast<std::size_t>(changed.left() - area.left());
         std::uint32_t* to = target.bits + static_cast<std::size_t>(y) * target.stride +
                             static_cast<std::size_t>(changed.left());
         for (int x = 0; x < width; ++x) {
@@ -157,8 +161,10 @@ std::optional<QRect> PlacedPartStamps::stamp(const Target& target, const QRect& 
     return changed;
 }
 
-const PlacedPartStamps::Stamp* PlacedPartStamps::stampOf(Part& part, DisplayState state, int phaseX, int phaseY) {
-    auto& slot = part.stamps[static_cast<std::size_t>((stateSlot(state) * phases + phaseY) * phases + phaseX)];
+const PlacedPartStamps::Stamp* PlacedPartStamps::stampOf(Part& part, DisplayState state, int phaseX,
+                                                         int phaseY) {
+    auto& slot =
+        part.stamps[static_cast<std::size_t>((stateSlot(state) * phases + phaseY) * phases + phaseX)];
     if (slot) {
         return slot.get();
     }
@@ -185,20 +191,28 @@ const PlacedPartStamps::Stamp* PlacedPartStamps::stampOf(Part& part, DisplayStat
         layer.paint(&painter);
     }
     // Only the pixels the part painted are kept.
-    QRect area;
+    int left = width;
+    int right = -1;
+    int top = height;
+    int bottom = -1;
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(scratch_.constScanLine(y));
         for (int x = 0; x < width; ++x) {
             if (row[x] != 0) {
-                area |= QRect(x, y, 1, 1);
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
         }
     }
+    const QRect area = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     auto made = std::make_unique<Stamp>();
     made->area = area;
     made->pixels.resize(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()));
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        std::memcpy(made->pixels.data() + static_cast<std::size_t>(y - area.top()) * static_cast<std::size_t>(area.width()),
+        std::memcpy(made->pixels.data() +
+                        static_cast<std::size_t>(y - area.top()) * static_cast<std::size_t>(area.width()),
                     reinterpret_cast<const std::uint32_t*>(scratch_.constScanLine(y)) + area.left(),
                     static_cast<std::size_t>(area.width()) * 4);
     }

@@ -27,11 +27,13 @@ using Zovudidova::degrees;
 
 namespace {
 
-PatternItemPtr polygon(std::vector<Coordinate> points) { return std::make_shared<const Polygon>(std::move(points)); }
+PatternItemPtr polygon(std::vector<Coordinate> points) {
+    return std::make_shared<const Polygon>(std::move(points));
+}
 
 PatternItemPtr arcFill(double inside, double outside, double sweep) {
-    return std::make_shared<const ArcFill>(inside, outside, Coordinate{15, -10, 0}, degrees(30), degrees(30 + sweep),
-                                           RotationalDirection::counterClockwise);
+    return std::make_shared<const ArcFill>(inside, outside, Coordinate{15, -10, 0}, degrees(30),
+                                           degrees(30 + sweep), RotationalDirection::counterClockwise);
 }
 
 // A canvas that is not blank, so that compositing over it shows.
@@ -39,7 +41,8 @@ QImage canvas() {
     QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            image.setPixel(x, y, qPremultiply(qRgba(40 * (x % 7), 255 - 30 * (y % 5), 90, 120 + 9 * ((x + y) % 15))));
+            image.setPixel(
+                x, y, qPremultiply(qRgba(40 * (x % 7), 255 - 30 * (y % 5), 90, 120 + 9 * ((x + y) % 15))));
         }
     }
     return image;
@@ -100,22 +103,27 @@ TEST(PlacedPartStamps, StampsPaintAsThePartsLayer) {
             PlacedPartStamps stamps;
             stamps.reset(part.scale, 5.0);
             for (int trial = 0; trial < 12; ++trial) {
-                const DrawingRect anywhere = frameOfLimits(part.item->limits(), part.scale, 5.0,
-                                                           {place(random), place(random)});
+                const DrawingRect anywhere =
+                    frameOfLimits(part.item->limits(), part.scale, 5.0, {place(random), place(random)});
                 // The middle of the phase the frame falls in.
                 const auto middle = [](double at) {
                     const double whole = std::floor(at);
-                    return whole + (std::floor((at - whole) * PlacedPartStamps::phases) + 0.5) / PlacedPartStamps::phases;
+                    return whole + (std::floor((at - whole) * PlacedPartStamps::phases) + 0.5) /
+                                       PlacedPartStamps::phases;
                 };
-                const DrawingRect centred{middle(anywhere.x), middle(anywhere.y), anywhere.width, anywhere.height};
+                const DrawingRect centred{middle(anywhere.x), middle(anywhere.y), anywhere.width,
+                                          anywhere.height};
 
                 QImage stamped = canvas();
                 const PlacedPartStamps::Target target(stamped);
                 ASSERT_TRUE(stamps.stamp(target, stamped.rect(), shape, 0, anywhere, state)) << part.what;
                 const std::string what = std::string(part.what) + ", trial " + std::to_string(trial);
-                EXPECT_LE(largestDifference(stamped, paintedByLayer(part.item, part.scale, 5.0, centred, state)), 1)
+                EXPECT_LE(
+                    largestDifference(stamped, paintedByLayer(part.item, part.scale, 5.0, centred, state)), 1)
                     << what;
-                EXPECT_LE(largestDifference(stamped, paintedByLayer(part.item, part.scale, 5.0, anywhere, state)), 32)
+                EXPECT_LE(
+                    largestDifference(stamped, paintedByLayer(part.item, part.scale, 5.0, anywhere, state)),
+                    32)
                     << what;
             }
         }
@@ -130,7 +138,8 @@ TEST(PlacedPartStamps, StampsKeepToTheirClip) {
     stamps.reset(part.scale, 5.0);
     const DrawingRect frame = frameOfLimits(part.item->limits(), part.scale, 5.0, {20.3, 17.6});
     QImage whole = canvas();
-    ASSERT_TRUE(stamps.stamp(PlacedPartStamps::Target(whole), whole.rect(), shape, 0, frame, DisplayState::normal));
+    ASSERT_TRUE(
+        stamps.stamp(PlacedPartStamps::Target(whole), whole.rect(), shape, 0, frame, DisplayState::normal));
     for (const QRect clip : {QRect(20, 17, 12, 30), QRect(0, 25, 64, 3), QRect(40, 40, 10, 10)}) {
         QImage clipped = canvas();
         const auto changed =

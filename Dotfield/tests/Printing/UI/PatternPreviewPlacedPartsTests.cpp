@@ -80,7 +80,8 @@ SharedShapePtr randomShape(std::mt19937& random) {
             for (int c = 0; c < n; ++c) {
                 const double angle = 2.0 * M_PI * (c + unit(random) * 0.8) / n;
                 const double reach = 40.0 + unit(random) * 200.0;
-                corners.push_back({centre.x + reach * std::cos(angle), centre.y + reach * std::sin(angle), 0});
+                corners.push_back(
+                    {centre.x + reach * std::cos(angle), centre.y + reach * std::sin(angle), 0});
             }
             parts.push_back(std::make_shared<const Polygon>(std::move(corners)));
         } else {
@@ -144,9 +145,9 @@ Layers layersOf(const std::vector<SharedShapePtr>& shapes, const std::vector<Lay
         placed.emplace_back(std::move(reordered), plan.name);
     }
     const auto patternOf = [extent](std::vector<SolutionLayer> layers) {
-        return std::make_shared<const Pattern>(Zovudidova::DistanceUnit::microns, 1.0, 1.0, 50.0, std::nullopt,
-                                               std::nullopt, std::nullopt, std::nullopt, false, false, false,
-                                               std::move(layers), Pattern::Triple{},
+        return std::make_shared<const Pattern>(Zovudidova::DistanceUnit::microns, 1.0, 1.0, 50.0,
+                                               std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                                               false, false, std::move(layers), Pattern::Triple{},
                                                Pattern::Triple{extent, extent, 0.0});
     };
     return {patternOf(std::move(placed)), patternOf(std::move(whole))};
@@ -213,8 +214,9 @@ Difference differenceOf(const QImage& actual, const QImage& expected) {
         const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
         const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
         for (int x = 0; x < actual.width(); ++x) {
-            const int largest = std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
-                                          std::abs(qBlue(a[x]) - qBlue(e[x])), std::abs(qAlpha(a[x]) - qAlpha(e[x]))});
+            const int largest =
+                std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
+                          std::abs(qBlue(a[x]) - qBlue(e[x])), std::abs(qAlpha(a[x]) - qAlpha(e[x]))});
             difference.largest = std::max(difference.largest, largest);
             difference.pixels += largest > 2 ? 1 : 0;
         }
@@ -262,9 +264,9 @@ using namespace PlacedPartsTests;
 
 TEST(PatternPreviewPlacedParts, PadsShowAsTheItemsHeldWhole) {
     std::mt19937 random(7);
-    const Layers layers = layersOf(padShapes(),
-                                   {{"pads", padGrid(12, 8, 1650.3), 0}, {"board", padGrid(6, 5, 3100.7), 3}},
-                                   24000.0, random);
+    const Layers layers =
+        layersOf(padShapes(), {{"pads", padGrid(12, 8, 1650.3), 0}, {"board", padGrid(6, 5, 3100.7), 3}},
+                 24000.0, random);
     // The placed layer keeps no layer per part; the board's lines have theirs.
     {
         auto preview = previewOf(layers.placed, {QSize(300, 300), 24000.0});
@@ -281,10 +283,10 @@ TEST(PatternPreviewPlacedParts, PadsShowAsTheItemsHeldWhole) {
         {"small, parts of a pixel or two", {QSize(160, 150), 24000.0}, nullptr},
         {"medium", {QSize(610, 600), 24000.0}, "preview-placed-pads"},
         {"large, parts too large to stamp", {QSize(1400, 1400), 12000.0}, nullptr},
-        {"pads printing", {QSize(610, 600), 24000.0, 0, static_cast<int>(pads / 2)}, "preview-placed-pads-printing"},
-        {"board printing, pads printed",
-         {QSize(610, 600), 24000.0, 1, 20},
-         nullptr},
+        {"pads printing",
+         {QSize(610, 600), 24000.0, 0, static_cast<int>(pads / 2)},
+         "preview-placed-pads-printing"},
+        {"board printing, pads printed", {QSize(610, 600), 24000.0, 1, 20}, nullptr},
         {"every layer printed", {QSize(610, 600), 24000.0, 1, 1000}, nullptr},
         {"pads hidden while printing", {QSize(610, 600), 24000.0, 1, 7, {"pads"}}, nullptr},
         {"board hidden", {QSize(300, 290), 24000.0, 0, 40, {"board"}}, nullptr},
@@ -300,8 +302,8 @@ TEST(PatternPreviewPlacedParts, PadsShowAsTheItemsHeldWhole) {
 TEST(PatternPreviewPlacedParts, ProgressStepsShowAsANewView) {
     std::mt19937 random(11);
     const Layers layers =
-        layersOf(padShapes(), {{"pads", padGrid(10, 10, 1900.1), 4}, {"more", padGrid(5, 5, 3500.3), 0}}, 24000.0,
-                 random);
+        layersOf(padShapes(), {{"pads", padGrid(10, 10, 1900.1), 4}, {"more", padGrid(5, 5, 3500.3), 0}},
+                 24000.0, random);
     const View start{QSize(480, 470), 24000.0, 0, 100};
     auto preview = previewOf(layers.placed, start);
     rendered(*preview);
@@ -343,8 +345,9 @@ TEST(PatternPreviewPlacedParts, RandomShapesPlacesAndScalesShowAsTheItemsHeldWho
         for (auto& plan : plans) {
             const int count = 5 + static_cast<int>(random() % 60);
             for (int p = 0; p < count; ++p) {
-                plan.placements.push_back({static_cast<std::uint32_t>(random() % shapes.size()),
-                                           {300.0 + unit(random) * 9000.0, 300.0 + unit(random) * 9000.0, 0.0}});
+                plan.placements.push_back(
+                    {static_cast<std::uint32_t>(random() % shapes.size()),
+                     {300.0 + unit(random) * 9000.0, 300.0 + unit(random) * 9000.0, 0.0}});
             }
         }
         const Layers layers = layersOf(shapes, plans, 10000.0, random);
@@ -352,8 +355,8 @@ TEST(PatternPreviewPlacedParts, RandomShapesPlacesAndScalesShowAsTheItemsHeldWho
         View view{QSize(side, side + static_cast<int>(random() % 40)), 10000.0};
         if (random() % 2 == 0) {
             view.printingLayer = static_cast<int>(random() % 2);
-            view.printingItem =
-                static_cast<int>(random() % layers.placed->solutionLayers()[view.printingLayer].patternItems().size());
+            view.printingItem = static_cast<int>(
+                random() % layers.placed->solutionLayers()[view.printingLayer].patternItems().size());
         }
         if (random() % 4 == 0) {
             view.hidden.push_back(random() % 2 == 0 ? "A" : "B");
