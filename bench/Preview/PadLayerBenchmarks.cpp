@@ -14,7 +14,6 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -22,25 +21,19 @@
 #include "Dotfield/Printing/UI/PatternPreview.hpp"
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/Pattern/PatternItemList.hpp"
+#include "bench/Preview/OffscreenApplication.hpp"
 #include "bench/ProcessorSeconds.hpp"
 
 // Named apart: the benchmark files are compiled as one.
 namespace PadLayer {
 namespace {
 
+using PreviewBench::application;
+
 using namespace VeltranePatterns;
 
 constexpr int padCount = 100000;
 constexpr int columns = 400;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "PadLayerBenchmarks";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 PatternItemPtr rectangle(double left, double top, double right, double bottom) {
     return std::make_shared<const Polygon>(
