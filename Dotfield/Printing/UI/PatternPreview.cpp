@@ -107,6 +107,7 @@ void PatternPreview::rebuildPatternItemLayers() {
     entryStart_.assign(1, 0);
     // The shapes of the pattern shown before may be gone.
     stamps_.forgetShapes();
+    shownPattern_ = pattern_;
     layerSegmentsValid_ = false;
     layerOrderValid_ = false;
     invalidateLayerIndex();
@@ -351,7 +352,7 @@ std::pair<std::size_t, std::size_t> PatternPreview::entryAt(std::size_t position
 }
 
 const VeltranePatterns::PatternItemList& PatternPreview::entriesOf(std::size_t layer) const {
-    return pattern_->solutionLayers()[layer].patternItems();
+    return shownPattern_->solutionLayers()[layer].patternItems();
 }
 
 VeltranePatterns::DrawingRect PatternPreview::placedPartFrame(const VeltranePatterns::PatternItemList& list,

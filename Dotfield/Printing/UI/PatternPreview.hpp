@@ -205,6 +205,9 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // The position of each solution layer's first entry among all entries,
     // and one past the last.
     std::vector<std::size_t> entryStart_;
+    // The pattern the layers were built from: its lists hold the placed
+    // parts, read as they are painted, whatever pattern is set meanwhile.
+    std::shared_ptr<const VeltranePatterns::Pattern> shownPattern_;
     // The progress the placed parts were last shown at.
     EntryProgress shownProgress_;
     VeltranePatterns::PlacedPartStamps stamps_;

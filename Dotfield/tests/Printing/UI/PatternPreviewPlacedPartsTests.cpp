@@ -272,6 +272,16 @@ TEST(PatternPreviewPlacedParts, PadsShowAsTheItemsHeldWhole) {
         auto preview = previewOf(layers.placed, {QSize(300, 300), 24000.0});
         EXPECT_TRUE(preview->patternItemLayers()[0].empty());
         EXPECT_EQ(preview->patternItemLayers()[1].size(), 10U);
+        // A pattern set but not yet built into layers: the view repainted at
+        // another size still shows the layers it has.
+        rendered(*preview);
+        preview->setPattern(std::make_shared<const Pattern>(
+            Zovudidova::DistanceUnit::microns, 1.0, 1.0, 50.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            false, false, false, std::vector<SolutionLayer>{}, Pattern::Triple{}, Pattern::Triple{1.0, 1.0, 0.0}));
+        preview->resize(320, 310);
+        EXPECT_EQ(differenceOf(rendered(*preview), rendered(*previewOf(layers.placed, {QSize(320, 310), 24000.0})))
+                      .pixels,
+                  0);
     }
     const std::size_t pads = layers.placed->solutionLayers()[0].patternItems().size();
     struct Case {
