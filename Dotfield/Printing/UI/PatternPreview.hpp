@@ -38,6 +38,10 @@
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSegments.hpp"
 #include "VeltranePatterns/Source/Drawing/PlacedPartStamps.hpp"
 
+namespace VeltranePatterns {
+class PatternItemLayerSequence;
+} // namespace VeltranePatterns
+
 namespace Dotfield {
 
 class PatternPreview : public QWidget, public PatternPreviewTarget {
@@ -121,6 +125,13 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Above this many state changes a step redraws the whole cache.
+    static constexpr std::size_t largestPartialRedraw = 64;
+    // Where the layer lies in the view.
+    static QRectF layerRect(const PatternItemLayer& layer);
+    // Paints the layer at its position through the painter, as the layer paints itself.
+    static void paintLayer(QPainter& painter, PatternItemLayer& layer);
+
     double featureWidthInUnits() const { return featureWidth_ / scalingFromUnitsToMicrons_; }
     // The number of drawable items before the pattern item (item index in the
     // pattern's list), i.e. its index in the layer list when it draws.
@@ -170,9 +181,24 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
                                                   std::size_t index) const;
     // The rectangle of the entry at the position, none when it does not draw.
     std::optional<QRectF> entryRect(std::size_t position) const;
+    // Where a placed part is painted: through the sequence of a full paint of the
+    // cache, or through the painter of a redraw, clipped.
+    struct PlacedPartTarget {
+        PlacedPartTarget(QImage& image, const QRect& clip, VeltranePatterns::PatternItemLayerSequence* sequence,
+                         QPainter* painter)
+            : pixels(image), clip(clip), sequence(sequence), painter(painter) {}
+
+        VeltranePatterns::PlacedPartStamps::Target pixels;
+        QRect clip;
+        VeltranePatterns::PatternItemLayerSequence* sequence;
+        QPainter* painter;
+        // The pixels the stamps may have changed, and where the parts painted
+        // as layers lie.
+        QRect stamped;
+        PreviewLayerPixels painted;
+    };
     // Paints the placed part at the position onto the cache through the
     // sequence (the painter's layers), or within the clip through the painter.
-    struct PlacedPartTarget;
     void paintPlacedPart(PlacedPartTarget& target, std::size_t layer, std::size_t index,
                          std::size_t position);
 
@@ -203,8 +229,8 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     std::vector<char> layerHidden_;
     std::vector<char> layerHasPlacedParts_;
     // The position of each solution layer's first entry among all entries,
-    // and one past the last.
-    std::vector<std::size_t> entryStart_;
+    // and one past the last (no entries before a pattern is shown).
+    std::vector<std::size_t> entryStart_ = std::vector<std::size_t>(1, 0);
     // The pattern the layers were built from: its lists hold the placed
     // parts, read as they are painted, whatever pattern is set meanwhile.
     std::shared_ptr<const VeltranePatterns::Pattern> shownPattern_;

@@ -267,6 +267,21 @@ TEST(PatternPreviewPlacedParts, PadsShowAsTheItemsHeldWhole) {
     const Layers layers =
         layersOf(padShapes(), {{"pads", padGrid(12, 8, 1650.3), 0}, {"board", padGrid(6, 5, 3100.7), 3}},
                  24000.0, random);
+    // Progress given before any pattern is shown, then the pattern.
+    {
+        PatternPreview preview;
+        preview.resize(300, 300);
+        preview.setLowerLeft({0.0, 24000.0});
+        preview.setUpperRight({24000.0, 0.0});
+        preview.setCurrentlyPrinting(0, 5);
+        rendered(preview);
+        preview.setPattern(layers.placed);
+        preview.rebuildPatternItemLayers();
+        preview.setCurrentlyPrinting(0, 6);
+        EXPECT_EQ(differenceOf(rendered(preview), rendered(*previewOf(layers.placed, {QSize(300, 300), 24000.0, 0, 6})))
+                      .pixels,
+                  0);
+    }
     // The placed layer keeps no layer per part; the board's lines have theirs.
     {
         auto preview = previewOf(layers.placed, {QSize(300, 300), 24000.0});
