@@ -2,7 +2,8 @@
 // pad a placement of one of 16 rounded-rectangle shapes of nine parts (an
 // outline, a disc at each corner, a bar along each side), 900,000 entries.
 // Opening (the layers built, laid out and the item cache painted), painting
-// the cache again after a change of scale, and one print-progress step. The
+// the cache again after a change of scale, the first print-progress step
+// and any later one. The
 // memory the open preview keeps and the rise of the process's peak on the
 // first opening are reported as counters.
 
@@ -158,6 +159,24 @@ void repaintPadLayerAtNewScale(benchmark::State& state) {
     }
 }
 BENCHMARK(repaintPadLayerAtNewScale)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The first progress step of a print: the grid of where the entries lie is
+// made, then the two parts whose states changed are redrawn.
+void padLayerFirstProgressStep(benchmark::State& state) {
+    application();
+    QImage target(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto preview = previewOf(pattern());
+        preview->render(&target);
+        preview->setCurrentlyPrintingLayer(0);
+        preview->setCurrentlyPrintingItemInLayer(0);
+        state.SetIterationTime(BenchmarkClocks::processSecondsOf([&] {
+            preview->setCurrentlyPrintingItemInLayer(1);
+            preview->render(&target);
+        }));
+    }
+}
+BENCHMARK(padLayerFirstProgressStep)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // One part printed further, and the view painted.
 void padLayerProgressStep(benchmark::State& state) {
