@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -21,20 +20,14 @@
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLReader.hpp"
+#include "bench/Preview/OffscreenApplication.hpp"
 #include "bench/ProcessorSeconds.hpp"
 
 namespace {
 
-constexpr int itemCount = 100000;
+using PreviewBench::application;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "PreviewBenchmarks";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+constexpr int itemCount = 100000;
 
 // A pattern file of short lines on a 400 × 250 grid, two solution layers.
 const std::filesystem::path& patternFile() {

@@ -25,13 +25,6 @@ namespace {
 // the items there still show.
 const QColor outOfReachColour(220, 0, 0, 90);
 
-// Above this many state changes a step redraws the whole cache.
-constexpr std::size_t largestPartialRedraw = 64;
-
-QRectF layerRect(const VeltranePatterns::PatternItemLayer& layer) {
-    return {layer.pos(), layer.bounds().size()};
-}
-
 // Makes the pixels of the area of a 32-bit premultiplied image transparent,
 // as fill(Qt::transparent) does.
 void clearPixels(QImage& image, const QRect& area) {
@@ -45,14 +38,16 @@ void clearPixels(QImage& image, const QRect& area) {
     }
 }
 
-void paintLayer(QPainter& painter, VeltranePatterns::PatternItemLayer& layer) {
+} // namespace
+
+QRectF PatternPreview::layerRect(const PatternItemLayer& layer) { return {layer.pos(), layer.bounds().size()}; }
+
+void PatternPreview::paintLayer(QPainter& painter, PatternItemLayer& layer) {
     painter.save();
     painter.translate(layer.pos());
     layer.paint(&painter);
     painter.restore();
 }
-
-} // namespace
 
 PatternPreview::PatternPreview(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -102,57 +97,84 @@ void PatternPreview::rebuildPatternItemLayers() {
     patternItemLayers_.clear();
     drawableItemsBefore_.clear();
     layerNames_.clear();
+    layerHidden_.clear();
+    layerHasPlacedParts_.clear();
+    entryStart_.assign(1, 0);
+    // The shapes of the pattern shown before may be gone.
+    stamps_.forgetShapes();
+    shownPattern_ = pattern_;
     layerSegmentsValid_ = false;
     layerOrderValid_ = false;
     invalidateLayerIndex();
     if (!pattern_) {
+        shownProgress_ = {};
         return;
     }
     const double fwu = featureWidthInUnits();
     laidOutWith_ = LayerLayout{scale, offset.x(), offset.y(), fwu};
-    // The drawable views of the items in one array, made to its full size
-    // first so that none moves: each layer shares it, where a view of its own
-    // cost an allocation and some 50 bytes per item.
+    const auto drawsWhole = [](const VeltranePatterns::PatternItemPtr* item) {
+        return item != nullptr && *item && VeltranePatterns::isDrawable((*item)->kind());
+    };
+    // The drawable views of the items held whole in one array, made to its
+    // full size first so that none moves: each layer shares it, where a view
+    // of its own cost an allocation and some 50 bytes per item.
     std::size_t itemCount = 0;
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
-        itemCount += solutionLayer.patternItems().size();
+        const auto& list = solutionLayer.patternItems();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            itemCount += drawsWhole(list.wholeItem(i)) ? 1 : 0;
+        }
     }
     auto drawables = std::make_shared<std::vector<VeltranePatterns::DrawableItem>>();
     drawables->reserve(itemCount);
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
+        const auto& list = solutionLayer.patternItems();
         const int layerIndex = static_cast<int>(patternItemLayers_.size());
         const bool hidden = disabledLayers_.contains(solutionLayer.solutionName());
+        bool anyWhole = false;
+        bool anyPlaced = false;
+        for (std::size_t i = 0; i < list.size() && !(anyWhole && anyPlaced); ++i) {
+            (list.wholeItem(i) != nullptr ? anyWhole : anyPlaced) = true;
+        }
         std::vector<std::unique_ptr<PatternItemLayer>> layers;
-        layers.reserve(solutionLayer.patternItems().size());
-        std::vector<int> before{0};
-        before.reserve(solutionLayer.patternItems().size() + 1);
-        int itemIndex = 0;
-        for (const auto& item : solutionLayer.patternItems()) {
-            if (item && VeltranePatterns::isDrawable(item->kind())) {
-                const VeltranePatterns::DrawablePatternItemPtr drawable(drawables,
-                                                                        &drawables->emplace_back(item));
-                auto layer = std::make_unique<PatternItemLayer>(drawable, fwu, scale);
-                // Items the current progress has passed are shown printed.
-                const bool printed = layerIndex < currentlyPrintingLayer_ ||
-                                     (layerIndex == currentlyPrintingLayer_ && itemIndex < currentlyPrintingItemInLayer_);
-                if (printed) {
-                    layer->setState(DisplayState::printed);
+        std::vector<int> before;
+        if (anyWhole) {
+            before.reserve(list.size() + 1);
+            before.push_back(0);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const VeltranePatterns::PatternItemPtr* item = list.wholeItem(i);
+                if (drawsWhole(item)) {
+                    const VeltranePatterns::DrawablePatternItemPtr drawable(drawables,
+                                                                            &drawables->emplace_back(*item));
+                    auto layer = std::make_unique<PatternItemLayer>(drawable, fwu, scale);
+                    // Items the current progress has passed are shown printed.
+                    const int itemIndex = static_cast<int>(i);
+                    const bool printed =
+                        layerIndex < currentlyPrintingLayer_ ||
+                        (layerIndex == currentlyPrintingLayer_ && itemIndex < currentlyPrintingItemInLayer_);
+                    if (printed) {
+                        layer->setState(DisplayState::printed);
+                    }
+                    layer->setFrame(drawable->frame(scale, fwu, {offset.x(), offset.y()}));
+                    layer->setVisible(!hidden);
+                    layers.push_back(std::move(layer));
                 }
-                layer->setFrame(drawable->frame(scale, fwu, {offset.x(), offset.y()}));
-                layer->setVisible(!hidden);
-                layers.push_back(std::move(layer));
+                before.push_back(static_cast<int>(layers.size()));
             }
-            before.push_back(static_cast<int>(layers.size()));
-            ++itemIndex;
         }
         patternItemLayers_.push_back(std::move(layers));
         drawableItemsBefore_.push_back(std::move(before));
         layerNames_.push_back(solutionLayer.solutionName());
+        layerHidden_.push_back(hidden ? 1 : 0);
+        layerHasPlacedParts_.push_back(anyPlaced ? 1 : 0);
+        entryStart_.push_back(entryStart_.back() + list.size());
     }
     if (auto* current = layerForPatternItem(currentlyPrintingLayer_, currentlyPrintingItemInLayer_)) {
         current->setState(DisplayState::selected);
         previouslySelectedLayer_ = current;
     }
+    // The placed parts are painted in the states the progress gives them now.
+    shownProgress_ = entryProgress();
     update();
 }
 
@@ -196,6 +218,9 @@ int PatternPreview::drawableItemsBefore(int layer, int item) const {
         return 0;
     }
     const auto& before = drawableItemsBefore_[static_cast<std::size_t>(layer)];
+    if (before.empty()) {
+        return 0;
+    }
     return before[std::min(static_cast<std::size_t>(item), before.size() - 1)];
 }
 
@@ -217,10 +242,10 @@ PatternPreview::PatternItemLayer* PatternPreview::layerForPatternItem(int layer,
 // ---- Progress -------------------------------------------------------------------------------
 
 void PatternPreview::setLayerState(PatternItemLayer& layer, DisplayState state,
-                                   std::vector<const PatternItemLayer*>& changed) {
+                                   std::vector<QRectF>& changed) {
     if (layer.state() != state) {
         layer.setState(state);
-        changed.push_back(&layer);
+        changed.push_back(layerRect(layer));
     }
 }
 
@@ -230,7 +255,7 @@ void PatternPreview::setCurrentlyPrintingItemInLayer(int item) {
 }
 
 void PatternPreview::highlightCurrentlyPrintingItem() {
-    std::vector<const PatternItemLayer*> changed;
+    std::vector<QRectF> changed;
     if (previouslySelectedLayer_) {
         setLayerState(*previouslySelectedLayer_, DisplayState::printed, changed);
     }
@@ -238,7 +263,11 @@ void PatternPreview::highlightCurrentlyPrintingItem() {
         previouslySelectedLayer_ = current;
         setLayerState(*current, DisplayState::selected, changed);
     }
-    redrawLayers(changed);
+    if (gatherPlacedPartChanges(changed)) {
+        redrawAreas(changed);
+    } else {
+        invalidateItemCache();
+    }
     // The background follows the printing item.
     update();
 }
@@ -248,7 +277,7 @@ void PatternPreview::simulatePrintingUpToLayer(int layer, int item) {
         return;
     }
     previouslySelectedLayer_ = nullptr;
-    std::vector<const PatternItemLayer*> changed;
+    std::vector<QRectF> changed;
     const int firstUnprinted = drawableItemsBefore(layer, item);
     for (int l = 0; l <= layer; ++l) {
         const auto& list = patternItemLayers_[static_cast<std::size_t>(l)];
@@ -258,8 +287,9 @@ void PatternPreview::simulatePrintingUpToLayer(int layer, int item) {
         }
     }
     currentlyPrintingLayer_ = layer;
+    redrawAreas(changed);
+    // Also gathers what changed for the placed parts.
     setCurrentlyPrintingItemInLayer(item);
-    redrawLayers(changed);
 }
 
 // ---- Solution layers ----------------------------------------------------------------------
@@ -280,6 +310,7 @@ void PatternPreview::setLayersHidden(const std::string& solutionName, bool hidde
             for (const auto& layer : patternItemLayers_[l]) {
                 layer->setVisible(!hidden);
             }
+            layerHidden_[l] = hidden ? 1 : 0;
         }
     }
     if (hidden) {
@@ -318,16 +349,11 @@ void PatternPreview::ensureLayerIndex() {
         return;
     }
     if (!layerOrderValid_) {
-        layersInDrawingOrder_.clear();
-        std::size_t layerCount = 0;
-        for (const auto& list : patternItemLayers_) {
-            layerCount += list.size();
-        }
-        layersInDrawingOrder_.reserve(layerCount);
+        layerCount_ = 0;
         PreviewLayerPixels extent;
         for (const auto& list : patternItemLayers_) {
+            layerCount_ += list.size();
             for (const auto& layer : list) {
-                layersInDrawingOrder_.push_back(layer.get());
                 extent.add(layerRect(*layer));
             }
         }
@@ -336,12 +362,12 @@ void PatternPreview::ensureLayerIndex() {
     }
     layerPixels_ = layerExtent_.within(itemCache_.size());
     if (!layerSegmentsValid_) {
-        layerSegments_.reset(layersInDrawingOrder_.size());
+        layerSegments_.reset(layerCount_);
         layerSegmentsValid_ = true;
     }
     layerIndexSize_ = itemCache_.size();
     layerIndexValid_ = true;
-    // The grid is needed only to redraw around a few layers: made then.
+    // The grid is needed only to redraw around a few entries: made then.
     layerGridValid_ = false;
 }
 
@@ -350,12 +376,9 @@ void PatternPreview::ensureLayerGrid() {
     if (layerGridValid_) {
         return;
     }
-    std::vector<QRectF> rects;
-    rects.reserve(layersInDrawingOrder_.size());
-    for (const PatternItemLayer* layer : layersInDrawingOrder_) {
-        rects.push_back(layerRect(*layer));
-    }
-    layerIndex_.rebuild(rects, QSizeF(itemCache_.size()));
+    layerIndex_.rebuild(
+        entryStart_.back(), [this](std::size_t position) { return entryRect(position); },
+        QSizeF(itemCache_.size()));
     layerGridValid_ = true;
 }
 
@@ -373,14 +396,19 @@ void PatternPreview::ensureItemCache() {
         clearPixels(itemCache_, paintedPixels_);
     }
     ensureLayerIndex();
-    paintedPixels_ = layerPixels_;
-    runOnPaintingThread([this] { paintEveryLayer(); });
+    if (laidOutWith_) {
+        stamps_.reset(laidOutWith_->scale, laidOutWith_->featureWidthInUnits);
+    }
+    QRect placedPixels;
+    runOnPaintingThread([this, &placedPixels] { placedPixels = paintEveryLayer(); });
+    paintedPixels_ = layerPixels_ | placedPixels;
     itemCacheValid_ = true;
 }
 
-void PatternPreview::paintEveryLayer() {
+QRect PatternPreview::paintEveryLayer() {
     QPainter painter(&itemCache_);
     VeltranePatterns::PatternItemLayerSequence sequence(painter, layerSegments_);
+    PlacedPartTarget target(itemCache_, itemCache_.rect(), &sequence, nullptr);
     // The lists in the order ensureLayerIndex() laid them out. A solution
     // layer's items are shown and hidden together (setLayersHidden), so a
     // hidden list is passed over whole rather than each layer asked: one
@@ -388,8 +416,21 @@ void PatternPreview::paintEveryLayer() {
     std::size_t position = 0;
     for (std::size_t l = 0; l < patternItemLayers_.size(); ++l) {
         const auto& list = patternItemLayers_[l];
-        if (disabledLayers_.contains(layerNames_[l])) {
+        if (layerHidden_[l] != 0) {
             position += list.size();
+            continue;
+        }
+        if (layerHasPlacedParts_[l] != 0) {
+            // The layers and placed parts in the order of the list.
+            const auto& entries = entriesOf(l);
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (entries.wholeItem(i) == nullptr) {
+                    paintPlacedPart(target, l, i, entryStart_[l] + i);
+                } else if (k < list.size() && drawableItemsBefore_[l][i + 1] != drawableItemsBefore_[l][i]) {
+                    sequence.paint(*list[k++], position++);
+                }
+            }
             continue;
         }
         // The layers some way ahead are fetched while this one is painted.
@@ -401,17 +442,18 @@ void PatternPreview::paintEveryLayer() {
             sequence.paint(*list[k], position++);
         }
     }
+    return target.stamped | target.painted.within(itemCache_.size());
 }
 
-void PatternPreview::redrawLayers(const std::vector<const PatternItemLayer*>& layers) {
+void PatternPreview::redrawAreas(const std::vector<QRectF>& areas) {
     // Print progress can step many times between two frames: the places are
     // redrawn once, when the view paints next.
-    if (layers.empty() || !itemCacheValid_) {
+    if (areas.empty() || !itemCacheValid_) {
         return;
     }
-    pendingRedraws_.insert(pendingRedraws_.end(), layers.begin(), layers.end());
-    // Past a share of all the layers, painting the cache afresh is cheaper.
-    if (pendingRedraws_.size() > std::max(largestPartialRedraw, layersInDrawingOrder_.size() / 8)) {
+    pendingRedraws_.insert(pendingRedraws_.end(), areas.begin(), areas.end());
+    // Past a share of all the entries, painting the cache afresh is cheaper.
+    if (pendingRedraws_.size() > std::max(largestPartialRedraw, entryStart_.back() / 8)) {
         invalidateItemCache();
         return;
     }
@@ -422,30 +464,44 @@ void PatternPreview::redrawPendingLayers() {
     if (pendingRedraws_.empty()) {
         return;
     }
-    std::sort(pendingRedraws_.begin(), pendingRedraws_.end());
-    pendingRedraws_.erase(std::unique(pendingRedraws_.begin(), pendingRedraws_.end()), pendingRedraws_.end());
     ensureLayerGrid();
     QPainter painter(&itemCache_);
-    for (const auto* changed : pendingRedraws_) {
-        const QRectF area = layerRect(*changed);
+    PlacedPartTarget target(itemCache_, {}, nullptr, &painter);
+    for (const QRectF& area : pendingRedraws_) {
         if (area.isEmpty()) {
             continue;
         }
+        // The pixels a clip to the area keeps: its edges rounded to the
+        // nearest pixel edge.
+        const int left = qRound(area.left());
+        const int top = qRound(area.top());
+        const QRect pixels(left, top, qRound(area.right()) - left, qRound(area.bottom()) - top);
         paintedPixels_ |= (area & QRectF(itemCache_.rect())).toAlignedRect();
         painter.save();
-        painter.setClipRect(area);
+        painter.setClipRect(pixels);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.fillRect(area, Qt::transparent);
+        painter.fillRect(pixels, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // Every visible layer under the area, in drawing order.
+        target.clip = pixels;
+        // Every visible entry under the area, in drawing order.
         for (const std::uint32_t position : layerIndex_.candidates(area)) {
-            PatternItemLayer& layer = *layersInDrawingOrder_[position];
-            if (layer.isVisible() && layerRect(layer).intersects(area)) {
-                paintLayer(painter, layer);
+            const auto [l, i] = entryAt(position);
+            if (layerHidden_[l] != 0) {
+                continue;
+            }
+            const std::optional<QRectF> rect = entryRect(position);
+            if (!rect || !rect->intersects(area)) {
+                continue;
+            }
+            if (entriesOf(l).wholeItem(i) == nullptr) {
+                paintPlacedPart(target, l, i, position);
+            } else {
+                paintLayer(painter, *layerForPatternItem(static_cast<int>(l), static_cast<int>(i)));
             }
         }
         painter.restore();
     }
+    paintedPixels_ |= target.stamped | target.painted.within(itemCache_.size());
     pendingRedraws_.clear();
 }
 
@@ -487,8 +543,15 @@ void PatternPreview::paintBackground(QPainter& painter, double scale, QPointF of
         const auto& solutionLayers = pattern_ ? pattern_->solutionLayers() : noLayers;
         if (currentlyPrintingLayer_ < static_cast<int>(solutionLayers.size())) {
             const auto& items = solutionLayers[static_cast<std::size_t>(currentlyPrintingLayer_)].patternItems();
-            if (currentlyPrintingItemInLayer_ >= 0 && currentlyPrintingItemInLayer_ < static_cast<int>(items.size())) {
-                const auto limits = items[static_cast<std::size_t>(currentlyPrintingItemInLayer_)]->limits();
+            const auto current = static_cast<std::size_t>(currentlyPrintingItemInLayer_);
+            const auto* whole = currentlyPrintingItemInLayer_ >= 0 && current < items.size()
+                                    ? items.wholeItem(current)
+                                    : nullptr;
+            // Read from the list: a placed part is not made to be measured;
+            // an empty entry has no box.
+            if (currentlyPrintingItemInLayer_ >= 0 && current < items.size() &&
+                (whole == nullptr || *whole)) {
+                const auto limits = items.limits(current);
                 const double left = limits.minX * scale + offset.x() - 20.0;
                 const double top = limits.minY * scale + offset.y() - 20.0;
                 const double right = limits.maxX * scale + offset.x() + 20.0;

@@ -1,6 +1,11 @@
 #pragma once
 // The pattern shown to scale in its document's window: one display layer per
-// drawable item, one list of layers per solution layer, y growing downwards.
+// drawable item held whole, one list of layers per solution layer, y growing
+// downwards. The parts of shared shapes placed at many places (the pads of a
+// photoplot) have no layer each: they are painted from stamps of their
+// shape's parts (PlacedPartStamps) at frames worked out from the list as
+// they are painted, and their display state follows from the print progress
+// alone, so a layer of a million parts keeps nothing per part.
 // Behind the items the view paints the print progress (a grey background with
 // a white box and dashed guides around the printing item), red bands where
 // the positioner cannot reach from where it stands, and the origin cross.
@@ -10,8 +15,8 @@
 // whose state changed.
 //
 // Print progress arrives as indices in the pattern's own item lists, which
-// hold pauses too; the layer lists hold drawable items only, so every index
-// is mapped before it selects a layer.
+// hold pauses and placed parts too; the layer lists hold drawable items held
+// whole only, so every index is mapped before it selects a layer.
 
 #include <map>
 #include <memory>
@@ -31,6 +36,11 @@
 #include "Dotfield/Printing/UI/PreviewLayerPixels.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayer.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSegments.hpp"
+#include "VeltranePatterns/Source/Drawing/PlacedPartStamps.hpp"
+
+namespace VeltranePatterns {
+class PatternItemLayerSequence;
+} // namespace VeltranePatterns
 
 namespace Dotfield {
 
@@ -95,7 +105,7 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     void setNeedsDisplay() override { update(); }
 
     // The item layer of an item of the pattern (indices in its lists), or none
-    // for a pause or an index out of range.
+    // for a pause, a placed part or an index out of range.
     PatternItemLayer* layerForPatternItem(int layer, int item) const;
 
     // Which sides of the pattern leave the positioner's reach from the
@@ -115,6 +125,13 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Above this many state changes a step redraws the whole cache.
+    static constexpr std::size_t largestPartialRedraw = 64;
+    // Where the layer lies in the view.
+    static QRectF layerRect(const PatternItemLayer& layer);
+    // Paints the layer at its position through the painter, as the layer paints itself.
+    static void paintLayer(QPainter& painter, PatternItemLayer& layer);
+
     double featureWidthInUnits() const { return featureWidth_ / scalingFromUnitsToMicrons_; }
     // The number of drawable items before the pattern item (item index in the
     // pattern's list), i.e. its index in the layer list when it draws.
@@ -133,14 +150,57 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     void ensureLayerIndex();
     void ensureLayerGrid();
     void ensureItemCache();
-    // Paints every visible layer into the cleared cache.
-    void paintEveryLayer();
-    // Marks the places of the layers whose states changed for redrawing in
-    // the cache at the next paint.
-    void redrawLayers(const std::vector<const PatternItemLayer*>& layers);
+    // Paints every visible layer and placed part into the cleared cache;
+    // answers the pixels the placed parts may have painted.
+    QRect paintEveryLayer();
+    // Marks the places whose items' states changed for redrawing in the
+    // cache at the next paint.
+    void redrawAreas(const std::vector<QRectF>& areas);
     void redrawPendingLayers();
     void setLayerState(PatternItemLayer& layer, VeltranePatterns::DisplayState state,
-                       std::vector<const PatternItemLayer*>& changed);
+                       std::vector<QRectF>& changed);
+
+    // Where the print progress stands among the entries of every solution
+    // layer, one after another: the placed parts before it are shown
+    // printed, the one at it selected when it marks an entry.
+    struct EntryProgress {
+        std::size_t position = 0;
+        bool selects = false;
+    };
+    EntryProgress entryProgress() const;
+    VeltranePatterns::DisplayState placedPartState(std::size_t position) const;
+    // Adds the places of the placed parts whose states differ between the
+    // progress shown and the progress now; false when they are too many to
+    // redraw one by one.
+    bool gatherPlacedPartChanges(std::vector<QRectF>& changed);
+    // The solution layer and index in its list of an entry position.
+    std::pair<std::size_t, std::size_t> entryAt(std::size_t position) const;
+    const VeltranePatterns::PatternItemList& entriesOf(std::size_t layer) const;
+    // The frame of a placed part where the layers are laid out now.
+    VeltranePatterns::DrawingRect placedPartFrame(const VeltranePatterns::PatternItemList& list,
+                                                  std::size_t index) const;
+    // The rectangle of the entry at the position, none when it does not draw.
+    std::optional<QRectF> entryRect(std::size_t position) const;
+    // Where a placed part is painted: through the sequence of a full paint of the
+    // cache, or through the painter of a redraw, clipped.
+    struct PlacedPartTarget {
+        PlacedPartTarget(QImage& image, const QRect& clip, VeltranePatterns::PatternItemLayerSequence* sequence,
+                         QPainter* painter)
+            : pixels(image), clip(clip), sequence(sequence), painter(painter) {}
+
+        VeltranePatterns::PlacedPartStamps::Target pixels;
+        QRect clip;
+        VeltranePatterns::PatternItemLayerSequence* sequence;
+        QPainter* painter;
+        // The pixels the stamps may have changed, and where the parts painted
+        // as layers lie.
+        QRect stamped;
+        PreviewLayerPixels painted;
+    };
+    // Paints the placed part at the position onto the cache through the
+    // sequence (the painter's layers), or within the clip through the painter.
+    void paintPlacedPart(PlacedPartTarget& target, std::size_t layer, std::size_t index,
+                         std::size_t position);
 
     // What the layers' frames were last made from, compared exactly.
     struct LayerLayout {
@@ -160,10 +220,23 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     std::optional<Coordinate> maximumLimitsForRobot_;
     std::vector<std::vector<std::unique_ptr<PatternItemLayer>>> patternItemLayers_;
     std::optional<LayerLayout> laidOutWith_;
-    // Per solution layer, the number of drawable items before each pattern
-    // item; one entry more than the layer has items.
+    // Per solution layer, the number of layers before each pattern item;
+    // one entry more than the layer has items, or none when no item of the
+    // layer is held whole.
     std::vector<std::vector<int>> drawableItemsBefore_;
     std::vector<std::string> layerNames_;
+    // Per solution layer, whether it is hidden and whether it has placed parts.
+    std::vector<char> layerHidden_;
+    std::vector<char> layerHasPlacedParts_;
+    // The position of each solution layer's first entry among all entries,
+    // and one past the last (no entries before a pattern is shown).
+    std::vector<std::size_t> entryStart_ = std::vector<std::size_t>(1, 0);
+    // The pattern the layers were built from: its lists hold the placed
+    // parts, read as they are painted, whatever pattern is set meanwhile.
+    std::shared_ptr<const VeltranePatterns::Pattern> shownPattern_;
+    // The progress the placed parts were last shown at.
+    EntryProgress shownProgress_;
+    VeltranePatterns::PlacedPartStamps stamps_;
     std::shared_ptr<const VeltranePatterns::Pattern> pattern_;
     double featureWidth_ = 50.0;
     double scalingFromUnitsToMicrons_ = 1.0;
@@ -177,14 +250,14 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // last cleared; every other pixel is transparent.
     QRect paintedPixels_;
     bool itemCacheValid_ = false;
-    // The layers in drawing order and the extent of where they lie, kept
-    // until the layers are rebuilt; a layout keeps the order and gathers the
-    // extent anew.
-    std::vector<PatternItemLayer*> layersInDrawingOrder_;
+    // How many layers there are and the extent of where they lie, kept until
+    // the layers are rebuilt; a layout gathers the extent anew.
+    std::size_t layerCount_ = 0;
     PreviewLayerPixels layerExtent_;
     bool layerOrderValid_ = false;
-    // The grid of where the layers lie, kept across repaints of the cache
-    // until the layers are rebuilt or laid out again.
+    // The grid of where the entries lie (their positions among all
+    // entries), kept across repaints of the cache until the layers are
+    // rebuilt or laid out again.
     PreviewLayerIndex layerIndex_;
     // What the full paints found each layer's item draws, apart from its
     // place and scale: kept while the layers move and change scale or feature
@@ -196,7 +269,7 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     QSize layerIndexSize_;
     // The cache's pixels the layers may paint, kept with the index.
     QRect layerPixels_;
-    std::vector<const PatternItemLayer*> pendingRedraws_;
+    std::vector<QRectF> pendingRedraws_;
 };
 
 } // namespace Dotfield

@@ -6,11 +6,23 @@
 namespace Dotfield {
 
 void PreviewLayerIndex::rebuild(const std::vector<QRectF>& rects, QSizeF viewSize) {
+    rebuild(
+        rects.size(), [&rects](std::size_t position) { return std::optional<QRectF>(rects[position]); },
+        viewSize);
+}
+
+void PreviewLayerIndex::rebuild(std::size_t count,
+                                const std::function<std::optional<QRectF>(std::size_t)>& rectOf,
+                                QSizeF viewSize) {
     columns_ = std::max(1, static_cast<int>(std::ceil(viewSize.width() / cellSize)));
     rows_ = std::max(1, static_cast<int>(std::ceil(viewSize.height() / cellSize)));
     cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), {});
-    for (std::uint32_t position = 0; position < rects.size(); ++position) {
-        const QRectF& rect = rects[position];
+    for (std::uint32_t position = 0; position < count; ++position) {
+        const std::optional<QRectF> found = rectOf(position);
+        if (!found) {
+            continue;
+        }
+        const QRectF& rect = *found;
         for (int r = row(rect.top()); r <= row(rect.bottom()); ++r) {
             for (int c = column(rect.left()); c <= column(rect.right()); ++c) {
                 cells_[static_cast<std::size_t>(r * columns_ + c)].push_back(position);

@@ -5,7 +5,10 @@
 // at its neighbours only, however many items the pattern has. Layers beyond
 // the view are kept in its border cells.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <QRectF>
@@ -19,6 +22,10 @@ class PreviewLayerIndex {
 
     // rects: every layer's rectangle, in drawing order.
     void rebuild(const std::vector<QRectF>& rects, QSizeF viewSize);
+    // The rectangle of each of count positions in drawing order, asked for
+    // one by one; none for a position that draws nothing.
+    void rebuild(std::size_t count, const std::function<std::optional<QRectF>(std::size_t)>& rectOf,
+                 QSizeF viewSize);
     // The drawing-order positions of the layers whose cells the area touches,
     // ascending and each once (a superset of the layers the area meets).
     std::vector<std::uint32_t> candidates(const QRectF& area) const;

@@ -7,12 +7,11 @@
 #include <QPaintEngine>
 #include <QTransform>
 
+#include "VeltranePatterns/Source/Drawing/PlainCoordinate.hpp"
+
 namespace VeltranePatterns {
 
 namespace {
-
-// Device coordinates beyond this are left to the painter's own clipping.
-constexpr double largestPlainCoordinate = 1e9;
 
 // How far the painter's coverage of a stroke may reach past its exact outline:
 // the corners of the outline are rounded to 1/64 of a pixel, and round caps
@@ -27,8 +26,6 @@ constexpr long long largestKeptArea = 1024;
 bool keepingIsCheaper(const QRect& touched) {
     return static_cast<long long>(touched.width()) * touched.height() <= largestKeptArea;
 }
-
-bool plain(double value) { return std::isfinite(value) && std::fabs(value) < largestPlainCoordinate; }
 
 // The device pixels the painter keeps of a clip to the rectangle given in
 // device coordinates: its edges rounded to the nearest pixel edge.
@@ -192,8 +189,10 @@ std::optional<StrokedSegment> SegmentDrawingContext::placedSegment(const QLineF&
     const QLineF line(segment.x1() + position_.x(), segment.y1() + position_.y(), segment.x2() + position_.x(),
                       segment.y2() + position_.y());
     const QRectF clipArea = bounds_.translated(position_);
-    if (!devicePixels_ || !plain(line.x1()) || !plain(line.y1()) || !plain(line.x2()) || !plain(line.y2()) ||
-        !plain(clipArea.left()) || !plain(clipArea.top()) || !plain(clipArea.right()) || !plain(clipArea.bottom())) {
+    if (!devicePixels_ || !isPlainCoordinate(line.x1()) || !isPlainCoordinate(line.y1()) ||
+        !isPlainCoordinate(line.x2()) || !isPlainCoordinate(line.y2()) ||
+        !isPlainCoordinate(clipArea.left()) || !isPlainCoordinate(clipArea.top()) ||
+        !isPlainCoordinate(clipArea.right()) || !isPlainCoordinate(clipArea.bottom())) {
         return std::nullopt;
     }
     const double reach = strokeReach(penWidth, penCap);

@@ -68,6 +68,12 @@ std::shared_ptr<Dotfield::Robot> positionerWithTravel() {
         std::make_shared<Dotfield::UserDefaults>(Dotfield::UserDefaults::CustomDictionary{}));
 }
 
+QImage rendered(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    widget.render(&image);
+    return image;
+}
+
 QImage grabToPNG(QWidget& widget, const std::string& name) {
     const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     std::filesystem::create_directories(DOTFIELD_SCREENSHOT_DIR);

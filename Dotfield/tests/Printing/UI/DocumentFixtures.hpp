@@ -36,6 +36,8 @@ std::string inchGerber();
 // A positioner whose travel runs from 0 to 100 000 µm on every axis.
 std::shared_ptr<Dotfield::Robot> positionerWithTravel();
 
+// The widget painted into a 32-bit premultiplied image of its size.
+QImage rendered(QWidget& widget);
 // Saves the widget's grab under screenshots/ and answers it.
 QImage grabToPNG(QWidget& widget, const std::string& name);
 int countPixels(const QImage& image, const std::function<bool(QColor)>& matches);

@@ -22,6 +22,7 @@
 
 using namespace Dotfield;
 using namespace VeltranePatterns;
+using DocumentTests::rendered;
 using Zovudidova::degrees;
 
 namespace {
@@ -73,12 +74,6 @@ std::shared_ptr<const Pattern> mixedPattern() {
                                                                       SolutionLayer(layers[1], "B"),
                                                                       SolutionLayer(layers[2], "C")},
                                            Pattern::Triple{}, Pattern::Triple{4400, 4400, 0});
-}
-
-QImage rendered(PatternPreview& preview) {
-    QImage image(preview.size(), QImage::Format_ARGB32_Premultiplied);
-    preview.render(&image);
-    return image;
 }
 
 // The background with every shown layer's own painting composited over it;
