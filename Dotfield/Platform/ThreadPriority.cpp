@@ -1,16 +1,15 @@
 #include "Dotfield/Platform/ThreadPriority.hpp"
 
-#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace Dotfield {
 
-void runCurrentThreadAtIdlePriority() {
-#if defined(SCHED_IDLE)
-    // The calling thread only (a pid of 0); failing leaves it as it was,
-    // which costs time but nothing else.
-    const sched_param parameters{};
-    (void)::sched_setscheduler(0, SCHED_IDLE, &parameters);
-#endif
+void runCurrentThreadAtLowPriority() {
+    // On Linux a thread has a niceness of its own, named by its thread id.
+    // Failing leaves it as it was, which costs time but nothing else.
+    constexpr int lowPriority = 10;
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), lowPriority);
 }
 
 } // namespace Dotfield

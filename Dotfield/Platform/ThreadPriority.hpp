@@ -1,11 +1,12 @@
 #pragma once
-// Lowers the calling thread to the system's idle class: it then runs only on
-// a processor that has nothing else to run. Work the operator does not wait
-// for at once (a large pattern's print order while its preview is drawn)
-// takes no time from the main thread on a machine of one processor.
+// Lowers the calling thread's priority (a niceness of 10): it then takes
+// about a tenth of a processor the main thread also wants. Work the operator
+// does not wait for at once (a large pattern's print order while its preview
+// is drawn) leaves the main thread nearly all of a machine of one processor,
+// and still goes on while other programs keep the processors busy.
 
 namespace Dotfield {
 
-void runCurrentThreadAtIdlePriority();
+void runCurrentThreadAtLowPriority();
 
 } // namespace Dotfield

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const double drawn = monotonicSeconds();
     while (!window->document().optimizedPattern()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     const double ready = monotonicSeconds();
     const double peakAboveIdle = statusMegabytes("VmHWM") - idleMegabytes;

@@ -1,9 +1,9 @@
 // PatternDocument: putting the pattern in print order. A pattern of many
 // items (a copper layer of a hundred thousand pads) takes a large share of a
 // second to order; its preview is shown in the order as read at once, and the
-// order is worked out on a worker of idle priority, so the preview is drawn
-// first even on one processor. Print waits until the order is there (or the
-// order as read is chosen).
+// order is worked out on a worker of low priority, so the preview is drawn
+// nearly as fast even on one processor. Print waits until the order is there
+// (or the order as read is chosen).
 
 #include <cstddef>
 #include <utility>
@@ -45,7 +45,7 @@ void PatternDocument::putInPrintOrder(const std::shared_ptr<const Pattern>& patt
     showInPreview(pattern);
     if (!orderingQueue_) {
         orderingQueue_ = std::make_unique<SerialQueue>("Print order");
-        orderingQueue_->async([] { runCurrentThreadAtIdlePriority(); });
+        orderingQueue_->async([] { runCurrentThreadAtLowPriority(); });
     }
     std::weak_ptr<PatternDocument> weak = weak_from_this();
     orderingQueue_->async([weak, pattern] {
