@@ -2,45 +2,39 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace VeltranePatterns {
 
-EndpointIndex::EndpointIndex(std::size_t count, const std::function<Coordinate(std::size_t)>& startOf,
-                             const std::function<std::optional<Coordinate>(std::size_t)>& endOf)
-    : removed_(count, false) {
-    // Each position's start key and end key (none without an end, or where it
-    // is the start's own: a position is entered once at a point). The points
-    // of positions with ends first; then the starts of the others, where a
-    // lookup can find them.
-    std::vector<std::uint32_t> startKeys(count, none);
-    std::vector<std::uint32_t> endKeys(count, none);
-    std::vector<bool> hasEnd(count, false);
+EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
+    : startOf_(std::move(startOf)), endOf_(std::move(endOf)), removed_(count, false) {
     std::size_t withEnds = 0;
     for (std::size_t p = 0; p < count; ++p) {
-        hasEnd[p] = endOf(p).has_value();
-        withEnds += hasEnd[p] ? 1 : 0;
+        withEnds += endOf_(p) ? 1 : 0;
     }
     // At most two keys per position with an end; the table is kept at most half full.
     slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * withEnds, 16)), none);
+    // Room for every key at once: grown by doubling, the keys would be
+    // copied and the old room left over each time.
+    keys_.reserve(2 * withEnds);
     for (std::size_t p = 0; p < count; ++p) {
-        if (hasEnd[p]) {
-            startKeys[p] = enter(keyOf(startOf(p)));
-            const std::uint32_t end = enter(keyOf(*endOf(p)));
-            endKeys[p] = end != startKeys[p] ? end : none;
+        if (const std::optional<Coordinate> end = endOf_(p)) {
+            const auto named = static_cast<std::uint32_t>(p << 1);
+            enter(keyOf(startOf_(p)), named);
+            enter(keyOf(*end), named | 1U);
         }
     }
-    for (std::size_t p = 0; p < count; ++p) {
-        if (!hasEnd[p]) {
-            startKeys[p] = find(keyOf(startOf(p)));
-        }
-    }
+    // The keys' runs: counted, summed into where each begins, and filled in
+    // ascending position, so each run comes out ascending; the cursors serve
+    // as the fill marks and are set back after. Each position's keys are
+    // found again rather than kept, for room.
     runs_.assign(keys_.size() + 1, 0);
     for (std::size_t p = 0; p < count; ++p) {
-        if (startKeys[p] != none) {
-            ++runs_[startKeys[p] + 1];
-        }
-        if (endKeys[p] != none) {
-            ++runs_[endKeys[p] + 1];
+        const auto [start, end] = keysOf(p);
+        for (const std::uint32_t key : {start, end}) {
+            if (key != none) {
+                ++runs_[key + 1];
+            }
         }
     }
     for (std::size_t k = 0; k < keys_.size(); ++k) {
@@ -48,22 +42,35 @@ EndpointIndex::EndpointIndex(std::size_t count, const std::function<Coordinate(s
     }
     cursors_.assign(runs_.begin(), runs_.end() - 1);
     positions_.resize(runs_.back());
-    // Filled in ascending position, so each run comes out ascending; the
-    // cursors serve as the fill marks and are set back after.
     for (std::size_t p = 0; p < count; ++p) {
-        if (startKeys[p] != none) {
-            positions_[cursors_[startKeys[p]]++] = static_cast<std::uint32_t>(p);
-        }
-        if (endKeys[p] != none) {
-            positions_[cursors_[endKeys[p]]++] = static_cast<std::uint32_t>(p);
+        const auto [start, end] = keysOf(p);
+        for (const std::uint32_t key : {start, end}) {
+            if (key != none) {
+                positions_[cursors_[key]++] = static_cast<std::uint32_t>(p);
+            }
         }
     }
     cursors_.assign(runs_.begin(), runs_.end() - 1);
 }
 
+std::pair<std::uint32_t, std::uint32_t> EndpointIndex::keysOf(std::size_t position) const {
+    const std::uint32_t start = find(keyOf(startOf_(position)));
+    const std::optional<Coordinate> end = endOf_(position);
+    if (!end) {
+        return {start, none};
+    }
+    const std::uint32_t endKey = find(keyOf(*end));
+    return {start, endKey != start ? endKey : none};
+}
+
 // Adding 0.0 turns -0.0 into 0.0, so that both hash alike.
 EndpointIndex::Key EndpointIndex::keyOf(const Coordinate& point) {
     return {point.y + 0.0, point.x + 0.0};
+}
+
+EndpointIndex::Key EndpointIndex::keyNamedBy(std::uint32_t point) const {
+    const std::size_t position = point >> 1;
+    return keyOf((point & 1U) != 0 ? *endOf_(position) : startOf_(position));
 }
 
 std::uint64_t EndpointIndex::hashOf(const Key& key) {
@@ -73,26 +80,33 @@ std::uint64_t EndpointIndex::hashOf(const Key& key) {
     return h ^ (h >> 31);
 }
 
-std::uint32_t EndpointIndex::enter(const Key& key) {
+bool EndpointIndex::isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const {
+    const std::uint64_t named = keys_[number];
+    return (named >> 32) == (hash >> 32) && keyNamedBy(static_cast<std::uint32_t>(named)) == key;
+}
+
+std::uint32_t EndpointIndex::enter(const Key& key, std::uint32_t point) {
+    const std::uint64_t hash = hashOf(key);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hashOf(key) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t number = slots_[slot];
         if (number == none) {
             slots_[slot] = static_cast<std::uint32_t>(keys_.size());
-            keys_.push_back(key);
+            keys_.push_back((hash >> 32 << 32) | point);
             return slots_[slot];
         }
-        if (keys_[number] == key) {
+        if (isKey(number, key, hash)) {
             return number;
         }
     }
 }
 
 std::uint32_t EndpointIndex::find(const Key& key) const {
+    const std::uint64_t hash = hashOf(key);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hashOf(key) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t number = slots_[slot];
-        if (number == none || keys_[number] == key) {
+        if (number == none || isKey(number, key, hash)) {
             return number;
         }
     }

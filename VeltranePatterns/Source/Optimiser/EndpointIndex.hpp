@@ -3,16 +3,17 @@
 // chain finds the items touching its current point with one hashed lookup.
 // Keys compare exactly (0.0 and -0.0 are the same key); z plays no part.
 //
-// Flat: the distinct points in one open-addressed table of indices, and the
-// positions of all points in one array, each point's run in ascending order.
-// A board of a million end points takes a few arrays instead of a node and a
-// list of its own per point.
+// Flat and lean: the distinct points in one open-addressed table of numbers,
+// each point named by the position and end it was first met at and half its
+// hash (its x and y are read again from the items when the hashes agree, not
+// kept), and the positions
+// at all points in one array, each point's run in ascending order. A layer
+// of a hundred thousand pads takes a few arrays of four or eight bytes per point.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -21,14 +22,17 @@ namespace VeltranePatterns {
 
 class EndpointIndex {
   public:
+    using StartOf = std::function<Coordinate(std::size_t)>;
+    using EndOf = std::function<std::optional<Coordinate>(std::size_t)>;
+
     // Positions 0 to count - 1, each where startOf(p) gives and, when it has
     // one, where endOf(p) gives; every point must have x and y that are
-    // numbers. Fewer than 2^31 positions. Only points a lookup can find are
-    // kept: lookups are made only at the start or end of a position that has
-    // an end, so a position without an end is entered only where its start
-    // is such a point.
-    EndpointIndex(std::size_t count, const std::function<Coordinate(std::size_t)>& startOf,
-                  const std::function<std::optional<Coordinate>(std::size_t)>& endOf);
+    // numbers, and both must give the same point every time they are asked.
+    // Fewer than 2^31 positions. Only points a lookup can find are kept:
+    // lookups are made only at the start or end of a position that has an
+    // end, so a position without an end is entered only where its start is
+    // such a point. The functions are kept and used by lookups.
+    EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf);
 
     // Takes the position out of every entry it was added to.
     void removeEndpoints(std::size_t itemIndex);
@@ -46,13 +50,25 @@ class EndpointIndex {
 
     static Key keyOf(const Coordinate& point);
     static std::uint64_t hashOf(const Key& key);
-    // The number of the key, entered as a new one when it is not there yet.
-    std::uint32_t enter(const Key& key);
+    // The point a key was first met at: position << 1, plus 1 for its end.
+    Key keyNamedBy(std::uint32_t point) const;
+    // Whether key number is the key of that hash: the upper halves of the
+    // hashes first, so that a point is read again only where they agree.
+    bool isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const;
+    // The number of the key, entered as met at the point when it is not there yet.
+    std::uint32_t enter(const Key& key, std::uint32_t point);
     // The number of the key, or none.
     std::uint32_t find(const Key& key) const;
+    // The numbers of the keys a position is entered at: its start's, and its
+    // end's where it has one that is another key (none otherwise). A position
+    // without an end has a start key only where a lookup can find it.
+    std::pair<std::uint32_t, std::uint32_t> keysOf(std::size_t position) const;
 
-    // The distinct keys, by number.
-    std::vector<Key> keys_;
+    StartOf startOf_;
+    EndOf endOf_;
+    // Where each distinct key was first met, by number, below the upper half
+    // of its hash.
+    std::vector<std::uint64_t> keys_;
     // Open addressing: a key's number, or none for an empty slot; a power of two long.
     std::vector<std::uint32_t> slots_;
     // Key k's positions are positions_[runs_[k] .. runs_[k + 1]), ascending; those

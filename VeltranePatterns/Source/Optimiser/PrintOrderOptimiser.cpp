@@ -30,10 +30,13 @@ bool isOrderable(const Limits& limits, const Coordinate& start, const std::optio
 
 // Rows in ascending minimum y, the first by ascending minimum x, the next by
 // descending, and so on; equal keys keep the input order. The input places
-// of the items in that order.
+// of the items in that order. Sorted in place with the input place as the
+// last key, which orders equal keys as a stable sort would, without the
+// stable sort's buffer as large as the items.
 std::vector<std::uint32_t> serpentine(std::vector<RowItem> rowItems) {
-    std::stable_sort(rowItems.begin(), rowItems.end(),
-                     [](const RowItem& a, const RowItem& b) { return a.minY < b.minY; });
+    std::sort(rowItems.begin(), rowItems.end(), [](const RowItem& a, const RowItem& b) {
+        return a.minY < b.minY || (!(b.minY < a.minY) && a.input < b.input);
+    });
     std::vector<std::uint32_t> list;
     list.reserve(rowItems.size());
     bool ascending = true;
@@ -41,11 +44,13 @@ std::vector<std::uint32_t> serpentine(std::vector<RowItem> rowItems) {
         const auto rowEnd = std::find_if(
             rowStart, rowItems.end(), [y = rowStart->minY](const RowItem& item) { return item.minY != y; });
         if (ascending) {
-            std::stable_sort(rowStart, rowEnd,
-                             [](const RowItem& a, const RowItem& b) { return a.minX < b.minX; });
+            std::sort(rowStart, rowEnd, [](const RowItem& a, const RowItem& b) {
+                return a.minX < b.minX || (!(b.minX < a.minX) && a.input < b.input);
+            });
         } else {
-            std::stable_sort(rowStart, rowEnd,
-                             [](const RowItem& a, const RowItem& b) { return a.minX > b.minX; });
+            std::sort(rowStart, rowEnd, [](const RowItem& a, const RowItem& b) {
+                return a.minX > b.minX || (!(b.minX > a.minX) && a.input < b.input);
+            });
         }
         for (auto it = rowStart; it != rowEnd; ++it) {
             list.push_back(it->input);
@@ -60,30 +65,15 @@ bool sameCoordinate(const Coordinate& a, const Coordinate& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-} // namespace
+// An item's place in the input, with the high bit set when it is printed
+// reversed: four bytes an item while the index is there too.
+constexpr std::uint32_t reversedPlace = 0x8000'0000U;
 
-PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given) {
-    // The items are referred to by their places in the input until the
-    // result is made: no item is made and no count of a shared item is
-    // touched on the way; what is read of each is what its item answers.
-    // Each is read several times, by number: an entry per item spares a
-    // search at each reading.
-    const std::optional<PatternItemList> apart = given.withEveryItemAnEntry();
-    const PatternItemList& items = apart ? *apart : given;
-    std::vector<RowItem> rowItems;
-    std::vector<std::uint32_t> unorderable;
-    rowItems.reserve(items.size());
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const Limits limits = items.limits(k);
-        if (isOrderable(limits, items.startingCoordinate(k), items.endingCoordinate(k))) {
-            rowItems.push_back({static_cast<std::uint32_t>(k), limits.minX, limits.minY});
-        } else {
-            unorderable.push_back(static_cast<std::uint32_t>(k));
-        }
-    }
-
-    const std::vector<std::uint32_t> list = serpentine(std::move(rowItems));
-    std::vector<PatternItemList::Reordering> result;
+// The items at the serpentine positions with every chain followed, each as
+// its place in the input (fewer than 2^31 items), reversed or not.
+std::vector<std::uint32_t> chainedOrder(const PatternItemList& items,
+                                        const std::vector<std::uint32_t>& list) {
+    std::vector<std::uint32_t> result;
     result.reserve(items.size());
     // Where each item starts and ends is read again as the chains need
     // it, not kept for every item: for a layer of pads that was several
@@ -91,8 +81,8 @@ PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given)
     const auto startAt = [&](std::size_t p) { return items.startingCoordinate(list[p]); };
     const auto endAt = [&](std::size_t p) { return items.endingCoordinate(list[p]); };
     EndpointIndex index(list.size(), startAt, endAt);
-    const auto place = [&](std::size_t p) { result.push_back({list[p], false}); };
-    const auto placeReversed = [&](std::size_t p) { result.push_back({list[p], true}); };
+    const auto place = [&](std::size_t p) { result.push_back(list[p]); };
+    const auto placeReversed = [&](std::size_t p) { result.push_back(list[p] | reversedPlace); };
     std::vector<bool> placed(list.size(), false);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (placed[i]) {
@@ -133,6 +123,44 @@ PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given)
         }
     }
 
+    return result;
+}
+
+} // namespace
+
+PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given) {
+    // The items are referred to by their places in the input until the
+    // result is made: no item is made and no count of a shared item is
+    // touched on the way; what is read of each is what its item answers.
+    // Each is read several times, by number: an entry per item spares a
+    // search at each reading.
+    const std::optional<PatternItemList> apart = given.withEveryItemAnEntry();
+    const PatternItemList& items = apart ? *apart : given;
+    std::vector<RowItem> rowItems;
+    std::vector<std::uint32_t> unorderable;
+    rowItems.reserve(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Limits limits = items.limits(k);
+        if (isOrderable(limits, items.startingCoordinate(k), items.endingCoordinate(k))) {
+            rowItems.push_back({static_cast<std::uint32_t>(k), limits.minX, limits.minY});
+        } else {
+            unorderable.push_back(static_cast<std::uint32_t>(k));
+        }
+    }
+
+    // The rows' keys are let go of before the index is built, and the index
+    // and the serpentine order before the list in print order is made.
+    std::vector<std::uint32_t> chained;
+    {
+        const std::vector<std::uint32_t> list = serpentine(std::move(rowItems));
+        chained = chainedOrder(items, list);
+    }
+    std::vector<PatternItemList::Reordering> result;
+    result.reserve(items.size());
+    for (const std::uint32_t place : chained) {
+        result.push_back({place & ~reversedPlace, (place & reversedPlace) != 0});
+    }
+    chained = std::vector<std::uint32_t>();
     for (const std::uint32_t input : unorderable) {
         result.push_back({input, false});
     }
