@@ -303,8 +303,8 @@ void PatternDocumentWindow::refreshField(std::string_view property) {
         overrideDroplet_->setChecked(document.overrideDropletDispensingTime());
     } else if (property == "overriddenDropletDispensingTimeInMilliseconds") {
         dropletMilliseconds_->setValue(document.overriddenDropletDispensingTimeInMilliseconds());
-    } else if (property == "printControls" || property == "currentlyPrinting" || property == "printingPaused" ||
-               property == "canResumeFromHere") {
+    } else if (property == "printControls" || property == "currentlyPrinting" ||
+               property == "printingPaused" || property == "canResumeFromHere") {
         refreshPrintControls();
     } else if (property == "printProgress") {
         progress_->setValue(static_cast<int>(document.printProgress()));
@@ -350,7 +350,9 @@ void PatternDocumentWindow::refreshSolutionTable() {
     refreshing_ = false;
 }
 
-void PatternDocumentWindow::showScaleText(const std::string& text) { scaleField_->setText(QString::fromStdString(text)); }
+void PatternDocumentWindow::showScaleText(const std::string& text) {
+    scaleField_->setText(QString::fromStdString(text));
+}
 
 void PatternDocumentWindow::refreshPrintControls() {
     const auto& document = *document_;
@@ -363,14 +365,14 @@ void PatternDocumentWindow::refreshPrintControls() {
     // and once the print order of a large pattern is worked out.
     const bool orderReady = document.printOrderReady();
     pauseButton_->setEnabled(printing || (robotReadyToMove_ && orderReady));
-    pauseButton_->setToolTip(pauseButton_->isEnabled() ? QString()
-                             : !orderReady
-                                 ? QStringLiteral("Waits until the print order is worked out.")
-                                 : QStringLiteral("Waits until the work running on the positioner has ended."));
+    pauseButton_->setToolTip(
+        pauseButton_->isEnabled() ? QString()
+        : !orderReady             ? QStringLiteral("Waits until the print order is worked out.")
+                      : QStringLiteral("Waits until the work running on the positioner has ended."));
     resumeFromHereButton_->setEnabled(document.canResumeFromHere() && robotReadyToMove_);
     for (QWidget* control : std::initializer_list<QWidget*>{
-             originX_, originY_, originZ_, unit_, scaleField_, featureWidth_, spraying_, findSurface_, stayAtEnd_,
-             optimize_, overrideDroplet_, dropletMilliseconds_, solutionTable_, exportButton_}) {
+             originX_, originY_, originZ_, unit_, scaleField_, featureWidth_, spraying_, findSurface_,
+             stayAtEnd_, optimize_, overrideDroplet_, dropletMilliseconds_, solutionTable_, exportButton_}) {
         control->setEnabled(!printing);
     }
     const bool startEditable = !printing || document.printingPaused();
@@ -385,8 +387,8 @@ void PatternDocumentWindow::setRobotReadyToMove(bool ready) {
 
 void PatternDocumentWindow::endEditing() {
     // Typed text in a number field takes effect before the press acts on it.
-    for (QAbstractSpinBox* box : {static_cast<QAbstractSpinBox*>(startingLayer_),
-                                  static_cast<QAbstractSpinBox*>(startingItem_)}) {
+    for (QAbstractSpinBox* box :
+         {static_cast<QAbstractSpinBox*>(startingLayer_), static_cast<QAbstractSpinBox*>(startingItem_)}) {
         box->interpretText();
     }
     if (QWidget* focused = focusWidget()) {
@@ -429,17 +431,20 @@ bool PatternDocumentWindow::agreeToCloseDuringPrint() const {
         return askBeforeStopping(
             {.command = "Close",
              .work = "a print is running",
-             .consequence = "Closing cancels the print as its Cancel button does: it stops after the current item, "
-                            "with the dispenser switched off and the UV relay opened.",
-             .stopped = "the print is cancelled: it stops after the current item, with the dispenser switched off "
-                        "and the UV relay opened"});
+             .consequence =
+                 "Closing cancels the print as its Cancel button does: it stops after the current item, "
+                 "with the dispenser switched off and the UV relay opened.",
+             .stopped =
+                 "the print is cancelled: it stops after the current item, with the dispenser switched off "
+                 "and the UV relay opened"});
     }
     // A paused print could still resume where it stopped; closing loses that.
     if (document_->canResumeFromHere()) {
-        return askBeforeStopping({.command = "Close",
-                                  .work = "a print is paused",
-                                  .consequence = "Closing ends the paused print: it can no longer be resumed.",
-                                  .stopped = "the paused print is ended"});
+        return askBeforeStopping(
+            {.command = "Close",
+             .work = "a print is paused",
+             .consequence = "Closing ends the paused print: it can no longer be resumed.",
+             .stopped = "the paused print is ended"});
     }
     return true;
 }

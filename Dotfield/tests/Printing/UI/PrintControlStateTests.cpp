@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Dotfield/Printing/UI/PatternPreview.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
 #include "Dotfield/tests/Printing/UI/PrintControlFixture.hpp"
 
@@ -187,7 +188,8 @@ TEST_F(PrintControl, ResumeFromHereShiftsTheRestByTheOperatorsMove) {
     const Coordinate pausedAt = robot->currentCoordinate();
 
     auto jogged = robot;
-    robot->runOnRoboticsQueue([jogged, pausedAt] { jogged->moveToPosition(pausedAt + Coordinate(500.0, 0, 0)); });
+    robot->runOnRoboticsQueue(
+        [jogged, pausedAt] { jogged->moveToPosition(pausedAt + Coordinate(500.0, 0, 0)); });
     waitForRobotQueue();
     press("resumeFromHereButton");
     waitForRunToEnd();
@@ -306,8 +308,9 @@ class RangeCheck : public PrintControlFixture {};
 
 TEST_F(RangeCheck, TheCornersArePlacedAsTheEngineDoes) {
     // A 1000 µm square pattern.
-    ASSERT_NE(open("square.pattern", patternXML(lineXML("A", 0, 0, 1000, 0) + lineXML("A", 1000, 0, 1000, 1000))),
-              nullptr);
+    ASSERT_NE(
+        open("square.pattern", patternXML(lineXML("A", 0, 0, 1000, 0) + lineXML("A", 1000, 0, 1000, 1000))),
+        nullptr);
     const double maxX = robot->maximumMotorPosition().x;
     struct Case {
         const char* what;
@@ -356,6 +359,81 @@ TEST_F(RangeCheck, APatternWithoutLayersStartsAtZero) {
     ASSERT_EQ(engine->runs().size(), 1U);
     EXPECT_EQ(engine->runs()[0].initialLayer, 0);
     EXPECT_EQ(engine->runs()[0].initialPatternItem, 0);
+}
+
+} // namespace
+} // namespace PrintControlTests
+
+namespace PrintControlTests {
+namespace {
+
+// A copper layer of rounded-rectangle pads as a PCB program writes it: each
+// flash is nine items (an outline, four discs and four bars), so 6,000 pads
+// are 54,000 items, enough for the print order to be worked out on a worker.
+std::string padLayer(int pads) {
+    std::string out = "%FSLAX46Y46*%\n%MOMM*%\n%AMRoundRect*\n"
+                      "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n"
+                      "1,1,$1+$1,$2,$3*\n1,1,$1+$1,$4,$5*\n1,1,$1+$1,$6,$7*\n1,1,$1+$1,$8,$9*\n"
+                      "20,1,$1+$1,$2,$3,$4,$5,0*\n20,1,$1+$1,$4,$5,$6,$7,0*\n"
+                      "20,1,$1+$1,$6,$7,$8,$9,0*\n20,1,$1+$1,$8,$9,$2,$3,0*%\n"
+                      "%ADD10RoundRect,0.1X-0.4X-0.2X0.4X-0.2X0.4X0.2X-0.4X0.2*%\nD10*\n";
+    for (int pad = 0; pad < pads; ++pad) {
+        out += "X" + std::to_string(pad % 80 * 1000000) + "Y" + std::to_string(pad / 80 * 700000) + "D03*\n";
+    }
+    return out + "M02*\n";
+}
+
+class LargePatternPrintOrder : public PrintControlFixture {};
+
+// The preview shows the order as read at once; Print waits until the print
+// order, worked out on a worker, arrives on the main thread, and a press
+// before then (from the keyboard) starts nothing. Then the preview shows the
+// print order and Print starts.
+TEST_F(LargePatternPrintOrder, ThePreviewShowsAtOnceAndPrintWaitsForThePrintOrder) {
+    ASSERT_NE(open("pads.gbr", padLayer(6000)), nullptr);
+    ASSERT_EQ(document->pattern()->solutionLayers().front().patternItems().size(), 54000U);
+    // Nothing has served the main thread yet, so the order cannot have arrived.
+    EXPECT_EQ(document->optimizedPattern(), nullptr);
+    EXPECT_FALSE(document->printOrderReady());
+    EXPECT_EQ(window->preview().pattern(), document->pattern());
+    EXPECT_FALSE(button("pauseButton")->isEnabled());
+    EXPECT_EQ(button("pauseButton")->toolTip(), "Waits until the print order is worked out.");
+    document->pauseOrResume();
+    EXPECT_FALSE(document->currentlyPrinting());
+    grabToPNG(*window, "PrintControlWaitsForThePrintOrder");
+
+    ASSERT_TRUE(pumpUntil([this] { return document->optimizedPattern() != nullptr; }));
+    EXPECT_TRUE(document->printOrderReady());
+    EXPECT_EQ(window->preview().pattern(), document->optimizedPattern());
+    EXPECT_EQ(document->optimizedPattern()->solutionLayers().front().patternItems().size(), 54000U);
+    EXPECT_TRUE(button("pauseButton")->isEnabled());
+    EXPECT_TRUE(button("pauseButton")->toolTip().isEmpty());
+
+    engine->holdAt({0, 0});
+    press("pauseButton");
+    ASSERT_TRUE(engine->waitUntilHeld([this](const auto& condition) { return pumpUntil(condition); }));
+    EXPECT_EQ(engine->runs().front().pattern, document->optimizedPattern());
+    document->cancelPrinting();
+    engine->release();
+    waitForRunToEnd();
+}
+
+// Choosing the order as read makes Print ready without the worked-out order;
+// closing the document while the order is worked out lets the worker end and
+// its answer find no document.
+TEST_F(LargePatternPrintOrder, TheOrderAsReadNeedsNoWaitAndClosingWhileOrderingIsSafe) {
+    ASSERT_NE(open("pads.gbr", padLayer(6000)), nullptr);
+    EXPECT_FALSE(button("pauseButton")->isEnabled());
+    document->setOptimizePatternLayout(false);
+    EXPECT_TRUE(document->printOrderReady());
+    EXPECT_TRUE(button("pauseButton")->isEnabled());
+
+    const std::weak_ptr<Dotfield::PatternDocument> gone = document;
+    document->close();
+    document.reset();
+    windows.reset();
+    mainThread.pump().runPending();
+    ASSERT_TRUE(pumpUntil([&gone] { return gone.expired(); }));
 }
 
 } // namespace
