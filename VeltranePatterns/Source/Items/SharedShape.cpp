@@ -6,6 +6,7 @@
 
 #include "Diagnostics/ProgramStop.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
+#include "VeltranePatterns/Source/Items/Fill.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 
 namespace VeltranePatterns {
@@ -42,6 +43,17 @@ const Polygon& asPolygon(const PatternItemPtr& part) {
     return static_cast<const Polygon&>(*part);
 }
 
+// The fill at the place, made on the stack as the arc fill is.
+Fill fillAt(const PatternItemPtr& part, const Coordinate& place) {
+    const auto& fill = static_cast<const Fill&>(*part);
+    return {SharedShape::moved(fill.startingCoordinate(), place),
+            fill.dimensions(),
+            fill.fillType(),
+            fill.velocity(),
+            fill.acceleration(),
+            fill.surfaceSensing()};
+}
+
 } // namespace
 
 SharedShape::SharedShape(std::vector<PatternItemPtr> parts) : parts_(std::move(parts)) {
@@ -49,7 +61,7 @@ SharedShape::SharedShape(std::vector<PatternItemPtr> parts) : parts_(std::move(p
     for (std::size_t k = 0; k < parts_.size(); ++k) {
         const PatternItemPtr& part = parts_[k];
         if (!part || !canBePart(part->kind())) {
-            Diagnostics::stopProgram("A shared shape holds only polygons and arc fills");
+            Diagnostics::stopProgram("A shared shape holds only polygons, arc fills and fills");
         }
         if (part->kind() != PatternItemKind::arcFill) {
             continue;
@@ -75,6 +87,10 @@ PatternItemPtr SharedShape::partAt(std::size_t k, const Coordinate& place, bool 
         return std::make_shared<const Polygon>(pointsAt(polygon, place), polygon.velocity(),
                                                polygon.acceleration(), polygon.surfaceSensing());
     }
+    if (part->kind() == PatternItemKind::fill) {
+        const PatternItemPtr made = std::make_shared<const Fill>(fillAt(part, place));
+        return reversed ? made->reversed() : made;
+    }
     return std::make_shared<const ArcFill>(arcFillAt(asArcFill(part), place, reversed));
 }
 
@@ -84,6 +100,10 @@ Limits SharedShape::partLimitsAt(std::size_t k, const Coordinate& place, bool re
         // The least and greatest of the moved points, compared as the
         // polygon's own limits() compares them.
         return limitsMovedTo(asPolygon(part).points(), place);
+    }
+    if (part->kind() == PatternItemKind::fill) {
+        // A fill is reversed only where a chain takes it so: made then.
+        return reversed ? partAt(k, place, true)->limits() : fillAt(part, place).limits();
     }
     // An arc fill's box is the box of its larger circle about its centre.
     (void)reversed;
@@ -98,6 +118,10 @@ Coordinate SharedShape::partStartAt(std::size_t k, const Coordinate& place, bool
         const auto& points = asPolygon(part).points();
         return points.empty() ? Coordinate::zero : moved(points.front(), place);
     }
+    if (part->kind() == PatternItemKind::fill) {
+        return reversed ? partAt(k, place, true)->startingCoordinate()
+                        : fillAt(part, place).startingCoordinate();
+    }
     const ArcFillReach& reach = reaches_[k];
     return stepped(moved(asArcFill(part).centerPoint(), place), reversed ? reach.reversedStart : reach.start);
 }
@@ -107,6 +131,9 @@ std::optional<Coordinate> SharedShape::partEndAt(std::size_t k, const Coordinate
     const PatternItemPtr& part = parts_[k];
     if (part->kind() == PatternItemKind::polygon) {
         return std::nullopt;
+    }
+    if (part->kind() == PatternItemKind::fill) {
+        return reversed ? partAt(k, place, true)->endingCoordinate() : fillAt(part, place).endingCoordinate();
     }
     const ArcFillReach& reach = reaches_[k];
     return stepped(moved(asArcFill(part).centerPoint(), place), reversed ? reach.reversedEnd : reach.end);

@@ -6,7 +6,8 @@
 // import would have made there: every x and y of the part added to the
 // place's, every z the place's.
 //
-// Only the kinds a pad is made of are parts: polygons and arc fills. What
+// Only the kinds a pad is made of are parts: polygons, arc fills and
+// rectangular fills. What
 // ordering and drawing read of a part at a place (its box, where it starts
 // and ends) is worked out here without making the item, and is always what
 // the made item itself would answer.
@@ -26,7 +27,8 @@ class SharedShape {
   public:
     // Whether an item of the kind can be a part.
     static bool canBePart(PatternItemKind kind) {
-        return kind == PatternItemKind::polygon || kind == PatternItemKind::arcFill;
+        return kind == PatternItemKind::polygon || kind == PatternItemKind::arcFill ||
+               kind == PatternItemKind::fill;
     }
 
     // The parts must be of the kinds canBePart() allows; anything else stops

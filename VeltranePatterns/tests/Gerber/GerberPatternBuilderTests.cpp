@@ -181,14 +181,14 @@ TEST(GerberPatternBuilder, RegionsAndMacroFlashesMadeAtTheEndKeepTheirPlaces) {
     EXPECT_EQ(describe(builder.limits()), "x -12.0 to 46.2, y -8.0 to 3.7, z 0.0 to 0.0");
 }
 
-// A macro's flashes are its shape placed at each flash, made into items only
-// when asked for; where rounding at a flash's place makes a part read
+// The flashes of an aperture, a macro or another, are its shape placed at
+// each flash, made into items only when asked for; where rounding at a flash's place makes a part read
 // otherwise, that flash's items are made as they come. Either way each item,
 // bit for bit, the box and the counts of what was not printed are those of
 // the items made flash by flash. Random macros (convex, concave, self-touching
 // and sliver outlines, discs) flashed at random places: small, large enough
 // for rounding to bend thin parts, -0.0, and beyond the range of numbers.
-TEST(GerberPatternBuilder, PlacedMacroFlashesAreTheItemsMadeFlashByFlash) {
+TEST(GerberPatternBuilder, PlacedFlashesAreTheItemsMadeFlashByFlash) {
     std::uint64_t state = 0x9e3779b97f4a7c15ULL;
     const auto next = [&state] {
         state ^= state << 13;
@@ -240,6 +240,34 @@ TEST(GerberPatternBuilder, PlacedMacroFlashesAreTheItemsMadeFlashByFlash) {
         }
         const GerberApertureTemplate macro = GerberApertureTemplate::macro(shapes);
 
+        // Other apertures flashed between the macro's: discs, rings and holes
+        // as wide as the pad, rectangles, obrounds (round, flat and without
+        // size among them) and regular polygons of every vertex count; some
+        // differ from another only in their second size.
+        std::vector<GerberApertureTemplate> others;
+        const double shared = uniform(0.0, 1.0);
+        while (others.size() < 8) {
+            const double size = next() % 3 == 0 ? shared : uniform(0.0, 1.0);
+            const double other = next() % 5 == 0 ? size : next() % 7 == 0 ? 0.0 : uniform(0.0, 1.0);
+            switch (next() % 5) {
+            case 0:
+                others.push_back(Aperture::circle(size));
+                break;
+            case 1:
+                others.push_back(Aperture::circle(size, next() % 4 == 0 ? size : uniform(0.0, size)));
+                break;
+            case 2:
+                others.push_back(Aperture::rectangle(size, other));
+                break;
+            case 3:
+                others.push_back(Aperture::obround(size, other));
+                break;
+            default:
+                others.push_back(
+                    Aperture::polygon(size, static_cast<std::int64_t>(next() % 15), uniform(-360.0, 360.0)));
+                break;
+            }
+        }
         GerberPatternBuilder builder;
         GerberItemBlocks blocks;
         GerberUnprintedShapes unprinted;
@@ -247,7 +275,9 @@ TEST(GerberPatternBuilder, PlacedMacroFlashesAreTheItemsMadeFlashByFlash) {
         std::optional<Limits> box;
         std::size_t beyondRange = 0;
         for (int flash = 0; flash < 40; ++flash) {
-            const GerberDrawingCommand command = GerberDrawingCommand::flash({place(), place(), 0.0}, macro);
+            const GerberApertureTemplate& aperture = next() % 3 == 0 ? macro : others[next() % others.size()];
+            const GerberDrawingCommand command =
+                GerberDrawingCommand::flash({place(), place(), 0.0}, aperture);
             builder.addDrawingCommand(command);
             GerberDrawingCommand mirrored = command;
             mirrored.mirrorInY();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -274,7 +275,7 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
         // waits is filled here at once, as the other commands are made.
         fills_.add(std::move(region->outline));
         ++regionsFilling_;
-        deferred_.push_back({items_.size(), true});
+        deferred_.push_back({items_.size(), DeferredKind::region});
         return;
     }
     if (const auto* flash = command.asFlash();
@@ -282,7 +283,10 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
         macroFlashes_.push_back(
             {flash->location,
              std::get<GerberApertureTemplate::Macro>(flash->apertureTemplate.shape()).shapes});
-        deferred_.push_back({items_.size(), false});
+        deferred_.push_back({items_.size(), DeferredKind::macroFlash});
+        return;
+    }
+    if (deferApertureFlash(command)) {
         return;
     }
     // Each item's own box: for a flash that is the pad's whole extent, so a pad
@@ -318,6 +322,36 @@ void GerberPatternBuilder::include(std::vector<PatternItemPtr>& items, std::size
 }
 
 namespace {
+
+constexpr std::uint32_t noShape = UINT32_MAX;
+
+// The kind of an aperture other than a macro and the bits of every number
+// its flashes' items are made from: equal names, equal items at a place.
+GerberPatternBuilder::ApertureName apertureName(const GerberApertureTemplate& aperture) {
+    GerberPatternBuilder::ApertureName name{};
+    name[0] = static_cast<char>('0' + aperture.shape().index());
+    std::size_t used = 1;
+    const auto add = [&name, &used](auto value) {
+        std::memcpy(name.data() + used, &value, sizeof value);
+        used += sizeof value;
+    };
+    if (const auto* circle = aperture.asCircle()) {
+        add(circle->diameter);
+        add(circle->holeDiameter.value_or(-1.0));
+        add(circle->holeDiameter.has_value());
+    } else if (const auto* rectangle = aperture.asRectangle()) {
+        add(rectangle->width);
+        add(rectangle->height);
+    } else if (const auto* obround = aperture.asObround()) {
+        add(obround->width);
+        add(obround->height);
+    } else if (const auto* polygon = aperture.asPolygon()) {
+        add(polygon->outerDiameter);
+        add(polygon->numberOfVertices);
+        add(polygon->rotationInDegrees);
+    }
+    return name;
+}
 
 // The shape a macro's flashes share: a disc fill per circle, then the convex
 // parts of each outline, about the macro's origin, mirrored as the flashes
@@ -409,6 +443,57 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     list.appendPlacement(shapeIndex, location);
 }
 
+bool GerberPatternBuilder::deferApertureFlash(const GerberDrawingCommand& command) {
+    const auto* flash = command.asFlash();
+    if (flash == nullptr || flash->apertureTemplate.asMacro() != nullptr ||
+        flash->apertureTemplate.holeReachesPadEdge()) {
+        return false;
+    }
+    auto [known, isNew] = apertureShapeNumbers_.try_emplace(apertureName(flash->apertureTemplate), 0U);
+    if (isNew) {
+        // The items of a flash at (-0, -0): each coordinate there is the
+        // step the flash's own adds to or takes from its place, and every
+        // place plus that step is the coordinate the flash at the place
+        // gets, -0 included. So the shape at a flash is the flash's items.
+        GerberDrawingCommand::Flash atOrigin = *flash;
+        atOrigin.location = {-0.0, -0.0, 0.0};
+        std::vector<PatternItemPtr> parts;
+        appendFlashItems(blocks_, atOrigin, parts, nullptr, nullptr);
+        const bool shareable =
+            !parts.empty() && std::all_of(parts.begin(), parts.end(), [](const auto& part) {
+                return SharedShape::canBePart(part->kind());
+            });
+        known->second = static_cast<std::uint32_t>(apertureShapes_.size());
+        apertureShapes_.push_back(shareable ? std::make_shared<const SharedShape>(std::move(parts))
+                                            : nullptr);
+    }
+    if (!apertureShapes_[known->second]) {
+        return false;
+    }
+    apertureFlashes_.push_back({flash->location, known->second});
+    deferred_.push_back({items_.size(), DeferredKind::apertureFlash});
+    return true;
+}
+
+void GerberPatternBuilder::appendApertureFlash(PatternItemList::Builder& list, const ApertureFlash& flash,
+                                               std::vector<std::uint32_t>& shapesInList) {
+    std::uint32_t& inList = shapesInList[flash.shape];
+    if (inList == noShape) {
+        inList = list.addShape(apertureShapes_[flash.shape]);
+    }
+    const SharedShape& shape = list.shape(inList);
+    ItemsBox box;
+    for (std::size_t k = 0; k < shape.partCount(); ++k) {
+        addBox(box, shape.partLimitsAt(k, flash.location));
+    }
+    if (!box.finite) {
+        ++unprinted_.beyondRange;
+        return;
+    }
+    include(*box.box);
+    list.appendPlacement(inList, flash.location);
+}
+
 void GerberPatternBuilder::finish() {
     PatternItemList::Builder list;
     std::vector<FilledRegion> regions = regionsFilling_ > 0 ? fills_.takeAll() : std::vector<FilledRegion>();
@@ -418,7 +503,8 @@ void GerberPatternBuilder::finish() {
     for (const FilledRegion& region : regions) {
         count += region.polygons.size();
     }
-    list.reserve(count + macroFlashes_.size(), count, macroFlashes_.size());
+    list.reserve(count + macroFlashes_.size() + apertureFlashes_.size(), count,
+                 macroFlashes_.size() + apertureFlashes_.size());
     std::size_t made = 0;
     std::size_t nextRegion = 0;
     std::size_t nextFlash = 0;
@@ -428,10 +514,16 @@ void GerberPatternBuilder::finish() {
             list.append(std::move(items_[made]));
         }
     };
+    std::size_t nextApertureFlash = 0;
+    std::vector<std::uint32_t> apertureShapesInList(apertureShapes_.size(), noShape);
     for (const Deferred& command : deferred_) {
         appendMade(command.place);
-        if (!command.region) {
+        if (command.kind == DeferredKind::macroFlash) {
             appendMacroFlash(list, macroFlashes_[nextFlash++], scratch);
+            continue;
+        }
+        if (command.kind == DeferredKind::apertureFlash) {
+            appendApertureFlash(list, apertureFlashes_[nextApertureFlash++], apertureShapesInList);
             continue;
         }
         FilledRegion& region = regions[nextRegion++];
@@ -451,6 +543,7 @@ void GerberPatternBuilder::finish() {
     regionsFilling_ = 0;
     macroFlashes_ = std::vector<MacroFlash>();
     macroShapes_.clear();
+    apertureFlashes_ = std::vector<ApertureFlash>();
 }
 
 void GerberPatternBuilder::include(const Limits& box) {

@@ -3,10 +3,12 @@
 // length unit the file declares last, the items of each drawing command, mirrored
 // about the x axis, and the box those items cover.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,6 +65,9 @@ class GerberItemBlocks : public PatternItemBlocks<Line, Arc, ArcFill, Fill, Poin
 
 class GerberPatternBuilder {
   public:
+    // An aperture other than a macro as bytes: its kind and its numbers.
+    using ApertureName = std::array<char, 32>;
+
     // A unit declaration; the last one wins. Numbers are never converted.
     void lengthUnitChanged(Zovudidova::DistanceUnit unit) { lengthUnit_ = unit; }
     // One drawing command, mirrored and turned into its items appended to the
@@ -108,12 +113,20 @@ class GerberPatternBuilder {
         Coordinate location;
         std::shared_ptr<const GerberApertureTemplate::MacroShapes> shapes;
     };
+    // A flash of an aperture other than a macro kept for finish(), mirrored:
+    // its items are the aperture's shape placed there.
+    struct ApertureFlash {
+        Coordinate location;
+        std::uint32_t shape;
+    };
     // A command whose items finish() makes or collects: how many items came
-    // before it, and whether it is a region (the next of the fills) or a
-    // macro flash (the next of the macro flashes).
+    // before it, and whether it is a region (the next of the fills), a macro
+    // flash (the next of the macro flashes) or another flash (the next of
+    // those).
+    enum class DeferredKind : std::uint8_t { region, macroFlash, apertureFlash };
     struct Deferred {
         std::size_t place;
-        bool region;
+        DeferredKind kind;
     };
 
     void include(const Limits& box);
@@ -121,6 +134,12 @@ class GerberPatternBuilder {
     // its items made where a part does not stand there.
     void appendMacroFlash(PatternItemList::Builder& list, const MacroFlash& flash,
                           std::vector<PatternItemPtr>& scratch);
+    // Keeps a flash of an aperture other than a macro for finish(), where its
+    // items are kinds a shared shape holds; false for any other command.
+    bool deferApertureFlash(const GerberDrawingCommand& command);
+    // Appends such a flash to the list: its aperture's shape placed at it.
+    void appendApertureFlash(PatternItemList::Builder& list, const ApertureFlash& flash,
+                             std::vector<std::uint32_t>& shapesInList);
     // Measures the items from the first on; drops them and counts the command
     // beyond range when a box is not a number, includes their box otherwise.
     void includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first);
@@ -140,6 +159,17 @@ class GerberPatternBuilder {
     std::vector<MacroFlash> macroFlashes_;
     // The shape in the list of each macro flashed so far.
     std::unordered_map<const GerberApertureTemplate::MacroShapes*, std::uint32_t> macroShapes_;
+    std::vector<ApertureFlash> apertureFlashes_;
+    // The shape of each aperture other than a macro flashed so far (named by
+    // its kind and its numbers' bits), about the origin, or null where its
+    // items are of a kind a shared shape does not hold.
+    std::vector<SharedShapePtr> apertureShapes_;
+    struct ApertureNameHash {
+        std::size_t operator()(const ApertureName& name) const {
+            return std::hash<std::string_view>()(std::string_view(name.data(), name.size()));
+        }
+    };
+    std::unordered_map<ApertureName, std::uint32_t, ApertureNameHash> apertureShapeNumbers_;
     PatternItemList list_;
 };
 
