@@ -17,6 +17,7 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
     // Room for every key at once: grown by doubling, the keys would be
     // copied and the old room left over each time.
     keys_.reserve(2 * withEnds);
+    tags_.reserve(2 * withEnds);
     for (std::size_t p = 0; p < count; ++p) {
         if (const std::optional<Coordinate> end = endOf_(p)) {
             const auto named = static_cast<std::uint32_t>(p << 1);
@@ -81,8 +82,7 @@ std::uint64_t EndpointIndex::hashOf(const Key& key) {
 }
 
 bool EndpointIndex::isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const {
-    const std::uint64_t named = keys_[number];
-    return (named >> 32) == (hash >> 32) && keyNamedBy(static_cast<std::uint32_t>(named)) == key;
+    return tags_[number] == tagOf(hash) && keyNamedBy(keys_[number]) == key;
 }
 
 std::uint32_t EndpointIndex::enter(const Key& key, std::uint32_t point) {
@@ -92,7 +92,8 @@ std::uint32_t EndpointIndex::enter(const Key& key, std::uint32_t point) {
         const std::uint32_t number = slots_[slot];
         if (number == none) {
             slots_[slot] = static_cast<std::uint32_t>(keys_.size());
-            keys_.push_back((hash >> 32 << 32) | point);
+            keys_.push_back(point);
+            tags_.push_back(tagOf(hash));
             return slots_[slot];
         }
         if (isKey(number, key, hash)) {

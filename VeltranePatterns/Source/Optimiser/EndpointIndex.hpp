@@ -4,11 +4,11 @@
 // Keys compare exactly (0.0 and -0.0 are the same key); z plays no part.
 //
 // Flat and lean: the distinct points in one open-addressed table of numbers,
-// each point named by the position and end it was first met at and half its
-// hash (its x and y are read again from the items when the hashes agree, not
-// kept), and the positions
+// each point named by the position and end it was first met at and sixteen
+// bits of its hash (its x and y are read again from the items when those
+// agree, not kept), and the positions
 // at all points in one array, each point's run in ascending order. A layer
-// of a hundred thousand pads takes a few arrays of four or eight bytes per point.
+// of a hundred thousand pads takes a few arrays of two or four bytes per point.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,8 +52,10 @@ class EndpointIndex {
     static std::uint64_t hashOf(const Key& key);
     // The point a key was first met at: position << 1, plus 1 for its end.
     Key keyNamedBy(std::uint32_t point) const;
-    // Whether key number is the key of that hash: the upper halves of the
-    // hashes first, so that a point is read again only where they agree.
+    // The top sixteen bits of a hash, kept with each key.
+    static std::uint16_t tagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash >> 48); }
+    // Whether key number is the key of that hash: the tags first, so that a
+    // point is read again only where they agree.
     bool isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const;
     // The number of the key, entered as met at the point when it is not there yet.
     std::uint32_t enter(const Key& key, std::uint32_t point);
@@ -66,9 +68,9 @@ class EndpointIndex {
 
     StartOf startOf_;
     EndOf endOf_;
-    // Where each distinct key was first met, by number, below the upper half
-    // of its hash.
-    std::vector<std::uint64_t> keys_;
+    // Where each distinct key was first met, and the tag of its hash, by number.
+    std::vector<std::uint32_t> keys_;
+    std::vector<std::uint16_t> tags_;
     // Open addressing: a key's number, or none for an empty slot; a power of two long.
     std::vector<std::uint32_t> slots_;
     // Key k's positions are positions_[runs_[k] .. runs_[k + 1]), ascending; those

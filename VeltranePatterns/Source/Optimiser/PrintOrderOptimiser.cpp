@@ -69,22 +69,25 @@ bool sameCoordinate(const Coordinate& a, const Coordinate& b) {
 // reversed: four bytes an item while the index is there too.
 constexpr std::uint32_t reversedPlace = 0x8000'0000U;
 
-// The items at the serpentine positions with every chain followed, each as
-// its place in the input (fewer than 2^31 items), reversed or not.
-std::vector<std::uint32_t> chainedOrder(const PatternItemList& items,
-                                        const std::vector<std::uint32_t>& list) {
+// The items at the serpentine positions 0 to count - 1 with every chain
+// followed, each as its place in the items (fewer than 2^31), reversed or
+// not; the item at serpentine position p is items[placeOf(p)].
+template <typename PlaceOf>
+std::vector<std::uint32_t> chainedOrder(const PatternItemList& items, std::size_t count, PlaceOf placeOf) {
     std::vector<std::uint32_t> result;
     result.reserve(items.size());
     // Where each item starts and ends is read again as the chains need
     // it, not kept for every item: for a layer of pads that was several
     // times the room the layer itself takes.
-    const auto startAt = [&](std::size_t p) { return items.startingCoordinate(list[p]); };
-    const auto endAt = [&](std::size_t p) { return items.endingCoordinate(list[p]); };
-    EndpointIndex index(list.size(), startAt, endAt);
-    const auto place = [&](std::size_t p) { result.push_back(list[p]); };
-    const auto placeReversed = [&](std::size_t p) { result.push_back(list[p] | reversedPlace); };
-    std::vector<bool> placed(list.size(), false);
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto startAt = [&](std::size_t p) { return items.startingCoordinate(placeOf(p)); };
+    const auto endAt = [&](std::size_t p) { return items.endingCoordinate(placeOf(p)); };
+    EndpointIndex index(count, startAt, endAt);
+    const auto place = [&](std::size_t p) { result.push_back(static_cast<std::uint32_t>(placeOf(p))); };
+    const auto placeReversed = [&](std::size_t p) {
+        result.push_back(static_cast<std::uint32_t>(placeOf(p)) | reversedPlace);
+    };
+    std::vector<bool> placed(count, false);
+    for (std::size_t i = 0; i < count; ++i) {
         if (placed[i]) {
             continue;
         }
@@ -129,12 +132,12 @@ std::vector<std::uint32_t> chainedOrder(const PatternItemList& items,
 } // namespace
 
 PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given) {
-    // The items are referred to by their places in the input until the
-    // result is made: no item is made and no count of a shared item is
-    // touched on the way; what is read of each is what its item answers.
-    // Each is read several times, by number: an entry per item spares a
-    // search at each reading.
-    const std::optional<PatternItemList> apart = given.withEveryItemAnEntry();
+    // The items are referred to by their places until the result is made:
+    // no item is made and no count of a shared item is touched on the way;
+    // what is read of each is what its item answers. Each is read several
+    // times, by number, so each has an entry of its own (an entry that
+    // stands for a flash's parts would need a search at each reading).
+    std::optional<PatternItemList> apart = given.withEveryItemAnEntry();
     const PatternItemList& items = apart ? *apart : given;
     std::vector<RowItem> rowItems;
     std::vector<std::uint32_t> unorderable;
@@ -147,24 +150,48 @@ PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given)
             unorderable.push_back(static_cast<std::uint32_t>(k));
         }
     }
-
     // The rows' keys are let go of before the index is built, and the index
-    // and the serpentine order before the list in print order is made.
-    std::vector<std::uint32_t> chained;
-    {
-        const std::vector<std::uint32_t> list = serpentine(std::move(rowItems));
-        chained = chainedOrder(items, list);
-    }
+    // before the list in print order is made.
+    std::vector<std::uint32_t> list = serpentine(std::move(rowItems));
+    const std::size_t orderable = list.size();
     std::vector<PatternItemList::Reordering> result;
-    result.reserve(items.size());
-    for (const std::uint32_t place : chained) {
-        result.push_back({place & ~reversedPlace, (place & reversedPlace) != 0});
+    if (!apart) {
+        const std::vector<std::uint32_t> chained =
+            chainedOrder(items, orderable, [&list](std::size_t p) { return list[p]; });
+        list = std::vector<std::uint32_t>();
+        result.reserve(items.size());
+        for (const std::uint32_t place : chained) {
+            result.push_back({place & ~reversedPlace, (place & reversedPlace) != 0});
+        }
+        for (const std::uint32_t input : unorderable) {
+            result.push_back({input, false});
+        }
+        return items.reordered(result);
     }
-    chained = std::vector<std::uint32_t>();
+    // A list of shared shapes' parts: its entries are put in serpentine order
+    // (then the others), so that the chains read them by position, and the
+    // list with an entry per item and the serpentine order are let go of:
+    // the room of a table of positions beside the index.
+    result.reserve(items.size());
+    for (const std::uint32_t input : list) {
+        result.push_back({input, false});
+    }
     for (const std::uint32_t input : unorderable) {
         result.push_back({input, false});
     }
-    return items.reordered(result);
+    list = std::vector<std::uint32_t>();
+    const PatternItemList rows = items.reordered(result);
+    result = std::vector<PatternItemList::Reordering>();
+    apart.reset();
+    const std::vector<std::uint32_t> chained = chainedOrder(rows, orderable, [](std::size_t p) { return p; });
+    result.reserve(rows.size());
+    for (const std::uint32_t place : chained) {
+        result.push_back({place & ~reversedPlace, (place & reversedPlace) != 0});
+    }
+    for (std::size_t p = orderable; p < rows.size(); ++p) {
+        result.push_back({static_cast<std::uint32_t>(p), false});
+    }
+    return rows.reordered(result);
 }
 
 std::vector<PatternItemPtr> optimizePatternItemOrderForPrinting(const std::vector<PatternItemPtr>& items) {
