@@ -125,6 +125,13 @@ void addBox(ItemsBox& result, const Limits& box) {
     widen(*result.box, box);
 }
 
+// A macro part's box at the origin moved to a flash: rounding keeps the
+// order of the sums, so it is the box of the part's points moved.
+Limits boxMovedTo(const Limits& at, const Coordinate& location) {
+    return {location.x + at.minX, location.x + at.maxX, location.y + at.minY,
+            location.y + at.maxY, location.z,           location.z};
+}
+
 ItemsBox boxOfItems(std::span<const PatternItemPtr> items) {
     ItemsBox result;
     for (const PatternItemPtr& item : items) {
@@ -157,9 +164,7 @@ void appendMacroOutlineItems(GerberItemBlocks& blocks, const GerberMacroParts& p
             if (standsWhole(placed)) {
                 items.push_back(blocks.polygons.make(std::move(placed)));
                 ++made;
-                const Limits& at = parts.boxes[o][k];
-                addBox(box, {location.x + at.minX, location.x + at.maxX, location.y + at.minY,
-                             location.y + at.maxY, location.z, location.z});
+                addBox(box, boxMovedTo(parts.boxes[o][k], location));
                 continue;
             }
             FilledRegion pieces = convexPolygonsForOutline(placed);
@@ -426,8 +431,7 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     for (std::size_t o = 0; o < parts.outlines.size(); ++o) {
         const RegionPieces& outline = parts.outlines[o];
         for (const Limits& at : parts.boxes[o]) {
-            addBox(box, {location.x + at.minX, location.x + at.maxX, location.y + at.minY,
-                         location.y + at.maxY, location.z, location.z});
+            addBox(box, boxMovedTo(at, location));
         }
         if (outline.pieces.empty()) {
             ++(outline.refused ? unprinted_.macroOutlines : unprinted_.outlinesWithoutArea);
