@@ -86,7 +86,10 @@ open_x11() {
   pids+=($!)
   read -r -t 30 -u "$displayfd" number || { echo "Xvfb did not start"; cat "$dir/xvfb.log"; return 1; }
   export DISPLAY=":$number" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale"
-  "$wm" >"$dir/wm.log" 2>&1 &
+  # mutter runs as an X11 window manager only when told so.
+  local command=("$wm")
+  [[ $wm != mutter ]] || command=(mutter --x11 --replace)
+  "${command[@]}" >"$dir/wm.log" 2>&1 &
   pids+=($!)
   # A window manager announces itself on the root window once it manages.
   until_true 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||

@@ -65,7 +65,10 @@ void judgePhase(const Phase& phase, bool positionsKnown, QStringList& faults) {
     if (!phase.mainFrame) {
         faults.append(QStringLiteral("%1: the main window is not shown").arg(name));
     } else if (insidePlaced) {
-        if (!phase.available.contains(insideOnScreen)) {
+        // Positions are in the screen's logical pixels: on a scaled screen a
+        // window manager's border of an odd number of device pixels puts
+        // the inside half a logical pixel off, which rounds to a whole one.
+        if (!phase.available.adjusted(-1, -1, 1, 1).contains(insideOnScreen)) {
             faults.append(QStringLiteral("%1: the main window's inside (%2 on the screen) runs off the screen's "
                                          "available area (%3)")
                               .arg(name, rectText(insideOnScreen), rectText(phase.available)));

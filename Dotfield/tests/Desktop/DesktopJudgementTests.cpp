@@ -85,6 +85,15 @@ TEST(DesktopJudgement, AMaximisedWindowsBordersBeyondTheScreenHideNothing) {
     EXPECT_EQ(judgeDesktopReport(report), QStringList());
 }
 
+TEST(DesktopJudgement, AnInsideRoundedToAPixelPastTheScreenOnAScaledScreenHidesNothing) {
+    // At twice the scale a border of 21 device pixels puts the inside at 10.5
+    // logical pixels, reported as 10 with its height rounded up.
+    EXPECT_EQ(judgeDesktopReport(replaced(soundReport(), "main\t1280\t671\n", "main\t1280\t672\n")),
+              QStringList());
+    EXPECT_NE(judgeDesktopReport(replaced(soundReport(), "main\t1280\t671\n", "main\t1280\t673\n")),
+              QStringList());
+}
+
 TEST(DesktopJudgement, EachFaultIsNamedForItsPhase) {
     struct Case {
         const char* what;
