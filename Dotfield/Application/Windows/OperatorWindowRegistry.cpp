@@ -64,7 +64,8 @@ bool OperatorWindowRegistry::make(OperatorWindow window, AppDelegate& delegate) 
         return false;
     }
     if (!s.exists) {
-        s.entry.make(delegate);
+        s.callbacks = std::make_unique<WindowCallbacks>();
+        s.entry.make(delegate, *s.callbacks);
         s.exists = true;
         windowsChanged();
     }
@@ -90,12 +91,20 @@ void OperatorWindowRegistry::drop(OperatorWindow window) {
     if (!s.exists) {
         return;
     }
+    release(s);
+    windowsChanged();
+}
+
+void OperatorWindowRegistry::release(Slot& s) {
     s.entry.close();
+    s.exists = false;
+    if (s.callbacks) {
+        s.callbacks->end();
+    }
     if (s.entry.release) {
         s.entry.release();
     }
-    s.exists = false;
-    windowsChanged();
+    s.callbacks.reset();
 }
 
 ShellWindowHooks OperatorWindowRegistry::hooks() const {
@@ -120,8 +129,11 @@ void OperatorWindowRegistry::clear() {
     }
     windowsChangedObserver_ = nullptr;
     for (auto& s : slots_) {
-        if (s.exists && s.entry.release) {
-            s.entry.release();
+        if (s.exists) {
+            s.callbacks->end();
+            if (s.entry.release) {
+                s.entry.release();
+            }
         }
         s = {};
     }

@@ -19,7 +19,7 @@
 //   void registerCameraWindow(OperatorWindowRegistration& registration) {
 //       auto holder = std::make_shared<std::unique_ptr<CameraWindowController>>();
 //       registration.windows.add(OperatorWindow::camera, {
-//           .make = [holder](AppDelegate& delegate) {
+//           .make = [holder](AppDelegate& delegate, WindowCallbacks&) {
 //               *holder = std::make_unique<CameraWindowController>(delegate.userDefaults());
 //               (*holder)->setErrorHandler(delegate.errorHandler());
 //           },
@@ -40,7 +40,12 @@
 // (electronics(), robot(), relay(), humidityLoop(), errorHandler(),
 // userDefaults(), pollWindows() for the status poll's slots,
 // recalibrationOperationForSurfaceFinding() ...). Capture the delegate in
-// nothing that outlives the call except weakly (weak_from_this()).
+// nothing that outlives the call except weakly (weak_from_this()). It also
+// receives the window's WindowCallbacks: every callback that reaches the
+// window and is handed to something that outlives it (a poll slot, a device
+// observer) is wrapped with its guard(). Dropping the window, and clear(),
+// end that set after closing the window and before releasing the
+// controller, so nothing registered can call into a released window.
 //
 // Threads: entries are added before the launch, on the main thread; make,
 // show, close and drop run on the main thread. The hooks may be read on any
@@ -50,10 +55,12 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
 #include "Dotfield/Application/Windows/ShellWindowHooks.hpp"
+#include "Dotfield/Application/Windows/WindowCallbacks.hpp"
 
 namespace Dotfield {
 
@@ -83,9 +90,10 @@ enum class OperatorWindow : std::size_t {
 std::string_view windowControllerName(OperatorWindow window);
 
 struct OperatorWindowEntry {
-    // Makes the window controller and hands it its collaborators. Called once
+    // Makes the window controller and hands it its collaborators; callbacks
+    // that outlive the call are guarded by the window's set. Called once
     // (again only after drop()).
-    std::function<void(AppDelegate&)> make;
+    std::function<void(AppDelegate&, WindowCallbacks&)> make;
     // Brings its window to the front.
     std::function<void()> show;
     // Closes its window; the controller stays.
@@ -130,7 +138,11 @@ class OperatorWindowRegistry {
         OperatorWindowEntry entry;
         bool registered = false;
         bool exists = false;
+        // The callbacks of the window made last; ended when it is released.
+        std::unique_ptr<WindowCallbacks> callbacks;
     };
+    // Closes the window, ends its callbacks and releases its controller.
+    static void release(Slot& s);
     Slot& slot(OperatorWindow window) { return slots_[static_cast<std::size_t>(window)]; }
     const Slot& slot(OperatorWindow window) const { return slots_[static_cast<std::size_t>(window)]; }
     void windowsChanged() const;

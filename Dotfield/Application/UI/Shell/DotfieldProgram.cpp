@@ -158,7 +158,7 @@ int runDotfieldProgram(int argc, char** argv) {
         // The calibration window is made above with the calibration it shows.
         delegate->windows().add(
             OperatorWindow::dispenserCalibration,
-            {.make = [](AppDelegate&) {},
+            {.make = [](AppDelegate&, WindowCallbacks&) {},
              .show = [&dispenserCalibrationWindow] { dispenserCalibrationWindow.showCalibrationWindow(); },
              .close =
                  [&dispenserCalibrationWindow] { dispenserCalibrationWindow.closeCalibrationWindow(); }});

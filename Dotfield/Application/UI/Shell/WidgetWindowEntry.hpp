@@ -15,7 +15,7 @@ namespace Dotfield {
 
 template <typename Controller>
 OperatorWindowEntry widgetWindowEntry(std::shared_ptr<std::unique_ptr<Controller>> holder,
-                                      std::function<void(AppDelegate&)> make) {
+                                      std::function<void(AppDelegate&, WindowCallbacks&)> make) {
     return {
         .make = std::move(make),
         .show =

@@ -14,7 +14,7 @@ namespace Dotfield {
 void registerPerformanceTestingWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<AutomatedTestingWindowController>>();
     registration.windows.add(OperatorWindow::performanceTesting,
-                             widgetWindowEntry(holder, [holder](AppDelegate& delegate) {
+                             widgetWindowEntry(holder, [holder](AppDelegate& delegate, WindowCallbacks&) {
                                  *holder = std::make_unique<AutomatedTestingWindowController>();
                                  (*holder)->setRobot(delegate.robot());
                                  (*holder)->setErrorHandler(delegate.errorHandler());

@@ -29,7 +29,7 @@ void reportCameraStatus(DeviceSupervisor& devices, bool connected) {
 void registerCameraWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<CameraWindowController>>();
     registration.windows.add(OperatorWindow::camera, {
-        .make = [holder](AppDelegate& delegate) {
+        .make = [holder](AppDelegate& delegate, WindowCallbacks&) {
             CameraWindowEnvironment environment;
             environment.userDefaults = delegate.userDefaults();
             // The window shows the cameras the device supervisor sets up.

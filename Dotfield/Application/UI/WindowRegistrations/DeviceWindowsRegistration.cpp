@@ -21,7 +21,7 @@ namespace {
 // Shows, closes and releases the controller held in `holder`.
 template <typename Controller>
 OperatorWindowEntry entryFor(std::shared_ptr<std::unique_ptr<Controller>> holder,
-                             std::function<void(AppDelegate&)> make) {
+                             std::function<void(AppDelegate&, WindowCallbacks&)> make) {
     return {
         .make = std::move(make),
         .show = [holder] { (*holder)->showWindow(); },
@@ -45,7 +45,7 @@ void followDelegateRobot(DeviceWindowController& controller, AppDelegate& delega
 void registerRelayControlsWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<RelayControlsWindowController>>();
     registration.windows.add(OperatorWindow::relayControls,
-                             entryFor(holder, [holder](AppDelegate& delegate) {
+                             entryFor(holder, [holder](AppDelegate& delegate, WindowCallbacks&) {
                                  *holder = std::make_unique<RelayControlsWindowController>(delegate.userDefaults(),
                                                                                           delegate.relay());
                                  (*holder)->setErrorHandler(delegate.errorHandler());
@@ -61,7 +61,7 @@ void registerRelayControlsWindow(OperatorWindowRegistration& registration) {
 
 void registerHumidityWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<HumidityWindowController>>();
-    registration.windows.add(OperatorWindow::humidity, entryFor(holder, [holder](AppDelegate& delegate) {
+    registration.windows.add(OperatorWindow::humidity, entryFor(holder, [holder](AppDelegate& delegate, WindowCallbacks&) {
                                  *holder = std::make_unique<HumidityWindowController>(delegate.userDefaults());
                                  (*holder)->setHumidityLoop(delegate.humidityLoop());
                              }));
@@ -69,7 +69,7 @@ void registerHumidityWindow(OperatorWindowRegistration& registration) {
 
 void registerDispenserControlsWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<DispenserControlsWindowController>>();
-    registration.windows.add(OperatorWindow::dispenserControls, entryFor(holder, [holder](AppDelegate& delegate) {
+    registration.windows.add(OperatorWindow::dispenserControls, entryFor(holder, [holder](AppDelegate& delegate, WindowCallbacks&) {
                                  *holder =
                                      std::make_unique<DispenserControlsWindowController>(delegate.userDefaults());
                                  (*holder)->setElectronics(delegate.electronics());

@@ -16,7 +16,7 @@ namespace Dotfield {
 void registerDispenserDiagnosticsWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<DispenserDiagnosticsController>>();
     registration.windows.add(
-        OperatorWindow::dispenserDiagnostics, widgetWindowEntry(holder, [holder](AppDelegate& delegate) {
+        OperatorWindow::dispenserDiagnostics, widgetWindowEntry(holder, [holder](AppDelegate& delegate, WindowCallbacks& callbacks) {
             auto controller = std::make_unique<DispenserDiagnosticsController>();
             const auto electronics = delegate.electronics();
             controller->setElectronics(electronics);
@@ -24,18 +24,20 @@ void registerDispenserDiagnosticsWindow(OperatorWindowRegistration& registration
             const std::shared_ptr<DispenserDiagnosticsFeed> feed = controller->feed();
             if (electronics) {
                 electronics->setSensorSignalUpdateObserver(
-                    [feed](const DispenserStatusReading& readings, const DispenserStatistics& statistics) {
-                        feed->updateWithNewReadings(readings, statistics);
-                    });
+                    callbacks.guard<void(const DispenserStatusReading&, const DispenserStatistics&)>(
+                        [feed](const DispenserStatusReading& readings, const DispenserStatistics& statistics) {
+                            feed->updateWithNewReadings(readings, statistics);
+                        }));
             }
             delegate.pollWindows().update(
-                [feed, weak = std::weak_ptr(electronics)](DispenserStatusPollWindows& windows) {
-                    windows.updateWithNewReadings = [feed, weak](const DispenserStatusPoints&,
-                                                                 const DispenserStatusReading& readings) {
-                        const auto present = weak.lock();
-                        feed->updateWithNewReadings(readings,
-                                                    present ? present->dispenserStatistics() : std::nullopt);
-                    };
+                [&callbacks, feed, weak = std::weak_ptr(electronics)](DispenserStatusPollWindows& windows) {
+                    windows.updateWithNewReadings =
+                        callbacks.guard<void(const DispenserStatusPoints&, const DispenserStatusReading&)>(
+                            [feed, weak](const DispenserStatusPoints&, const DispenserStatusReading& readings) {
+                                const auto present = weak.lock();
+                                feed->updateWithNewReadings(readings,
+                                                            present ? present->dispenserStatistics() : std::nullopt);
+                            });
                 });
             *holder = std::move(controller);
         }));

@@ -20,16 +20,15 @@ void registerManualControlsWindow(OperatorWindowRegistration& registration) {
     auto controller = std::make_shared<QPointer<ManualControlsWindowController>>();
     MainWindow* mainWindow = &registration.mainWindow;
     registration.windows.add(OperatorWindow::manualControls, {
-        .make = [controller, mainWindow](AppDelegate& delegate) {
+        .make = [controller, mainWindow](AppDelegate& delegate, WindowCallbacks& callbacks) {
             auto* made = new ManualControlsWindowController(delegate.userDefaults());
             made->setErrorHandler(delegate.errorHandler());
             made->setWindowTitle("Manual Controls");
             mainWindow->setManualControls(*made, *made->savedPositionsPanel(), *made->abortButton());
             *controller = made;
-            delegate.pollWindows().update([made](DispenserStatusPollWindows& windows) {
-                windows.manualControlsDispenserConnected = [made](bool connected) {
-                    made->setDispenserConnected(connected);
-                };
+            delegate.pollWindows().update([&callbacks, made](DispenserStatusPollWindows& windows) {
+                windows.manualControlsDispenserConnected =
+                    callbacks.guard<void(bool)>([made](bool connected) { made->setDispenserConnected(connected); });
             });
         },
         .show = [mainWindow] { mainWindow->show(); },

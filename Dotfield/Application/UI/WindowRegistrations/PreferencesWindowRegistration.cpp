@@ -14,7 +14,7 @@ namespace Dotfield {
 
 void registerPreferencesWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<PreferencesWindowController>>();
-    registration.windows.add(OperatorWindow::preferences, widgetWindowEntry(holder, [holder](AppDelegate& delegate) {
+    registration.windows.add(OperatorWindow::preferences, widgetWindowEntry(holder, [holder](AppDelegate& delegate, WindowCallbacks&) {
                                  *holder = std::make_unique<PreferencesWindowController>(
                                      std::make_shared<PolkitAuthorizer>());
                                  (*holder)->setErrorHandler(delegate.errorHandler());

@@ -14,7 +14,7 @@ namespace Dotfield {
 void registerRotationalCalibrationWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<RotationalCalibrationWindowController>>();
     registration.windows.add(
-        OperatorWindow::rotationalCalibration, widgetWindowEntry(holder, [holder](AppDelegate& delegate) {
+        OperatorWindow::rotationalCalibration, widgetWindowEntry(holder, [holder](AppDelegate& delegate, WindowCallbacks&) {
             *holder = std::make_unique<RotationalCalibrationWindowController>(delegate.userDefaults());
             (*holder)->setErrorHandler(delegate.errorHandler());
             (*holder)->setRobot(delegate.robot());

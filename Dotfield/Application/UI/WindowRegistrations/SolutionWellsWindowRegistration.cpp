@@ -37,7 +37,7 @@ struct SharedModel {
 void registerSolutionWellsWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<SolutionWellsWindowController>>();
     auto shared = std::make_shared<SharedModel>();
-    OperatorWindowEntry entry = widgetWindowEntry(holder, [holder, shared](AppDelegate& delegate) {
+    OperatorWindowEntry entry = widgetWindowEntry(holder, [holder, shared](AppDelegate& delegate, WindowCallbacks&) {
         *holder = std::make_unique<SolutionWellsWindowController>(delegate.userDefaults());
         (*holder)->setErrorHandler(delegate.errorHandler());
         (*holder)->setRobot(delegate.robot());

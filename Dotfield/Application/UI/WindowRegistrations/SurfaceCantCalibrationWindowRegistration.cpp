@@ -16,7 +16,7 @@ namespace Dotfield {
 void registerSurfaceCantCalibrationWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<SurfaceCantCalibrationWindowController>>();
     registration.windows.add(OperatorWindow::surfaceCantCalibration, {
-        .make = [holder](AppDelegate& delegate) {
+        .make = [holder](AppDelegate& delegate, WindowCallbacks& callbacks) {
             auto controller = std::make_unique<SurfaceCantCalibrationWindowController>(delegate.userDefaults());
             controller->setErrorHandler(delegate.errorHandler());
             controller->setRobot(delegate.robot());
@@ -31,8 +31,9 @@ void registerSurfaceCantCalibrationWindow(OperatorWindowRegistration& registrati
                 }
             });
             SurfaceCantCalibrationWindowController* made = controller.get();
-            delegate.pollWindows().update([made](DispenserStatusPollWindows& windows) {
-                windows.surfaceCantDispenserConnected = [made](bool connected) { made->setDispenserConnected(connected); };
+            delegate.pollWindows().update([&callbacks, made](DispenserStatusPollWindows& windows) {
+                windows.surfaceCantDispenserConnected =
+                    callbacks.guard<void(bool)>([made](bool connected) { made->setDispenserConnected(connected); });
             });
             *holder = std::move(controller);
         },

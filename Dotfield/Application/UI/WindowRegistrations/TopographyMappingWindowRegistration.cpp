@@ -15,7 +15,7 @@ namespace Dotfield {
 void registerTopographyMapWindow(OperatorWindowRegistration& registration) {
     auto holder = std::make_shared<std::unique_ptr<TopographyMappingWindowController>>();
     registration.windows.add(
-        OperatorWindow::topographyMap, widgetWindowEntry(holder, [holder](AppDelegate& delegate) {
+        OperatorWindow::topographyMap, widgetWindowEntry(holder, [holder](AppDelegate& delegate, WindowCallbacks&) {
             *holder = std::make_unique<TopographyMappingWindowController>(delegate.userDefaults());
             (*holder)->setRobot(delegate.robot());
             (*holder)->setElectronics(delegate.electronics());

@@ -4,6 +4,8 @@
 // stops their work before any link closes.
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ class OperatorWindowTests : public ShellFixture {
         for (std::size_t i = 0; i < static_cast<std::size_t>(OperatorWindow::count); ++i) {
             const auto window = static_cast<OperatorWindow>(i);
             const std::string name(windowControllerName(window));
-            made.windows().add(window, {.make = [this, name](AppDelegate&) { note("make " + name); },
+            made.windows().add(window, {.make = [this, name](AppDelegate&, WindowCallbacks&) { note("make " + name); },
                                         .show = [this, name] { note("show " + name); },
                                         .close = [this, name] { note("close " + name); }});
         }
@@ -63,7 +65,7 @@ TEST_F(OperatorWindowTests, TheLaunchMakesEachWindowOnceAtItsStepAndThePollReach
         // The diagnostics window fills its poll slot when it is made.
         made.windows().add(OperatorWindow::dispenserDiagnostics,
                            {.make =
-                                [this](AppDelegate& delegate) {
+                                [this](AppDelegate& delegate, WindowCallbacks&) {
                                     note("make DispenserDiagnosticsController");
                                     delegate.pollWindows().update(
                                         [this](DispenserStatusPollWindows& windows) {
@@ -107,6 +109,64 @@ TEST_F(OperatorWindowTests, TheLaunchMakesEachWindowOnceAtItsStepAndThePollReach
     EXPECT_TRUE(std::none_of(record.begin(), record.end(), [](const std::string& event) {
         return event.find("Controller is not built yet") != std::string::npos;
     })) << "no window step is skipped";
+}
+
+// A window dropped while the status poll keeps feeding the slot it filled is
+// never reached again, and the window made anew is. The stand-in window's
+// slot tells a call that came after its release (without touching the freed
+// window), so the check holds in every build, not only under the sanitizers.
+TEST_F(OperatorWindowTests, APollSlotNeverReachesADroppedWindowAndReachesItsRemakeAgain) {
+    struct StandInWindow {
+        std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+        std::atomic<int> readings{0};
+        ~StandInWindow() { released->store(true); }
+    };
+    auto holder = std::make_shared<std::unique_ptr<StandInWindow>>();
+    auto readingsAfterRelease = std::make_shared<std::atomic<int>>(0);
+    beforeLaunch = [this, holder, readingsAfterRelease](AppDelegate& made) {
+        registerStandIns(made);
+        made.windows().add(
+            OperatorWindow::dispenserDiagnostics,
+            {.make =
+                 [holder, readingsAfterRelease](AppDelegate& delegate, WindowCallbacks& callbacks) {
+                     *holder = std::make_unique<StandInWindow>();
+                     StandInWindow* window = holder->get();
+                     delegate.pollWindows().update([&](DispenserStatusPollWindows& windows) {
+                         windows.updateWithNewReadings =
+                             callbacks.guard<void(const DispenserStatusPoints&, const DispenserStatusReading&)>(
+                                 [window, released = window->released, readingsAfterRelease](const auto&,
+                                                                                             const auto&) {
+                                     if (released->load()) {
+                                         ++*readingsAfterRelease;
+                                         return;
+                                     }
+                                     ++window->readings;
+                                 });
+                     });
+                 },
+             .show = [] {},
+             .close = [] {},
+             .release = [holder] { holder->reset(); }});
+    };
+    launch();
+    // Each tick of the poll on the uncalibrated dispenser feeds the readings
+    // and then tells that the dispenser is there: two such tells after a drop
+    // mean a whole tick ran without the window.
+    auto ticks = std::make_shared<std::atomic<int>>(0);
+    delegate->pollWindows().update([ticks](DispenserStatusPollWindows& windows) {
+        windows.dispenserReconnected = [ticks] { ++*ticks; };
+    });
+    ASSERT_TRUE(pumpUntil([&] { return (*holder)->readings >= 1; }));
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        delegate->windows().drop(OperatorWindow::dispenserDiagnostics);
+        ASSERT_FALSE(*holder);
+        const int atDrop = ticks->load();
+        ASSERT_TRUE(pumpUntil([&] { return ticks->load() >= atDrop + 2; })) << "the poll goes on";
+        ASSERT_TRUE(delegate->windows().make(OperatorWindow::dispenserDiagnostics, *delegate));
+        ASSERT_TRUE(pumpUntil([&] { return (*holder)->readings >= 1; })) << "the window made anew is fed";
+    }
+    EXPECT_EQ(readingsAfterRelease->load(), 0);
 }
 
 TEST_F(OperatorWindowTests, HooksStandInForTheWindowsAndEmptyOnesAreSkipped) {

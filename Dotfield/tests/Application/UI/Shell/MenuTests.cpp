@@ -52,7 +52,7 @@ struct StandInWindows {
         for (std::size_t i = 0; i < allWindows; ++i) {
             const auto window = static_cast<OperatorWindow>(i);
             registry.add(window, {.make =
-                                      [this, window](AppDelegate&) {
+                                      [this, window](AppDelegate&, WindowCallbacks&) {
                                           ++made[window];
                                           widgets[window] = std::make_unique<QWidget>();
                                           widgets[window]->setWindowTitle(

@@ -7,9 +7,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <set>
 #include <random>
@@ -54,6 +57,7 @@
 #include "Dotfield/Platform/Qt/QuestionSheet.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
 #include "Dotfield/tests/Application/ShellFixture.hpp"
+#include "Dotfield/tests/Support/SampledDispenser.hpp"
 #include "Dotfield/tests/Application/UI/Shell/OneWindowChecks.hpp"
 #include "simulators/camera/SimulatedIIDCBus.hpp"
 
@@ -124,7 +128,7 @@ class OneWindow : public ShellFixture {
                 DispenserCalibrationEnvironment{made.userDefaults(), std::nullopt, {}});
             made.setDispenserCalibration(calibration->sharedCalibration());
             made.windows().add(OperatorWindow::dispenserCalibration,
-                               {.make = [](AppDelegate&) {},
+                               {.make = [](AppDelegate&, WindowCallbacks&) {},
                                 .show = [this] { calibration->showCalibrationWindow(); },
                                 .close = [this] { calibration->closeCalibrationWindow(); }});
             made.windows().setWindowsChangedObserver([this] { menu->revalidate(); });
@@ -538,6 +542,69 @@ TEST_F(OneWindow, AQuestionLeavesAbortClickableAndHoldsBackEverythingElse) {
     EXPECT_FALSE(agreed) << "Enter answers Cancel";
     EXPECT_EQ(Dotfield::Testing::shownQuestion(), nullptr);
     installAlertPresenter(alerts);
+}
+
+// Every panel is dropped and made again, round after round, while the status
+// poll tells the panels of each change of the dispenser and the humidity
+// sensor and the camera report on. Each change is one tick that calls every
+// slot the poll has, so the dropped panels' slots are called as often as the
+// live ones': none may reach a released panel (the sanitized build tells a
+// call into a freed one), and the panels made again are told.
+TEST_F(OneWindow, PanelsDroppedAndMadeAgainWhileTheDevicesReportAreNeverReachedOnceReleased) {
+    launchWithItsPanelsOn(*QGuiApplication::primaryScreen());
+    openEveryPanel();
+    // The poll tells the panels whether the dispenser is connected once it
+    // has reference statistics; they are sampled on the electronics' queue
+    // while the main thread goes on serving the poll.
+    const auto sampleStatistics = [this] {
+        auto sampled = std::async(std::launch::async, [electronics = delegate->electronics()] {
+            Dotfield::testing::sampleDispenserReferenceStatistics(*electronics);
+        });
+        ASSERT_TRUE(pumpUntil([&] { return sampled.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        sampled.get();
+    };
+    const auto dispenserReported = [this](const std::string& text) {
+        return pumpUntil([this, &text] {
+            const auto last = std::find_if(statusReports.rbegin(), statusReports.rend(),
+                                           [](const auto& report) { return report.first == ShellDevice::dispenser; });
+            return last != statusReports.rend() && last->second == text;
+        });
+    };
+    // The dispenser calibrated, shorted and connected again: the poll tells
+    // the panels "connected" and "not connected" (a shorted dispenser loses
+    // its statistics). Each report comes before the poll's next tick, which
+    // waits until the panels were told.
+    const auto shortAndReconnect = [&] {
+        sampleStatistics();
+        ASSERT_TRUE(dispenserReported("Dispenser: connected"));
+        electronicsPeer->setDispenser(Simulators::DispenserImpedanceModel::flat(1.0));
+        ASSERT_TRUE(dispenserReported("Dispenser: short circuit"));
+        electronicsPeer->setDispenser(Simulators::DispenserImpedanceModel::typicalDispenser());
+        ASSERT_TRUE(dispenserReported("Dispenser: connected (not calibrated)"));
+    };
+    std::vector<OperatorWindow> panels;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(OperatorWindow::count); ++i) {
+        const auto each = static_cast<OperatorWindow>(i);
+        if (each != OperatorWindow::manualControls && each != OperatorWindow::dispenserCalibration &&
+            delegate->windows().exists(each)) {
+            panels.push_back(each);
+        }
+    }
+    ASSERT_GE(panels.size(), 10u);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const OperatorWindow panel : panels) {
+            delegate->windows().drop(panel);
+        }
+        shortAndReconnect();
+        for (const OperatorWindow panel : panels) {
+            ASSERT_TRUE(delegate->windows().show(panel, *delegate)) << windowControllerName(panel);
+        }
+        QApplication::processEvents();
+        shortAndReconnect();
+    }
+    EXPECT_TRUE(abortInSight(*window));
+    saveScreenshot(*window, "panels-made-again");
 }
 
 // An alert that only tells and the dispenser's state go to the main window's
