@@ -116,24 +116,27 @@ std::string upperCase(std::string_view text) {
     return upper;
 }
 
-// The C library's name of the code page the header names, or nothing.
+// The C library's name of the code page the header names, or nothing: the
+// Windows and DOS code pages drawings are written in, and the double-byte
+// pages by their own names.
 std::optional<std::string> converterName(const std::string& name) {
-    for (const std::string_view prefix : {"ANSI_", "DOS"}) {
-        if (name.starts_with(prefix)) {
-            const std::string_view number = std::string_view(name).substr(prefix.size());
-            if (!number.empty() && number.front() != '0' &&
-                std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                return "CP" + std::string(number);
-            }
-        }
-    }
-    if (name == "BIG5" || name == "GB2312" || name == "JOHAB") {
-        return name;
+    static constexpr std::array<std::string_view, 31> pages{
+        "ANSI_874", "ANSI_932", "ANSI_936", "ANSI_949", "ANSI_950", "ANSI_1250", "ANSI_1251", "ANSI_1253",
+        "ANSI_1254", "ANSI_1255", "ANSI_1256", "ANSI_1257", "ANSI_1258", "ANSI_1361", "DOS437", "DOS850",
+        "DOS852", "DOS855", "DOS857", "DOS860", "DOS861", "DOS863", "DOS864", "DOS865", "DOS866",
+        "DOS869", "DOS932", "BIG5", "GB2312", "JOHAB", "KSC5601"};
+    if (std::find(pages.begin(), pages.end(), name) == pages.end()) {
+        return std::nullopt;
     }
     if (name == "KSC5601") {
         return "EUC-KR";
     }
-    return std::nullopt;
+    for (const std::string_view prefix : {"ANSI_", "DOS"}) {
+        if (name.starts_with(prefix)) {
+            return "CP" + name.substr(prefix.size());
+        }
+    }
+    return name;
 }
 
 } // namespace
@@ -197,6 +200,8 @@ std::string DXFCodePage::decode(std::string_view bytes) const {
     return text;
 }
 
+bool DXFCodePage::keepsASCII() const { return !converter_ || converter_->keepsASCII; }
+
 std::string DXFCodePage::decodeName(std::string_view bytes) const {
     if (!converter_) {
         // Every byte of Windows-1252 is a character of its own.
@@ -216,7 +221,6 @@ std::string DXFCodePage::decodeName(std::string_view bytes) const {
     return name;
 }
 
-bool DXFCodePage::keepsASCII() const { return !converter_ || converter_->keepsASCII; }
 
 std::string windows1252ToUTF8(std::string_view bytes) {
     // Bytes 0x80 to 0x9F; the others are the Latin-1 characters of their value.

@@ -32,7 +32,7 @@ class DXFCodePage {
     std::string decodeName(std::string_view bytes) const;
 
     // Whether every byte below 128 is the ASCII character of its value, so
-    // that ASCII bytes are their own text.
+    // that ASCII is its own text (not in JOHAB, whose 0x5C is the won sign).
     bool keepsASCII() const;
 
   private:

@@ -82,7 +82,7 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup(NameCodes names) {
 std::string DXFParser::valueText(std::string_view bytes, bool isName) const {
     const DXFCodePage* codePage = codePage_ && !versionWritesUTF8_ ? &*codePage_ : nullptr;
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && (codePage == nullptr || codePage->keepsASCII())) {
+    if (ascii && (!isName || codePage == nullptr || codePage->keepsASCII())) {
         return std::string(bytes); // the common case
     }
     if (isName) {
