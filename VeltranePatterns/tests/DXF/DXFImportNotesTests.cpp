@@ -233,6 +233,38 @@ TEST(DXFImportNotes, ReferencesToBlocksThatAreNotDefinedAreTold) {
                   "1 block reference names a block the drawing does not define (\"Logo\"); it was not imported"}));
 }
 
+TEST(DXFImportNotes, AReferenceWithAValueThatIsNoNumberIsLeftOutAsItsNoteSays) {
+    // Block A holds a line; each reference writes one value as no number. The
+    // note says what it belongs to was not imported: the reference places
+    // nothing, at no scale, rotation or place of a missing value's.
+    struct Case {
+        int code;
+        const char* value;
+    };
+    for (const Case& c : {Case{41, "nan"}, Case{42, "NaN"}, Case{43, "inf"}, Case{41, "1,5"}, Case{50, "-nan"},
+                          Case{10, "1e999"}, Case{44, "x"}}) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.value);
+        Groups reference{{0, "INSERT"}, {2, "A"}, {10, "5"}, {20, "5"}, {41, "2"}, {42, "2"}};
+        bool replaced = false;
+        for (auto& group : reference) {
+            if (group.first == c.code) {
+                group.second = c.value, replaced = true;
+            }
+        }
+        if (!replaced) {
+            reference.push_back({c.code, c.value});
+        }
+        const auto import = importGroupsText(
+            blocksSection({{"A", {{0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}}}}) +
+            entitiesSection(join({oneLine, reference})));
+        ASSERT_EQ(import.result.notes.size(), 1u);
+        EXPECT_NE(import.result.notes.front().find("what they belong to was not imported"), std::string::npos)
+            << import.result.notes.front();
+        EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems().madeItems()),
+                  (std::vector<std::string>{"Line (0, 0, 0) (3, -4, 0)"}));
+    }
+}
+
 TEST(DXFImportNotes, OldStylePolylinesKeepTheArcsOfTheirBulges) {
     // A POLYLINE of VERTEX records, as drawings of the older DXF versions hold
     // every polyline: (0, 0) to (2, 0) with bulge 1 is the half circle about

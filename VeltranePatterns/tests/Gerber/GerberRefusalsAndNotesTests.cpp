@@ -297,3 +297,40 @@ TEST(GerberNotes, ARegionThatCannotBeFilledIsSaidAloneToo) {
     EXPECT_EQ(result.notes, (std::vector<std::string>{reason}));
     EXPECT_EQ(refusalOf(header + star + "M02*\n"), "no drawing command that can be printed (" + reason + ")");
 }
+
+TEST(GerberNotes, ApertureBlocksAreLeftOutWithTheirFlashesAndSaidToBeNotRead) {
+    // A round pad flashed at 5 mm on each side of the blocks: only those two
+    // items are made, whatever the blocks hold and however they are used.
+    const std::string block12 = "%ABD12*%\nD10*\nX10000Y10000D03*\nX20000Y10000D02*\nX30000Y10000D01*\n%AB*%\n";
+    const std::string nested = "%ABD13*%\n%ABD14*%\nD10*\nX0Y0D03*\n%AB*%\nD14*\nX10000Y0D03*\n%AB*%\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"a block defined and never used",
+         block12,
+         {"Aperture block D12 was not imported: aperture blocks are not read (line 6)"}},
+        {"a block flashed twice",
+         block12 + "D12*\nX40000Y0D03*\nX60000Y0D03*\n",
+         {"Aperture block D12 was not imported: aperture blocks are not read (line 6)",
+          "Flashes of aperture block D12 were left out: aperture blocks are not read (2 times, first on line 13)"}},
+        {"a block drawn with",
+         block12 + "D12*\nX40000Y0D02*\nX60000Y0D01*\n",
+         {"Aperture block D12 was not imported: aperture blocks are not read (line 6)",
+          "Draws of aperture block D12 were left out: aperture blocks are not read (line 14)"}},
+        {"blocks inside a block",
+         nested + "D13*\nX40000Y0D03*\n",
+         {"Aperture block D13 was not imported: aperture blocks are not read (line 6)",
+          "Aperture block D14 was not imported: aperture blocks are not read (line 7)",
+          "Flashes of aperture block D13 were left out: aperture blocks are not read (line 15)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = imported(header + "X-50000Y0D03*\n" + c.body + "D10*\nX50000Y0D03*\nM02*\n");
+        ASSERT_NE(result.pattern, nullptr);
+        EXPECT_EQ(itemTexts(*result.pattern).size(), 2u);
+        EXPECT_EQ(result.notes, c.notes);
+    }
+}

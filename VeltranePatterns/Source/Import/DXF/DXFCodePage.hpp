@@ -18,15 +18,33 @@ class DXFCodePage {
     // a name not known here.
     static std::optional<DXFCodePage> named(std::string_view name);
 
-    // The bytes as the code page's text, in UTF-8. A byte the code page does
-    // not define is kept as it is, so that names that differ in the file stay
-    // different (such a name is not valid text, and is mended and told where
-    // it becomes a layer or block name).
+    // The bytes as the code page's text, in UTF-8, character by character. A
+    // byte the code page does not define is kept as it is (and mended where
+    // the text is used).
     std::string decode(std::string_view bytes) const;
+
+    // The bytes as a layer or block name (see nameByteMark): each character
+    // the code page reads and would write with the same bytes in UTF-8; each
+    // byte it does not define, and each byte of a character it would write
+    // with other bytes (a second way of writing one, as some double-byte
+    // pages have), marked. So names that differ in the file stay different
+    // names, and none reads as another's text.
+    std::string decodeName(std::string_view bytes) const;
+
+    // Whether every byte below 128 is the ASCII character of its value, so
+    // that ASCII is its own text (not in JOHAB, whose 0x5C is the won sign).
+    bool keepsASCII() const;
 
   private:
     struct Converter;
     explicit DXFCodePage(std::shared_ptr<Converter> converter);
+
+    // Calls the function with each character of the bytes, or each byte
+    // that is none, in order: its bytes, its UTF-8 text (empty for a byte
+    // that is none) and whether the code page writes that text with those
+    // bytes.
+    template <typename Each>
+    void forEachCharacter(std::string_view bytes, const Each& each) const;
 
     // Nothing for Windows-1252, which the table decodes.
     std::shared_ptr<Converter> converter_;

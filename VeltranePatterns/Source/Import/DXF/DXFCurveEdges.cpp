@@ -13,9 +13,11 @@ namespace {
 
 constexpr double fullTurn = 2.0 * std::numbers::pi;
 
-// How many times a piece of a curve may be halved: 2^-24 of a knot span is
-// far below any sag a drawing can ask for.
-constexpr int deepestHalving = 24;
+// How many times a piece of a curve may be halved: 2^-48 of a knot span is
+// far below any sag a drawing can ask for. A piece still not within the sag
+// there (its numbers too large for their rounding to keep within it) cannot
+// be followed.
+constexpr int deepestHalving = 48;
 
 bool finite(const Coordinate& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -30,178 +32,254 @@ double offChord(const Coordinate& p, const Coordinate& a, const Coordinate& b) {
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-// Follows a curve given by its point at each parameter, the first point
-// already given: each piece of the span is halved while a point at a
-// quarter, a half or three quarters of it lies further than the sag from its
-// chord. False once the points would pass the most.
-template <typename At>
-class Follower {
-  public:
-    Follower(const At& at, double sag, std::size_t mostPoints, std::vector<Coordinate>& points)
-        : at_(at), sag_(sag), mostPoints_(mostPoints), points_(points) {}
+// A control point with its weight: x, y and z multiplied by the weight, then
+// the weight.
+using Weighted = std::array<double, 4>;
 
-    bool span(double from, double to, std::size_t pieces) {
-        Coordinate start = points_.back();
-        for (std::size_t k = 1; k <= pieces; ++k) {
-            const double u0 = from + (to - from) * static_cast<double>(k - 1) / static_cast<double>(pieces);
-            const double u1 = k == pieces ? to : from + (to - from) * static_cast<double>(k) / static_cast<double>(pieces);
-            const Coordinate end = at_(u1);
-            if (!piece(u0, start, u1, end, 0)) {
+Coordinate pointOf(const Weighted& p) { return {p[0] / p[3], p[1] / p[3], p[2] / p[3]}; }
+
+// a + (b - a) * alpha, written so that neither the difference nor the sum can
+// pass the range of numbers on its way.
+Weighted between(const Weighted& a, const Weighted& b, double alpha) {
+    Weighted mixed{};
+    for (std::size_t c = 0; c < 4; ++c) {
+        mixed[c] = (1.0 - alpha) * a[c] + alpha * b[c];
+    }
+    return mixed;
+}
+
+// Where x lies between the knots low and high (high above low), from 0 to 1.
+// Knots near either end of the range of numbers may lie further apart than
+// any number: their halves do not.
+double knotRatio(double x, double low, double high) {
+    double ratio = (x - low) / (high - low);
+    if (!std::isfinite(high - low)) {
+        ratio = (0.5 * x - 0.5 * low) / (0.5 * high - 0.5 * low);
+    }
+    return std::clamp(ratio, 0.0, 1.0);
+}
+
+// Follows curves given piece by piece in Bezier form (rational, with weights
+// above 0), the first point already given. A piece lies within the hull of
+// its control points, so once every one of them lies within the sag of the
+// chord between its ends, so does the whole piece, and the chord is taken;
+// else the piece is halved (de Casteljau) and each half followed. False once
+// the points would pass the most, or a piece cannot be followed.
+class BezierFollower {
+  public:
+    BezierFollower(double sag, std::size_t mostPoints, std::vector<Coordinate>& points)
+        : sag_(sag), mostPoints_(mostPoints), points_(points) {}
+
+    bool follow(const std::vector<Weighted>& piece) {
+        const std::size_t n = piece.size();
+        // The pieces still to follow, the next one last, each n points long.
+        pending_.assign(piece.begin(), piece.end());
+        depths_.assign(1, 0);
+        while (!depths_.empty()) {
+            const int depth = depths_.back();
+            depths_.pop_back();
+            halves_.assign(pending_.end() - static_cast<std::ptrdiff_t>(n), pending_.end());
+            pending_.resize(pending_.size() - n);
+            if (withinSag(halves_)) {
+                const Coordinate end = pointOf(halves_.back());
+                if (points_.size() >= mostPoints_ || !finite(end)) {
+                    return false;
+                }
+                points_.push_back(end);
+                continue;
+            }
+            if (depth >= deepestHalving) {
                 return false;
             }
-            start = end;
+            // The first half's points are the first of each step's, the
+            // second half's the last of each, in reverse.
+            first_.resize(n);
+            second_.resize(n);
+            for (std::size_t r = 0; r < n; ++r) {
+                first_[r] = halves_[0];
+                second_[n - 1 - r] = halves_[n - 1 - r];
+                for (std::size_t i = 0; i + 1 < n - r; ++i) {
+                    halves_[i] = between(halves_[i], halves_[i + 1], 0.5);
+                }
+            }
+            pending_.insert(pending_.end(), second_.begin(), second_.end());
+            pending_.insert(pending_.end(), first_.begin(), first_.end());
+            depths_.insert(depths_.end(), {depth + 1, depth + 1});
         }
         return true;
     }
 
   private:
-    bool piece(double u0, const Coordinate& p0, double u1, const Coordinate& p1, int depth) {
-        const double middle = 0.5 * (u0 + u1);
-        const Coordinate m = at_(middle);
-        if (!finite(m)) {
-            return false;
-        }
-        const bool flat = depth >= deepestHalving ||
-                          (offChord(m, p0, p1) <= sag_ && offChord(at_(0.5 * (u0 + middle)), p0, p1) <= sag_ &&
-                           offChord(at_(0.5 * (middle + u1)), p0, p1) <= sag_);
-        if (flat) {
-            if (points_.size() >= mostPoints_ || !finite(p1)) {
+    bool withinSag(const std::vector<Weighted>& piece) const {
+        const Coordinate a = pointOf(piece.front()), b = pointOf(piece.back());
+        for (std::size_t i = 1; i + 1 < piece.size(); ++i) {
+            if (!(offChord(pointOf(piece[i]), a, b) <= sag_)) {
                 return false;
             }
-            points_.push_back(p1);
-            return true;
         }
-        return piece(u0, p0, middle, m, depth + 1) && piece(middle, m, u1, p1, depth + 1);
+        return finite(a) && finite(b);
     }
 
-    const At& at_;
     double sag_;
     std::size_t mostPoints_;
     std::vector<Coordinate>& points_;
+    std::vector<Weighted> pending_;
+    std::vector<int> depths_;
+    std::vector<Weighted> halves_;
+    std::vector<Weighted> first_;
+    std::vector<Weighted> second_;
 };
 
-// The point of a rational B-spline at the parameter, by de Boor's steps on
-// the weighted control points of the knot span that holds it.
-class NURBS {
+// A rational B-spline piece by piece: each knot span of some length as the
+// Bezier piece it is, found by two rounds of de Boor's steps over the span's
+// control points, one at each end of the span (each keeps the control points
+// that the end's knot, repeated, gives).
+class NURBSPieces {
   public:
-    explicit NURBS(const DXFEntity::Spline& spline)
-        : degree_(static_cast<std::size_t>(spline.degree)), knots_(spline.knotValues),
-          control_(spline.controlPoints), weights_(spline.weights) {}
+    explicit NURBSPieces(const DXFEntity::Spline& spline)
+        : degree_(static_cast<std::size_t>(spline.degree)), knots_(spline.knotValues) {
+        weighted_.reserve(spline.controlPoints.size());
+        for (std::size_t i = 0; i < spline.controlPoints.size(); ++i) {
+            const Coordinate& p = spline.controlPoints[i];
+            const double w = spline.weights.empty() ? 1.0 : spline.weights[i];
+            weighted_.push_back({p.x * w, p.y * w, p.z * w, w});
+        }
+    }
 
-    double first() const { return knots_[degree_]; }
-    double last() const { return knots_[control_.size()]; }
     // The spans of some length, by the index of their first knot.
     std::vector<std::size_t> spans() const {
         std::vector<std::size_t> spans;
-        for (std::size_t j = degree_; j < control_.size(); ++j) {
+        for (std::size_t j = degree_; j < weighted_.size(); ++j) {
             if (knots_[j + 1] > knots_[j]) {
                 spans.push_back(j);
             }
         }
         return spans;
     }
-    std::size_t degree() const { return degree_; }
 
-    Coordinate operator()(double u) const {
-        // The span that holds u; the last one holds the end.
-        const auto upper = std::upper_bound(knots_.begin() + static_cast<std::ptrdiff_t>(degree_),
-                                            knots_.begin() + static_cast<std::ptrdiff_t>(control_.size()), u);
-        std::size_t j = static_cast<std::size_t>(upper - knots_.begin()) - 1;
-        while (j > degree_ && !(knots_[j + 1] > knots_[j])) {
-            --j;
+    // The Bezier control points of the span from knot j to knot j + 1.
+    void piece(std::size_t j, std::vector<Weighted>& bezier) const {
+        const std::size_t p = degree_;
+        const double a = knots_[j], b = knots_[j + 1];
+        bezier.assign(weighted_.begin() + static_cast<std::ptrdiff_t>(j - p),
+                      weighted_.begin() + static_cast<std::ptrdiff_t>(j + 1));
+        // The steps towards a, keeping the last point of each: with a
+        // repeated, the control points of the curve from a on.
+        ends_.assign(p + 1, Weighted{});
+        ends_[p] = bezier[p];
+        for (std::size_t r = 1; r <= p; ++r) {
+            for (std::size_t i = p; i >= r; --i) {
+                bezier[i] = between(bezier[i - 1], bezier[i], knotRatio(a, knots_[j + i - p], knots_[j + i + 1 - r]));
+            }
+            ends_[p - r] = bezier[p];
         }
-        std::array<std::array<double, 4>, mostSplineDegree + 1> d{};
-        for (std::size_t i = 0; i <= degree_; ++i) {
-            const Coordinate& p = control_[j - degree_ + i];
-            const double w = weights_.empty() ? 1.0 : weights_[j - degree_ + i];
-            d[i] = {p.x * w, p.y * w, p.z * w, w};
-        }
-        for (std::size_t r = 1; r <= degree_; ++r) {
-            for (std::size_t i = degree_; i >= r; --i) {
-                const double low = knots_[i + j - degree_];
-                const double high = knots_[i + 1 + j - r];
-                const double alpha = high > low ? (u - low) / (high - low) : 0.0;
-                for (std::size_t c = 0; c < 4; ++c) {
-                    d[i][c] = (1.0 - alpha) * d[i - 1][c] + alpha * d[i][c];
-                }
+        // The steps towards b over those, whose knots before the span are all
+        // a: the first point of each step is one of the piece's.
+        bezier = ends_;
+        for (std::size_t r = 1; r <= p; ++r) {
+            for (std::size_t i = p; i >= r; --i) {
+                bezier[i] = between(bezier[i - 1], bezier[i], knotRatio(b, a, knots_[j + i + 1 - r]));
             }
         }
-        const auto& p = d[degree_];
-        return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
     }
 
   private:
     std::size_t degree_;
     const std::vector<double>& knots_;
-    const std::vector<Coordinate>& control_;
-    const std::vector<double>& weights_;
+    std::vector<Weighted> weighted_;
+    mutable std::vector<Weighted> ends_;
 };
 
 // The cubic through the fit points, each piece over the distance between its
-// two points, with no bend at either end.
-class FitCubic {
+// two points: its direction at an end the tangent the file gives there, and
+// without one, no bend at that end.
+class FitCubicPieces {
   public:
-    explicit FitCubic(const std::vector<Coordinate>& fitPoints) {
+    FitCubicPieces(const std::vector<Coordinate>& fitPoints, const std::optional<Coordinate>& startTangent,
+                   const std::optional<Coordinate>& endTangent) {
         for (const Coordinate& p : fitPoints) {
             if (points_.empty() || std::hypot(p.x - points_.back().x, p.y - points_.back().y) > 0.0) {
+                if (!points_.empty()) {
+                    lengths_.push_back(std::hypot(p.x - points_.back().x, p.y - points_.back().y));
+                }
                 points_.push_back(p);
-                along_.push_back(points_.size() == 1
-                                     ? 0.0
-                                     : along_.back() + std::hypot(p.x - points_[points_.size() - 2].x,
-                                                                  p.y - points_[points_.size() - 2].y));
             }
         }
-        bendX_ = bends(&Coordinate::x);
-        bendY_ = bends(&Coordinate::y);
+        slopeX_ = slopes(&Coordinate::x, direction(startTangent, &Coordinate::x), direction(endTangent, &Coordinate::x));
+        slopeY_ = slopes(&Coordinate::y, direction(startTangent, &Coordinate::y), direction(endTangent, &Coordinate::y));
     }
 
-    std::size_t pieces() const { return points_.size() - 1; }
-    double start(std::size_t piece) const { return along_[piece]; }
-    double end(std::size_t piece) const { return along_[piece + 1]; }
+    std::size_t pieces() const { return lengths_.size(); }
     const Coordinate& firstPoint() const { return points_.front(); }
 
-    Coordinate operator()(double u) const {
-        const auto upper = std::upper_bound(along_.begin(), along_.end() - 1, u);
-        const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::ptrdiff_t>(upper - along_.begin(), 1)) - 1,
-                                                    pieces() - 1);
-        const double h = along_[i + 1] - along_[i];
-        const double a = (along_[i + 1] - u) / h, b = (u - along_[i]) / h;
-        const auto value = [&](double Coordinate::*axis, const std::vector<double>& bend) {
-            return a * points_[i].*axis + b * points_[i + 1].*axis +
-                   ((a * a * a - a) * bend[i] + (b * b * b - b) * bend[i + 1]) * h * h / 6.0;
-        };
-        return {value(&Coordinate::x, bendX_), value(&Coordinate::y, bendY_), points_.front().z};
+    void piece(std::size_t i, std::vector<Weighted>& bezier) const {
+        const double third = lengths_[i] / 3.0, z = points_.front().z;
+        const Coordinate& a = points_[i];
+        const Coordinate& b = points_[i + 1];
+        bezier = {Weighted{a.x, a.y, z, 1.0},
+                  Weighted{a.x + third * slopeX_[i], a.y + third * slopeY_[i], z, 1.0},
+                  Weighted{b.x - third * slopeX_[i + 1], b.y - third * slopeY_[i + 1], z, 1.0},
+                  Weighted{b.x, b.y, z, 1.0}};
     }
 
   private:
-    // The second derivatives at the points along one axis, 0 at both ends.
-    std::vector<double> bends(double Coordinate::*axis) const {
+    // The tangent's direction along the axis, as a part of its length; none
+    // for a tangent of no length.
+    static std::optional<double> direction(const std::optional<Coordinate>& tangent, double Coordinate::*axis) {
+        if (!tangent) {
+            return std::nullopt;
+        }
+        const double scale = std::max(std::fabs(tangent->x), std::fabs(tangent->y));
+        if (!(scale > 0.0) || !std::isfinite(scale)) {
+            return std::nullopt;
+        }
+        const double x = tangent->x / scale, y = tangent->y / scale;
+        return (*tangent.*axis / scale) / std::hypot(x, y);
+    }
+
+    // The curve's slope along the axis at each point, per unit of distance:
+    // the bend runs on without a jump through every inner point, and each end
+    // takes its tangent's direction or has no bend. Each row is multiplied
+    // by the lengths beside its point, so no number is divided by a length
+    // twice.
+    std::vector<double> slopes(double Coordinate::*axis, std::optional<double> start, std::optional<double> end) const {
         const std::size_t n = points_.size();
-        std::vector<double> bend(n, 0.0);
-        if (n < 3) {
-            return bend;
+        const auto rise = [&](std::size_t k) { return (points_[k + 1].*axis - points_[k].*axis) / lengths_[k]; };
+        std::vector<double> below(n, 0.0), diagonal(n, 0.0), above(n, 0.0), value(n, 0.0);
+        if (start) {
+            diagonal[0] = 1.0, value[0] = *start;
+        } else {
+            diagonal[0] = 2.0, above[0] = 1.0, value[0] = 3.0 * rise(0);
         }
-        std::vector<double> diagonal(n, 1.0), right(n, 0.0), value(n, 0.0);
         for (std::size_t i = 1; i + 1 < n; ++i) {
-            const double h0 = along_[i] - along_[i - 1], h1 = along_[i + 1] - along_[i];
-            const double rhs = 6.0 * ((points_[i + 1].*axis - points_[i].*axis) / h1 -
-                                      (points_[i].*axis - points_[i - 1].*axis) / h0);
-            // Eliminating the left neighbour, whose row is already reduced.
-            const double factor = h0 / diagonal[i - 1];
-            diagonal[i] = 2.0 * (h0 + h1) - factor * right[i - 1];
-            right[i] = h1;
-            value[i] = rhs - factor * value[i - 1];
+            below[i] = lengths_[i];
+            diagonal[i] = 2.0 * (lengths_[i - 1] + lengths_[i]);
+            above[i] = lengths_[i - 1];
+            value[i] = 3.0 * (lengths_[i] * rise(i - 1) + lengths_[i - 1] * rise(i));
         }
-        for (std::size_t i = n - 2; i >= 1; --i) {
-            bend[i] = (value[i] - right[i] * bend[i + 1]) / diagonal[i];
+        if (end) {
+            diagonal[n - 1] = 1.0, value[n - 1] = *end;
+        } else {
+            below[n - 1] = 1.0, diagonal[n - 1] = 2.0, value[n - 1] = 3.0 * rise(n - 2);
         }
-        return bend;
+        // Eliminating each row's left neighbour, whose row is already reduced.
+        for (std::size_t i = 1; i < n; ++i) {
+            const double factor = below[i] / diagonal[i - 1];
+            diagonal[i] -= factor * above[i - 1];
+            value[i] -= factor * value[i - 1];
+        }
+        std::vector<double> slope(n, 0.0);
+        slope[n - 1] = value[n - 1] / diagonal[n - 1];
+        for (std::size_t i = n - 1; i-- > 0;) {
+            slope[i] = (value[i] - above[i] * slope[i + 1]) / diagonal[i];
+        }
+        return slope;
     }
 
     std::vector<Coordinate> points_;
-    std::vector<double> along_;
-    std::vector<double> bendX_;
-    std::vector<double> bendY_;
+    std::vector<double> lengths_;
+    std::vector<double> slopeX_;
+    std::vector<double> slopeY_;
 };
 
 bool controlSplineIsReadable(const DXFEntity::Spline& spline) {
@@ -292,16 +370,22 @@ std::optional<std::vector<Coordinate>> ellipseArcPoints(const DXFEntity::Ellipse
 }
 
 bool splineIsReadable(const DXFEntity::Spline& spline) {
-    if (spline.degree < 1 || spline.degree > mostSplineDegree) {
+    if (spline.degree < 1) {
         return false;
     }
     if (!spline.controlPoints.empty()) {
-        return controlSplineIsReadable(spline);
+        return spline.degree <= mostSplineDegree && controlSplineIsReadable(spline);
     }
-    return spline.fitPoints.size() >= 2 && allFinite(spline.fitPoints) &&
-           std::any_of(spline.fitPoints.begin() + 1, spline.fitPoints.end(), [&](const Coordinate& p) {
-               return p.x != spline.fitPoints.front().x || p.y != spline.fitPoints.front().y;
-           });
+    const auto& fit = spline.fitPoints;
+    if (fit.size() < 2 || !allFinite(fit)) {
+        return false;
+    }
+    // Some length, and not more than numbers reach.
+    double length = 0.0;
+    for (std::size_t i = 1; i < fit.size(); ++i) {
+        length += std::hypot(fit[i].x - fit[i - 1].x, fit[i].y - fit[i - 1].y);
+    }
+    return length > 0.0 && std::isfinite(length);
 }
 
 std::optional<std::vector<Coordinate>> splinePoints(const DXFEntity::Spline& spline, double sag,
@@ -310,22 +394,39 @@ std::optional<std::vector<Coordinate>> splinePoints(const DXFEntity::Spline& spl
         return std::nullopt;
     }
     std::vector<Coordinate> points;
+    BezierFollower follower(sag, mostPoints, points);
+    std::vector<Weighted> piece;
     if (!spline.controlPoints.empty()) {
-        const NURBS curve(spline);
-        points.push_back(curve(curve.first()));
-        Follower follow(curve, sag, mostPoints, points);
-        const std::size_t pieces = std::max<std::size_t>(4, 2 * curve.degree());
-        for (const std::size_t j : curve.spans()) {
-            if (!follow.span(spline.knotValues[j], spline.knotValues[j + 1], pieces)) {
+        const NURBSPieces curve(spline);
+        const std::vector<std::size_t> spans = curve.spans();
+        // Each span takes a point at least.
+        if (spans.size() >= mostPoints) {
+            return std::nullopt;
+        }
+        for (const std::size_t j : spans) {
+            curve.piece(j, piece);
+            // A knot repeated past the degree parts the curve: the points run
+            // straight across the gap, as between edges that do not meet.
+            const Coordinate start = pointOf(piece.front());
+            if (points.empty() || std::hypot(start.x - points.back().x, start.y - points.back().y) > 1e-3 * sag) {
+                if (points.size() >= mostPoints) {
+                    return std::nullopt;
+                }
+                points.push_back(start);
+            }
+            if (!follower.follow(piece)) {
                 return std::nullopt;
             }
         }
     } else {
-        const FitCubic curve(spline.fitPoints);
+        const FitCubicPieces curve(spline.fitPoints, spline.startTangent, spline.endTangent);
+        if (curve.pieces() >= mostPoints) {
+            return std::nullopt;
+        }
         points.push_back(curve.firstPoint());
-        Follower follow(curve, sag, mostPoints, points);
         for (std::size_t i = 0; i < curve.pieces(); ++i) {
-            if (!follow.span(curve.start(i), curve.end(i), 4)) {
+            curve.piece(i, piece);
+            if (!follower.follow(piece)) {
                 return std::nullopt;
             }
         }

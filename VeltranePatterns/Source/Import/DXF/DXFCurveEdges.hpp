@@ -15,9 +15,10 @@ namespace VeltranePatterns {
 // no points.
 inline constexpr std::size_t mostCurveEdgePoints = 8192;
 
-// The highest spline degree followed: enough for every drawing program, and
-// each point costs the square of it.
-inline constexpr int mostSplineDegree = 15;
+// The highest spline degree followed. A spline of a higher degree is left
+// out and told: each of its pieces costs the square of its degree to find
+// and to halve, so the degree bounds what following one edge costs.
+inline constexpr int mostSplineDegree = 64;
 
 // Points from the start to the end of the elliptical arc, counter-clockwise
 // in its parameter (equal parameters: the whole ellipse, ending where it
@@ -31,13 +32,16 @@ std::optional<std::vector<Coordinate>> ellipseArcPoints(const DXFEntity::Ellipse
 // of their count plus the degree plus 1, never decreasing, over a span of
 // some length, and a weight above 0 for each when weights are given; or,
 // without control points, two fit points or more, through which it runs
-// as a cubic. Every number finite, the degree from 1 to mostSplineDegree.
+// as a cubic, over a length that numbers reach. Every number finite, the
+// degree from 1 (to mostSplineDegree with control points).
 bool splineIsReadable(const DXFEntity::Spline& spline);
 
 // Points from the start to the end of the spline (its control points' curve,
-// else the cubic through its fit points by their distances, straight at its
-// ends), both ends included, no chord further than the sag from it. Nothing
-// for a spline that is not readable or would take more than the most points.
+// else the cubic through its fit points by their distances, leaving the
+// first and reaching the last in the directions of its tangents, and
+// without a bend at an end that has none), both ends included, no chord
+// further than the sag from any point of it. Nothing for a spline that is
+// not readable or would take more than the most points.
 std::optional<std::vector<Coordinate>> splinePoints(const DXFEntity::Spline& spline, double sag,
                                                     std::size_t mostPoints = mostCurveEdgePoints);
 

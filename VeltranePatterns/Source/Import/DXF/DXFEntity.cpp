@@ -179,8 +179,14 @@ DXFEntity DXFEntity::correctForOffset(const Coordinate& offset, const ScaleFacto
             },
             [&](const Solid& e) -> DXFEntity { return Solid{e.layerName, place.map(e.points)}; },
             [&](const Spline& e) -> DXFEntity {
+                // Tangents are directions: scaled and turned, not moved.
+                const auto direction = [&](const std::optional<Coordinate>& v) -> std::optional<Coordinate> {
+                    return v ? std::optional<Coordinate>(v->correctForOffset(Coordinate::zero, scale, rotation))
+                             : std::nullopt;
+                };
                 return Spline{e.layerName, place.map(e.fitPoints), place.map(e.controlPoints), e.knotValues,
-                              e.options,   e.degree,                  e.weights};
+                              e.options,   e.degree,                  e.weights,
+                              direction(e.startTangent), direction(e.endTangent)};
             },
         },
         value_);

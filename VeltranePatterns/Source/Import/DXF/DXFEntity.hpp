@@ -94,6 +94,10 @@ public:
         // it is rational (none: every weight 1).
         int degree = 3;
         std::vector<double> weights;
+        // The directions in which the curve through the fit points leaves
+        // the first and reaches the last, when the file gives them.
+        std::optional<Coordinate> startTangent{};
+        std::optional<Coordinate> endTangent{};
     };
 
     using Value = std::variant<Arc, Circle, Ellipse, Line, LWPolyLine, Multiline, Point, PolyLine, Solid, Spline>;

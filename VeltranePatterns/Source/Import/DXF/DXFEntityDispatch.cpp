@@ -200,29 +200,37 @@ void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::functio
 }
 
 // The block is looked up when the reference is placed. Column and row counts
-// below 1 count as 1; the reference's own layer is not used.
+// below 1 count as 1; the reference's own layer is not used. A place, scale,
+// rotation or spacing written as no number (nan, a decimal comma) leaves the
+// reference out, as the note on such values says, rather than placing the
+// block by the value a missing group would have.
 std::optional<DXFParser::DXFInsertion> DXFParser::readInsert(std::span<const DXFGroup> groups) const {
     const std::string* blockName = nullptr;
     std::optional<double> x, y, z, scaleX, scaleY, scaleZ, rotation, columnSpacing, rowSpacing;
     std::int64_t columns = 1, rows = 1;
+    bool unreadable = false;
+    const auto read = [&unreadable](std::optional<double>& value, const Group& g) {
+        value = number(g);
+        unreadable = unreadable || !value;
+    };
     for (const Group& g : groups) {
         switch (g.code) {
         case 2: blockName = &g.name; break;
-        case 10: x = number(g); break;
-        case 20: y = number(g); break;
-        case 30: z = number(g); break;
-        case 41: scaleX = number(g); break;
-        case 42: scaleY = number(g); break;
-        case 43: scaleZ = number(g); break;
-        case 44: columnSpacing = number(g); break;
-        case 45: rowSpacing = number(g); break;
-        case 50: rotation = number(g); break;
+        case 10: read(x, g); break;
+        case 20: read(y, g); break;
+        case 30: read(z, g); break;
+        case 41: read(scaleX, g); break;
+        case 42: read(scaleY, g); break;
+        case 43: read(scaleZ, g); break;
+        case 44: read(columnSpacing, g); break;
+        case 45: read(rowSpacing, g); break;
+        case 50: read(rotation, g); break;
         case 70: noteFlags(columns, g); break;
         case 71: noteFlags(rows, g); break;
         default: break;
         }
     }
-    if (blockName == nullptr) {
+    if (blockName == nullptr || unreadable) {
         return std::nullopt;
     }
     return DXFInsertion{*blockName,

@@ -2,6 +2,7 @@
 // and polyline boundaries, whose bulged segments become chords along their
 // arcs.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -78,6 +79,8 @@ struct PendingSplineEdge {
     std::vector<Coordinate> fitPoints;
     PendingPoint control;
     PendingPoint fit;
+    PendingPoint startTangent;
+    PendingPoint endTangent;
 
     // Takes the group when it belongs to one of the lists.
     bool take(const Group& g) {
@@ -86,6 +89,10 @@ struct PendingSplineEdge {
         case 20: return collect(control, controlPoints, g, 10);
         case 11:
         case 21: return collect(fit, fitPoints, g, 11);
+        case 12:
+        case 22: return startTangent.take(g, 12);
+        case 13:
+        case 23: return endTangent.take(g, 13);
         case 40:
         case 42:
             if (const auto v = number(g)) {
@@ -104,6 +111,10 @@ struct PendingSplineEdge {
         }
         point.take(g, xCode);
         return true;
+    }
+
+    static std::optional<Coordinate> given(const PendingPoint& point) {
+        return point.isComplete() ? std::optional<Coordinate>(point.coordinate()) : std::nullopt;
     }
 
     void clear() { *this = {}; }
@@ -142,6 +153,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
         return found != edgeValues.end() ? std::optional<double>(found->second) : std::nullopt;
     };
     std::size_t edgesNotRead = 0;
+    std::size_t splineEdgesAboveDegree = 0;
+    std::int64_t firstDegreeAbove = 0;
     // The edge opened by the last 72 is still to be completed; an edge is
     // completed once, however many loop ends follow it.
     bool edgePending = false;
@@ -215,10 +228,18 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             spline.fit.appendIfComplete(spline.fitPoints);
             const auto rational = value(73).value_or(0.0) != 0.0;
             const auto periodic = value(74).value_or(0.0) != 0.0;
-            // A degree beyond those followed makes the edge unreadable.
+            // A degree of no whole number describes no curve; one beyond those
+            // followed is told apart.
             int degree = 3;
             if (const auto given = value(94)) {
-                degree = *given >= 1.0 && *given <= mostSplineDegree ? static_cast<int>(*given) : 0;
+                degree = *given >= 1.0 && *given == std::floor(*given) ? static_cast<int>(std::min(*given, 1e9)) : 0;
+            }
+            if (degree > mostSplineDegree && !spline.controlPoints.empty()) {
+                if (splineEdgesAboveDegree++ == 0) {
+                    firstDegreeAbove = degree;
+                }
+                spline.clear();
+                return;
             }
             DXFEntity::Spline edge{layerNameOr(layer),
                                    std::move(spline.fitPoints),
@@ -226,7 +247,9 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
                                    std::move(spline.knots),
                                    DXFSplineOptions((rational ? 4 : 0) | (periodic ? 2 : 0)),
                                    degree,
-                                   rational ? std::move(spline.weights) : std::vector<double>{}};
+                                   rational ? std::move(spline.weights) : std::vector<double>{},
+                                   PendingSplineEdge::given(spline.startTangent),
+                                   PendingSplineEdge::given(spline.endTangent)};
             if (splineIsReadable(edge)) {
                 loop.push_back(std::move(edge));
             }
@@ -325,7 +348,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
     completePolylinePath();
     closeLoop();
     return DXFHatch{layerNameOr(layer), solid,        DXFHatchOptions(pathType.value_or(0)),
-                    std::move(loops),   edgesNotRead, style};
+                    std::move(loops),   edgesNotRead, style,
+                    splineEdgesAboveDegree, firstDegreeAbove};
 }
 
 } // namespace VeltranePatterns

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "VeltranePatterns/Source/Import/DXF/DXFCurveEdges.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFEntityConversion.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchConversion.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFMirror.hpp"
@@ -116,8 +117,14 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
         }
     };
     std::size_t hatchEdgesNotRead = 0;
-    parser->hatchCallback = [&state, &hatchEdgesNotRead](const DXFHatch& hatch) {
+    std::size_t splineEdgesAboveDegree = 0;
+    std::int64_t firstDegreeAbove = 0;
+    parser->hatchCallback = [&](const DXFHatch& hatch) {
         hatchEdgesNotRead += hatch.edgesNotRead;
+        if (splineEdgesAboveDegree == 0) {
+            firstDegreeAbove = hatch.firstDegreeAbove;
+        }
+        splineEdgesAboveDegree += hatch.splineEdgesAboveDegree;
         fileHatchItems(hatch, state);
     };
     parser->parse();
@@ -165,6 +172,17 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
                                           " hatch boundary edges lack values they need or describe no curve") +
             ": each loop was filled straight across the gap it leaves, from the end of the edge before it to the "
             "start of the edge after it");
+    }
+    if (splineEdgesAboveDegree > 0) {
+        const std::string most = std::to_string(mostSplineDegree);
+        lines.push_back((splineEdgesAboveDegree == 1
+                             ? "1 hatch boundary spline edge is of degree " + std::to_string(firstDegreeAbove) +
+                                   ", above the highest followed (" + most + ")"
+                             : std::to_string(splineEdgesAboveDegree) +
+                                   " hatch boundary spline edges are of degrees above the highest followed (" + most +
+                                   "), the first of degree " + std::to_string(firstDegreeAbove)) +
+                        ": each loop was filled straight across the gap it leaves, from the end of the edge before "
+                        "it to the start of the edge after it");
     }
     if (auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
         lines.push_back(std::move(*cut));

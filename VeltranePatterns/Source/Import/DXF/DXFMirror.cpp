@@ -70,8 +70,12 @@ DXFEntity mirrored(const DXFEntity& entity, const Mirror flip) {
             },
             [&](const DXFEntity::Solid& e) -> DXFEntity { return DXFEntity::Solid{e.layerName, flip(e.points)}; },
             [&](const DXFEntity::Spline& e) -> DXFEntity {
-                return DXFEntity::Spline{e.layerName, flip(e.fitPoints), flip(e.controlPoints), e.knotValues,
-                                         e.options,   e.degree,          e.weights};
+                const auto flipped = [&flip](const std::optional<Coordinate>& v) -> std::optional<Coordinate> {
+                    return v ? std::optional<Coordinate>(flip(*v)) : std::nullopt;
+                };
+                return DXFEntity::Spline{e.layerName,           flip(e.fitPoints),  flip(e.controlPoints), e.knotValues,
+                                         e.options,             e.degree,           e.weights,
+                                         flipped(e.startTangent), flipped(e.endTangent)};
             },
         },
         entity.value());

@@ -41,6 +41,19 @@ class DXFNames {
     std::size_t changedNames_ = 0;
 };
 
+// A name as the reader hands it on: the characters it reads as such, in
+// UTF-8, and each byte of the file that reads as no character of its own
+// (bytes that are not UTF-8, a byte the code page leaves undefined, a
+// character the code page writes with other bytes) as nameByteMark followed
+// by that byte. No text holds the mark, so names that differ in the file
+// stay different names, and none can read as the text of another; the names
+// given (nameFor) and the notes (notedDXFName) show each such byte as \xHH.
+inline constexpr char nameByteMark = '\xFF';
+void appendMarkedNameByte(std::string& name, char byte);
+// The bytes of a drawing whose text is UTF-8 as a name: its well-formed
+// characters as they are, every other byte marked.
+std::string nameOfUTF8Bytes(std::string_view bytes);
+
 // The drawing's name as a note shows it: each byte of a fault as \xHH, and a
 // long name by its beginning (not parting a character) followed by "...";
 // where a place of interest (the first byte in which it differs from a name

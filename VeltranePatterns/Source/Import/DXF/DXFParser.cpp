@@ -80,13 +80,18 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup(NameCodes names) {
 // In a drawing of a code page, every byte above 127 is a character of it,
 // whether or not the bytes around it would also read as UTF-8.
 std::string DXFParser::valueText(std::string_view bytes, bool isName) const {
+    const DXFCodePage* codePage = codePage_ && !versionWritesUTF8_ ? &*codePage_ : nullptr;
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
+    if (ascii && (!isName || codePage == nullptr || codePage->keepsASCII())) {
         return std::string(bytes); // the common case
     }
-    std::string text = codePage_ && !versionWritesUTF8_ ? codePage_->decode(bytes) : std::string(bytes);
-    if (isName || !Zovudidova::firstIllFormedUTF8(text)) {
-        return text; // a name not valid text is mended and told where it is made
+    if (isName) {
+        // A name not valid text is mended and told where it is made.
+        return codePage != nullptr ? codePage->decodeName(bytes) : nameOfUTF8Bytes(bytes);
+    }
+    std::string text = codePage != nullptr ? codePage->decode(bytes) : std::string(bytes);
+    if (!Zovudidova::firstIllFormedUTF8(text)) {
+        return text;
     }
     return repairUTF8(text);
 }

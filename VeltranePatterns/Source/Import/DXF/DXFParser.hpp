@@ -244,10 +244,11 @@ private:
     // names that differ only there stay apart; other values lose their
     // leading spaces.
     std::optional<DXFGroup> readGroup(NameCodes names = NameCodes::layer);
-    // A value line as text: well-formed UTF-8 as it is; else decoded from the
-    // header's code page when that is Windows-1252; else, for a name, the
-    // bytes as read (the import makes the name valid text with a note, and
-    // distinct names must not become one), and for any other value repaired.
+    // A value line as text: ASCII as it is; in a drawing of a code page
+    // decoded from it; a name with the bytes that read as no character of
+    // their own marked (see nameByteMark: the import makes the name valid
+    // text with a note, and distinct names must not become one), any other
+    // value repaired where it is not valid UTF-8.
     std::string valueText(std::string_view bytes, bool isName) const;
     std::optional<DXFSection> readSection();
     void readHeaderSection();

@@ -4,7 +4,8 @@ namespace VeltranePatterns {
 
 DXFHatch DXFHatch::correctForOffset(const Coordinate& offset, const ScaleFactors& scale,
                                     const Angle& rotation) const {
-    DXFHatch placed{layerName, solid, boundaryPathType, {}, edgesNotRead, style};
+    DXFHatch placed{layerName, solid, boundaryPathType, {}, edgesNotRead, style, splineEdgesAboveDegree,
+                    firstDegreeAbove};
     placed.loops.reserve(loops.size());
     for (const auto& loop : loops) {
         std::vector<DXFEntity> edges;

@@ -38,6 +38,10 @@ struct DXFHatch {
     // The hatch style (group 75): 0 fills the nesting levels of the loops
     // alternately, 1 only the outermost areas, 2 the outermost loops whole.
     std::int64_t style = 0;
+    // Spline edges of a degree above the highest followed, which give no
+    // entity either and are told apart, and the degree of the first.
+    std::size_t splineEdgesAboveDegree = 0;
+    std::int64_t firstDegreeAbove = 0;
 
     // The hatch placed as a block reference places it: every edge placed.
     DXFHatch correctForOffset(const Coordinate& offset, const ScaleFactors& scale, const Angle& rotation) const;

@@ -357,6 +357,13 @@ void GerberParser::readExtendedCommand(std::string_view text) {
 }
 
 void GerberParser::readParameter(std::string_view block) {
+    if (block.starts_with("AB")) {
+        readApertureBlock(block);
+        return;
+    }
+    if (apertureBlockDepth_ > 0) {
+        return; // what a block holds is left out with it
+    }
     if (block.starts_with("FS")) {
         readFormatSpecification(block);
     } else if (block.starts_with("MOI")) {
@@ -405,6 +412,29 @@ void GerberParser::readFormatSpecification(std::string_view block) {
     incrementalNotation = modes.find('I') != std::string_view::npos;
 }
 
+// ABD12: aperture 12 is the block of commands up to the next AB alone, which
+// may hold blocks of its own. Nothing of it is read: its contents are left
+// out, and so is every flash or draw of it.
+void GerberParser::readApertureBlock(std::string_view block) {
+    if (block == "AB") {
+        apertureBlockDepth_ -= apertureBlockDepth_ > 0 ? 1 : 0;
+        return;
+    }
+    ++apertureBlockDepth_;
+    std::size_t position = 3;
+    while (position < block.size() && isDigit(block[position])) {
+        ++position;
+    }
+    const auto number = block.starts_with("ABD") ? readImportInteger(block.substr(3, position - 3)) : std::nullopt;
+    if (number) {
+        apertureBlocks_.insert(*number);
+        apertureTemplates.erase(*number);
+    }
+    problems_.note("Aperture block" + (number ? " D" + std::to_string(*number) : std::string()) +
+                       " was not imported: aperture blocks are not read",
+                   lineNumber_);
+}
+
 // ADD10C,0.5X0.2: aperture 10, a circle 0.5 across with a hole 0.2 across;
 // ADD11RoundRect,0.25X...: aperture 11 on the macro RoundRect.
 void GerberParser::readApertureDefinition(std::string_view block) {
@@ -429,6 +459,7 @@ void GerberParser::readApertureDefinition(std::string_view block) {
                                " is defined again; the later definition applies from its next selection",
                            lineNumber_);
         }
+        apertureBlocks_.erase(*number);
         apertureTemplates.insert_or_assign(*number, unitFactor_ == 1.0 ? std::move(aperture)
                                                                        : aperture.scaled(unitFactor_));
     };
@@ -714,7 +745,7 @@ Word readWord(std::string_view block, std::size_t& position) {
 // G01X2000Y0D01: G codes, coordinates, offsets and the D code in one block.
 void GerberParser::readDataBlock(std::string_view block) {
     block = trimBlanks(block);
-    if (block.empty()) {
+    if (block.empty() || apertureBlockDepth_ > 0) {
         return;
     }
     std::optional<Word> x, y, i, j;
@@ -761,9 +792,13 @@ void GerberParser::readDataBlock(std::string_view block) {
         // D10 and up select an aperture.
         const auto entry = apertureTemplates.find(*d);
         currentApertureNumber_ = *d;
+        apertureBlockInUse_ = false;
         if (entry == apertureTemplates.end()) {
             currentApertureTemplate.reset();
-            problems_.note("Undefined aperture selected", lineNumber_);
+            apertureBlockInUse_ = apertureBlocks_.contains(*d);
+            if (!apertureBlockInUse_) {
+                problems_.note("Undefined aperture selected", lineNumber_);
+            }
         } else {
             currentApertureTemplate = entry->second;
         }
@@ -813,6 +848,14 @@ void GerberParser::readDataBlock(std::string_view block) {
 }
 
 void GerberParser::operate(std::int64_t operation, const Coordinate& point, double i, double j) {
+    if (apertureBlockInUse_ && !inRegion_ && (operation == 1 || operation == 3)) {
+        problems_.note(std::string(operation == 3 ? "Flashes" : "Draws") + " of aperture block D" +
+                           std::to_string(currentApertureNumber_.value_or(0)) +
+                           " were left out: aperture blocks are not read",
+                       lineNumber_);
+        currentPosition = point;
+        return;
+    }
     if (operation == 1) {
         if (interpolation_ == Interpolation::linear) {
             if (inRegion_) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -163,6 +164,7 @@ private:
     void readParameter(std::string_view block);
     void readFormatSpecification(std::string_view block);
     void readApertureDefinition(std::string_view block);
+    void readApertureBlock(std::string_view block);
     void readStepAndRepeat(std::string_view block);
     void readDataBlock(std::string_view block);
     void applyGCode(std::int64_t code);
@@ -227,6 +229,12 @@ private:
     std::vector<Coordinate> contour_;
     bool clearPolarity_ = false;
     std::optional<std::int64_t> currentApertureNumber_;
+    // Aperture blocks (%ABD12*% up to %AB*%) are not read: how deep the file
+    // is inside their definitions, whose contents are left out, the D
+    // numbers they define, and whether the aperture selected is one.
+    std::size_t apertureBlockDepth_ = 0;
+    std::unordered_set<std::int64_t> apertureBlocks_;
+    bool apertureBlockInUse_ = false;
     // A block or command longer than any real one is dropped when it ends.
     bool discardPending_ = false;
 
