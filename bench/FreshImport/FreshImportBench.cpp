@@ -9,7 +9,8 @@
 //   FreshImportBench [--rounds=N] [--cores=1,2] [--kinds=KIND,...]
 //   FreshImportBench --write-files=DIR [--kinds=KIND,...]
 //
-// The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones, dxf.
+// The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones,
+// arcs, steprepeat, regions, strokes, rotated, circles, dxf.
 //
 // The second form only writes the files into DIR and keeps them, for a
 // profiler to run DotfieldImportOnce or the peer on.
@@ -17,7 +18,10 @@
 // The files come from the generators the other import benchmarks use: a
 // photoplot of 200,000 flashes and 100,000 lines, 200,000 flashes of macro
 // pads (rounded rectangles and thermal reliefs), a copper pour of about
-// 60,000 vertices, a board's zones layer, and a drawing of 100,000 mixed DXF
+// 60,000 vertices, a board's zones layer, layers of one shape each
+// (`Gerber/GeneratedShapeLayers.hpp`: 300,000 arc tracks, a block
+// step-and-repeated to 300,000 objects, 100,000 regions, 300,000 strokes,
+// 300,000 rotated pads, 300,000 circles), and a drawing of 100,000 mixed DXF
 // entities. They are written into the temporary folder and removed at the end.
 
 #include <algorithm>
@@ -41,6 +45,7 @@
 #include "bench/Gerber/GeneratedMacroPads.hpp"
 #include "bench/Gerber/GeneratedPadLayer.hpp"
 #include "bench/Gerber/GeneratedPhotoplot.hpp"
+#include "bench/Gerber/GeneratedShapeLayers.hpp"
 #include "bench/Gerber/GeneratedZonesLayer.hpp"
 
 using namespace FreshImport;
@@ -73,6 +78,17 @@ std::vector<Kind> allKinds() {
              using namespace GerberBenchmarks::Zones;
              return zonesLayerText(ZonesGenerator().generate());
          }},
+        {"arcs", "gerber", GERBV_IMPORT_ONCE, [] { return GerberBenchmarks::ShapeLayers::arcTracksText(300'000); }},
+        {"steprepeat", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::stepAndRepeatText(300'000); }},
+        {"regions", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::regionsText(100'000); }},
+        {"strokes", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::strokesText(300'000); }},
+        {"rotated", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::rotatedPadsText(300'000); }},
+        {"circles", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::circlesText(300'000); }},
         {"dxf", "dxf", DXFLIB_IMPORT_ONCE,
          [] {
              // A header naming the release the drawing is saved as, then the
@@ -215,7 +231,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--rounds=N] [--cores=1,2] "
-                         "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,dxf] "
+                         "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,"
+                         "arcs,steprepeat,regions,strokes,rotated,circles,dxf] "
                          "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
                          argv[0]);
             return 2;
