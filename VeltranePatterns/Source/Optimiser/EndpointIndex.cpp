@@ -9,6 +9,12 @@ namespace VeltranePatterns {
 EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
     : startOf_(std::move(startOf)), endOf_(std::move(endOf)), removed_(count, false) {
     const SharedPoints shared = sharedPoints(count);
+    if (shared.points == 0) {
+        // No point where two positions lie: every lookup finds nothing.
+        slots_.assign(16, none);
+        runs_.assign(1, 0);
+        return;
+    }
     const auto isShared = [&shared](const Key& key) {
         return std::binary_search(shared.hashes.begin(), shared.hashes.end(), shortHashOf(key));
     };
@@ -70,6 +76,9 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const
                 hashes.push_back(shortHashOf(last));
             }
         }
+    }
+    if (hashes.empty()) {
+        return {};
     }
     std::sort(hashes.begin(), hashes.end());
     std::vector<bool> repeated;
