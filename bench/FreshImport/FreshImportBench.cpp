@@ -78,7 +78,8 @@ std::vector<Kind> allKinds() {
              using namespace GerberBenchmarks::Zones;
              return zonesLayerText(ZonesGenerator().generate());
          }},
-        {"arcs", "gerber", GERBV_IMPORT_ONCE, [] { return GerberBenchmarks::ShapeLayers::arcTracksText(300'000); }},
+        {"arcs", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::arcTracksText(300'000); }},
         {"steprepeat", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::ShapeLayers::stepAndRepeatText(300'000); }},
         {"regions", "gerber", GERBV_IMPORT_ONCE,

@@ -27,7 +27,8 @@ inline std::string layerHeader(const char* what) {
 // A coordinate block from millimetres, on the file's grid.
 inline void appendMillimetres(std::string& out, double x, double y, const char* operation) {
     char block[96];
-    std::snprintf(block, sizeof block, "X%lldY%lld%s*\n", std::llround(x * 1e6), std::llround(y * 1e6), operation);
+    std::snprintf(block, sizeof block, "X%lldY%lld%s*\n", std::llround(x * 1e6), std::llround(y * 1e6),
+                  operation);
     out += block;
 }
 
@@ -43,7 +44,8 @@ struct BoardPoint {
     double y;
 };
 inline BoardPoint boardPoint(Photoplot::Sequence& random) {
-    return {static_cast<double>(random.next() % 30'000) * 0.01, static_cast<double>(random.next() % 20'000) * 0.01};
+    return {static_cast<double>(random.next() % 30'000) * 0.01,
+            static_cast<double>(random.next() % 20'000) * 0.01};
 }
 
 // Arc tracks of eight widths, radii 0.2 to 5 mm; every fourth a whole circle,
@@ -64,14 +66,17 @@ inline std::string arcTracksText(std::int64_t count) {
         const BoardPoint center = boardPoint(random);
         const double radius = 0.2 + static_cast<double>(random.next() % 480) * 0.01;
         const double start = static_cast<double>(random.next() % 360) * layerPi / 180.0;
-        const double sweep = a % 4 == 0 ? 0.0 : (0.5 + static_cast<double>(random.next() % 100) * 0.01) * layerPi;
+        const double sweep =
+            a % 4 == 0 ? 0.0 : (0.5 + static_cast<double>(random.next() % 100) * 0.01) * layerPi;
         const bool clockwise = random.next() % 2 == 0;
         const double end = clockwise ? start - sweep : start + sweep;
-        appendMillimetres(out, center.x + radius * std::cos(start), center.y + radius * std::sin(start), "D02");
+        appendMillimetres(out, center.x + radius * std::cos(start), center.y + radius * std::sin(start),
+                          "D02");
         std::snprintf(block, sizeof block, "%sX%lldY%lldI%lldJ%lldD01*\n", clockwise ? "G02" : "G03",
                       std::llround((center.x + radius * std::cos(end)) * 1e6),
                       std::llround((center.y + radius * std::sin(end)) * 1e6),
-                      std::llround(-radius * std::cos(start) * 1e6), std::llround(-radius * std::sin(start) * 1e6));
+                      std::llround(-radius * std::cos(start) * 1e6),
+                      std::llround(-radius * std::sin(start) * 1e6));
         out += block;
     }
     out += "M02*\n";

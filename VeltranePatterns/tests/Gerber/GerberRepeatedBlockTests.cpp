@@ -61,7 +61,8 @@ std::string repeatedPhotoplot(Random& random) {
         for (std::int64_t c = 0; c < count; ++c) {
             // A y that a copy's row step brings to zero, or any.
             const auto y = [&] {
-                return random.next() % 3 == 0 ? -stepY * random.between(0, rows) : random.between(-4, 4) * 1'000'000;
+                return random.next() % 3 == 0 ? -stepY * random.between(0, rows)
+                                              : random.between(-4, 4) * 1'000'000;
             };
             const auto x = [&] { return random.between(-4'000'000, 4'000'000); };
             switch (random.next() % 6) {
@@ -78,12 +79,13 @@ std::string repeatedPhotoplot(Random& random) {
                 break;
             case 3: {
                 const std::int64_t arcY = y();
-                block += "D13*\n" + at(1'000'000, arcY, "D02") + "G75*\nG03X-1000000Y" + std::to_string(arcY) +
-                         "I-1000000J0D01*\nG01*\n";
+                block += "D13*\n" + at(1'000'000, arcY, "D02") + "G75*\nG03X-1000000Y" +
+                         std::to_string(arcY) + "I-1000000J0D01*\nG01*\n";
                 break;
             }
             case 4:
-                block += "G36*\n" + at(x(), y(), "D02") + at(x(), y(), "D01") + at(x(), y(), "D01") + "G37*\n";
+                block +=
+                    "G36*\n" + at(x(), y(), "D02") + at(x(), y(), "D01") + at(x(), y(), "D01") + "G37*\n";
                 break;
             default:
                 block += "D13*\n" + at(x(), 0, "D02") + at(x(), 0, "D01");
@@ -106,8 +108,8 @@ std::string repeatedPhotoplot(Random& random) {
             stepText = "1" + std::string(307, '0') + ".0";
         }
         out += "%SRX" + std::to_string(columns) + "Y" + std::to_string(rows) + "I" +
-               std::to_string(random.between(-5, 5)) + "." + std::to_string(random.between(0, 9)) + "J" + stepText +
-               "*%\n";
+               std::to_string(random.between(-5, 5)) + "." + std::to_string(random.between(0, 9)) + "J" +
+               stepText + "*%\n";
         out += commands(stepY, rows - 1);
         out += "%SR*%\n";
         out += commands(1'000'000, 1);
@@ -120,7 +122,9 @@ std::string repeatedPhotoplot(Random& random) {
 std::unique_ptr<GerberPatternBuilder> built(const std::filesystem::path& path, bool blocksWhole) {
     auto builder = std::make_unique<GerberPatternBuilder>();
     auto parser = GerberParser::open(path);
-    parser->lengthUnitChangedCallback = [&builder](Zovudidova::DistanceUnit unit) { builder->lengthUnitChanged(unit); };
+    parser->lengthUnitChangedCallback = [&builder](Zovudidova::DistanceUnit unit) {
+        builder->lengthUnitChanged(unit);
+    };
     parser->drawingCommandCallback = [&builder](GerberDrawingCommand&& command) {
         builder->addDrawingCommand(std::move(command));
     };
@@ -139,8 +143,8 @@ std::shared_ptr<Pattern> patternOf(GerberPatternBuilder& builder) {
     const Limits limits = builder.limits();
     std::vector<SolutionLayer> layers;
     layers.emplace_back(builder.takeItems(), gerberLayerName);
-    return std::make_shared<Pattern>(builder.lengthUnit(), 1.0, 1.0, 50.0, std::nullopt, std::nullopt, std::nullopt,
-                                     std::nullopt, true, false, false, std::move(layers),
+    return std::make_shared<Pattern>(builder.lengthUnit(), 1.0, 1.0, 50.0, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt, true, false, false, std::move(layers),
                                      Pattern::Triple{limits.minX, limits.minY, limits.minZ},
                                      Pattern::Triple{limits.maxX, limits.maxY, limits.maxZ});
 }

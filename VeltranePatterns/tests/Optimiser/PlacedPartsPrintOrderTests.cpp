@@ -147,7 +147,8 @@ class GridItems {
                 part = square({grid(3), grid(3), 0}, 1 + below(2));
             } else {
                 // A track of a repeated block.
-                part = std::make_shared<const Line>(Coordinate{grid(3), grid(3), 0}, Coordinate{grid(3), grid(3), 0});
+                part = std::make_shared<const Line>(Coordinate{grid(3), grid(3), 0},
+                                                    Coordinate{grid(3), grid(3), 0});
             }
         }
         return shapeOf(std::move(parts));

@@ -121,8 +121,9 @@ class ListRandom {
         std::vector<PatternItemPtr> parts(static_cast<std::size_t>(below(6)));
         for (PatternItemPtr& part : parts) {
             part = chance(0.5) ? polygon()
-                   : chance(0.7) ? arcFill()
-                                 : std::make_shared<const Line>(point(), point(), motion(), motion(), chance(0.2));
+                   : chance(0.7)
+                       ? arcFill()
+                       : std::make_shared<const Line>(point(), point(), motion(), motion(), chance(0.2));
         }
         return std::make_shared<const SharedShape>(std::move(parts));
     }

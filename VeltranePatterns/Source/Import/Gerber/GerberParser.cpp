@@ -1069,11 +1069,12 @@ void GerberParser::flushStepAndRepeat() {
         const GerberRepeatedBlock block{repeatedBlock_, repeatX_, repeatY_, repeatI_, repeatJ_};
         if (repeatedBlockCallback && !repeatedBlock_.empty()) {
             repeatedBlockCallback(block);
-        }
-        for (std::int64_t row = 0; row < repeatY_ && !repeatedBlock_.empty() && !repeatedBlockCallback; ++row) {
-            for (std::int64_t column = 0; column < repeatX_; ++column) {
-                for (const GerberDrawingCommand& command : repeatedBlock_) {
-                    drawingCommandCallback(command.translated(block.offset(column, row)));
+        } else {
+            for (std::int64_t row = 0; row < repeatY_ && !repeatedBlock_.empty(); ++row) {
+                for (std::int64_t column = 0; column < repeatX_; ++column) {
+                    for (const GerberDrawingCommand& command : repeatedBlock_) {
+                        drawingCommandCallback(command.translated(block.offset(column, row)));
+                    }
                 }
             }
         }

@@ -477,7 +477,8 @@ bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const Li
         const Coordinate from = movedAndMirrored(line.from);
         const Coordinate to = movedAndMirrored(line.to);
         const auto& part = static_cast<const Line&>(*shape.part(k));
-        if (!isFinite(from) || !isFinite(to) || !sameBits(from, SharedShape::moved(part.startingPoint(), place)) ||
+        if (!isFinite(from) || !isFinite(to) ||
+            !sameBits(from, SharedShape::moved(part.startingPoint(), place)) ||
             !sameBits(to, SharedShape::moved(part.endingPoint(), place))) {
             return false;
         }

@@ -127,16 +127,16 @@ class GerberPatternBuilder {
         Coordinate location;
         std::uint32_t shape;
     };
-    // A command whose items finish() makes or collects: how many items came
-    // before it, and whether it is a region (the next of the fills), a macro
-    // flash (the next of the macro flashes), another flash (the next of
-    // those) or a copy of a repeated run of lines (the next of those).
     // A copy of a run of lines of a repeated block: the run's shape placed
     // at the copy's offset, mirrored.
     struct LineRunCopy {
         Coordinate place;
         std::uint32_t shape;
     };
+    // A command whose items finish() makes or collects: how many items came
+    // before it, and whether it is a region (the next of the fills), a macro
+    // flash (the next of the macro flashes), another flash (the next of
+    // those) or a copy of a repeated run of lines (the next of those).
     enum class DeferredKind : std::uint8_t { region, macroFlash, apertureFlash, lineRunCopy };
     struct Deferred {
         std::size_t place;
