@@ -10,7 +10,8 @@
 //   FreshImportBench --write-files=DIR [--kinds=KIND,...]
 //
 // The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones,
-// arcs, steprepeat, regions, strokes, rotated, circles, dxf.
+// arcs, steprepeat, regions, strokes, rotated, circles, dxf; without
+// --kinds, all but the layers of one shape each (arcs to circles).
 //
 // The second form only writes the files into DIR and keeps them, for a
 // profiler to run DotfieldImportOnce or the peer on.
@@ -57,6 +58,9 @@ struct Kind {
     std::string format; // "gerber" or "dxf", as DotfieldImportOnce takes it
     std::string peer;   // the peer's one-shot program
     std::function<std::string()> text;
+    // Compared when no kinds are named; the layers of one shape each are
+    // for the opening benchmark, and compared only when named.
+    bool byDefault = true;
 };
 
 std::vector<Kind> allKinds() {
@@ -79,17 +83,17 @@ std::vector<Kind> allKinds() {
              return zonesLayerText(ZonesGenerator().generate());
          }},
         {"arcs", "gerber", GERBV_IMPORT_ONCE,
-         [] { return GerberBenchmarks::ShapeLayers::arcTracksText(300'000); }},
+         [] { return GerberBenchmarks::ShapeLayers::arcTracksText(300'000); }, false},
         {"steprepeat", "gerber", GERBV_IMPORT_ONCE,
-         [] { return GerberBenchmarks::ShapeLayers::stepAndRepeatText(300'000); }},
+         [] { return GerberBenchmarks::ShapeLayers::stepAndRepeatText(300'000); }, false},
         {"regions", "gerber", GERBV_IMPORT_ONCE,
-         [] { return GerberBenchmarks::ShapeLayers::regionsText(100'000); }},
+         [] { return GerberBenchmarks::ShapeLayers::regionsText(100'000); }, false},
         {"strokes", "gerber", GERBV_IMPORT_ONCE,
-         [] { return GerberBenchmarks::ShapeLayers::strokesText(300'000); }},
+         [] { return GerberBenchmarks::ShapeLayers::strokesText(300'000); }, false},
         {"rotated", "gerber", GERBV_IMPORT_ONCE,
-         [] { return GerberBenchmarks::ShapeLayers::rotatedPadsText(300'000); }},
+         [] { return GerberBenchmarks::ShapeLayers::rotatedPadsText(300'000); }, false},
         {"circles", "gerber", GERBV_IMPORT_ONCE,
-         [] { return GerberBenchmarks::ShapeLayers::circlesText(300'000); }},
+         [] { return GerberBenchmarks::ShapeLayers::circlesText(300'000); }, false},
         {"dxf", "dxf", DXFLIB_IMPORT_ONCE,
          [] {
              // A header naming the release the drawing is saved as, then the
@@ -249,7 +253,7 @@ int main(int argc, char** argv) {
     if (filesOnly) {
         std::filesystem::create_directories(*filesOnly);
         for (const Kind& kind : allKinds()) {
-            if (selected(wanted, kind.name)) {
+            if (selected(wanted, kind.name) && (!wanted.empty() || kind.byDefault)) {
                 std::ofstream(*filesOnly / fileName(kind), std::ios::binary) << kind.text();
             }
         }
@@ -275,7 +279,7 @@ int main(int argc, char** argv) {
         if (!givenFiles.empty() && wanted.empty()) {
             break;
         }
-        if (!selected(wanted, kind.name)) {
+        if (!selected(wanted, kind.name) || (wanted.empty() && !kind.byDefault)) {
             continue;
         }
         const auto file = std::filesystem::temp_directory_path() /
