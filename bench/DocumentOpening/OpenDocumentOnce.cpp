@@ -4,7 +4,9 @@
 // print order is ready. Writes to REPORT, in one line: the milliseconds from
 // the start of the opening to the drawn preview, to the print order ready, and
 // the megabytes of the process's peak resident size above its resident size
-// just before the opening (the program idle, its libraries loaded).
+// just before the opening (the program idle, its libraries loaded), then the
+// processor time of the whole process (every thread) from the start of the
+// opening to the drawn preview and to the print order ready, in milliseconds.
 // Exits with 0 when the document opened.
 
 #include <time.h>
@@ -29,10 +31,16 @@
 
 namespace {
 
-double monotonicSeconds() {
+double clockSeconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+double monotonicSeconds() {
+    return clockSeconds(CLOCK_MONOTONIC);
+}
+double processorSeconds() {
+    return clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // A field of /proc/self/status in megabytes (VmRSS, VmHWM).
@@ -73,6 +81,7 @@ int main(int argc, char** argv) {
     const double idleMegabytes = statusMegabytes("VmRSS");
 
     const double start = monotonicSeconds();
+    const double processorStart = processorSeconds();
     Dotfield::PatternDocumentWindow* window = windows.openDocument(argv[1]);
     if (window == nullptr) {
         return 1;
@@ -80,12 +89,15 @@ int main(int argc, char** argv) {
     // Shown: the window laid out and painted, preview and all.
     QApplication::processEvents();
     const double drawn = monotonicSeconds();
+    const double processorDrawn = processorSeconds();
     while (!window->document().optimizedPattern()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     const double ready = monotonicSeconds();
+    const double processorReady = processorSeconds();
     const double peakAboveIdle = statusMegabytes("VmHWM") - idleMegabytes;
     std::ofstream(argv[2]) << 1000.0 * (drawn - start) << ' ' << 1000.0 * (ready - start) << ' '
-                           << peakAboveIdle << '\n';
+                           << peakAboveIdle << ' ' << 1000.0 * (processorDrawn - processorStart) << ' '
+                           << 1000.0 * (processorReady - processorStart) << '\n';
     return 0;
 }

@@ -9,7 +9,9 @@
 //   FreshImportBench [--rounds=N] [--cores=1,2] [--kinds=KIND,...]
 //   FreshImportBench --write-files=DIR [--kinds=KIND,...]
 //
-// The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones, dxf.
+// The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones,
+// arcs, steprepeat, regions, strokes, rotated, circles, dxf; without
+// --kinds, all but the layers of one shape each (arcs to circles).
 //
 // The second form only writes the files into DIR and keeps them, for a
 // profiler to run DotfieldImportOnce or the peer on.
@@ -17,7 +19,10 @@
 // The files come from the generators the other import benchmarks use: a
 // photoplot of 200,000 flashes and 100,000 lines, 200,000 flashes of macro
 // pads (rounded rectangles and thermal reliefs), a copper pour of about
-// 60,000 vertices, a board's zones layer, and a drawing of 100,000 mixed DXF
+// 60,000 vertices, a board's zones layer, layers of one shape each
+// (`Gerber/GeneratedShapeLayers.hpp`: 300,000 arc tracks, a block
+// step-and-repeated to 300,000 objects, 100,000 regions, 300,000 strokes,
+// 300,000 rotated pads, 300,000 circles), and a drawing of 100,000 mixed DXF
 // entities. They are written into the temporary folder and removed at the end.
 
 #include <algorithm>
@@ -41,6 +46,7 @@
 #include "bench/Gerber/GeneratedMacroPads.hpp"
 #include "bench/Gerber/GeneratedPadLayer.hpp"
 #include "bench/Gerber/GeneratedPhotoplot.hpp"
+#include "bench/Gerber/GeneratedShapeLayers.hpp"
 #include "bench/Gerber/GeneratedZonesLayer.hpp"
 
 using namespace FreshImport;
@@ -52,6 +58,9 @@ struct Kind {
     std::string format; // "gerber" or "dxf", as DotfieldImportOnce takes it
     std::string peer;   // the peer's one-shot program
     std::function<std::string()> text;
+    // Compared when no kinds are named; the layers of one shape each are
+    // for the opening benchmark, and compared only when named.
+    bool byDefault = true;
 };
 
 std::vector<Kind> allKinds() {
@@ -73,6 +82,18 @@ std::vector<Kind> allKinds() {
              using namespace GerberBenchmarks::Zones;
              return zonesLayerText(ZonesGenerator().generate());
          }},
+        {"arcs", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::arcTracksText(300'000); }, false},
+        {"steprepeat", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::stepAndRepeatText(300'000); }, false},
+        {"regions", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::regionsText(100'000); }, false},
+        {"strokes", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::strokesText(300'000); }, false},
+        {"rotated", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::rotatedPadsText(300'000); }, false},
+        {"circles", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::circlesText(300'000); }, false},
         {"dxf", "dxf", DXFLIB_IMPORT_ONCE,
          [] {
              // A header naming the release the drawing is saved as, then the
@@ -215,7 +236,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--rounds=N] [--cores=1,2] "
-                         "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,dxf] "
+                         "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,"
+                         "arcs,steprepeat,regions,strokes,rotated,circles,dxf] "
                          "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
                          argv[0]);
             return 2;
@@ -231,7 +253,7 @@ int main(int argc, char** argv) {
     if (filesOnly) {
         std::filesystem::create_directories(*filesOnly);
         for (const Kind& kind : allKinds()) {
-            if (selected(wanted, kind.name)) {
+            if (selected(wanted, kind.name) && (!wanted.empty() || kind.byDefault)) {
                 std::ofstream(*filesOnly / fileName(kind), std::ios::binary) << kind.text();
             }
         }
@@ -257,7 +279,7 @@ int main(int argc, char** argv) {
         if (!givenFiles.empty() && wanted.empty()) {
             break;
         }
-        if (!selected(wanted, kind.name)) {
+        if (!selected(wanted, kind.name) || (wanted.empty() && !kind.byDefault)) {
             continue;
         }
         const auto file = std::filesystem::temp_directory_path() /

@@ -7,6 +7,7 @@
 #include "Diagnostics/ProgramStop.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
+#include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 
 namespace VeltranePatterns {
@@ -54,6 +55,15 @@ Fill fillAt(const PatternItemPtr& part, const Coordinate& place) {
             fill.surfaceSensing()};
 }
 
+// The line at the place, reversed when asked, made on the stack as the fill is.
+Line lineAt(const PatternItemPtr& part, const Coordinate& place, bool reversed) {
+    const auto& line = static_cast<const Line&>(*part);
+    const Coordinate start = SharedShape::moved(line.startingPoint(), place);
+    const Coordinate end = SharedShape::moved(line.endingPoint(), place);
+    return {reversed ? end : start, reversed ? start : end, line.velocity(), line.acceleration(),
+            line.surfaceSensing()};
+}
+
 } // namespace
 
 SharedShape::SharedShape(std::vector<PatternItemPtr> parts) : parts_(std::move(parts)) {
@@ -61,7 +71,7 @@ SharedShape::SharedShape(std::vector<PatternItemPtr> parts) : parts_(std::move(p
     for (std::size_t k = 0; k < parts_.size(); ++k) {
         const PatternItemPtr& part = parts_[k];
         if (!part || !canBePart(part->kind())) {
-            Diagnostics::stopProgram("A shared shape holds only polygons, arc fills and fills");
+            Diagnostics::stopProgram("A shared shape holds only polygons, arc fills, fills and lines");
         }
         if (part->kind() != PatternItemKind::arcFill) {
             continue;
@@ -91,6 +101,9 @@ PatternItemPtr SharedShape::partAt(std::size_t k, const Coordinate& place, bool 
         const PatternItemPtr made = std::make_shared<const Fill>(fillAt(part, place));
         return reversed ? made->reversed() : made;
     }
+    if (part->kind() == PatternItemKind::line) {
+        return std::make_shared<const Line>(lineAt(part, place, reversed));
+    }
     return std::make_shared<const ArcFill>(arcFillAt(asArcFill(part), place, reversed));
 }
 
@@ -104,6 +117,9 @@ Limits SharedShape::partLimitsAt(std::size_t k, const Coordinate& place, bool re
     if (part->kind() == PatternItemKind::fill) {
         // A fill is reversed only where a chain takes it so: made then.
         return reversed ? partAt(k, place, true)->limits() : fillAt(part, place).limits();
+    }
+    if (part->kind() == PatternItemKind::line) {
+        return lineAt(part, place, reversed).limits();
     }
     // An arc fill's box is the box of its larger circle about its centre.
     (void)reversed;
@@ -122,6 +138,9 @@ Coordinate SharedShape::partStartAt(std::size_t k, const Coordinate& place, bool
         return reversed ? partAt(k, place, true)->startingCoordinate()
                         : fillAt(part, place).startingCoordinate();
     }
+    if (part->kind() == PatternItemKind::line) {
+        return lineAt(part, place, reversed).startingCoordinate();
+    }
     const ArcFillReach& reach = reaches_[k];
     return stepped(moved(asArcFill(part).centerPoint(), place), reversed ? reach.reversedStart : reach.start);
 }
@@ -134,6 +153,9 @@ std::optional<Coordinate> SharedShape::partEndAt(std::size_t k, const Coordinate
     }
     if (part->kind() == PatternItemKind::fill) {
         return reversed ? partAt(k, place, true)->endingCoordinate() : fillAt(part, place).endingCoordinate();
+    }
+    if (part->kind() == PatternItemKind::line) {
+        return lineAt(part, place, reversed).endingCoordinate();
     }
     const ArcFillReach& reach = reaches_[k];
     return stepped(moved(asArcFill(part).centerPoint(), place), reversed ? reach.reversedEnd : reach.end);

@@ -7,7 +7,8 @@
 // place's, every z the place's.
 //
 // Only the kinds a pad is made of are parts: polygons, arc fills and
-// rectangular fills. What
+// rectangular fills; and lines, the tracks of a block a photoplot repeats
+// at many places. What
 // ordering and drawing read of a part at a place (its box, where it starts
 // and ends) is worked out here without making the item, and is always what
 // the made item itself would answer.
@@ -28,7 +29,7 @@ class SharedShape {
     // Whether an item of the kind can be a part.
     static bool canBePart(PatternItemKind kind) {
         return kind == PatternItemKind::polygon || kind == PatternItemKind::arcFill ||
-               kind == PatternItemKind::fill;
+               kind == PatternItemKind::fill || kind == PatternItemKind::line;
     }
 
     // The parts must be of the kinds canBePart() allows; anything else stops

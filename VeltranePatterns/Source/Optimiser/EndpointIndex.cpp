@@ -8,33 +8,46 @@ namespace VeltranePatterns {
 
 EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
     : startOf_(std::move(startOf)), endOf_(std::move(endOf)), removed_(count, false) {
-    std::size_t withEnds = 0;
-    for (std::size_t p = 0; p < count; ++p) {
-        withEnds += endOf_(p) ? 1 : 0;
+    const SharedPoints shared = sharedPoints(count);
+    if (shared.points == 0) {
+        // No point where two positions lie: every lookup finds nothing.
+        slots_.assign(16, none);
+        runs_.assign(1, 0);
+        return;
     }
-    // At most two keys per position with an end; the table is kept at most half full.
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(4 * withEnds, 16)), none);
+    const auto isShared = [&shared](const Key& key) {
+        return std::binary_search(shared.hashes.begin(), shared.hashes.end(), shortHashOf(key));
+    };
+    // The table is kept at most half full.
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * shared.points, 16)), none);
     // Room for every key at once: grown by doubling, the keys would be
     // copied and the old room left over each time.
-    keys_.reserve(2 * withEnds);
-    tags_.reserve(2 * withEnds);
+    keys_.reserve(shared.points);
+    tags_.reserve(shared.points);
     for (std::size_t p = 0; p < count; ++p) {
         if (const std::optional<Coordinate> end = endOf_(p)) {
             const auto named = static_cast<std::uint32_t>(p << 1);
-            enter(keyOf(startOf_(p)), named);
-            enter(keyOf(*end), named | 1U);
+            if (const Key start = keyOf(startOf_(p)); isShared(start)) {
+                enter(start, named);
+            }
+            if (const Key last = keyOf(*end); isShared(last)) {
+                enter(last, named | 1U);
+            }
         }
     }
-    // The keys' runs: counted, summed into where each begins, and filled in
-    // ascending position, so each run comes out ascending; the cursors serve
-    // as the fill marks and are set back after. Each position's keys are
-    // found again rather than kept, for room.
+    // The keys' runs: each position's keys found in ascending position,
+    // counted, summed into where each run begins, and filled in that order,
+    // so each run comes out ascending; the cursors serve as the fill marks
+    // and are set back after.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+    found.reserve(shared.points);
     runs_.assign(keys_.size() + 1, 0);
     for (std::size_t p = 0; p < count; ++p) {
         const auto [start, end] = keysOf(p);
         for (const std::uint32_t key : {start, end}) {
             if (key != none) {
                 ++runs_[key + 1];
+                found.emplace_back(key, static_cast<std::uint32_t>(p));
             }
         }
     }
@@ -43,15 +56,67 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
     }
     cursors_.assign(runs_.begin(), runs_.end() - 1);
     positions_.resize(runs_.back());
+    for (const auto& [key, position] : found) {
+        positions_[cursors_[key]++] = position;
+    }
+    cursors_.assign(runs_.begin(), runs_.end() - 1);
+}
+
+EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const {
+    // The short hashes of the ends of positions that have ends, each
+    // position's point once (a closed item's start and end are one point),
+    // sorted and counted: once, or more than once.
+    std::vector<std::uint32_t> hashes;
     for (std::size_t p = 0; p < count; ++p) {
-        const auto [start, end] = keysOf(p);
-        for (const std::uint32_t key : {start, end}) {
-            if (key != none) {
-                positions_[cursors_[key]++] = static_cast<std::uint32_t>(p);
+        if (const std::optional<Coordinate> end = endOf_(p)) {
+            const Key start = keyOf(startOf_(p));
+            const Key last = keyOf(*end);
+            hashes.push_back(shortHashOf(start));
+            if (!(last == start)) {
+                hashes.push_back(shortHashOf(last));
             }
         }
     }
-    cursors_.assign(runs_.begin(), runs_.end() - 1);
+    if (hashes.empty()) {
+        return {};
+    }
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<bool> repeated;
+    std::vector<std::uint32_t> points;
+    std::size_t distinct = 0;
+    for (std::size_t k = 0; k < hashes.size(); ++k) {
+        if (distinct > 0 && hashes[distinct - 1] == hashes[k]) {
+            repeated[distinct - 1] = true;
+            ++points[distinct - 1];
+        } else {
+            hashes[distinct++] = hashes[k];
+            repeated.push_back(false);
+            points.push_back(1);
+        }
+    }
+    hashes.resize(distinct);
+    // A point met once among them is shared where a position without an
+    // end starts there.
+    for (std::size_t p = 0; p < count; ++p) {
+        if (!endOf_(p)) {
+            const auto at = std::lower_bound(hashes.begin(), hashes.end(), shortHashOf(keyOf(startOf_(p))));
+            if (at != hashes.end() && *at == shortHashOf(keyOf(startOf_(p)))) {
+                repeated[static_cast<std::size_t>(at - hashes.begin())] = true;
+            }
+        }
+    }
+    SharedPoints shared;
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < distinct; ++k) {
+        if (repeated[k]) {
+            hashes[kept++] = hashes[k];
+            shared.points += points[k];
+        }
+    }
+    hashes.resize(kept);
+    hashes.shrink_to_fit();
+    shared.hashes = std::move(hashes);
+    return shared;
 }
 
 std::pair<std::uint32_t, std::uint32_t> EndpointIndex::keysOf(std::size_t position) const {

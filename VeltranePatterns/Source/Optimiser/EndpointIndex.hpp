@@ -3,7 +3,8 @@
 // chain finds the items touching its current point with one hashed lookup.
 // Keys compare exactly (0.0 and -0.0 are the same key); z plays no part.
 //
-// Flat and lean: the distinct points in one open-addressed table of numbers,
+// Flat and lean: only points where two positions or more lie (see
+// sharedPoints), the distinct ones in one open-addressed table of numbers,
 // each point named by the position and end it was first met at and sixteen
 // bits of its hash (its x and y are read again from the items when those
 // agree, not kept), and the positions
@@ -30,14 +31,18 @@ class EndpointIndex {
     // numbers, and both must give the same point every time they are asked.
     // Fewer than 2^31 positions. Only points a lookup can find are kept:
     // lookups are made only at the start or end of a position that has an
-    // end, so a position without an end is entered only where its start is
-    // such a point. The functions are kept and used by lookups.
+    // end and has been taken out, so a position without an end is entered
+    // only where its start is such a point, and a point is entered only
+    // where another position lies too. The functions are kept and used by
+    // lookups.
     EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf);
 
     // Takes the position out of every entry it was added to.
     void removeEndpoints(std::size_t itemIndex);
 
-    // The smallest position still entered at the point's x and y.
+    // The smallest position still entered at the point's x and y: the
+    // point must be the start or end of a position with an end that has been
+    // taken out.
     std::optional<std::size_t> firstItemIndex(const Coordinate& point);
 
   private:
@@ -54,6 +59,19 @@ class EndpointIndex {
     Key keyNamedBy(std::uint32_t point) const;
     // The top sixteen bits of a hash, kept with each key.
     static std::uint16_t tagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash >> 48); }
+    // The top thirty-two bits of a key's hash: equal keys, equal short hashes.
+    static std::uint32_t shortHashOf(const Key& key) { return static_cast<std::uint32_t>(hashOf(key) >> 32); }
+    // The short hashes, sorted, of the points where two positions or more
+    // may lie (every such point's short hash is among them), and how many
+    // ends of positions with ends lie at those hashes. Lookups are made only
+    // at the points of positions already taken out, so a point where one
+    // position lies finds nothing and need not be entered: on a layer of
+    // pads, almost every point.
+    struct SharedPoints {
+        std::vector<std::uint32_t> hashes;
+        std::size_t points = 0;
+    };
+    SharedPoints sharedPoints(std::size_t count) const;
     // Whether key number is the key of that hash: the tags first, so that a
     // point is read again only where they agree.
     bool isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const;

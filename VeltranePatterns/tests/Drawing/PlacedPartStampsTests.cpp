@@ -88,6 +88,8 @@ std::vector<Part> parts() {
         {"disc", arcFill(0, 30, 360), 0.35},
         {"ring", arcFill(18, 30, 360), 0.4},
         {"sector", arcFill(0, 40, 100), 0.3},
+        {"slanted track", std::make_shared<const Line>(Coordinate{-10, 5, 0}, Coordinate{60, 40, 0}), 0.3},
+        {"level track", std::make_shared<const Line>(Coordinate{0, 7, 0}, Coordinate{70, 7, 0}), 0.25},
     };
 }
 

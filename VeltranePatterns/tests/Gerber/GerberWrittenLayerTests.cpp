@@ -14,6 +14,7 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "VeltranePatterns/Source/Pattern/Pattern.hpp"
 #include "VeltranePatterns/tests/Gerber/GerberTestSupport.hpp"
+#include "bench/Gerber/GeneratedShapeLayers.hpp"
 
 using namespace VeltranePatterns;
 
@@ -89,4 +90,36 @@ TEST(GerberWrittenLayer, ImportedAndOrderedPadLayerWritesTheSameBytes) {
     EXPECT_EQ(imported.pattern->solutionLayers().front().patternItems().size(), 4968u);
     EXPECT_EQ(fnv1a(asRead), 0xd7fb13d61036f836ULL) << std::hex << fnv1a(asRead);
     EXPECT_EQ(fnv1a(ordered), 0x2cf8cb6c343d6e24ULL) << std::hex << fnv1a(ordered);
+}
+
+// Layers of one shape each, as the opening benchmarks generate them, small:
+// imported and put in print order, each writes the bytes it wrote before a
+// repeated block's tracks were shared and the print order's index kept only
+// shared points (the digests taken with the library of those sources).
+TEST(GerberWrittenLayer, ImportedAndOrderedShapeLayersWriteTheSameBytes) {
+    using namespace GerberBenchmarks::ShapeLayers;
+    struct Layer {
+        const char* name;
+        std::string text;
+        std::uint64_t asRead;
+        std::uint64_t ordered;
+    };
+    const Layer layers[] = {
+        {"arc tracks", arcTracksText(3'000), 0x3a452c2777a59230ULL, 0xa038ae921f83edecULL},
+        {"step and repeat", stepAndRepeatText(6'000), 0x5b8eb044221bdb3dULL, 0x71a602c34e888b6bULL},
+        {"regions", regionsText(1'000), 0xc2a52b5827d3d907ULL, 0x55cfb69ca6650d03ULL},
+        {"strokes", strokesText(3'000), 0x38550a0727af965cULL, 0xaec769ba56f44056ULL},
+        {"rotated pads", rotatedPadsText(3'000), 0x004afc5207606adaULL, 0xc60ecd4155304a86ULL},
+        {"circles", circlesText(3'000), 0x0ca91b4cc47e54aaULL, 0x9665fe26646391beULL},
+    };
+    for (const Layer& layer : layers) {
+        const ImportedPattern imported =
+            importGerberFile(GerberTestSupport::writeFile("written-shape-layer.gbr", layer.text));
+        ASSERT_NE(imported.pattern, nullptr) << layer.name;
+        const std::string asRead = imported.pattern->dataForXMLRepresentation(1.0, std::nullopt, {});
+        const std::string ordered =
+            imported.pattern->optimizedForPrinting()->dataForXMLRepresentation(1.0, std::nullopt, {});
+        EXPECT_EQ(fnv1a(asRead), layer.asRead) << layer.name << ": " << std::hex << fnv1a(asRead);
+        EXPECT_EQ(fnv1a(ordered), layer.ordered) << layer.name << ": " << std::hex << fnv1a(ordered);
+    }
 }

@@ -67,8 +67,8 @@ std::string orderText(const std::vector<PatternItemPtr>& input, const std::vecto
 }
 
 // Items on a small integer grid, so that many ends meet exactly and many
-// boxes share their least y: pads of polygons and arc fills (angles 0 put
-// their ends on the grid, 90 degrees off it), lines and arcs from and to
+// boxes share their least y: shapes of polygons, arc fills (angles 0 put
+// their ends on the grid, 90 degrees off it) and lines, lines and arcs from and to
 // the ends made so far, points, fills, pauses and items without numbers.
 class GridItems {
   public:
@@ -141,8 +141,15 @@ class GridItems {
     SharedShapePtr shape() {
         std::vector<PatternItemPtr> parts(static_cast<std::size_t>(1 + below(4)));
         for (PatternItemPtr& part : parts) {
-            part =
-                chance(0.6) ? gridRing({grid(3), grid(3), 0}) : square({grid(3), grid(3), 0}, 1 + below(2));
+            if (chance(0.6)) {
+                part = gridRing({grid(3), grid(3), 0});
+            } else if (chance(0.7)) {
+                part = square({grid(3), grid(3), 0}, 1 + below(2));
+            } else {
+                // A track of a repeated block.
+                part = std::make_shared<const Line>(Coordinate{grid(3), grid(3), 0},
+                                                    Coordinate{grid(3), grid(3), 0});
+            }
         }
         return shapeOf(std::move(parts));
     }

@@ -253,10 +253,11 @@ std::vector<Placed> referencePlacement(const std::vector<PatternItemPtr>& items)
 
 TEST(PrintOrderOptimiser, OrderMatchesAChainSearchOverRandomCrowdedPoints) {
     // Lines, points and disc fills on a small grid of corners, so that many
-    // items share end points (signed zeros among them), some lines closed.
+    // items share end points (signed zeros among them), some lines closed;
+    // then on larger grids, where most end points are an item's own.
     std::mt19937 random(20261214);
-    for (int trial = 0; trial < 300; ++trial) {
-        const int side = 1 + trial % 6;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int side = trial < 300 ? 1 + trial % 6 : 10 + trial % 30;
         std::uniform_int_distribution<int> corner(-side, side);
         const auto at = [&] {
             const auto value = [&] {

@@ -43,6 +43,9 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
     parser->drawingCommandCallback = [&builder](GerberDrawingCommand&& command) {
         builder.addDrawingCommand(std::move(command));
     };
+    parser->repeatedBlockCallback = [&builder](const GerberRepeatedBlock& block) {
+        builder.addRepeatedBlock(block);
+    };
     parser->parse();
     // A file the parser refused is refused before the items it held back
     // (its macro flashes) are made; only a drill file is told apart first.

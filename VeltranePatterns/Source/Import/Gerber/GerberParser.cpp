@@ -233,6 +233,7 @@ void GerberParser::parse() {
 
     lengthUnitChangedCallback = nullptr;
     drawingCommandCallback = nullptr;
+    repeatedBlockCallback = nullptr;
 }
 
 void GerberParser::readLine(std::string_view line) {
@@ -1108,12 +1109,15 @@ void GerberParser::flushStepAndRepeat() {
                                                                   : std::to_string(items)) +
                " items, more than the " + std::to_string(maximumRepeatedItems) + " one import may create");
     } else {
-        for (std::int64_t row = 0; row < repeatY_ && !repeatedBlock_.empty(); ++row) {
-            for (std::int64_t column = 0; column < repeatX_; ++column) {
-                const Coordinate offset{static_cast<double>(column) * repeatI_,
-                                        static_cast<double>(row) * repeatJ_, 0.0};
-                for (const GerberDrawingCommand& command : repeatedBlock_) {
-                    drawingCommandCallback(command.translated(offset));
+        const GerberRepeatedBlock block{repeatedBlock_, repeatX_, repeatY_, repeatI_, repeatJ_};
+        if (repeatedBlockCallback && !repeatedBlock_.empty()) {
+            repeatedBlockCallback(block);
+        } else {
+            for (std::int64_t row = 0; row < repeatY_ && !repeatedBlock_.empty(); ++row) {
+                for (std::int64_t column = 0; column < repeatX_; ++column) {
+                    for (const GerberDrawingCommand& command : repeatedBlock_) {
+                        drawingCommandCallback(command.translated(block.offset(column, row)));
+                    }
                 }
             }
         }

@@ -35,6 +35,7 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberApertureMacro.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberApertureTemplate.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberDrawingCommand.hpp"
+#include "VeltranePatterns/Source/Import/Gerber/GerberRepeatedBlock.hpp"
 #include "VeltranePatterns/Source/Import/ImportProblems.hpp"
 #include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
 #include "Zovudidova/Units.hpp"
@@ -53,6 +54,7 @@ public:
     using LengthUnitChangedCallback = std::function<void(Zovudidova::DistanceUnit)>;
     // Each command is handed over: the callback may keep or change it.
     using DrawingCommandCallback = std::function<void(GerberDrawingCommand&&)>;
+    using RepeatedBlockCallback = std::function<void(const GerberRepeatedBlock&)>;
 
     // Items that step and repeat may produce in one parse, copies counted (see
     // GerberDrawingCommand::itemCountBound). A file asking for more is refused
@@ -114,6 +116,10 @@ public:
 
     LengthUnitChangedCallback lengthUnitChangedCallback;
     DrawingCommandCallback drawingCommandCallback;
+    // Optional: when set, the block of each step and repeat is handed over
+    // once with its copies, in the block's place among the commands, instead
+    // of every copy of every command through drawingCommandCallback.
+    RepeatedBlockCallback repeatedBlockCallback;
 
     // After parse(): whether the file declared its unit (%MO, G70, G71).
     bool declaredUnit() const { return declaredUnit_; }

@@ -447,6 +447,101 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     list.appendPlacement(shapeIndex, location);
 }
 
+namespace {
+
+// A run of lines among a repeated block's commands and the number of its shape.
+struct LineRun {
+    std::size_t first;
+    std::size_t count;
+    std::uint32_t shape;
+};
+
+bool sameBits(const Coordinate& a, const Coordinate& b) {
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
+}
+
+// Whether each line of the run, its command moved by the offset and
+// mirrored, is its part moved to the place, bit for bit, and lies within the
+// range of numbers. The sums are the same but for the sign of a zero: x + y
+// and -x + -y differ in it where x is -y.
+bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const LineRun& run,
+                     const SharedShape& shape, const Coordinate& offset, const Coordinate& place) {
+    const auto movedAndMirrored = [&offset](const Coordinate& point) {
+        Coordinate moved = point + offset;
+        moved.y = -moved.y;
+        return moved;
+    };
+    for (std::size_t k = 0; k < run.count; ++k) {
+        const auto& line = *commands[run.first + k].asLine();
+        const Coordinate from = movedAndMirrored(line.from);
+        const Coordinate to = movedAndMirrored(line.to);
+        const auto& part = static_cast<const Line&>(*shape.part(k));
+        if (!isFinite(from) || !isFinite(to) ||
+            !sameBits(from, SharedShape::moved(part.startingPoint(), place)) ||
+            !sameBits(to, SharedShape::moved(part.endingPoint(), place))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
+    // The runs of lines, each a shape of its lines mirrored about the origin.
+    std::vector<LineRun> runs;
+    for (std::size_t k = 0; k < block.commands.size(); ++k) {
+        if (block.commands[k].asLine() == nullptr) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().first + runs.back().count == k) {
+            ++runs.back().count;
+        } else {
+            runs.push_back({k, 1, 0});
+        }
+    }
+    for (LineRun& run : runs) {
+        std::vector<PatternItemPtr> lines;
+        lines.reserve(run.count);
+        for (std::size_t k = 0; k < run.count; ++k) {
+            const auto& line = *block.commands[run.first + k].asLine();
+            lines.push_back(std::make_shared<const Line>(Coordinate{line.from.x, -line.from.y, line.from.z},
+                                                         Coordinate{line.to.x, -line.to.y, line.to.z}));
+        }
+        run.shape = static_cast<std::uint32_t>(lineRunShapes_.size());
+        lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(lines)));
+    }
+    for (std::int64_t row = 0; row < block.rows; ++row) {
+        for (std::int64_t column = 0; column < block.columns; ++column) {
+            const Coordinate offset = block.offset(column, row);
+            const Coordinate place{offset.x, -offset.y, offset.z};
+            auto run = runs.begin();
+            for (std::size_t k = 0; k < block.commands.size();) {
+                if (run != runs.end() && run->first == k) {
+                    const SharedShape& shape = *lineRunShapes_[run->shape];
+                    if (lineRunStandsAt(block.commands, *run, shape, offset, place)) {
+                        // Each line's box as its command's own would widen the box.
+                        for (std::size_t part = 0; part < run->count; ++part) {
+                            ItemsBox box;
+                            addBox(box, shape.partLimitsAt(part, place));
+                            include(*box.box);
+                        }
+                        lineRunCopies_.push_back({place, run->shape});
+                        deferred_.push_back({items_.size(), DeferredKind::lineRunCopy});
+                        k += run->count;
+                        ++run;
+                        continue;
+                    }
+                    ++run;
+                }
+                addDrawingCommand(block.commands[k].translated(offset));
+                ++k;
+            }
+        }
+    }
+}
+
 bool GerberPatternBuilder::deferApertureFlash(const GerberDrawingCommand& command) {
     const auto* flash = command.asFlash();
     if (flash == nullptr || flash->apertureTemplate.asMacro() != nullptr ||
@@ -507,8 +602,8 @@ void GerberPatternBuilder::finish() {
     for (const FilledRegion& region : regions) {
         count += region.polygons.size();
     }
-    list.reserve(count + macroFlashes_.size() + apertureFlashes_.size(), count,
-                 macroFlashes_.size() + apertureFlashes_.size());
+    const std::size_t placements = macroFlashes_.size() + apertureFlashes_.size() + lineRunCopies_.size();
+    list.reserve(count + placements, count, placements);
     std::size_t made = 0;
     std::size_t nextRegion = 0;
     std::size_t nextFlash = 0;
@@ -520,6 +615,8 @@ void GerberPatternBuilder::finish() {
     };
     std::size_t nextApertureFlash = 0;
     std::vector<std::uint32_t> apertureShapesInList(apertureShapes_.size(), noShape);
+    std::size_t nextLineRunCopy = 0;
+    std::vector<std::uint32_t> lineRunShapesInList(lineRunShapes_.size(), noShape);
     for (const Deferred& command : deferred_) {
         appendMade(command.place);
         if (command.kind == DeferredKind::macroFlash) {
@@ -528,6 +625,15 @@ void GerberPatternBuilder::finish() {
         }
         if (command.kind == DeferredKind::apertureFlash) {
             appendApertureFlash(list, apertureFlashes_[nextApertureFlash++], apertureShapesInList);
+            continue;
+        }
+        if (command.kind == DeferredKind::lineRunCopy) {
+            const LineRunCopy& copy = lineRunCopies_[nextLineRunCopy++];
+            std::uint32_t& inList = lineRunShapesInList[copy.shape];
+            if (inList == noShape) {
+                inList = list.addShape(lineRunShapes_[copy.shape]);
+            }
+            list.appendPlacement(inList, copy.place);
             continue;
         }
         FilledRegion& region = regions[nextRegion++];
@@ -548,6 +654,8 @@ void GerberPatternBuilder::finish() {
     macroFlashes_ = std::vector<MacroFlash>();
     macroShapes_.clear();
     apertureFlashes_ = std::vector<ApertureFlash>();
+    lineRunShapes_.clear();
+    lineRunCopies_ = std::vector<LineRunCopy>();
 }
 
 void GerberPatternBuilder::include(const Limits& box) {

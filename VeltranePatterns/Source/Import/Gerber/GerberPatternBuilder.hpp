@@ -17,6 +17,7 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberDrawingCommand.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberMacroOutlineParts.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberPolygonArena.hpp"
+#include "VeltranePatterns/Source/Import/Gerber/GerberRepeatedBlock.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
@@ -81,6 +82,13 @@ class GerberPatternBuilder {
     // and to the counts of shapes not printed, are there once the builder
     // finishes.
     void addDrawingCommand(GerberDrawingCommand command);
+    // A step and repeat's block with its copies, in its place among the
+    // commands: each copy's commands as addDrawingCommand takes them, moved
+    // by the copy's offset; but each run of lines in the block is one shape
+    // of those lines, placed at every copy where each of its lines is, bit
+    // for bit, the line the command moved there gives (the others' lines are
+    // made as the commands come).
+    void addRepeatedBlock(const GerberRepeatedBlock& block);
     // Waits for the regions' fills, makes the macro flashes' items and puts
     // them all in their commands' places; the results below are whole after this.
     void finish();
@@ -119,11 +127,17 @@ class GerberPatternBuilder {
         Coordinate location;
         std::uint32_t shape;
     };
+    // A copy of a run of lines of a repeated block: the run's shape placed
+    // at the copy's offset, mirrored.
+    struct LineRunCopy {
+        Coordinate place;
+        std::uint32_t shape;
+    };
     // A command whose items finish() makes or collects: how many items came
     // before it, and whether it is a region (the next of the fills), a macro
-    // flash (the next of the macro flashes) or another flash (the next of
-    // those).
-    enum class DeferredKind : std::uint8_t { region, macroFlash, apertureFlash };
+    // flash (the next of the macro flashes), another flash (the next of
+    // those) or a copy of a repeated run of lines (the next of those).
+    enum class DeferredKind : std::uint8_t { region, macroFlash, apertureFlash, lineRunCopy };
     struct Deferred {
         std::size_t place;
         DeferredKind kind;
@@ -170,6 +184,9 @@ class GerberPatternBuilder {
         }
     };
     std::unordered_map<ApertureName, std::uint32_t, ApertureNameHash> apertureShapeNumbers_;
+    // The shapes of the runs of lines of repeated blocks, and their copies.
+    std::vector<SharedShapePtr> lineRunShapes_;
+    std::vector<LineRunCopy> lineRunCopies_;
     PatternItemList list_;
 };
 

@@ -1,0 +1,237 @@
+#pragma once
+// Large Gerber layers of one kind of shape each, as CAD programs write them,
+// for the opening benchmarks: arc tracks (a quarter of them whole circles), a
+// block of pads and tracks step-and-repeated, regions (small pads and pours),
+// the short strokes of line-drawn text, rotated obrounds and regular polygons,
+// and circles of many sizes. Each from one fixed seed, on a board of 300 by
+// 200 mm, coordinates in millionths of a millimetre.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bench/Gerber/GeneratedPhotoplot.hpp"
+
+namespace GerberBenchmarks::ShapeLayers {
+
+inline constexpr double layerPi = 3.141592653589793;
+
+inline std::string layerHeader(const char* what) {
+    std::string out = "G04 Generated ";
+    out += what;
+    out += " for the benchmarks*\n%FSLAX46Y46*%\n%MOMM*%\n%LPD*%\n";
+    return out;
+}
+
+// A coordinate block from millimetres, on the file's grid.
+inline void appendMillimetres(std::string& out, double x, double y, const char* operation) {
+    char block[96];
+    std::snprintf(block, sizeof block, "X%lldY%lld%s*\n", std::llround(x * 1e6), std::llround(y * 1e6),
+                  operation);
+    out += block;
+}
+
+inline void selectAperture(std::string& out, int aperture) {
+    out += 'D';
+    out += std::to_string(aperture);
+    out += "*\n";
+}
+
+// A point on the board in steps of ten microns.
+struct BoardPoint {
+    double x;
+    double y;
+};
+inline BoardPoint boardPoint(Photoplot::Sequence& random) {
+    return {static_cast<double>(random.next() % 30'000) * 0.01,
+            static_cast<double>(random.next() % 20'000) * 0.01};
+}
+
+// Arc tracks of eight widths, radii 0.2 to 5 mm; every fourth a whole circle,
+// the others a quarter to three quarters of a turn, either way round.
+inline std::string arcTracksText(std::int64_t count) {
+    std::string out = layerHeader("arc tracks");
+    out.reserve(static_cast<std::size_t>(count) * 70);
+    for (int k = 0; k < 8; ++k) {
+        out += "%ADD" + std::to_string(10 + k) + "C," + std::to_string(0.1 + 0.05 * k) + "*%\n";
+    }
+    out += "G75*\n";
+    Photoplot::Sequence random;
+    char block[128];
+    for (std::int64_t a = 0; a < count; ++a) {
+        if (a % 100 == 0) {
+            selectAperture(out, 10 + static_cast<int>(random.next() % 8));
+        }
+        const BoardPoint center = boardPoint(random);
+        const double radius = 0.2 + static_cast<double>(random.next() % 480) * 0.01;
+        const double start = static_cast<double>(random.next() % 360) * layerPi / 180.0;
+        const double sweep =
+            a % 4 == 0 ? 0.0 : (0.5 + static_cast<double>(random.next() % 100) * 0.01) * layerPi;
+        const bool clockwise = random.next() % 2 == 0;
+        const double end = clockwise ? start - sweep : start + sweep;
+        appendMillimetres(out, center.x + radius * std::cos(start), center.y + radius * std::sin(start),
+                          "D02");
+        std::snprintf(block, sizeof block, "%sX%lldY%lldI%lldJ%lldD01*\n", clockwise ? "G02" : "G03",
+                      std::llround((center.x + radius * std::cos(end)) * 1e6),
+                      std::llround((center.y + radius * std::sin(end)) * 1e6),
+                      std::llround(-radius * std::cos(start) * 1e6),
+                      std::llround(-radius * std::sin(start) * 1e6));
+        out += block;
+    }
+    out += "M02*\n";
+    return out;
+}
+
+// One block of 200 flashes (round, rectangular and obround pads) and 100
+// tracks within 10 by 10 mm, step-and-repeated on a grid to the given number
+// of objects.
+inline std::string stepAndRepeatText(std::int64_t objects) {
+    std::string out = layerHeader("step and repeat");
+    out += "%ADD10C,0.6*%\n%ADD11R,1.2X0.8*%\n%ADD12O,1.0X0.6*%\n%ADD13C,0.2*%\n";
+    const std::int64_t copies = (objects + 299) / 300;
+    const auto columns = static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(copies) * 1.5)));
+    const std::int64_t rows = (copies + columns - 1) / columns;
+    out += "%SRX" + std::to_string(columns) + "Y" + std::to_string(rows) + "I11.0J11.0*%\n";
+    Photoplot::Sequence random;
+    const auto inBlock = [&random] {
+        return BoardPoint{static_cast<double>(random.next() % 1000) * 0.01,
+                          static_cast<double>(random.next() % 1000) * 0.01};
+    };
+    for (int aperture = 10; aperture < 13; ++aperture) {
+        selectAperture(out, aperture);
+        for (int f = 0; f < (aperture == 10 ? 80 : 60); ++f) {
+            const BoardPoint p = inBlock();
+            appendMillimetres(out, p.x, p.y, "D03");
+        }
+    }
+    selectAperture(out, 13);
+    for (int t = 0; t < 100; ++t) {
+        const BoardPoint from = inBlock();
+        appendMillimetres(out, from.x, from.y, "D02");
+        appendMillimetres(out, from.x + static_cast<double>(random.next() % 200) * 0.01 - 1.0,
+                          from.y + static_cast<double>(random.next() % 200) * 0.01 - 1.0, "D01");
+    }
+    out += "%SR*%\nM02*\n";
+    return out;
+}
+
+// Regions: half small pads (convex outlines of 8 to 40 corners, 0.3 to
+// 2 mm), half small pours (star-shaped outlines of 8 to 40 corners, 2 to
+// 10 mm).
+inline std::string regionsText(std::int64_t count) {
+    std::string out = layerHeader("regions");
+    out.reserve(static_cast<std::size_t>(count) * 600);
+    out += "G01*\n";
+    Photoplot::Sequence random;
+    for (std::int64_t r = 0; r < count; ++r) {
+        const BoardPoint center = boardPoint(random);
+        const int corners = 8 + static_cast<int>(random.next() % 33);
+        const bool pour = r % 2 == 1;
+        const double size = pour ? 2.0 + static_cast<double>(random.next() % 800) * 0.01
+                                 : 0.3 + static_cast<double>(random.next() % 170) * 0.01;
+        const double turn = static_cast<double>(random.next() % 360) * layerPi / 180.0;
+        out += "G36*\n";
+        for (int k = 0; k <= corners; ++k) {
+            const int corner = k % corners;
+            const double angle = turn + 2.0 * layerPi * corner / corners;
+            const double reach = pour && corner % 2 == 1 ? size * 0.3 : size * 0.5;
+            appendMillimetres(out, center.x + reach * std::cos(angle), center.y + reach * std::sin(angle),
+                              k == 0 ? "D02" : "D01");
+        }
+        out += "G37*\n";
+    }
+    out += "M02*\n";
+    return out;
+}
+
+// Line-drawn text: characters 1 to 2 mm high in lines of 100, each drawn as
+// a run of 2 to 5 joined strokes and sometimes a lone one, with a 0.15 mm
+// pen; every stroke counts.
+inline std::string strokesText(std::int64_t count) {
+    std::string out = layerHeader("line-drawn text");
+    out.reserve(static_cast<std::size_t>(count) * 30);
+    out += "%ADD10C,0.150000*%\nG01*\nD10*\n";
+    Photoplot::Sequence random;
+    std::int64_t strokes = 0;
+    for (std::int64_t character = 0; strokes < count; ++character) {
+        const double height = 1.0 + static_cast<double>(random.next() % 100) * 0.01;
+        const double left = 5.0 + static_cast<double>(character % 100) * height * 0.9;
+        const double bottom = 5.0 + static_cast<double>((character / 100) % 180) * height * 1.1;
+        const auto glyphPoint = [&] {
+            return BoardPoint{left + static_cast<double>(random.next() % 7) * height * 0.1,
+                              bottom + static_cast<double>(random.next() % 11) * height * 0.1};
+        };
+        const int runs = 1 + static_cast<int>(random.next() % 2);
+        for (int run = 0; run < runs && strokes < count; ++run) {
+            const BoardPoint from = glyphPoint();
+            appendMillimetres(out, from.x, from.y, "D02");
+            const int length = 1 + static_cast<int>(random.next() % 5);
+            for (int s = 0; s < length && strokes < count; ++s, ++strokes) {
+                const BoardPoint to = glyphPoint();
+                appendMillimetres(out, to.x, to.y, "D01");
+            }
+        }
+    }
+    out += "M02*\n";
+    return out;
+}
+
+// Rotated pads: obrounds at 250 sizes and angles, each an aperture macro of
+// a circle at each end and a vector line between them, and regular polygons
+// of 3 to 8 corners at 250 sizes and rotations, in runs of 50 flashes.
+inline std::string rotatedPadsText(std::int64_t count) {
+    std::string out = layerHeader("rotated pads");
+    out.reserve(static_cast<std::size_t>(count) * 30);
+    out += "%AMRotatedObround*\n0 $1 width, $2 $3 one end, $4 $5 the other*\n"
+           "1,1,$1,$2,$3*\n1,1,$1,$4,$5*\n20,1,$1,$2,$3,$4,$5,0*%\n";
+    char definition[160];
+    for (int k = 0; k < 250; ++k) {
+        const double width = 0.4 + 0.004 * k;
+        const double half = 0.2 + 0.003 * k;
+        const double angle = static_cast<double>(k * 7 % 180) * layerPi / 180.0;
+        const double x = half * std::cos(angle);
+        const double y = half * std::sin(angle);
+        std::snprintf(definition, sizeof definition, "%%ADD%dRotatedObround,%.6fX%.6fX%.6fX%.6fX%.6f*%%\n",
+                      10 + k, width, x, y, -x, -y);
+        out += definition;
+    }
+    for (int k = 0; k < 250; ++k) {
+        std::snprintf(definition, sizeof definition, "%%ADD%dP,%.6fX%dX%.3f*%%\n", 260 + k, 0.5 + 0.004 * k,
+                      3 + k % 6, static_cast<double>(k * 11 % 360) + 0.5);
+        out += definition;
+    }
+    Photoplot::Sequence random;
+    for (std::int64_t pads = 0; pads < count;) {
+        selectAperture(out, 10 + static_cast<int>(random.next() % 500));
+        for (int i = 0; i < 50 && pads < count; ++i, ++pads) {
+            const BoardPoint p = boardPoint(random);
+            appendMillimetres(out, p.x, p.y, "D03");
+        }
+    }
+    out += "M02*\n";
+    return out;
+}
+
+// Circles of 500 sizes, 0.1 to 2.1 mm, in runs of 50 flashes.
+inline std::string circlesText(std::int64_t count) {
+    std::string out = layerHeader("circles");
+    out.reserve(static_cast<std::size_t>(count) * 30);
+    char definition[64];
+    for (int k = 0; k < 500; ++k) {
+        std::snprintf(definition, sizeof definition, "%%ADD%dC,%.3f*%%\n", 10 + k, 0.1 + 0.004 * k);
+        out += definition;
+    }
+    Photoplot::Sequence random;
+    for (std::int64_t pads = 0; pads < count;) {
+        selectAperture(out, 10 + static_cast<int>(random.next() % 500));
+        for (int i = 0; i < 50 && pads < count; ++i, ++pads) {
+            const BoardPoint p = boardPoint(random);
+            appendMillimetres(out, p.x, p.y, "D03");
+        }
+    }
+    out += "M02*\n";
+    return out;
+}
+
+} // namespace GerberBenchmarks::ShapeLayers
