@@ -95,7 +95,8 @@ void drawArc(const Arc& arc, const Coordinate& offset, const ScaleFactors& scale
 // The fill prints arcs at every radius from the smaller of its two radii to
 // the larger, whichever is called inside, each point at a negative radius
 // half a turn round: that band is what is drawn. A fill whose radii are equal
-// prints the one arc at that radius, and is drawn as that arc, stroked.
+// prints the one arc at that radius, and is drawn as that arc, stroked; with
+// both radii 0 it prints nothing and nothing is drawn.
 void drawArcFill(const ArcFill& arcFill, const Coordinate& offset, const ScaleFactors& scale,
                  DrawingContext& context) {
     const DrawingPoint center = mappedCenter(arcFill, arcFill.centerPoint(), offset, scale);
@@ -105,8 +106,11 @@ void drawArcFill(const ArcFill& arcFill, const Coordinate& offset, const ScaleFa
     const double larger = std::max(arcFill.insideRadius(), arcFill.outsideRadius()) * scale.x;
 
     if (arcFill.insideRadius() == arcFill.outsideRadius()) {
-        addSweep(context, center, std::fabs(larger), turnedForSign(start, larger), sweep);
-        context.strokePath();
+        // Both radii 0: nothing prints, and nothing is drawn.
+        if (larger != 0.0) {
+            addSweep(context, center, std::fabs(larger), turnedForSign(start, larger), sweep);
+            context.strokePath();
+        }
         return;
     }
     const bool wholeTurn = std::fabs(sweep) == Zovudidova::degrees(360.0).value(AngleUnit::radians);

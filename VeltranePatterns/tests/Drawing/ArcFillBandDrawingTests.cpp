@@ -15,6 +15,7 @@
 
 #include "VeltranePatterns/Source/Drawing/DrawablePatternItems.hpp"
 #include "VeltranePatterns/Source/Drawing/PainterDrawingContext.hpp"
+#include "VeltranePatterns/Source/Drawing/RecordingDrawingContext.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/tests/Drawing/QtTestApplication.hpp"
 
@@ -203,6 +204,13 @@ TEST(ArcFillDrawing, AFillWithoutABandIsPaintedAsTheArcItPrints) {
         EXPECT_EQ(mistakes.count(), 0);
         EXPECT_GT(onTheArc, 20);
     }
+
+    // Both radii 0: nothing prints, and nothing is drawn.
+    RecordingDrawingContext nothing;
+    makeDrawablePatternItem(
+        std::make_shared<const ArcFill>(0.0, 0.0, Coordinate{1, 2, 0}, degrees(0), degrees(90), cw))
+        ->drawAtOffset({5, 5, 0}, {1, 1, 1}, 0.0, nothing);
+    EXPECT_TRUE(nothing.paintOperations().empty());
 }
 
 } // namespace
