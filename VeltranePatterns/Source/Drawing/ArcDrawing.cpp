@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -22,10 +23,16 @@ double drawingAngle(const Angle& angle) {
     return normalised.value(AngleUnit::radians);
 }
 
-// A circle's centre mapped with the item-local minimum taken as centre - radius.
-DrawingPoint mappedCenter(const Coordinate& center, double radius, const Coordinate& offset,
+// The centre mapped into the item's box: the box of its whole (largest)
+// circle, as the layer that shows the item holds it.
+DrawingPoint mappedCenter(const PatternItem& item, const Coordinate& center, const Coordinate& offset,
                           const ScaleFactors& scale) {
-    return mapToItemLocal(center.x, center.y, center.x - radius, center.y - radius, offset, scale);
+    const Limits box = item.limits();
+    return mapToItemLocal(center.x, center.y, box.minX, box.minY, offset, scale);
+}
+
+DrawingPoint pointAt(DrawingPoint center, double radius, double angle) {
+    return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
 }
 
 // An arc about the centre from the drawing angle through the sweep (radians,
@@ -46,50 +53,78 @@ void addSweep(DrawingContext& context, DrawingPoint center, double radius, doubl
     context.addArc(center, radius, from, from + sweep, clockwiseFlag);
 }
 
+// A point at a negative radius lies on the circle of its size half a turn
+// round: the angle the drawing starts from for a radius of this sign.
+double turnedForSign(double from, double radius) {
+    return radius < 0.0 ? from + halfTurn : from;
+}
+
+// The part of an arc fill between two radii (drawn, 0 <= inside < outside)
+// from the angle through the sweep: a ring sector, or from the centre a pie
+// slice, or a whole disc for a whole turn from the centre.
+void addBandPart(DrawingContext& context, DrawingPoint center, double inside, double outside, double from,
+                 double sweep, bool wholeTurn) {
+    if (inside > 0.0) {
+        // Along the inside circle, out, and back along the outside one.
+        context.moveTo(pointAt(center, inside, from));
+        addSweep(context, center, inside, from, sweep);
+        context.addLineTo(pointAt(center, outside, from + sweep));
+        addSweep(context, center, outside, from + sweep, -sweep);
+        context.closePath();
+    } else if (wholeTurn) {
+        addSweep(context, center, outside, from, sweep);
+    } else {
+        context.moveTo(center);
+        context.addLineTo(pointAt(center, outside, from));
+        addSweep(context, center, outside, from, sweep);
+        context.closePath();
+    }
+}
+
 } // namespace
 
+// A negative radius is drawn where it prints: across the centre, on the
+// circle of its size.
 void drawArc(const Arc& arc, const Coordinate& offset, const ScaleFactors& scale, DrawingContext& context) {
-    addSweep(context, mappedCenter(arc.centerPoint(), arc.radius(), offset, scale), arc.radius() * scale.x,
-             drawingAngle(arc.startAngle()),
+    addSweep(context, mappedCenter(arc, arc.centerPoint(), offset, scale), std::fabs(arc.radius()) * scale.x,
+             turnedForSign(drawingAngle(arc.startAngle()), arc.radius()),
              signedArcSweepRadians(arc.startAngle(), arc.endAngle(), arc.direction()));
     context.strokePath();
 }
 
+// The fill prints arcs at every radius from the smaller of its two radii to
+// the larger, whichever is called inside, each point at a negative radius
+// half a turn round: that band is what is drawn. A fill whose radii are equal
+// prints the one arc at that radius, and is drawn as that arc, stroked; with
+// both radii 0 it prints nothing and nothing is drawn.
 void drawArcFill(const ArcFill& arcFill, const Coordinate& offset, const ScaleFactors& scale,
                  DrawingContext& context) {
-    const Coordinate& center = arcFill.centerPoint();
-    const double outside = arcFill.outsideRadius();
-    const double inside = arcFill.insideRadius();
-    const DrawingPoint mapped = mappedCenter(center, outside, offset, scale);
-    const double ri = inside * scale.x;
-    const double ro = outside * scale.x;
+    const DrawingPoint center = mappedCenter(arcFill, arcFill.centerPoint(), offset, scale);
     const double start = drawingAngle(arcFill.startAngle());
     const double sweep = signedArcSweepRadians(arcFill.startAngle(), arcFill.endAngle(), arcFill.direction());
+    const double smaller = std::min(arcFill.insideRadius(), arcFill.outsideRadius()) * scale.x;
+    const double larger = std::max(arcFill.insideRadius(), arcFill.outsideRadius()) * scale.x;
 
-    // Points on the circles are taken at the stored angles; the arcs start at
-    // the normalised start angle and run through the sweep the fill prints.
-    const auto pointAt = [&](double radius, const Angle& angle) {
-        const double x = center.x + radius * Zovudidova::cos(angle);
-        const double y = center.y + radius * Zovudidova::sin(angle);
-        return mapToItemLocal(x, y, center.x - outside, center.y - outside, offset, scale);
-    };
-
-    if (std::fabs(sweep) == Zovudidova::degrees(360.0).value(AngleUnit::radians) && inside == 0.0) {
-        // A full disc.
-        addSweep(context, mapped, ro, start, sweep);
-    } else if (inside > 0.0) {
-        // A ring sector: along the inside circle, out, and back along the outside one.
-        context.moveTo(pointAt(inside, arcFill.startAngle()));
-        addSweep(context, mapped, ri, start, sweep);
-        context.addLineTo(pointAt(outside, arcFill.endAngle()));
-        addSweep(context, mapped, ro, start + sweep, -sweep);
-        context.closePath();
+    if (arcFill.insideRadius() == arcFill.outsideRadius()) {
+        // Both radii 0: nothing prints, and nothing is drawn.
+        if (larger != 0.0) {
+            addSweep(context, center, std::fabs(larger), turnedForSign(start, larger), sweep);
+            context.strokePath();
+        }
+        return;
+    }
+    const bool wholeTurn = std::fabs(sweep) == Zovudidova::degrees(360.0).value(AngleUnit::radians);
+    if (smaller < 0.0 && larger > 0.0 && !wholeTurn) {
+        // Across the centre: a slice on either side of it.
+        addBandPart(context, center, 0.0, larger, start, sweep, false);
+        addBandPart(context, center, 0.0, -smaller, start + halfTurn, sweep, false);
     } else {
-        // A pie slice from the centre.
-        context.moveTo(mapped);
-        context.addLineTo(pointAt(outside, arcFill.startAngle()));
-        addSweep(context, mapped, ro, start, sweep);
-        context.closePath();
+        // On one side of the centre, or a whole turn, which covers both sides alike.
+        const double inside =
+            smaller < 0.0 && larger > 0.0 ? 0.0 : std::min(std::fabs(smaller), std::fabs(larger));
+        const double outside = std::max(std::fabs(smaller), std::fabs(larger));
+        const double from = larger <= 0.0 ? start + halfTurn : start;
+        addBandPart(context, center, inside, outside, from, sweep, wholeTurn);
     }
     context.fillPath();
     context.strokePath();

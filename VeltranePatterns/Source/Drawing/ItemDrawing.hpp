@@ -4,7 +4,8 @@
 // item-local mapping). Lines and points draw as one segment (ItemSegment);
 // lines, points and arcs are stroked; an arc fill and a polygon are filled,
 // and the stroke that follows their fill finds the path consumed and paints
-// nothing; a fill is filled and outlined.
+// nothing; a fill is filled and outlined. An arc fill without a band between
+// its radii prints one arc and is stroked as that arc.
 
 #include "VeltranePatterns/Source/Drawing/DrawingContext.hpp"
 #include "VeltranePatterns/Source/Drawing/ItemSegment.hpp"

@@ -1,5 +1,6 @@
 #include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,16 +9,36 @@ namespace VeltranePatterns {
 using Zovudidova::Angle;
 using Zovudidova::AngleUnit;
 
+namespace {
+
+// The tolerance, in the angles' unit, for two angles read in one unit.
+double wholeTurnsTolerance(double startAngle, double endAngle) {
+    const double largest = std::max(std::fabs(startAngle), std::fabs(endAngle));
+    const double unitInTheLastPlace =
+        std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest;
+    return wholeTurnsToleranceUlps * unitInTheLastPlace;
+}
+
+} // namespace
+
 double arcSweepRadians(const Angle& startAngle, const Angle& endAngle, RotationalDirection direction) {
     const AngleUnit unit = startAngle.unit();
     const double turn = Zovudidova::degrees(360.0).value(unit);
-    const double difference = (endAngle - startAngle).value(unit);
+    const double start = startAngle.value(unit);
+    const double end = endAngle.value(unit);
+    const double difference = end - start;
     if (!std::isfinite(difference)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
+    // fmod is exact: what is left over from whole turns is the difference's
+    // own rounding, which the tolerance covers.
     double sweep = std::fmod(direction == RotationalDirection::clockwise ? difference : -difference, turn);
-    if (sweep <= 0.0) {
+    if (sweep < 0.0) {
         sweep += turn;
+    }
+    const double tolerance = wholeTurnsTolerance(start, end);
+    if (sweep <= tolerance || sweep >= turn - tolerance) {
+        sweep = turn;
     }
     return Angle(sweep, unit).value(AngleUnit::radians);
 }

@@ -9,15 +9,26 @@
 
 namespace VeltranePatterns {
 
+// How many units in the last place of the larger angle a difference may lie
+// from whole turns and still count as whole turns. Each angle written in
+// decimals is rounded to the nearest double (half a unit each), reading one
+// in the other's unit rounds it about twice more, and the subtraction once:
+// some four units at most. Twice that is still far below anything a
+// positioner can tell apart (at 720 degrees, 1e-12 degrees).
+inline constexpr double wholeTurnsToleranceUlps = 8.0;
+
 // The turn (radians, above 0 and at most 2 pi) from the start angle to the
 // end angle in the direction: clockwise towards larger angles,
-// counter-clockwise towards smaller ones. Angles count modulo a turn, worked
-// out in the start angle's unit so that whole turns stay exact: equal angles,
-// or angles a whole number of turns apart, sweep one whole turn. That is how
-// a full circle is written (a drawing's circle from 0 to 360 degrees, a
-// Gerber circle from its start round to its start) and how the robots have
-// always drawn equal angles; an arc never sweeps more than one turn. NaN
-// when either angle is not a finite number.
+// counter-clockwise towards smaller ones. Angles count modulo a turn, both
+// read in the start angle's unit: equal angles, or angles a whole number of
+// turns apart, sweep one whole turn. That is how a full circle is written (a
+// drawing's circle from 0 to 360 degrees, a Gerber circle from its start
+// round to its start) and how the robots have always drawn equal angles; an
+// arc never sweeps more than one turn. "A whole number of turns apart" allows
+// for rounding: angles written in decimals are not exact in binary, so
+// 622.09 - 262.09 comes out as 360.00000000000006 degrees. A difference within
+// wholeTurnsTolerance of whole turns is whole turns. NaN when either angle is
+// not a finite number.
 double arcSweepRadians(const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
                        RotationalDirection direction);
 

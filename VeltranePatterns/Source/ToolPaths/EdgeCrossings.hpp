@@ -3,7 +3,12 @@
 // each place where another crosses it (inside both), that place rounded to
 // the nearest grid point, and led through every vertex or rounded crossing
 // whose square of one grid step (the point within half a step on both axes)
-// it passes through, so that rounding leaves no two edges that cross.
+// it passes through. That takes away every crossing the edges had, and
+// nearly always leaves none, but not always: a piece led through a rounded
+// point can come to cross another piece it did not cross before (on 100,000
+// random self-crossing outlines, 7 kept a crossing after one split). A caller
+// that needs no two edges to cross checks the pieces and splits them again;
+// the region fill does, and on those outlines a second split left none.
 
 #include <cstddef>
 #include <optional>

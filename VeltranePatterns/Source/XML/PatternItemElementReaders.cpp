@@ -1,9 +1,11 @@
 #include "VeltranePatterns/Source/XML/PatternItemElementReaders.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
+#include "VeltranePatterns/Source/Items/ArcAnglePrecision.hpp"
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLNames.hpp"
@@ -162,16 +164,20 @@ ReadPatternItems oneItem(PatternItemPtr item) {
     return read;
 }
 
+ReadPatternItems leftOutFor(std::string problem) {
+    ReadPatternItems leftOut;
+    leftOut.problem = std::move(problem);
+    return leftOut;
+}
+
 // A point whose droplet would last longer than any droplet is left out whole:
 // printing it would keep the dispenser driven for as long.
 ReadPatternItems readPoint(const ItemChildren& c) {
     const double duration = c.valueOr(fieldDuration, 0.0);
     if (duration > longestPointDurationMilliseconds) {
-        ReadPatternItems leftOut;
-        leftOut.problem = std::string(Names::point) + ": <" + Names::duration +
+        return leftOutFor(std::string(Names::point) + ": <" + Names::duration +
                           "> is longer than the longest droplet, " +
-                          Zovudidova::formatFixed(longestPointDurationMilliseconds, 0) + " ms";
-        return leftOut;
+                          Zovudidova::formatFixed(longestPointDurationMilliseconds, 0) + " ms");
     }
     return oneItem(
         std::make_shared<const Point>(firstPoint(c), Zovudidova::milliseconds(duration), c.surfaceSensing));
@@ -195,9 +201,7 @@ ReadPatternItems readFill(const ItemChildren& c, const char* elementName, Fill::
                                                                  {dimensions.depth, "its depth"}}};
     for (const auto& [extent, what] : extents) {
         if (!std::isfinite(extent)) {
-            ReadPatternItems leftOut;
-            leftOut.problem = std::string(elementName) + ": " + what + " is not a finite number";
-            return leftOut;
+            return leftOutFor(std::string(elementName) + ": " + what + " is not a finite number");
         }
     }
     auto fill = std::make_shared<const Fill>(start, dimensions, fillType, c.optional(fieldVelocity),
@@ -219,18 +223,44 @@ ReadPatternItems readVerticalFill(const ItemChildren& c) {
     return readFill(c, Names::verticalFill, Fill::FillType::vertical);
 }
 
+// An arc or arc fill whose angle is too large for its circle is left out
+// whole: one unit in the angle's last place would move a point on the circle
+// further than a motor step resolves, and the drawing and the robots, each
+// rounding the angle in its own way, would place the item differently.
+std::optional<std::string> angleTooLargeProblem(const char* elementName, const ItemChildren& c,
+                                                double radius) {
+    for (const NumberField field : {fieldStartAngle, fieldEndAngle}) {
+        if (!anglePlacesPointsWithinAStep(Zovudidova::degrees(c[field]), radius)) {
+            return std::string(elementName) + ": <" + numberFieldNames[field] +
+                   "> is too large to place a point on its circle within a motor step";
+        }
+    }
+    return std::nullopt;
+}
+
 ReadPatternItems readArc(const ItemChildren& c) {
+    if (std::optional<std::string> problem = angleTooLargeProblem(Names::arc, c, c[fieldRadius])) {
+        return leftOutFor(std::move(*problem));
+    }
     return oneItem(std::make_shared<const Arc>(firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
                                                Zovudidova::degrees(c[fieldEndAngle]), c[fieldRadius],
                                                c.direction, c.optional(fieldVelocity),
                                                c.optional(fieldAcceleration), c.surfaceSensing));
 }
 
+// An arc fill whose two radii are equal has no band to fill: it prints the
+// one arc at that radius, and is drawn as that arc.
 ReadPatternItems readArcFill(const ItemChildren& c) {
-    return oneItem(std::make_shared<const ArcFill>(
+    const double largest = std::max(std::fabs(c[fieldInsideRadius]), std::fabs(c[fieldRadius]));
+    if (std::optional<std::string> problem = angleTooLargeProblem(Names::arcFill, c, largest)) {
+        return leftOutFor(std::move(*problem));
+    }
+    ReadPatternItems read = oneItem(std::make_shared<const ArcFill>(
         c[fieldInsideRadius], c[fieldRadius], firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
         Zovudidova::degrees(c[fieldEndAngle]), c.direction, c.optional(fieldVelocity),
         c.optional(fieldAcceleration), c.surfaceSensing));
+    read.withoutBand = c[fieldInsideRadius] == c[fieldRadius];
+    return read;
 }
 
 // One convex polygon per part of the outline that reads back as itself

@@ -2,8 +2,10 @@
 // Readers of the item elements of the pattern XML format. Each takes an item
 // element and gives the items it describes with the name of the solution
 // layer they belong to, or none and why: a required child missing, any
-// value of the kind's vocabulary that is not a finite number, or a fill
-// whose corners lie too far apart for its extent to be one. An item is read
+// value of the kind's vocabulary that is not a finite number, a fill
+// whose corners lie too far apart for its extent to be one, or an arc's or
+// arc fill's angle too large to place a point on its circle within a motor
+// step (anglePlacesPointsWithinAStep). An item is read
 // whole or not at all, so a damaged file never prints a changed shape.
 
 #include <libxml/tree.h>
@@ -24,6 +26,8 @@ struct ReadPatternItems {
     std::optional<std::string> problem;
     // Set for a polygon or fill left out because it encloses no area.
     bool enclosesNoArea = false;
+    // Set for an arc fill read whose radii are equal: it prints one arc.
+    bool withoutBand = false;
 };
 
 // Whether the root child name is one of the item elements.

@@ -187,6 +187,16 @@ std::optional<std::string> declaredLayerName(const xmlNode* declaration) {
     return layerName;
 }
 
+// What the reading says of arc fills whose radii are equal: they are read,
+// but print one arc and are drawn as it, not as an area.
+std::string withoutBandNote(std::size_t count) {
+    if (count == 1) {
+        return "1 arc fill has no band between its radii: it prints one arc and is drawn as that arc";
+    }
+    return std::to_string(count) +
+           " arc fills have no band between their radii: each prints one arc and is drawn as that arc";
+}
+
 // Reads the settings and items of the root's children as they stream past.
 class PatternBuilder {
   public:
@@ -204,6 +214,9 @@ class PatternBuilder {
         ReadPatternItems read = readPatternItemElement(name, child);
         if (read.enclosesNoArea) {
             ++(name == Names::polygon ? polygonsWithoutArea_ : fillsWithoutArea_);
+        }
+        if (read.withoutBand) {
+            ++arcFillsWithoutBand_;
         }
         if (read.problem) {
             ++leftOutCount_;
@@ -227,7 +240,8 @@ class PatternBuilder {
     }
 
     // The items left out, headed by their count, then the polygons and the
-    // fills left out for enclosing no area, then the settings that did not convert.
+    // fills left out for enclosing no area, then the arc fills without a
+    // band, then the settings that did not convert.
     std::vector<std::string> notes(std::string_view documentName) const {
         std::vector<std::string> notes;
         if (leftOutCount_ > 0) {
@@ -248,6 +262,9 @@ class PatternBuilder {
                 notes.push_back(std::move(*withoutArea));
             }
         }
+        if (arcFillsWithoutBand_ > 0) {
+            notes.push_back(withoutBandNote(arcFillsWithoutBand_));
+        }
         for (std::string& line : settings_.notes()) {
             notes.push_back(std::move(line));
         }
@@ -261,6 +278,7 @@ class PatternBuilder {
     std::size_t leftOutCount_ = 0;
     std::size_t polygonsWithoutArea_ = 0;
     std::size_t fillsWithoutArea_ = 0;
+    std::size_t arcFillsWithoutBand_ = 0;
     ImportProblems leftOut_;
 };
 

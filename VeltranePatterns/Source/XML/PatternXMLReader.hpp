@@ -3,9 +3,10 @@
 // not recognise is skipped, and an item element it cannot read whole (a
 // required value missing, a value that is not a finite number, a polygon
 // vertex that cannot be used, a point's droplet longer than
-// longestPointDurationMilliseconds) is left out whole, as is a polygon whose
-// outline encloses no area or a fill of no width or height (they would print
-// nothing), and the pattern is
+// longestPointDurationMilliseconds, an arc's or arc fill's angle too large
+// to place a point on its circle within a motor step) is left out whole, as
+// is a polygon whose outline encloses no area or a fill of no width or height
+// (they would print nothing), and the pattern is
 // built from what remains. What was left out is told in the notes, by kind and line, as
 // imports tell theirs. It gives no pattern only when the bytes are not
 // well-formed XML (UTF-8 that is not well formed included) or have no root
@@ -26,8 +27,12 @@ namespace VeltranePatterns {
 // polygons whose outlines enclose no area were left out, "1 polygon has no
 // area and was left out" (or "3 polygons have no area and were left out"),
 // then, for fills of no width or height, "1 fill has no area and was left
-// out" (or "2 fills have ..."), then one line per setting that did not convert or was refused (a negative
-// feature width), each taking its default. No notes when everything was read.
+// out" (or "2 fills have ..."), then, for arc fills read whose two radii are
+// equal, "1 arc fill has no band between its radii: it prints one arc and is
+// drawn as that arc" (or "2 arc fills have no band between their radii: each
+// prints one arc and is drawn as that arc"), then one line per setting that
+// did not convert or was refused (a negative feature width), each taking its
+// default. No notes when everything was read.
 ImportedPattern readPatternXMLFile(const std::filesystem::path& url);
 // As above; the document name, when given, is the one the heading names.
 ImportedPattern readPatternXMLData(std::string_view bytes, std::string_view documentName = {});

@@ -169,11 +169,14 @@ TEST(ItemDrawing, ArcFillIsADiscARingSectorOrAPieAndShowsNoOutline) {
     ASSERT_EQ(sliverPath.size(), 4U);
     EXPECT_NEAR(drawnSweep(sliverPath, 2).sweep, 0.5 * pi / 180, 1e-15);
 
-    // A negative inside radius makes a pie slice even when the angles point the same way.
+    // A negative inside radius over a whole turn: the band runs through the
+    // centre, so it covers the whole disc of the larger circle.
     const auto negative = std::make_shared<ArcFill>(-1.0, 10.0, center, degrees(0), degrees(360), ccw);
     const Op::Path negativePath = pathOf<Op::FillPath>(negative, {}, unitScale);
-    expectPoint(std::get<Op::MoveTo>(negativePath[0]).point, 10, 10);
-    EXPECT_NEAR(drawnSweep(negativePath, 2).sweep, -2 * pi, 1e-12);
+    const DrawnSweep negativeDisc = drawnSweep(negativePath);
+    EXPECT_EQ(negativeDisc.arcs, negativePath.size());
+    EXPECT_NEAR(negativeDisc.sweep, -2 * pi, 1e-12);
+    EXPECT_EQ(std::get<Op::Arc>(negativePath[0]).radius, 10.0);
 }
 
 TEST(ItemDrawing, FillIsFilledAndOutlined) {
@@ -257,7 +260,8 @@ TEST(ItemDrawing, StraightSegmentPlacedIsExactlyWhatTheItemStrokes) {
         ASSERT_TRUE(segment.has_value());
         for (const double scale : scales) {
             for (const double offset : offsets) {
-                const Op::Path path = pathOf<Op::StrokePath>(item, {offset, offset, 0}, {scale, scale, scale});
+                const Op::Path path =
+                    pathOf<Op::StrokePath>(item, {offset, offset, 0}, {scale, scale, scale});
                 ASSERT_EQ(path.size(), 2U);
                 const PlacedItemSegment placed = placeItemSegment(*segment, {offset, offset}, scale, scale);
                 const DrawingPoint start = std::get<Op::MoveTo>(path[0]).point;
@@ -268,8 +272,8 @@ TEST(ItemDrawing, StraightSegmentPlacedIsExactlyWhatTheItemStrokes) {
                     const Limits box = line->limits();
                     const ScaleFactors factors{scale, scale, scale};
                     const Coordinate at(offset, offset, 0);
-                    EXPECT_TRUE(start == mapToItemLocal(line->startingPoint().x, line->startingPoint().y, box.minX,
-                                                        box.minY, at, factors) &&
+                    EXPECT_TRUE(start == mapToItemLocal(line->startingPoint().x, line->startingPoint().y,
+                                                        box.minX, box.minY, at, factors) &&
                                 end == mapToItemLocal(line->endingPoint().x, line->endingPoint().y, box.minX,
                                                       box.minY, at, factors))
                         << scale << ", " << offset;

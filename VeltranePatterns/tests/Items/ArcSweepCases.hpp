@@ -1,7 +1,9 @@
 #pragma once
 // Arcs and how far each turns, for every test of a place that takes an arc's
 // sweep (its length, its drawing): modulo a turn in its direction, clockwise
-// towards larger angles, equal angles or whole turns apart one whole turn.
+// towards larger angles, equal angles or whole turns apart one whole turn,
+// also when the angles are written in decimals that binary doubles cannot
+// hold exactly (622.09 - 262.09 is 360.00000000000006).
 
 #include <numbers>
 #include <string>
@@ -55,6 +57,22 @@ inline std::vector<ArcSweepCase> arcSweepCases() {
         {degrees(0.0001), degrees(0), ccw, 0.0001 * pi / 180},
         {degrees(0), degrees(400), cw, 40 * pi / 180},
         {degrees(0), radians(pi), cw, pi}, // read in the start angle's unit
+        // Whole turns apart in decimals, either way and in either unit.
+        {degrees(262.09), degrees(622.09), cw, 2 * pi},
+        {degrees(262.09), degrees(622.09), ccw, 2 * pi},
+        {degrees(255.06), degrees(615.06), ccw, 2 * pi},
+        {degrees(-359.8), degrees(-719.8), cw, 2 * pi},
+        {degrees(-359.8), degrees(-719.8), ccw, 2 * pi},
+        {degrees(0.7), degrees(1080.7), cw, 2 * pi},
+        {radians(0.1), radians(6.3831853071795865), cw, 2 * pi}, // 0.1 + 2 pi
+        {radians(0.1), radians(6.3831853071795865), ccw, 2 * pi},
+        {radians(-1.25), radians(-13.816370614359173), cw, 2 * pi},  // -1.25 - 4 pi
+        {degrees(262.09), radians(10.857518743731525), cw, 2 * pi},  // 622.09 degrees
+        {radians(4.5743334365519384), degrees(622.09), ccw, 2 * pi}, // 262.09 degrees
+        // A hundredth of a degree off whole turns is no whole turn.
+        {degrees(262.09), degrees(622.1), cw, 0.01 * pi / 180},
+        {degrees(262.09), degrees(622.08), cw, 359.99 * pi / 180},
+        {degrees(-359.8), degrees(-719.81), ccw, 0.01 * pi / 180},
     };
 }
 

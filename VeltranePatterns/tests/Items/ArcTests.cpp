@@ -1,6 +1,9 @@
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -44,8 +47,8 @@ TEST(ArcSweep, RunsInTheDirectionModuloATurnAndMakesEqualAnglesAWholeTurn) {
         SCOPED_TRACE(c.name());
         EXPECT_NEAR(arcSweepRadians(c.start, c.end, c.direction), c.sweep, 1e-12);
         EXPECT_NEAR(signedArcSweepRadians(c.start, c.end, c.direction), c.signedSweep(), 1e-12);
-        EXPECT_NEAR(Arc({0, 0, 0}, c.start, c.end, 3, c.direction).itemLengthForFeatureWidth(1, 1), 3 * c.sweep,
-                    1e-11);
+        EXPECT_NEAR(Arc({0, 0, 0}, c.start, c.end, 3, c.direction).itemLengthForFeatureWidth(1, 1),
+                    3 * c.sweep, 1e-11);
         EXPECT_NEAR(ArcFill(1, -3, {0, 0, 0}, c.start, c.end, c.direction).itemLengthForFeatureWidth(1, 1),
                     3 * c.sweep, 1e-11);
     }
@@ -80,6 +83,85 @@ TEST(ArcSweep, LandsOnTheEndAndIsKeptByReversal) {
                               signedArcSweepRadians(arc.startAngle(), arc.endAngle(), direction);
         EXPECT_NEAR(std::remainder(landed - end * std::numbers::pi / 180, 2 * std::numbers::pi), 0.0, 1e-12);
         EXPECT_EQ(arc.reversed()->itemLengthForFeatureWidth(1, 1), arc.itemLengthForFeatureWidth(1, 1));
+    }
+}
+
+// Angles as a pattern file gives them: decimals with a few places, in
+// degrees, and in radians to as many digits as a double holds. Pairs a whole
+// number of turns apart sweep exactly one turn in both directions, whatever
+// the decimals' rounding; pairs a few units of their last decimal place off
+// whole turns sweep just that little (or a turn less that little), never a
+// whole turn and never nothing.
+TEST(ArcSweep, DecimalAnglesAWholeNumberOfTurnsApartSweepOneTurn) {
+    const unsigned seed = 9801;
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937_64 random(seed);
+    const auto uniform = [&random](long low, long high) {
+        return std::uniform_int_distribution<long>(low, high)(random);
+    };
+    const auto parsed = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
+    const double fullTurn = arcSweepRadians(degrees(0), degrees(0), RotationalDirection::clockwise);
+    ASSERT_EQ(fullTurn, 2 * std::numbers::pi);
+    constexpr long double pi = 3.141592653589793238462643383279502884L;
+    for (int trial = 0; trial < 50000; ++trial) {
+        const int places = static_cast<int>(uniform(1, 6));
+        const long scale = std::lround(std::pow(10.0, places));
+        const long turns = uniform(-6, 6);
+        // Off whole turns by none, or by a few of the last place either way.
+        const long off = trial % 3 == 0 ? uniform(-9, 9) : 0;
+        const auto direction =
+            trial % 2 == 0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise;
+        const bool inRadians = trial % 5 == 4;
+        std::string startText;
+        std::string endText;
+        long double offAngle = 0.0L;
+        bool endInDegrees = false;
+        if (inRadians) {
+            // Radians to 17 significant digits, the end worked out in wider
+            // precision; every other end in degrees.
+            const long double start = static_cast<long double>(uniform(-20'000'000, 20'000'000)) / 1e6L;
+            offAngle = static_cast<long double>(off) * 1e-6L;
+            long double end = start + 2.0L * pi * static_cast<long double>(turns) + offAngle;
+            endInDegrees = trial % 10 == 9;
+            if (endInDegrees) {
+                end *= 180.0L / pi;
+            }
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.17Lg", start);
+            startText = buffer;
+            std::snprintf(buffer, sizeof buffer, "%.17Lg", end);
+            endText = buffer;
+        } else {
+            // Degrees with a few decimal places: integers of the last place, exact.
+            const long start = uniform(-3600, 3600) * scale + uniform(0, scale - 1);
+            const long end = start + turns * 360 * scale + off;
+            const auto text = [scale, places](long value) {
+                const long whole = std::labs(value) / scale;
+                std::string fraction = std::to_string(std::labs(value) % scale);
+                fraction.insert(0, static_cast<std::size_t>(places) - fraction.size(), '0');
+                return (value < 0 ? "-" : "") + std::to_string(whole) + "." + fraction;
+            };
+            startText = text(start);
+            endText = text(end);
+            offAngle = static_cast<long double>(off) / static_cast<long double>(scale) * pi / 180.0L;
+        }
+        const Zovudidova::Angle start = inRadians ? radians(parsed(startText)) : degrees(parsed(startText));
+        const Zovudidova::Angle end =
+            inRadians && !endInDegrees ? radians(parsed(endText)) : degrees(parsed(endText));
+        SCOPED_TRACE(::testing::Message()
+                     << "trial " << trial << ": " << start.description() << " to " << end.description()
+                     << (direction == RotationalDirection::clockwise ? " clockwise" : " counter-clockwise"));
+        const double sweep = arcSweepRadians(start, end, direction);
+        if (off == 0) {
+            ASSERT_EQ(sweep, fullTurn);
+            continue;
+        }
+        // Clockwise runs towards larger angles.
+        const double towards =
+            static_cast<double>(direction == RotationalDirection::clockwise ? offAngle : -offAngle);
+        const double expected = towards > 0.0 ? towards : fullTurn + towards;
+        ASSERT_NEAR(sweep, expected, 1e-9);
+        ASSERT_LT(sweep, fullTurn);
     }
 }
 

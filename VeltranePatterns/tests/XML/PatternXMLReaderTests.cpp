@@ -504,3 +504,83 @@ TEST(PatternXMLReader, AFillWithoutAreaIsLeftOutAndTold) {
     EXPECT_EQ(read.notes, (std::vector<std::string>{"1 polygon has no area and was left out",
                                                     "2 fills have no area and were left out"}));
 }
+
+// An angle whose last place moves a point on the item's circle by more than a
+// tenth of a micron is too large for the drawing and the robots to place the
+// point alike: the item is left out and told. The circle is the arc's, or the
+// larger of an arc fill's two, whichever radius is called inside.
+TEST(PatternXMLReader, ArcAnglesTooLargeForTheirCircleAreLeftOutAndTold) {
+    struct Case {
+        const char* element;
+        const char* startAngle;
+        const char* endAngle;
+        const char* radius;
+        const char* insideRadius; // arc fills only
+        const char* refused;      // the angle told, or nothing when the item is kept
+    };
+    const Case cases[] = {
+        {"arc", "-2.48e15", "0", "1250", nullptr, "startangle"},
+        {"arc", "0", "1e13", "1250", nullptr, nullptr},          // a unit in the last place moves 0.04 µm
+        {"arc", "0", "1e13", "-140000", nullptr, "endangle"},    // 4.8 µm
+        {"arc", "1.3e11", "0", "140000", nullptr, nullptr},      // 0.075 µm
+        {"arc", "2.8e11", "0", "140000", nullptr, "startangle"}, // 0.15 µm
+        {"arc", "1e15", "-1e15", "1", nullptr, nullptr},
+        {"arc", "262.09", "622.09", "140000", nullptr, nullptr},
+        {"arcfill", "0", "1e12", "10", "140000", "endangle"},
+        {"arcfill", "1e12", "0", "-140000", "10", "startangle"},
+        {"arcfill", "1e12", "0", "10", "0", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string element =
+            std::string("<") + c.element + "><x>0</x><y>0</y><startangle>" + c.startAngle +
+            "</startangle><endangle>" + c.endAngle + "</endangle><radius>" + c.radius + "</radius>" +
+            (c.insideRadius ? std::string("<insideradius>") + c.insideRadius + "</insideradius>" : "") +
+            "</" + c.element + ">";
+        SCOPED_TRACE(element);
+        const ImportedPattern read = readPatternXMLData("<?xml version=\"1.0\"?>\n<pattern>\n" + element +
+                                                        "\n<point><x>4</x><y>1</y></point>\n</pattern>");
+        ASSERT_TRUE(read.pattern);
+        const std::vector<PatternItemKind> kinds = kindsOf(read.pattern->solutionLayers().at(0));
+        if (c.refused == nullptr) {
+            EXPECT_EQ(kinds.size(), 2u);
+            EXPECT_TRUE(read.notes.empty());
+            continue;
+        }
+        EXPECT_EQ(kinds, std::vector<PatternItemKind>{PatternItemKind::point});
+        EXPECT_EQ(read.notes,
+                  (std::vector<std::string>{
+                      "1 item could not be read and was left out:",
+                      std::string(c.element) + ": <" + c.refused +
+                          "> is too large to place a point on its circle within a motor step (line 3)",
+                  }));
+    }
+}
+
+// Equal radii leave an arc fill no band to fill: it is read (it prints one
+// arc at that radius), and the notes say that it is drawn as that arc.
+TEST(PatternXMLReader, ArcFillsWithoutABandAreReadAndTold) {
+    const auto arcFill = [](const char* inside, const char* outside) {
+        return std::string("<arcfill><x>5</x><y>5</y><startangle>0</startangle><endangle>360</endangle>"
+                           "<insideradius>") +
+               inside + "</insideradius><radius>" + outside + "</radius></arcfill>";
+    };
+    const ImportedPattern one = readPatternXMLData("<pattern>" + arcFill("300", "300") + arcFill("0", "300") +
+                                                   arcFill("300", "200") + "</pattern>");
+    ASSERT_TRUE(one.pattern);
+    EXPECT_EQ(one.pattern->solutionLayers().at(0).patternItems().size(), 3u);
+    EXPECT_EQ(one.notes,
+              (std::vector<std::string>{
+                  "1 arc fill has no band between its radii: it prints one arc and is drawn as that arc"}));
+
+    const ImportedPattern two = readPatternXMLData(
+        "<pattern>" + arcFill("-40", "-40") + "<horizfill><x>1</x><y>1</y><x2>1</x2><y2>9</y2></horizfill>" +
+        arcFill("0", "0") + "</pattern>");
+    ASSERT_TRUE(two.pattern);
+    EXPECT_EQ(kindsOf(two.pattern->solutionLayers().at(0)),
+              (std::vector<PatternItemKind>{PatternItemKind::arcFill, PatternItemKind::arcFill}));
+    EXPECT_EQ(two.notes,
+              (std::vector<std::string>{
+                  "1 fill has no area and was left out",
+                  "2 arc fills have no band between their radii: each prints one arc and is drawn as "
+                  "that arc"}));
+}
