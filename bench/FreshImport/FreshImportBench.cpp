@@ -10,8 +10,9 @@
 //   FreshImportBench --write-files=DIR [--kinds=KIND,...]
 //
 // The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones,
-// arcs, steprepeat, regions, strokes, rotated, circles, dxf; without
-// --kinds, all but the layers of one shape each (arcs to circles).
+// arcs, steprepeat, regions, padregions, strokes, rotated, rotatedmacros,
+// circles, dxf; without --kinds, all but the layers of one shape each (arcs
+// to circles).
 //
 // The second form only writes the files into DIR and keeps them, for a
 // profiler to run DotfieldImportOnce or the peer on.
@@ -21,9 +22,10 @@
 // pads (rounded rectangles and thermal reliefs), a copper pour of about
 // 60,000 vertices, a board's zones layer, layers of one shape each
 // (`Gerber/GeneratedShapeLayers.hpp`: 300,000 arc tracks, a block
-// step-and-repeated to 300,000 objects, 100,000 regions, 300,000 strokes,
-// 300,000 rotated pads, 300,000 circles), and a drawing of 100,000 mixed DXF
-// entities. They are written into the temporary folder and removed at the end.
+// step-and-repeated to 300,000 objects, 100,000 regions of two kinds,
+// 300,000 strokes, 300,000 rotated pads of two kinds, 300,000 circles), and a
+// drawing of 100,000 mixed DXF entities. They are written into the temporary
+// folder and removed at the end.
 
 #include <algorithm>
 #include <cstdio>
@@ -88,10 +90,14 @@ std::vector<Kind> allKinds() {
          [] { return GerberBenchmarks::ShapeLayers::stepAndRepeatText(300'000); }, false},
         {"regions", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::ShapeLayers::regionsText(100'000); }, false},
+        {"padregions", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::padAndPourRegionsText(100'000); }, false},
         {"strokes", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::ShapeLayers::strokesText(300'000); }, false},
         {"rotated", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::ShapeLayers::rotatedPadsText(300'000); }, false},
+        {"rotatedmacros", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::rotatedMacroPadsText(300'000); }, false},
         {"circles", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::ShapeLayers::circlesText(300'000); }, false},
         {"dxf", "dxf", DXFLIB_IMPORT_ONCE,
@@ -237,7 +243,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: %s [--rounds=N] [--cores=1,2] "
                          "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,"
-                         "arcs,steprepeat,regions,strokes,rotated,circles,dxf] "
+                         "arcs,steprepeat,regions,padregions,strokes,rotated,rotatedmacros,circles,dxf] "
                          "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
                          argv[0]);
             return 2;

@@ -1,11 +1,12 @@
 #pragma once
 // Large Gerber layers of one kind of shape each, as CAD programs write them,
 // for the opening benchmarks: arc tracks (a quarter of them whole circles), a
-// block of pads and tracks step-and-repeated, regions (small pads and pours),
-// the short strokes of line-drawn text, rotated obrounds and regular polygons,
-// and circles of many sizes. Each from one fixed seed, on a board of 300 by
+// block of pads and tracks step-and-repeated, regions (small pads and pours,
+// two layers), the short strokes of line-drawn text, rotated obrounds and
+// regular polygons (two layers), and circles of many sizes. Each from one fixed seed, on a board of 300 by
 // 200 mm, coordinates in millionths of a millimetre.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -145,6 +146,62 @@ inline std::string regionsText(std::int64_t count) {
     return out;
 }
 
+// Regions as board programs write pads and pours: half rounded-rectangle
+// pads of 0.3 to 2 mm, each corner a run of 1 to 9 edges (8 to 40 corners in
+// all), half small pours of 1 to 4 mm, outlines of 8 to 40 corners at
+// irregular reaches.
+inline std::string padAndPourRegionsText(std::int64_t count) {
+    std::string out = layerHeader("pad and pour regions");
+    out.reserve(static_cast<std::size_t>(count) * 500);
+    out += "G01*\n";
+    Photoplot::Sequence random;
+    for (std::int64_t r = 0; r < count; ++r) {
+        const BoardPoint center = boardPoint(random);
+        out += "G36*\n";
+        if (r % 2 == 0) {
+            const double width = 0.3 + static_cast<double>(random.next() % 170) * 0.01;
+            const double height = 0.3 + static_cast<double>(random.next() % 170) * 0.01;
+            const double radius = std::min(width, height) * 0.25;
+            const int steps = 1 + static_cast<int>(random.next() % 9);
+            const double cornerX[4] = {width / 2 - radius, -(width / 2 - radius), -(width / 2 - radius),
+                                       width / 2 - radius};
+            const double cornerY[4] = {height / 2 - radius, height / 2 - radius, -(height / 2 - radius),
+                                       -(height / 2 - radius)};
+            bool first = true;
+            for (int corner = 0; corner < 4; ++corner) {
+                for (int s = 0; s <= steps; ++s) {
+                    const double angle = (corner + static_cast<double>(s) / steps) * layerPi / 2.0;
+                    appendMillimetres(out, center.x + cornerX[corner] + radius * std::cos(angle),
+                                      center.y + cornerY[corner] + radius * std::sin(angle),
+                                      first ? "D02" : "D01");
+                    first = false;
+                }
+            }
+            appendMillimetres(out, center.x + cornerX[0] + radius, center.y + cornerY[0], "D01");
+        } else {
+            const int corners = 8 + static_cast<int>(random.next() % 33);
+            const double size = 1.0 + static_cast<double>(random.next() % 300) * 0.01;
+            double firstX = 0.0;
+            double firstY = 0.0;
+            for (int k = 0; k < corners; ++k) {
+                const double angle = 2.0 * layerPi * k / corners;
+                const double reach = size * (0.25 + static_cast<double>(random.next() % 25) * 0.01);
+                const double x = center.x + reach * std::cos(angle);
+                const double y = center.y + reach * std::sin(angle);
+                if (k == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+                appendMillimetres(out, x, y, k == 0 ? "D02" : "D01");
+            }
+            appendMillimetres(out, firstX, firstY, "D01");
+        }
+        out += "G37*\n";
+    }
+    out += "M02*\n";
+    return out;
+}
+
 // Line-drawn text: characters 1 to 2 mm high in lines of 100, each drawn as
 // a run of 2 to 5 joined strokes and sometimes a lone one, with a 0.15 mm
 // pen; every stroke counts.
@@ -202,6 +259,49 @@ inline std::string rotatedPadsText(std::int64_t count) {
         out += definition;
     }
     Photoplot::Sequence random;
+    for (std::int64_t pads = 0; pads < count;) {
+        selectAperture(out, 10 + static_cast<int>(random.next() % 500));
+        for (int i = 0; i < 50 && pads < count; ++i, ++pads) {
+            const BoardPoint p = boardPoint(random);
+            appendMillimetres(out, p.x, p.y, "D03");
+        }
+    }
+    out += "M02*\n";
+    return out;
+}
+
+// Rotated pads as board programs write them: a third obrounds as an
+// aperture macro of a centre line turned by an angle and a circle at each
+// end, a third regular polygons as a macro's polygon turned by an angle, a
+// third regular polygon apertures with a rotation; 500 apertures of sizes and
+// angles, flashed in runs of 50.
+inline std::string rotatedMacroPadsText(std::int64_t count) {
+    std::string out = layerHeader("rotated macro pads");
+    out.reserve(static_cast<std::size_t>(count) * 30);
+    out += "%AMObroundTurned*\n0 $1 length, $2 width, $3 angle, $4 $5 one end*\n"
+           "1,1,$2,$4,$5*\n1,1,$2,0-$4,0-$5*\n21,1,$1,$2,0,0,$3*%\n"
+           "%AMPolygonTurned*\n0 $1 corners, $2 diameter, $3 angle*\n5,1,$1,0,0,$2,$3*%\n";
+    char definition[160];
+    Photoplot::Sequence random;
+    for (int k = 0; k < 500; ++k) {
+        const int aperture = 10 + k;
+        const double size = 0.4 + 0.003 * static_cast<double>(random.next() % 500);
+        const double degrees = static_cast<double>(random.next() % 3600) * 0.1;
+        if (k % 3 == 0) {
+            const double length = size * 0.8;
+            const double radians = degrees * layerPi / 180.0;
+            std::snprintf(definition, sizeof definition, "%%ADD%dObroundTurned,%.6fX%.6fX%.1fX%.6fX%.6f*%%\n",
+                          aperture, length, size * 0.6, degrees, length / 2 * std::cos(radians),
+                          length / 2 * std::sin(radians));
+        } else if (k % 3 == 1) {
+            std::snprintf(definition, sizeof definition, "%%ADD%dPolygonTurned,%dX%.6fX%.1f*%%\n", aperture,
+                          3 + static_cast<int>(random.next() % 10), size, degrees);
+        } else {
+            std::snprintf(definition, sizeof definition, "%%ADD%dP,%.6fX%dX%.1f*%%\n", aperture, size,
+                          3 + static_cast<int>(random.next() % 10), degrees);
+        }
+        out += definition;
+    }
     for (std::int64_t pads = 0; pads < count;) {
         selectAperture(out, 10 + static_cast<int>(random.next() % 500));
         for (int i = 0; i < 50 && pads < count; ++i, ++pads) {

@@ -1,7 +1,7 @@
 // The import of each layer of one shape (Gerber/GeneratedShapeLayers.hpp)
 // beside the peer reading the same file in the same run: arc tracks, a block
-// step-and-repeated, regions, strokes, rotated pads and circles, at 100,000
-// and 300,000 objects. The opening in the program beside gerbv's render is
+// step-and-repeated, regions (two layers), strokes, rotated pads (two layers)
+// and circles, at 100,000 and 300,000 objects. The opening in the program beside gerbv's render is
 // DocumentOpening/open-beside-gerbv.sh, on the files FreshImportBench writes.
 
 #include <unistd.h>
@@ -73,11 +73,17 @@ void BM_StepAndRepeatBesidePeer(benchmark::State& state) {
 void BM_RegionsBesidePeer(benchmark::State& state) {
     besidePeer(state, "regions", regionsText);
 }
+void BM_PadAndPourRegionsBesidePeer(benchmark::State& state) {
+    besidePeer(state, "padregions", padAndPourRegionsText);
+}
 void BM_StrokesBesidePeer(benchmark::State& state) {
     besidePeer(state, "strokes", strokesText);
 }
 void BM_RotatedPadsBesidePeer(benchmark::State& state) {
     besidePeer(state, "rotated", rotatedPadsText);
+}
+void BM_RotatedMacroPadsBesidePeer(benchmark::State& state) {
+    besidePeer(state, "rotatedmacros", rotatedMacroPadsText);
 }
 void BM_CirclesBesidePeer(benchmark::State& state) {
     besidePeer(state, "circles", circlesText);
@@ -85,8 +91,10 @@ void BM_CirclesBesidePeer(benchmark::State& state) {
 BENCHMARK(BM_ArcTracksBesidePeer)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepAndRepeatBesidePeer)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionsBesidePeer)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PadAndPourRegionsBesidePeer)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokesBesidePeer)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedPadsBesidePeer)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedMacroPadsBesidePeer)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CirclesBesidePeer)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -95,7 +95,9 @@ TEST(GerberWrittenLayer, ImportedAndOrderedPadLayerWritesTheSameBytes) {
 // Layers of one shape each, as the opening benchmarks generate them, small:
 // imported and put in print order, each writes the bytes it wrote before a
 // repeated block's tracks were shared and the print order's index kept only
-// shared points (the digests taken with the library of those sources).
+// shared points (the digests taken with the library of those sources; those
+// of the pad and pour regions and the rotated macro pads with the library
+// the layers were added to).
 TEST(GerberWrittenLayer, ImportedAndOrderedShapeLayersWriteTheSameBytes) {
     using namespace GerberBenchmarks::ShapeLayers;
     struct Layer {
@@ -111,6 +113,8 @@ TEST(GerberWrittenLayer, ImportedAndOrderedShapeLayersWriteTheSameBytes) {
         {"strokes", strokesText(3'000), 0x38550a0727af965cULL, 0xaec769ba56f44056ULL},
         {"rotated pads", rotatedPadsText(3'000), 0x004afc5207606adaULL, 0xc60ecd4155304a86ULL},
         {"circles", circlesText(3'000), 0x0ca91b4cc47e54aaULL, 0x9665fe26646391beULL},
+        {"pad and pour regions", padAndPourRegionsText(1'000), 0x487668692c227120ULL, 0x976a2e3895aab830ULL},
+        {"rotated macro pads", rotatedMacroPadsText(3'000), 0x5ecf23f3b84ab389ULL, 0x2f3c27515d64a993ULL},
     };
     for (const Layer& layer : layers) {
         const ImportedPattern imported =
