@@ -540,6 +540,61 @@ TEST_F(OneWindow, AQuestionLeavesAbortClickableAndHoldsBackEverythingElse) {
     installAlertPresenter(alerts);
 }
 
+// The motion test's entry asks before the test moves the robot, inside the
+// main window with the keyboard on the question; Enter and Escape, typed
+// there, each decline: no command moves the positioner and no test runs.
+TEST_F(OneWindow, EnterAndEscapeOnTheMotionTestsQuestionMoveNothing) {
+    launchOn(*QGuiApplication::primaryScreen());
+    ASSERT_TRUE(pumpUntil([this] { return abortButton(*window)->isEnabled(); }));
+    auto presenter = std::make_shared<QtAlertPresenter>();
+    auto sheet = std::make_shared<QuestionSheet>(*window, [this] { return window->questionArea(); });
+    sheet->keepUsable(window->abortStrip());
+    presenter->setQuestionSheet(sheet);
+    installAlertPresenter(presenter);
+    QAction* entry = window->menuBar()->findChild<QAction*>(motionTestEntry);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    const auto moves = [this] {
+        std::size_t count = 0;
+        for (const std::string& command : positionerCommands()) {
+            count += command.rfind("M ", 0) == 0 || command.rfind("H", 0) == 0;
+        }
+        return count;
+    };
+    const std::size_t movesBefore = moves();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = Dotfield::Testing::shownQuestion();
+            ASSERT_NE(box, nullptr);
+            asked = box->text();
+            EXPECT_EQ(box->window(), window.get()) << "asked inside the main window";
+            if (key == Qt::Key_Return) {
+                saveScreenshot(*window, "motion-test-question");
+            }
+            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            ASSERT_NE(focused, nullptr) << "the keyboard is on an answer";
+            EXPECT_EQ(focused->text(), QString("Cancel"));
+            QTest::keyClick(focused, key);
+            if (box->isVisible()) {
+                ADD_FAILURE() << "the key did not answer";
+                box->reject();
+            }
+        });
+        entry->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(asked, QString("Beginning system test."));
+        auto* start = window->findChild<QPushButton*>("startPerformanceTestingLoop");
+        ASSERT_NE(start, nullptr);
+        EXPECT_FALSE(start->isVisible()) << "the declined test's panel closes";
+        auto* cancel = window->findChild<QPushButton*>("cancelPerformanceTestingLoop");
+        EXPECT_FALSE(cancel->isEnabled()) << "no test runs";
+        EXPECT_EQ(moves(), movesBefore) << "nothing moved";
+    }
+    installAlertPresenter(alerts);
+}
+
 // An alert that only tells and the dispenser's state go to the main window's
 // messages, not to windows of their own: the alert is answered with its one
 // button at once, and Dismiss takes it away.
