@@ -173,7 +173,7 @@ void PanelDocks::place(QDockWidget& dock) {
             beside = other;
         }
     }
-    if (beside != nullptr && tabsHoldTheirTitles(*beside, dock)) {
+    if (beside != nullptr && (tabsHoldTheirTitles(*beside, dock) || !rowsOfTabsFit())) {
         window_.tabifyDockWidget(beside, &dock);
     } else {
         // The first beside the first panel, or, when one more tab would cut
@@ -198,6 +198,15 @@ bool PanelDocks::tabsHoldTheirTitles(QDockWidget& beside, const QDockWidget& add
     }
     // The width the right side is given; before any, the panel's own.
     return width <= (rightWidth_ > 0 ? rightWidth_ : beside.width());
+}
+
+bool PanelDocks::rowsOfTabsFit() const {
+    // A side too narrow for three titles of twenty letters would need a row
+    // for every two panels, more than a screen's height holds (1024 x 768):
+    // its tabs narrow instead.
+    const QFontMetrics metrics = window_.fontMetrics();
+    const int frame = window_.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &window_);
+    return rightWidth_ >= 3 * (20 * metrics.averageCharWidth() + frame);
 }
 
 void PanelDocks::keepOnScreen(QDockWidget& dock) const {

@@ -5,7 +5,9 @@
 // small screen scrolls the panel instead of growing the main window), placed
 // where the saved layout had it, else at the right: the first panel alone,
 // the second below it, later ones as tabs beside the latest while the tabs
-// show their titles whole, else in a new row of tabs below it. The right side
+// show their titles whole, else in a new row of tabs below it (where the
+// side holds three titles a row; a narrower one, on a 1024-pixel screen,
+// would need more rows than the screen's height holds, and narrows the tabs). The right side
 // is widened, when a panel is placed there, to what the panel needs without
 // a horizontal scroll bar. The operator
 // may move, tab, float and close a panel; closing it closes its window (whose
@@ -79,6 +81,8 @@ class PanelDocks final : public QObject {
     // Whether the tabs of `beside`, with one more for `added`, show their
     // titles whole in the width of the right side.
     bool tabsHoldTheirTitles(QDockWidget& beside, const QDockWidget& added) const;
+    // Whether the right side is wide enough for rows of tabs.
+    bool rowsOfTabsFit() const;
     void widenTheRightFor(QDockWidget& dock);
     void showDock(QDockWidget& dock);
 
