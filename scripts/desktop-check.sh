@@ -2,12 +2,14 @@
 # Runs the Release build's program on the simulated instrument, with the
 # pattern document examples/two-solutions.pattern, on real desktops: a headless
 # Wayland compositor (weston) and X servers (Xvfb) with window managers (jwm,
-# whose focus follows the mouse, and xfwm4), each at 1280 x 720, 1920 x 1080
-# and 2560 x 1440 at twice the scale, every desktop on a display of its own,
+# whose focus follows the mouse, and xfwm4), each at 1024 x 768, 1280 x 720,
+# 1920 x 1080 and 2560 x 1440 at twice the scale, every desktop on a display
+# of its own,
 # all side by side. The program runs in the test harness
 # (dotfield-test-harness --desktop-check), whose observer looks from inside
 # Qt at start, after opening every Windows menu entry (the document open) and
-# while the document prints, types stray keys and Abort's shortcut, and writes
+# while the document prints, types stray keys and Abort's shortcut, answers
+# each question with Enter and, asked again, with Escape, and writes
 # a report; dotfield-desktop-judge judges it (Dotfield/tests/Desktop) and
 # prints each fault. Saves each phase's screen as
 # <build-dir>/screenshots/desktop-<desktop>-<screen>-<phase>.png, and the
@@ -26,7 +28,7 @@ judge="$build/Dotfield/tests/Desktop/dotfield-desktop-judge"
 fake="$build/Dotfield/tests/Desktop/dotfield-desktop-fake"
 shots="$build/screenshots"
 read -r -a desktops <<<"${DESKTOP_CHECK_DESKTOPS:-weston jwm xfwm4}"
-read -r -a screens <<<"${DESKTOP_CHECK_SCREENS:-1280x720 1920x1080 2560x1440@2}"
+read -r -a screens <<<"${DESKTOP_CHECK_SCREENS:-1024x768 1280x720 1920x1080 2560x1440@2}"
 # The longest a program run may take; only a hang comes near it.
 run_limit=300
 mkdir -p "$shots"

@@ -79,6 +79,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     // Runs one of the twelve window commands by its action; false for any
     // other action. A command whose item is disabled does nothing.
     bool performMenuCommand(std::string_view action);
+    // Shows the window as its menu command does, without the work the
+    // command also starts (the motion test's question), once the command
+    // is enabled: a panel the operator left open comes back. False while
+    // the command is disabled, or for a window no command shows.
+    bool reopenWindow(OperatorWindow window);
     // The window-closing operation: closes every other operator window, in
     // order, then the pattern documents.
     void closeOperatorWindows();

@@ -124,6 +124,15 @@ bool AppDelegate::performMenuCommand(std::string_view action) {
     return true;
 }
 
+bool AppDelegate::reopenWindow(OperatorWindow window) {
+    for (const auto& command : windowCommands) {
+        if (command.window == window) {
+            return validateUserInterfaceItem(command.action, "") && windows_->show(window, *this);
+        }
+    }
+    return false;
+}
+
 void AppDelegate::closeOperatorWindows() {
     for (const auto window : closingOrder) {
         windows_->close(window);

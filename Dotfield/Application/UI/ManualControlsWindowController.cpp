@@ -162,8 +162,9 @@ void ManualControlsWindowController::buildControls() {
     side->addStretch(1);
 
     // The saved positions start from the stored list and move the robot over
-    // the travel height.
-    savedPositionsPanel_ = new QGroupBox("Saved positions", this);
+    // the travel height. Their panel is titled by the main window's dock, so
+    // the table carries no heading of its own.
+    savedPositionsPanel_ = new QWidget(this);
     savedPositionsPanel_->setObjectName("savedPositionsPanel");
     savedPositionsController_ = new SavedPositionsController(savedPositionsPanel_);
     savedPositionsController_->setUserDefaults(userDefaults_);

@@ -7,8 +7,7 @@ namespace Dotfield {
 
 bool askBeforeStopping(const StoppingQuestion& question) {
     const std::string asked = question.command + " while " + question.work;
-    ErrorAlertContent alert{question.command, "Cancel", asked + "?", question.consequence};
-    alert.enterChoosesAlternate = true;
+    const ErrorAlertContent alert{question.command, "Cancel", asked + "?", question.consequence};
     bool agreed = false;
     presentError({.content = alert, .defaultAction = [&agreed] { agreed = true; }, .alternateAction = {}});
     if (agreed) {

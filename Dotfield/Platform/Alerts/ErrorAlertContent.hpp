@@ -14,16 +14,17 @@ enum class AlertStyle { critical, warning, informational };
 struct ErrorAlertContent {
     // The first button, which answers the recovery ("OK" or "Home").
     std::string defaultButtonTitle;
-    // The second button ("Cancel"), or none for a one-button alert.
+    // The second button ("Cancel"), or none for a one-button alert. A
+    // question's second button is its safe answer: it starts no motion, no
+    // dispensing, no relay and no calibration, and discards nothing. The
+    // presenter makes it the answer of Enter and of Escape, so only a
+    // deliberate choice of the first button acts.
     std::optional<std::string> alternateButtonTitle;
     // The alert's title line.
     std::string messageText;
     // The recovery instructions.
     std::string informativeText;
     AlertStyle style = AlertStyle::critical;
-    // Enter chooses the second button rather than the first: for a question
-    // whose first answer is the risky one.
-    bool enterChoosesAlternate = false;
 
     friend bool operator==(const ErrorAlertContent&, const ErrorAlertContent&) = default;
 };

@@ -44,18 +44,14 @@ AlertResponse QtAlertPresenter::runModalAlert(const ErrorAlertContent& content) 
     box.setInformativeText(QString::fromStdString(content.informativeText));
     QPushButton* defaultButton =
         box.addButton(QString::fromStdString(content.defaultButtonTitle), QMessageBox::AcceptRole);
-    QPushButton* enterButton = defaultButton;
+    // Enter and Escape give a question's safe answer, its second button; a
+    // notice's one button is both.
+    QPushButton* safeButton = defaultButton;
     if (content.alternateButtonTitle) {
-        QPushButton* alternate =
-            box.addButton(QString::fromStdString(*content.alternateButtonTitle), QMessageBox::RejectRole);
-        box.setEscapeButton(alternate);
-        if (content.enterChoosesAlternate) {
-            enterButton = alternate;
-        }
-    } else {
-        box.setEscapeButton(defaultButton);
+        safeButton = box.addButton(QString::fromStdString(*content.alternateButtonTitle), QMessageBox::RejectRole);
     }
-    box.setDefaultButton(enterButton);
+    box.setEscapeButton(safeButton);
+    box.setDefaultButton(safeButton);
     if (sheet_) {
         sheet_->ask(box);
     } else {

@@ -35,9 +35,7 @@ bool askOperator(const ErrorAlertContent& content) {
 // ---- Buttons (main thread) ----------------------------------------------------------------------
 
 ErrorAlertContent PatternDocument::outOfRangeAlert() {
-    ErrorAlertContent alert{"Print", "Cancel", outOfRangeMessage, outOfRangeText};
-    alert.enterChoosesAlternate = true;
-    return alert;
+    return {"Print", "Cancel", outOfRangeMessage, outOfRangeText};
 }
 
 void PatternDocument::pauseOrResume() {

@@ -162,6 +162,10 @@ void judgeAbortShortcut(const std::optional<Fields>& shortcut, QStringList& faul
 
 QStringList judgeDesktopReport(const QString& report) {
     QStringList faults;
+    // The questions answered since the last phase: each must leave the
+    // positioner where it stood, which the next phase shows (the document
+    // phase, after the Windows menu; later a print moves it).
+    std::vector<Fields> questionsAnswered;
     std::vector<Phase> phases;
     std::vector<Fields> entries;
     std::optional<Fields> abortShortcut;
@@ -175,8 +179,24 @@ QStringList judgeDesktopReport(const QString& report) {
         } else if (kind == Record::platform) {
             positionsKnown = at(fields, 1) != QLatin1String("wayland");
         } else if (kind == Record::phase) {
+            if (at(fields, 1) != Record::document) {
+                questionsAnswered.clear();
+            }
             phases.emplace_back();
             phases.back().name = at(fields, 1);
+        } else if (kind == Record::question) {
+            if (at(fields, 4) == QLatin1String("0")) {
+                faults.append(QStringLiteral("%1 did not answer \"%2\"").arg(at(fields, 3), at(fields, 2)));
+            }
+            questionsAnswered.push_back(fields);
+        } else if (kind == Record::position && !phases.empty() && phases.back().name == Record::document) {
+            for (const Fields& question : questionsAnswered) {
+                if (at(question, 5) != at(fields, 1)) {
+                    faults.append(QStringLiteral("%1 typed on \"%2\" moved the positioner from %3 to %4")
+                                      .arg(at(question, 3), at(question, 2), at(question, 5), at(fields, 1)));
+                }
+            }
+            questionsAnswered.clear();
         } else if (kind == Record::entry) {
             entries.push_back(fields);
         } else if (kind == Record::abortShortcut) {

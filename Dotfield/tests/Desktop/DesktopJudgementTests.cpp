@@ -32,7 +32,7 @@ QString soundPhase(const QString& name, bool keys) {
     if (keys) {
         phase += "keys\tMainWindow/ManualControlsWindowController\n";
     }
-    return phase;
+    return phase + "position\t(0, 0, 0)\n";
 }
 
 QString soundReport() {
@@ -40,9 +40,11 @@ QString soundReport() {
            "entry\tCamera\topened\tCamera\t1\t1\tCameraView/renderView\t0\n"
            "entry\tCamera\treopened\tCamera\t1\t1\tCameraView/renderView\t0\n"
            "entry\ttwo-solutions.pattern\topened\ttwo-solutions.pattern\t1\t1\tPatternDocumentWindow/itemTable\t0\n"
-           "question\t-\tBeginning system test.\n"
+           "question\t-\tBeginning system test.\tEnter\t1\t(0, 0, 0)\n"
            // Declined, the test's question closed its panel again.
-           "entry\tPerformance Test\topened\t-\t0\t0\t-\t1\n" +
+           "entry\tPerformance Test\topened\t-\t0\t0\t-\t1\n"
+           "question\t-\tBeginning system test.\tEscape\t1\t(0, 0, 0)\n"
+           "entry\tPerformance Test\tasked again\t-\t0\t0\t-\t1\n" +
            soundPhase("document", false) + soundPhase("printing", true) +
            "abort-shortcut\tEsc\tHumidityWindowController/minHumidity\t1\t1\n"
            "end\n";
@@ -106,6 +108,12 @@ TEST(DesktopJudgement, EachFaultIsNamedForItsPhase) {
         {"a floating panel while printing",
          [](const QString& r) { return inPhase(r, "printing", "window\twindow\tCamera\t0\t0\t500\t400"); },
          "printing: 1 shown window(s)"},
+        {"Enter on a question started a move",
+         [](const QString& r) { return inPhase(r, "document", "position\t(1000, 1000, 108250)"); },
+         "Enter typed on \"Beginning system test.\" moved the positioner from (0, 0, 0) to (1000, 1000, 108250)"},
+        {"a key that left the question open",
+         [](const QString& r) { return replaced(r, "\tEscape\t1\t", "\tEscape\t0\t"); },
+         "Escape did not answer \"Beginning system test.\""},
         {"an alert in a window of its own", [](const QString& r) { return replaced(r, "end\n", "alert\tSurface found\nend\n"); },
          "a message that only tells opened a window of its own: \"Surface found\""},
         {"no main window shown",

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -135,6 +137,11 @@ class Observer : public QObject {
             opening->action = entry;
             triggerAndRecord(opening, QStringLiteral("opened"));
             act([this, opening] {
+                // Its question is asked again, to be answered with the other key.
+                if (opening->asked) {
+                    triggerAndRecord(opening, QStringLiteral("asked again"));
+                    return;
+                }
                 // A panel whose question was declined may have closed already.
                 auto* dock = qobject_cast<QDockWidget*>(opening->panel.data());
                 if (dock != nullptr && !opening->asked) {
@@ -358,19 +365,37 @@ class Observer : public QObject {
             // A message that only tells may stand inside the main window.
             if (onlyTells(dialog) && dialog->isWindow()) {
                 record({Record::alert, field(text)});
-            } else {
-                record({Record::question, field(dialog->windowTitle()), field(text)});
-                ++questionsAnswered_;
+                dialog->reject();
+                return true;
             }
-            dialog->reject();
+            // Typed where the question holds the keyboard, as a stray key would be.
+            const bool enter = questionsAsked_[text]++ % 2 == 0;
+            const QString position = positionText();
+            QWidget* keyboard = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+            QTest::keyClick(keyboard, enter ? Qt::Key_Return : Qt::Key_Escape);
+            const bool answered = !dialog->isVisible();
+            record({Record::question, field(dialog->windowTitle()), field(text),
+                    enter ? QStringLiteral("Enter") : QStringLiteral("Escape"), flag(answered), field(position)});
+            ++questionsAnswered_;
+            if (!answered) {
+                dialog->reject();
+            }
             return true;
         }
         return false;
     }
 
+    // Where the positioner stands, as the manual controls show it.
+    QString positionText() const {
+        QMainWindow* main = subject_.mainWindow();
+        const auto* shown = main != nullptr ? main->findChild<QLabel*>(QStringLiteral("coordinateDisplay")) : nullptr;
+        return shown != nullptr ? shown->text() : QStringLiteral("-");
+    }
+
     void observe(QLatin1String phase) {
         QMainWindow& main = *subject_.mainWindow();
         lines_.append(phaseRecords(main, phase));
+        record({Record::position, field(positionText())});
         const QString file = picturePrefix_ + QLatin1Char('-') + phase + QStringLiteral(".png");
         if (!savePicture(main, file)) {
             std::cerr << "desktop observer: could not save " << file.toStdString() << "\n";
@@ -508,6 +533,8 @@ class Observer : public QObject {
     qsizetype abortShortcutRecord_ = -1;
     QPointer<QWidget> panelClicked_;
     int questionsAnswered_ = 0;
+    // How often each question (by its text) was asked.
+    std::map<QString, int> questionsAsked_;
     bool busy_ = false;
     // The report is written; only questions are still answered.
     bool finished_ = false;

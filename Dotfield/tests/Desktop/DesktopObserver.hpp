@@ -14,7 +14,8 @@
 //   the Windows menu, once the subject is idle: each entry triggered and its
 //               panel recorded as soon as it shows with the keyboard in it
 //               (else after five seconds); a docked panel is then closed and
-//               its entry triggered again;
+//               its entry triggered again (an entry that asked a question,
+//               whose panel closes on the answer, is triggered again instead);
 //   "document"  the windows, Abort and a screenshot with every panel open;
 //   Print pressed (the keyboard going to it, as with a click) once the
 //               subject can print;
@@ -23,7 +24,11 @@
 //               typed there, and whether the print stopped within ten
 //               seconds recorded.
 // A question (a dialog with a choice, in a window of its own or inside one)
-// is recorded and rejected, the safe answer; a message box with at most one
+// is recorded and answered by a key typed where its keyboard is: Enter the
+// first time that question is asked, Escape the next (an entry that asked a
+// question is triggered a second time, so its question gets both keys); a
+// question the key leaves open is rejected. Each phase and each question
+// records where the positioner stands. A message box with at most one
 // button in a window of its own is recorded as an alert and closed (inside
 // the main window, as a question). Then the report is written and the main
 // window closed, as an operator quits (where a question keeps it open, the

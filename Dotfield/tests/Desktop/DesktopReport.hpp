@@ -27,8 +27,15 @@
 //                                  holds the keyboard (1/0), where the keyboard
 //                                  is, and whether it asked a question (1/0),
 //                                  which was declined
-//   question TITLE TEXT            a question (or a message inside the main
-//                                  window), answered with its safe choice
+//   question TITLE TEXT KEY ANSWERED POSITION
+//                                  a question (or a message inside the main
+//                                  window), answered with KEY (Enter the first
+//                                  time a question is asked, Escape the next)
+//                                  typed where its keyboard is; ANSWERED 1 when
+//                                  the key answered it (else it was declined);
+//                                  the positioner's place as it was answered
+//   position TEXT                  the positioner's place as the manual
+//                                  controls show it ("-" when they do not)
 //   alert TEXT                     a message that only tells, in a window of
 //                                  its own
 //   abort-shortcut KEYS PANEL ACTIVE STOPPED
@@ -57,6 +64,7 @@ inline constexpr QLatin1String fieldChanged{"field-changed"};
 inline constexpr QLatin1String settingChanged{"setting-changed"};
 inline constexpr QLatin1String entry{"entry"};
 inline constexpr QLatin1String question{"question"};
+inline constexpr QLatin1String position{"position"};
 inline constexpr QLatin1String alert{"alert"};
 inline constexpr QLatin1String abortShortcut{"abort-shortcut"};
 inline constexpr QLatin1String timeout{"timeout"};

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLayout>
@@ -133,6 +134,11 @@ class WindowOpener : public QObject {
             });
             return;
         }
+        if (!floated_) {
+            floated_ = true;
+            floatOnePanel(*main);
+            return;
+        }
         if (stillTicks_ < 2 && ++settlingTicks_ < longestReportWaitMilliseconds / tickMilliseconds) {
             return;
         }
@@ -147,8 +153,25 @@ class WindowOpener : public QObject {
         }
     }
 
+    // The Topography Map's panel out of the main window, into the bottom
+    // right corner of the screen.
+    void floatOnePanel(MainWindow& main) {
+        auto* panel = main.findChild<QDockWidget*>("TopographyMappingWindowControllerPanel");
+        if (panel == nullptr || main.screen() == nullptr) {
+            return;
+        }
+        panel->setFloating(true);
+        const QRect area = main.screen()->availableGeometry();
+        const QSize size = panel->size().boundedTo(area.size() / 2);
+        panel->setGeometry(QRect(area.bottomRight() - QPoint(size.width(), size.height()) + QPoint(1, 1), size));
+        const QRect frame = panel->geometry();
+        lines_.append(fields({"floated", panel->objectName(), number(frame.x()), number(frame.y()),
+                              number(frame.width()), number(frame.height())}));
+    }
+
     bool dismissAlert() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
+        // Asked inside the main window or in a box of its own.
+        for (QWidget* widget : QApplication::allWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
                 lines_.append(fields({"alert", box->text()}));
                 const QList<QAbstractButton*> buttons = box->buttons();
@@ -172,6 +195,13 @@ class WindowOpener : public QObject {
             const QRect area = main->screen() != nullptr ? main->screen()->availableGeometry() : QRect();
             report.append(fields({"screen", number(area.x()), number(area.y()), number(area.width()),
                                   number(area.height())}));
+            // The panels open as the program quits (and saves its layout),
+            // tabbed behind another or not.
+            for (const QDockWidget* panel : main->findChildren<QDockWidget*>()) {
+                if (panel->toggleViewAction()->isChecked()) {
+                    report.append(fields({"open", panel->objectName()}));
+                }
+            }
             for (const QPushButton* button : main->findChildren<QPushButton*>()) {
                 if (button->isVisible() && !button->objectName().isEmpty()) {
                     report.append(buttonRecord(*button, *main));
@@ -202,6 +232,7 @@ class WindowOpener : public QObject {
     QElapsedTimer elapsed_;
     bool started_ = false;
     bool opening_ = false;
+    bool floated_ = false;
     QList<QAction*> entries_;
     qsizetype next_ = 0;
     // Each window as it last stood while shown, by name.

@@ -5,7 +5,9 @@
 // Preferences, one per turn of the event loop as an operator would, and
 // records every window the program shows, as it last stood while shown
 // (an alert is recorded and dismissed with its last button; the performance
-// test's confirmation so closes its window). Then writes the report to the
+// test's confirmation so closes its window), then floats the Topography Map's
+// panel out into the bottom right corner of the screen, as an operator may
+// leave it for the next run. Then writes the report to the
 // file and quits with status 0 (1 when the devices did not report within
 // two minutes or the report could not be written). Beside the report it
 // saves the main window as "<file>.png" and the desktop as
@@ -25,6 +27,8 @@
 //                                               the text, whether it lies inside the window
 //   opened   action / skipped action            each menu entry, opened or disabled
 //   alert    text                               an alert that was shown
+//   floated  name x y width height               the panel floated out, where it stands
+//   open     name                               each panel open at the end, tabbed or not
 
 #include <QString>
 

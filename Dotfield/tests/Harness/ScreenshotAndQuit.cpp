@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -44,10 +45,22 @@ bool saveWindows(MainWindow& main, const QString& file) {
     bool saved = main.grab().save(file, "PNG");
     const QString stem = file.endsWith(".png", Qt::CaseInsensitive) ? file.chopped(4) : file;
     for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other->isVisible() && !other->objectName().isEmpty()) {
+            const QRect frame = other->frameGeometry();
+            std::cout << "shown\t" << other->objectName().toStdString() << "\t" << frame.x() << "\t" << frame.y()
+                      << "\t" << frame.width() << "\t" << frame.height() << "\n";
+        }
         if (other != &main && other->isVisible() && !other->objectName().isEmpty()) {
             saved = other->grab().save(stem + "-" + other->objectName() + ".png", "PNG") && saved;
         }
     }
+    // The panels open, each by its name, those tabbed behind another too.
+    for (const QDockWidget* panel : main.findChildren<QDockWidget*>()) {
+        if (panel->toggleViewAction()->isChecked()) {
+            std::cout << "open\t" << panel->objectName().toStdString() << "\n";
+        }
+    }
+    std::cout.flush();
     // The windows shown as panels of the main window, each by its name.
     for (const QDockWidget* panel : main.findChildren<QDockWidget*>()) {
         const auto* scroll = qobject_cast<const QScrollArea*>(panel->widget());

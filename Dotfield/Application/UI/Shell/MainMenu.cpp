@@ -1,6 +1,7 @@
 #include "Dotfield/Application/UI/Shell/MainMenu.hpp"
 
 #include <memory>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "Dotfield/Application/AppDelegate.hpp"
 #include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
+#include "Dotfield/Application/UI/Shell/MainWindowLayout.hpp"
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
 
 namespace Dotfield {
@@ -54,7 +56,7 @@ QList<QKeySequence> standardKeys(QKeySequence::StandardKey command, const QKeySe
 } // namespace
 
 MainMenu::MainMenu(MainWindow& window, AppDelegate& delegate)
-    : QObject(&window), window_(window), delegate_(delegate) {
+    : QObject(&window), window_(window), delegate_(delegate), leftOpen_(windowsLeftOpen(*delegate.userDefaults())) {
     auto* bar = window.menuBar();
 
     auto* file = bar->addMenu("File");
@@ -119,6 +121,17 @@ void MainMenu::revalidate() {
                 delegate_.validateUserInterfaceItem(action.toStdString(), item->text().toStdString()));
         }
     }
+    reopenWindowsLeftOpen();
+}
+
+void MainMenu::reopenWindowsLeftOpen() {
+    // Showing a window makes it, which revalidates the menus again.
+    if (leftOpen_.empty() || reopening_) {
+        return;
+    }
+    const bool wasReopening = std::exchange(reopening_, true);
+    std::erase_if(leftOpen_, [this](OperatorWindow window) { return delegate_.reopenWindow(window); });
+    reopening_ = wasReopening;
 }
 
 void MainMenu::perform(const QString& action) {

@@ -8,9 +8,15 @@
 // The shortcuts work in every window of the application. A window opened
 // from the menus shows as its panel and takes the keyboard; Close Window
 // closes the panel that has the keyboard, else the document in front, else
-// the main window.
+// the main window. The windows whose panels the operator left open at the
+// last run come back, each once its command is enabled (as its device
+// connects), without taking the keyboard or starting anything.
+
+#include <vector>
 
 #include <QObject>
+
+#include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
 
 class QAction;
 class QMenu;
@@ -35,11 +41,15 @@ class MainMenu final : public QObject {
   private:
     QAction* addCommand(QMenu& menu, const QString& title, const char* action);
     void perform(const QString& action);
+    void reopenWindowsLeftOpen();
 
     MainWindow& window_;
     AppDelegate& delegate_;
     QMenu* openRecent_ = nullptr;
     QAction* open_ = nullptr;
+    // Left open at the last run and not shown again yet.
+    std::vector<OperatorWindow> leftOpen_;
+    bool reopening_ = false;
 };
 
 } // namespace Dotfield

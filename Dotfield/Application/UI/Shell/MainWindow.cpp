@@ -142,9 +142,11 @@ void MainWindow::setManualControls(QWidget& controls, QWidget& savedPositions, Q
     // The controls keep their own size in their panel, at its top left,
     // rather than spreading the jog pad over a tall panel.
     controls.setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    panels_->showFixed(controls, Qt::BottomDockWidgetArea);
+    panels_->showFixed(controls, Qt::BottomDockWidgetArea, PanelDocks::Size::whole);
     savedPositions.setWindowTitle("Saved Positions");
-    panels_->showFixed(savedPositions, Qt::RightDockWidgetArea);
+    // Their list gives up width as the other panels do, so that the window
+    // fits a 1024-pixel screen beside the whole manual controls.
+    panels_->showFixed(savedPositions, Qt::RightDockWidgetArea, PanelDocks::Size::scrolled);
 }
 
 QRect MainWindow::questionArea() const {

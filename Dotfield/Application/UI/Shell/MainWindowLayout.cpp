@@ -3,10 +3,14 @@
 #include <optional>
 #include <string>
 
+#include <QAction>
 #include <QByteArray>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStringList>
 
+#include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 
 namespace Dotfield {
@@ -15,6 +19,7 @@ namespace {
 
 constexpr const char* geometryKey = "mainWindowGeometry";
 constexpr const char* panelsKey = "mainWindowPanels";
+constexpr const char* openPanelsKey = "mainWindowOpenPanels";
 
 // Room for the manual controls, a document and the camera side by side.
 constexpr QSize preferredSize(1600, 900);
@@ -61,6 +66,32 @@ void showMainWindowAsLeft(QMainWindow& window, const UserDefaults& settings) {
 void saveMainWindowLayout(const QMainWindow& window, UserDefaults& settings) {
     store(settings, geometryKey, window.saveGeometry());
     store(settings, panelsKey, window.saveState());
+    // A panel tabbed behind another is open too: its view action says so,
+    // where its visibility does not.
+    QStringList open;
+    for (const QDockWidget* dock : window.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (dock->features().testFlag(QDockWidget::DockWidgetClosable) && dock->toggleViewAction()->isChecked()) {
+            open.append(dock->objectName());
+        }
+    }
+    settings.setString(open.join(QLatin1Char('\n')).toStdString(), openPanelsKey);
+}
+
+std::vector<OperatorWindow> windowsLeftOpen(const UserDefaults& settings) {
+    const auto text = settings.stringForKey(openPanelsKey);
+    if (!text) {
+        return {};
+    }
+    const QStringList open = QString::fromStdString(*text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::vector<OperatorWindow> windows;
+    for (std::size_t index = 0; index < static_cast<std::size_t>(OperatorWindow::count); ++index) {
+        const auto window = static_cast<OperatorWindow>(index);
+        if (open.contains(panelNameFor(QString::fromLatin1(windowControllerName(window).data(),
+                                                           static_cast<qsizetype>(windowControllerName(window).size()))))) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
 }
 
 } // namespace Dotfield

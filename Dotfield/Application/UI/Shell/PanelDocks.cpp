@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScrollArea>
@@ -37,14 +39,15 @@ class PanelDock final : public QDockWidget {
 };
 
 QString panelName(const QWidget& window) {
-    const QString name = window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className())
-                                                       : window.objectName();
-    return name + QStringLiteral("Panel");
+    return panelNameFor(window.objectName().isEmpty() ? QString::fromLatin1(window.metaObject()->className())
+                                                      : window.objectName());
 }
 
 QScrollArea* scrollAreaOf(QDockWidget& dock) { return qobject_cast<QScrollArea*>(dock.widget()); }
 
 } // namespace
+
+QString panelNameFor(const QString& windowName) { return windowName + QStringLiteral("Panel"); }
 
 PanelDocks::PanelDocks(QMainWindow& window) : QObject(&window), window_(window) {}
 
@@ -56,8 +59,8 @@ void PanelDocks::show(QWidget& window) {
     }
 }
 
-void PanelDocks::showFixed(QWidget& window, Qt::DockWidgetArea area) {
-    QDockWidget& made = dock(window, false, area);
+void PanelDocks::showFixed(QWidget& window, Qt::DockWidgetArea area, Size size) {
+    QDockWidget& made = dock(window, false, area, size);
     showDock(made);
 }
 
@@ -112,7 +115,7 @@ QList<QDockWidget*> PanelDocks::docks() const {
     return all;
 }
 
-QDockWidget& PanelDocks::dock(QWidget& window, bool closable, Qt::DockWidgetArea area) {
+QDockWidget& PanelDocks::dock(QWidget& window, bool closable, Qt::DockWidgetArea area, Size size) {
     if (QDockWidget* existing = dockFor(window)) {
         return *existing;
     }
@@ -138,7 +141,7 @@ QDockWidget& PanelDocks::dock(QWidget& window, bool closable, Qt::DockWidgetArea
     made_.append(made);
     window.installEventFilter(this);
     connect(&window, &QObject::destroyed, this, [this, key = &window] { docks_.erase(key); });
-    if (!closable) {
+    if (size == Size::whole) {
         // Never smaller than its window: the fixed panel keeps the manual
         // controls whole, wherever it is docked.
         scroll->setMinimumSize(window.minimumSizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(),
@@ -150,6 +153,8 @@ QDockWidget& PanelDocks::dock(QWidget& window, bool closable, Qt::DockWidgetArea
         } else {
             window_.addDockWidget(area, made);
         }
+    } else if (made->isFloating()) {
+        keepOnScreen(*made);
     }
     return *made;
 }
@@ -168,12 +173,59 @@ void PanelDocks::place(QDockWidget& dock) {
             beside = other;
         }
     }
-    if (beside != nullptr) {
+    if (beside != nullptr && (tabsHoldTheirTitles(*beside, dock) || !rowsOfTabsFit())) {
         window_.tabifyDockWidget(beside, &dock);
     } else {
+        // The first beside the first panel, or, when one more tab would cut
+        // the titles down to a letter or two, the first of a new row of tabs
+        // at the bottom.
         window_.addDockWidget(Qt::RightDockWidgetArea, &dock, Qt::Vertical);
     }
     widenTheRightFor(dock);
+}
+
+bool PanelDocks::tabsHoldTheirTitles(QDockWidget& beside, const QDockWidget& added) const {
+    QList<QDockWidget*> tabs = window_.tabifiedDockWidgets(&beside);
+    tabs.append(&beside);
+    const QFontMetrics metrics = window_.fontMetrics();
+    // A tab's frame and the style's padding around its title, with room to
+    // spare: the tab bar is somewhat narrower than the side.
+    const int frame = window_.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &window_) +
+                      3 * metrics.averageCharWidth();
+    int width = metrics.size(Qt::TextShowMnemonic, added.windowTitle()).width() + frame;
+    for (const QDockWidget* tab : tabs) {
+        width += metrics.size(Qt::TextShowMnemonic, tab->windowTitle()).width() + frame;
+    }
+    // The width the right side is given; before any, the panel's own.
+    return width <= (rightWidth_ > 0 ? rightWidth_ : beside.width());
+}
+
+bool PanelDocks::rowsOfTabsFit() const {
+    // A side too narrow for three titles of twenty letters would need a row
+    // for every two panels, more than a screen's height holds (1024 x 768):
+    // its tabs narrow instead.
+    const QFontMetrics metrics = window_.fontMetrics();
+    const int frame = window_.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &window_);
+    return rightWidth_ >= 3 * (20 * metrics.averageCharWidth() + frame);
+}
+
+void PanelDocks::keepOnScreen(QDockWidget& dock) const {
+    // Saved on a larger screen, or another one, a floated panel would come
+    // back partly or wholly out of reach.
+    const QScreen* screen = window_.screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    // Its frame, title bar included, lies wholly on the screen.
+    const QRect frame = dock.frameGeometry();
+    const QMargins margins(dock.geometry().left() - frame.left(), dock.geometry().top() - frame.top(),
+                           frame.right() - dock.geometry().right(), frame.bottom() - dock.geometry().bottom());
+    QRect place = frame;
+    place.setSize(place.size().boundedTo(room.size()));
+    place.moveLeft(std::clamp(place.left(), room.left(), room.right() + 1 - place.width()));
+    place.moveTop(std::clamp(place.top(), room.top(), room.bottom() + 1 - place.height()));
+    dock.setGeometry(place.marginsRemoved(margins));
 }
 
 void PanelDocks::widenTheRightFor(QDockWidget& dock) {

@@ -4,12 +4,16 @@
 // window, titled with its title, its contents in a scroll area so that a
 // small screen scrolls the panel instead of growing the main window), placed
 // where the saved layout had it, else at the right: the first panel alone,
-// the second below it, later ones as tabs beside the second. The right side
+// the second below it, later ones as tabs beside the latest while the tabs
+// show their titles whole, else in a new row of tabs below it (where the
+// side holds three titles a row; a narrower one, on a 1024-pixel screen,
+// would need more rows than the screen's height holds, and narrows the tabs). The right side
 // is widened, when a panel is placed there, to what the panel needs without
 // a horizontal scroll bar. The operator
 // may move, tab, float and close a panel; closing it closes its window (whose
 // own close may refuse), and closing the window closes its panel. A panel
-// shown again comes back where it was, in front of its tabs. A window stays
+// shown again comes back where it was, in front of its tabs; a floated one
+// whose saved place lies off the main window's screen comes back onto it. A window stays
 // its controller's: the panel never deletes it. Main thread.
 
 #include <map>
@@ -17,12 +21,16 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QDockWidget;
 class QMainWindow;
 class QWidget;
 
 namespace Dotfield {
+
+// The name of the panel that holds the window with this object name.
+QString panelNameFor(const QString& windowName);
 
 class PanelDocks final : public QObject {
     Q_OBJECT
@@ -34,8 +42,10 @@ class PanelDocks final : public QObject {
     void show(QWidget& window);
     // Docks the window in a panel that the operator cannot close (the manual
     // controls, their saved positions), in the area given unless the saved
-    // layout had it elsewhere, and shows it.
-    void showFixed(QWidget& window, Qt::DockWidgetArea area);
+    // layout had it elsewhere, and shows it. A whole window's panel is never
+    // smaller than the window needs; another scrolls, as the closable ones do.
+    enum class Size { whole, scrolled };
+    void showFixed(QWidget& window, Qt::DockWidgetArea area, Size size);
     // Shows the panel and gives it the keyboard.
     void focus(QWidget& window);
     // While one lives, a panel shown takes the keyboard (the operator asked
@@ -64,8 +74,15 @@ class PanelDocks final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QDockWidget& dock(QWidget& window, bool closable, Qt::DockWidgetArea area = Qt::RightDockWidgetArea);
+    QDockWidget& dock(QWidget& window, bool closable, Qt::DockWidgetArea area = Qt::RightDockWidgetArea,
+                      Size size = Size::scrolled);
     void place(QDockWidget& dock);
+    void keepOnScreen(QDockWidget& dock) const;
+    // Whether the tabs of `beside`, with one more for `added`, show their
+    // titles whole in the width of the right side.
+    bool tabsHoldTheirTitles(QDockWidget& beside, const QDockWidget& added) const;
+    // Whether the right side is wide enough for rows of tabs.
+    bool rowsOfTabsFit() const;
     void widenTheRightFor(QDockWidget& dock);
     void showDock(QDockWidget& dock);
 

@@ -57,21 +57,21 @@ class QtPlatformTest : public ::testing::Test {
         });
     }
 
-    // Presses the button that Enter chooses on the next modal message box.
-    static void pressEnterWhenShown() {
-        QTimer::singleShot(0, [] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
-                pressEnterWhenShown();
-                return;
-            }
-            if (QPushButton* button = box->defaultButton()) {
-                button->click();
-            } else {
-                ADD_FAILURE() << "no button for Enter";
-                box->reject();
-            }
-        });
+    // Types the key where the keyboard is on the next modal message box,
+    // which holds it on its Enter button.
+    static void typeWhenShown(Qt::Key key) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(0, [key] { typeWhenShown(key); });
+            return;
+        }
+        QWidget* focused = box->focusWidget();
+        EXPECT_EQ(focused, box->defaultButton()) << "the keyboard is on the Enter button";
+        QTest::keyClick(focused != nullptr ? focused : box, key);
+        if (box->isVisible()) {
+            ADD_FAILURE() << "the key did not answer";
+            box->reject();
+        }
     }
 
     std::shared_ptr<MainThreadBinding> previous;
@@ -131,14 +131,29 @@ TEST_F(QtPlatformTest, EachAlertStyleShowsItsIcon) {
     }
 }
 
-TEST_F(QtPlatformTest, EnterChoosesTheSecondButtonOnlyWhereTheAlertAsksForIt) {
+// Enter and Escape, typed where the keyboard is, give a question its second,
+// safe answer whatever its first button starts (a test's motion, a print, a
+// quit), and a notice its one button; the box's Enter button is the one that
+// holds the keyboard.
+TEST_F(QtPlatformTest, EnterAndEscapeGiveEveryQuestionItsSafeAnswer) {
     QtAlertPresenter presenter;
-    ErrorAlertContent content{"Print", "Cancel", "Pattern elements outside of printable range.", "text"};
-    pressEnterWhenShown();
-    EXPECT_EQ(presenter.runModalAlert(content), AlertResponse::defaultButton);
-    content.enterChoosesAlternate = true;
-    pressEnterWhenShown();
-    EXPECT_EQ(presenter.runModalAlert(content), AlertResponse::alternateButton);
+    const struct {
+        ErrorAlertContent content;
+        AlertResponse safe;
+    } alerts[] = {
+        {{"OK", "Cancel", "Beginning system test.", "text", AlertStyle::warning}, AlertResponse::alternateButton},
+        {{"Print", "Cancel", "Pattern elements outside of printable range.", "text"}, AlertResponse::alternateButton},
+        {{"Home", "Cancel", "The positioner needs to be homed.", "text"}, AlertResponse::alternateButton},
+        {{"Quit", "Cancel", "Quit while a print is running?", "text"}, AlertResponse::alternateButton},
+        {{"OK", std::nullopt, "Support Information", "text", AlertStyle::informational}, AlertResponse::defaultButton},
+    };
+    for (const auto& alert : alerts) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            SCOPED_TRACE(alert.content.messageText + " answered with key " + std::to_string(key));
+            QTimer::singleShot(0, [key] { typeWhenShown(key); });
+            EXPECT_EQ(presenter.runModalAlert(alert.content), alert.safe);
+        }
+    }
 }
 
 } // namespace

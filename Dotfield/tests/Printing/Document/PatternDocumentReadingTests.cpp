@@ -85,7 +85,7 @@ TEST_F(PatternDocumentReading, APatternBeyondEveryReachIsRefusedAndOneBeyondTheT
     EXPECT_EQ(reachable->document->patternWidthDescription(), "Width: 50000000 µm");
     const auto question = PatternDocument::outOfRangeAlert();
     EXPECT_EQ(question.defaultButtonTitle, "Print");
-    EXPECT_TRUE(question.enterChoosesAlternate) << "Enter cancels";
+    EXPECT_EQ(question.alternateButtonTitle, "Cancel") << "the safe answer, which Enter gives";
 }
 
 TEST_F(PatternDocumentReading, SizesAndScalesBeyondEveryIntegerTypeAreShownInDigits) {

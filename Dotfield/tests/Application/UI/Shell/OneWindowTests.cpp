@@ -32,6 +32,8 @@
 #include <QSize>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -70,8 +72,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The screens main() sets up begin with this many common sizes.
-constexpr qsizetype commonScreenSizes = 6;
+// The screens main() sets up begin with the common sizes, 1280 x 720 first.
+const std::vector<QSize> commonScreenSizes{{1280, 720}, {1920, 1080}, {640, 480}, {800, 600}, {1024, 768}, {1366, 768}};
 
 QScreen* screenOfSize(int width, int height) {
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -269,6 +271,27 @@ TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
     EXPECT_TRUE(small->availableGeometry().contains(window->frameGeometry()));
     EXPECT_TRUE(abortInSight(*window)) << "every panel docked";
     saveScreenshot(*window, "every-panel-1280x720");
+    // Each panel's tab shows its title whole, as the tab bar draws it.
+    QStringList tabs;
+    for (const QTabBar* bar : window->findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) {
+            continue;
+        }
+        for (int index = 0; index < bar->count(); ++index) {
+            QStyleOptionTab option;
+            option.initFrom(bar);
+            option.rect = bar->tabRect(index);
+            option.text = bar->tabText(index);
+            option.shape = bar->shape();
+            const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+            const QString shown = bar->fontMetrics().elidedText(option.text, bar->elideMode(), text.width(),
+                                                                Qt::TextShowMnemonic);
+            EXPECT_EQ(shown.toStdString(), option.text.toStdString()) << "the tab's title is cut";
+            EXPECT_TRUE(bar->rect().contains(option.rect)) << option.text.toStdString() << "'s tab is in sight";
+            tabs.append(option.text);
+        }
+    }
+    EXPECT_GE(tabs.size(), 10) << tabs.join(", ").toStdString();
 
     for (QDockWidget* panel : window->panels().docks()) {
         panel->setFloating(true);
@@ -406,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(SmallerScreens, DocumentOnAScreen, ::testing::Values(QS
 
 // On every screen, with every panel open, the window opens maximised (or at
 // its own size where that fits) with its top left on the screen and Abort in
-// sight; from 1280 x 720 up it fits the screen and is no smaller than its
+// sight; from 1024 x 720 up it fits the screen and is no smaller than its
 // layout needs (below, its layout keeps that size and runs off the screen's
 // edge). No button shows its text cut (the jog pad's captions were once cut
 // on an 800-pixel screen). The common sizes are saved as
@@ -422,7 +445,7 @@ TEST_F(OneWindow, OnEveryScreenSizeTheControlsKeepTheSizeTheyNeed) {
         window->move(screen->availableGeometry().topLeft());
         showMainWindowAsLeft(*window, *settings);
         QApplication::processEvents();
-        if (size.width() >= 1280 && size.height() >= 720) {
+        if (size.width() >= 1024 && size.height() >= 720) {
             EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()));
             EXPECT_GE(window->width(), window->minimumSizeHint().width());
             EXPECT_GE(window->height(), window->minimumSizeHint().height());
@@ -443,7 +466,7 @@ TEST_F(OneWindow, OnEveryScreenSizeTheControlsKeepTheSizeTheyNeed) {
             jogButtons += button->objectName().endsWith("LargeButton") || button->objectName().endsWith("SmallButton");
         }
         EXPECT_EQ(jogButtons, 12);
-        if (QGuiApplication::screens().indexOf(screen) < commonScreenSizes) {
+        if (std::find(commonScreenSizes.begin(), commonScreenSizes.end(), size) != commonScreenSizes.end()) {
             saveScreenshot(*window, "screen-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
         }
     }
@@ -607,6 +630,61 @@ TEST_F(OneWindow, PanelsDroppedAndMadeAgainWhileTheDevicesReportAreNeverReachedO
     saveScreenshot(*window, "panels-made-again");
 }
 
+// The motion test's entry asks before the test moves the robot, inside the
+// main window with the keyboard on the question; Enter and Escape, typed
+// there, each decline: no command moves the positioner and no test runs.
+TEST_F(OneWindow, EnterAndEscapeOnTheMotionTestsQuestionMoveNothing) {
+    launchOn(*QGuiApplication::primaryScreen());
+    ASSERT_TRUE(pumpUntil([this] { return abortButton(*window)->isEnabled(); }));
+    auto presenter = std::make_shared<QtAlertPresenter>();
+    auto sheet = std::make_shared<QuestionSheet>(*window, [this] { return window->questionArea(); });
+    sheet->keepUsable(window->abortStrip());
+    presenter->setQuestionSheet(sheet);
+    installAlertPresenter(presenter);
+    QAction* entry = window->menuBar()->findChild<QAction*>(motionTestEntry);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    const auto moves = [this] {
+        std::size_t count = 0;
+        for (const std::string& command : positionerCommands()) {
+            count += command.rfind("M ", 0) == 0 || command.rfind("H", 0) == 0;
+        }
+        return count;
+    };
+    const std::size_t movesBefore = moves();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = Dotfield::Testing::shownQuestion();
+            ASSERT_NE(box, nullptr);
+            asked = box->text();
+            EXPECT_EQ(box->window(), window.get()) << "asked inside the main window";
+            if (key == Qt::Key_Return) {
+                saveScreenshot(*window, "motion-test-question");
+            }
+            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            ASSERT_NE(focused, nullptr) << "the keyboard is on an answer";
+            EXPECT_EQ(focused->text(), QString("Cancel"));
+            QTest::keyClick(focused, key);
+            if (box->isVisible()) {
+                ADD_FAILURE() << "the key did not answer";
+                box->reject();
+            }
+        });
+        entry->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(asked, QString("Beginning system test."));
+        auto* start = window->findChild<QPushButton*>("startPerformanceTestingLoop");
+        ASSERT_NE(start, nullptr);
+        EXPECT_FALSE(start->isVisible()) << "the declined test's panel closes";
+        auto* cancel = window->findChild<QPushButton*>("cancelPerformanceTestingLoop");
+        EXPECT_FALSE(cancel->isEnabled()) << "no test runs";
+        EXPECT_EQ(moves(), movesBefore) << "nothing moved";
+    }
+    installAlertPresenter(alerts);
+}
+
 // An alert that only tells and the dispenser's state go to the main window's
 // messages, not to windows of their own: the alert is answered with its one
 // button at once, and Dismiss takes it away.
@@ -678,7 +756,7 @@ TEST_F(OneWindowAlone, TheLayoutIsSavedWithTheSettingsAndRestored) {
 // The screens, side by side: the common sizes, then sizes drawn from a fixed
 // seed between 640 x 480 and 1920 x 1080. 1280 x 720 comes first, the primary.
 int main(int argc, char** argv) {
-    std::vector<QSize> sizes{{1280, 720}, {1920, 1080}, {640, 480}, {800, 600}, {1024, 768}, {1366, 768}};
+    std::vector<QSize> sizes = commonScreenSizes;
     std::mt19937 random(20261214);
     for (int drawn = 0; drawn < 6; ++drawn) {
         sizes.emplace_back(std::uniform_int_distribution(640, 1920)(random),

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,94 @@ TEST(ProgramTests, OnTheSimulatedInstrumentItShowsItsMainWindowAndEndsWell) {
         const QColor elsewhere = meanAround(camera, centre + offset, 40);
         EXPECT_NEAR(elsewhere.green(), first.green(), 15) << "an even surface";
     }
+}
+
+namespace {
+
+// A screen of this size alone, for the offscreen platform.
+std::string screenOfSize(const fs::path& file, int width, int height) {
+    std::ofstream(file) << R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": )" << width
+                        << R"(, "height": )" << height << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return "QT_QPA_PLATFORM=offscreen:configfile=" + file.string();
+}
+
+// The lines of the text that start with the tag, each split at its tabs.
+std::vector<std::vector<std::string>> records(const std::string& text, const std::string& tag) {
+    std::vector<std::vector<std::string>> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) {
+            fields.push_back(field);
+        }
+        if (!fields.empty() && fields.front() == tag) {
+            found.push_back(fields);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Every panel opened and the Topography Map floated into the corner of a
+// 1920 x 1080 screen, then quit: the next run, on 1280 x 720 with the same
+// settings, opens every one of those panels again, and the floated one
+// whole on the smaller screen, beside a main window that fits it.
+TEST(ProgramTests, ARestartBringsBackEveryPanelLeftOpenOntoASmallerScreen) {
+    const fs::path home = testHome();
+    fs::remove_all(home / "config");
+    const fs::path report = home / "every-window.txt";
+    const ProgramRun first = runProgram(screenOfSize(home / "large.json", 1920, 1080),
+                                        "--open-every-window-and-quit " + report.string() + " -- --simulated-instrument",
+                                        DOTFIELD_HARNESS);
+    ASSERT_EQ(first.status, 0) << first.output;
+    std::ifstream reportFile(report);
+    std::stringstream reportText;
+    reportText << reportFile.rdbuf();
+    EXPECT_TRUE(records(reportText.str(), "skipped").empty()) << reportText.str();
+    const auto floated = records(reportText.str(), "floated");
+    ASSERT_EQ(floated.size(), 1u) << reportText.str();
+    ASSERT_EQ(floated.front().size(), 6u);
+    EXPECT_GT(std::stoi(floated.front()[2]) + std::stoi(floated.front()[4]), 1280) << "left beyond the smaller screen";
+    std::set<std::string> leftOpen;
+    for (const auto& record : records(reportText.str(), "open")) {
+        leftOpen.insert(record.at(1));
+    }
+    // Every Windows entry's and Preferences' (the calibration's closes
+    // itself once its calibration ends).
+    EXPECT_GE(leftOpen.size(), 12u) << reportText.str();
+
+    const std::string shot = std::string(DOTFIELD_SCREENSHOT_DIR) + "/dotfield-program-restarted-1280x720.png";
+    fs::remove(shot);
+    const ProgramRun second = runProgram(screenOfSize(home / "small.json", 1280, 720),
+                                         "--screenshot-and-quit " + shot + " -- --simulated-instrument",
+                                         DOTFIELD_HARNESS);
+    ASSERT_EQ(second.status, 0) << second.output;
+    std::set<std::string> open;
+    for (const auto& record : records(second.output, "open")) {
+        open.insert(record.at(1));
+    }
+    EXPECT_EQ(open, leftOpen) << second.output;
+    EXPECT_EQ(open.count("AutomatedTestingWindowControllerPanel"), 0u) << "the declined motion test stays closed";
+    const QRect screen(0, 0, 1280, 720);
+    std::set<std::string> shown;
+    for (const auto& record : records(second.output, "shown")) {
+        ASSERT_EQ(record.size(), 6u);
+        const QRect frame(std::stoi(record[2]), std::stoi(record[3]), std::stoi(record[4]), std::stoi(record[5]));
+        EXPECT_TRUE(screen.contains(frame)) << record[1] << " lies on the screen";
+        shown.insert(record[1]);
+    }
+    EXPECT_EQ(shown.count("MainWindow"), 1u) << second.output;
+    EXPECT_EQ(shown.count("TopographyMappingWindowControllerPanel"), 1u) << "floated again\n" << second.output;
+    const QImage main(QString::fromStdString(shot));
+    ASSERT_FALSE(main.isNull());
+    EXPECT_LE(main.width(), 1280);
+    EXPECT_LE(main.height(), 720);
+    const QImage panel(QString::fromStdString(std::string(DOTFIELD_SCREENSHOT_DIR) +
+                                              "/dotfield-program-restarted-1280x720-"
+                                              "TopographyMappingWindowControllerPanel.png"));
+    EXPECT_FALSE(panel.isNull()) << "the floated panel is drawn";
 }
 
 TEST(ProgramTests, ANamedSimulatedModelIsTheRobotTheProgramMakes) {
