@@ -21,6 +21,12 @@ using namespace std::chrono_literals;
 using VeltranePatterns::AxisFlags;
 using VeltranePatterns::Coordinate;
 
+// Every axis runs at the speed (µm/s) throughout.
+Coordinate travelAtSpeed(double speed, Clock::TimePoint from, Clock::TimePoint to) {
+    const double travel = speed * std::chrono::duration<double>(to - from).count();
+    return {travel, travel, travel};
+}
+
 struct Case {
     const char* what;
     // X readings in turn (µm); Y and Z stand at 0.
@@ -58,11 +64,10 @@ TEST(ConfirmedPosition, ReadingsOfAMovingAxisAgreeOnlyWithinItsTravelBetweenThem
                     return Coordinate{c.readings.at(next++), 0.0, 0.0};
                 },
             .axesMoving = [] { return AxisFlags{true, false, false}; },
-            .reach =
-                [&](Clock::Duration elapsed) {
-                    return reachAtSpeeds({c.speed, c.speed, c.speed}, elapsed, {c.oneCount, c.oneCount, c.oneCount});
-                },
-            .plausible = [](const Coordinate&) { return true; }};
+            .reach = [&](Clock::TimePoint from, Clock::TimePoint to) { return travelAtSpeed(c.speed, from, to); },
+            .oneCount = {c.oneCount, c.oneCount, c.oneCount},
+            .plausible = [](const Coordinate&) { return true; },
+            .statusAgreed = {}};
         if (c.believed) {
             EXPECT_EQ(confirmedPosition(checks, link).x, *c.believed);
         } else {
@@ -88,8 +93,10 @@ TEST(ConfirmedPosition, TheStatusAskedAfterTheSecondReadIsNotPartOfTheSpan) {
                 link.advance(500ms);
                 return AxisFlags{true, false, false};
             },
-        .reach = [](Clock::Duration elapsed) { return reachAtSpeeds({300000.0, 0.0, 0.0}, elapsed, {1.0, 1.0, 1.0}); },
-        .plausible = [](const Coordinate&) { return true; }};
+        .reach = [](Clock::TimePoint from, Clock::TimePoint to) { return travelAtSpeed(300000.0, from, to); },
+        .oneCount = {1.0, 1.0, 1.0},
+        .plausible = [](const Coordinate&) { return true; },
+        .statusAgreed = {}};
     // 12,002 µm in 40 ms of reads at 300 mm/s: one µm too far, whatever the
     // status took. The third reading agrees with the second.
     EXPECT_EQ(confirmedPosition(checks, link).x, 62002.0);
