@@ -417,7 +417,6 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
             rule.settle();
             under.clock().advance(std::chrono::milliseconds(rule.below(20)));
         }
-        std::cerr << "TIMING " << phase.name << " wall " << std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() << " world " << std::chrono::duration<double>(under.worldTime() - worldStart).count() << " refused " << refused << "/" << disturbed << "\n";
         // A disturbed question is mostly answered all the same.
         EXPECT_LE(refused, disturbed / 4) << refused << " of " << disturbed << " disturbed questions refused";
     }
