@@ -1,11 +1,12 @@
 // The rule for every position the robot believes, on every model, under
 // changed bytes on the line:
 //
-//  - standing (after a move at any speed, the robot having seen the axes
-//    stand): a reading is the axes' true position. Every pair of one changed
+//  - standing (after a move at any speed that ended while the robot asked
+//    nothing): a reading is the axes' true position. Every pair of one changed
 //    byte in a position reply and one in a status reply, at every offset of
-//    every reply of the question, each with a mask drawn from every value
-//    0x01 to 0xFF (each mask used on each side), is answered truly or
+//    every reply of the question, each with a mask drawn from every change
+//    of a reply byte into another of its kind (each used on each side, with
+//    and without the Desktop's last-byte flag), is answered truly or
 //    refused; so are the status questions themselves (which axes move,
 //    whether homing is needed) with the status byte changed;
 //  - moving (at cruise, on a slow ramp, and through a reversal, with the
@@ -27,6 +28,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,8 @@ class Cycle {
         std::iota(values_.begin(), values_.end(), first);
         next_ = values_.size();
     }
+    Cycle(std::vector<std::size_t> values, std::mt19937& random)
+        : values_(std::move(values)), random_(random), next_(values_.size()) {}
     std::size_t size() const { return values_.size(); }
     std::size_t next() {
         if (next_ == values_.size()) {
@@ -203,6 +207,28 @@ class Cycle {
     std::mt19937& random_;
     std::size_t next_;
 };
+
+// Every change of one byte of a reply into another byte of the same kind
+// (of a position: digits, signs, decimal points, separators, spaces, line
+// ends; of a status: digits, status letters, separators, line ends), as the
+// mask that makes it, also with the Desktop's last-byte flag changed: the
+// changes a strict reading cannot refuse by the byte alone.
+std::vector<std::size_t> masksWithin(std::string_view alphabet) {
+    std::vector<std::size_t> masks;
+    for (const char a : alphabet) {
+        for (const char b : alphabet) {
+            const auto mask = static_cast<std::size_t>(static_cast<std::uint8_t>(a ^ b));
+            for (const std::size_t changed : {mask, mask | 0x80u}) {
+                if (changed != 0 && std::find(masks.begin(), masks.end(), changed) == masks.end()) {
+                    masks.push_back(changed);
+                }
+            }
+        }
+    }
+    return masks;
+}
+const std::string_view positionBytes = "0123456789-+./: \r\n";
+const std::string_view statusBytes = "0123456789PRUIE$: \r";
 
 // A refusal must not be taken for a lost robot, an obstruction or a lost home.
 void expectRefusedAsGarbled(const RoboticsError& error, const std::string& where) {
@@ -220,13 +246,28 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
     PositionerUnderNoise& under = rule.under();
     const PositionerCase& link = rule.link();
 
-    // Standing after a move at a speed drawn from the slowest to the fastest.
+    // Standing after a move of X and Y at a speed drawn from the slowest to
+    // the fastest, that ended with the world's time while the robot asked
+    // nothing: it has not seen the axes stand, as after an abort.
     const double fastest = std::min(under.robot().speedLimits().maximumVelocity.x, 300000.0);
-    const double speed = 100.0 + static_cast<double>(rule.below(1000)) / 999.0 * (fastest - 100.0);
-    under.startMoveTo({20000.0 + static_cast<double>(rule.below(4000)), 30000.0, 20000.0}, speed, std::nullopt,
-                      false);
-    under.waitUntilStanding();
-    const Coordinate truth = under.worldPosition() + rule.offset();
+    bool outwards = true;
+    const auto standAfterAMove = [&] {
+        // Half of them at the top speed, the rest at any speed down to the
+        // slowest; each at most some 2 s long, 1 to 60 mm.
+        const double speed = rule.chance(0.5) ? fastest
+                                              : 100.0 * std::pow(fastest / 100.0,
+                                                                 static_cast<double>(rule.below(1001)) / 1000.0);
+        const double length = std::clamp(speed * 2.0, 1000.0, 20000.0 + static_cast<double>(rule.below(40000)));
+        const double step = outwards ? length : -length;
+        outwards = !outwards;
+        const Coordinate here = under.worldPosition() + rule.offset();
+        under.startMoveTo({here.x + step, here.y + step, here.z}, speed, std::nullopt, false);
+        while (under.anyAxisMoves()) {
+            under.clock().advance(1s);
+        }
+        return under.worldPosition() + rule.offset();
+    };
+    Coordinate truth = standAfterAMove();
 
     const std::size_t p = rule.positionReplies();
     const std::size_t s = rule.statusReplies();
@@ -237,10 +278,11 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
     // two status reads; every mask on each side.
     Cycle positionSlots(0, 2 * p * bytes - 1, rule.random());
     Cycle statusSlots(0, 2 * s * bytes - 1, rule.random());
-    Cycle positionMasks(1, 255, rule.random());
-    Cycle statusMasks(1, 255, rule.random());
+    Cycle positionMasks(masksWithin(positionBytes), rule.random());
+    Cycle statusMasks(masksWithin(statusBytes), rule.random());
 
     const auto askPosition = [&](std::size_t positionSlot, std::size_t statusSlot) {
+        truth = standAfterAMove();
         const auto positionMask = static_cast<std::uint8_t>(positionMasks.next());
         const auto statusMask = static_cast<std::uint8_t>(statusMasks.next());
         const std::string pair = "position reply " + std::to_string(positionSlot / bytes) + " byte " +
@@ -289,8 +331,10 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
     };
 
     // Pairs of a position slot and a status slot, each drawn in turn from
-    // its cycle, until every slot and every mask came on each side.
-    const std::size_t pairs = std::max({positionSlots.size(), statusSlots.size(), positionMasks.size()});
+    // its cycle, until every slot and every mask came on each side (and at
+    // least 400 pairs).
+    const std::size_t pairs = std::max({positionSlots.size(), statusSlots.size(), positionMasks.size(),
+                                        statusMasks.size(), std::size_t{400}});
     for (std::size_t i = 0; i < pairs && !HasFatalFailure(); ++i) {
         askPosition(positionSlots.next(), statusSlots.next());
     }
@@ -300,7 +344,7 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
         askStatuses(alone.next());
     }
     // And the honest reading afterwards is the truth.
-    EXPECT_EQ(under.read(), truth);
+    EXPECT_EQ(under.read(), standAfterAMove());
 }
 
 // How a moving phase drives the axes.
