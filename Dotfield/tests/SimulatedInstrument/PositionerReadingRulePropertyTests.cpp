@@ -281,10 +281,11 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
     Cycle positionMasks(masksWithin(positionBytes), rule.random());
     Cycle statusMasks(masksWithin(statusBytes), rule.random());
 
-    const auto askPosition = [&](std::size_t positionSlot, std::size_t statusSlot) {
+    const auto askPosition = [&](std::size_t positionSlot, std::size_t positionChange, std::size_t statusSlot,
+                                 std::size_t statusChange) {
         truth = standAfterAMove();
-        const auto positionMask = static_cast<std::uint8_t>(positionMasks.next());
-        const auto statusMask = static_cast<std::uint8_t>(statusMasks.next());
+        const auto positionMask = static_cast<std::uint8_t>(positionChange);
+        const auto statusMask = static_cast<std::uint8_t>(statusChange);
         const std::string pair = "position reply " + std::to_string(positionSlot / bytes) + " byte " +
                                  std::to_string(positionSlot % bytes) + " ^" + std::to_string(positionMask) +
                                  ", status reply " + std::to_string(statusSlot / bytes) + " byte " +
@@ -336,7 +337,30 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
     const std::size_t pairs = std::max({positionSlots.size(), statusSlots.size(), positionMasks.size(),
                                         statusMasks.size(), std::size_t{400}});
     for (std::size_t i = 0; i < pairs && !HasFatalFailure(); ++i) {
-        askPosition(positionSlots.next(), statusSlots.next());
+        askPosition(positionSlots.next(), positionMasks.next(), statusSlots.next(), statusMasks.next());
+    }
+    // Every change of the first status read (each offset, each mask), with
+    // a digit of the second position read changed into another digit: the
+    // pairs in which a status read as "moving" would lend a standing axis a
+    // reach, and the changed reading be believed. Drawn from when there are
+    // more than 600.
+    std::vector<std::pair<std::size_t, std::size_t>> statusChanges;
+    for (std::size_t slot = 0; slot < s * bytes; ++slot) {
+        for (const std::size_t mask : masksWithin(statusBytes)) {
+            statusChanges.emplace_back(slot, mask);
+        }
+    }
+    std::shuffle(statusChanges.begin(), statusChanges.end(), rule.random());
+    statusChanges.resize(std::min<std::size_t>(statusChanges.size(), 600));
+    std::vector<std::size_t> digitChanges = masksWithin("0123456789");
+    digitChanges.erase(std::remove_if(digitChanges.begin(), digitChanges.end(),
+                                      [](std::size_t mask) { return mask >= 0x80; }),
+                       digitChanges.end());
+    for (const auto& [slot, mask] : statusChanges) {
+        if (HasFatalFailure()) {
+            break;
+        }
+        askPosition(p * bytes + rule.below(p * bytes), digitChanges[rule.below(digitChanges.size())], slot, mask);
     }
     // The status questions alone, every status slot and mask.
     Cycle alone(0, 2 * s * bytes - 1, rule.random());
