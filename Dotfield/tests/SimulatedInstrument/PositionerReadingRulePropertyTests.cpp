@@ -415,6 +415,14 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
             outwards = !outwards;
         };
         const int questions = static_cast<int>(phase.questions * link.questionShare);
+        // The phase starts with the axes standing, as the robot has seen.
+        while (under.anyAxisMoves()) {
+            under.clock().advance(100ms);
+        }
+        under.waitUntilStanding();
+        for (AxisAllowance& axis : allowance) {
+            axis.stood(under.worldTime());
+        }
         for (int question = 0; question < questions && !HasFatalFailure(); ++question) {
             if (!under.anyAxisMoves()) {
                 // The robot sees the axes stand before the next move.
@@ -467,11 +475,13 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
                     const double low = std::min(component(before, axis), component(after, axis));
                     const double high = std::max(component(before, axis), component(after, axis));
                     const double travel = axis < 2 ? allowance[axis].travel(askedAt, answeredAt) : 0.0;
+                    ASSERT_FALSE(std::isnan(travel));
                     const double tolerance = travel > 0.0 ? travel + link.step[axis] : 0.51 * link.step[axis];
                     const double value = component(reading, axis);
                     EXPECT_TRUE(value >= low - tolerance && value <= high + tolerance)
                         << what << ": axis " << axis << " read " << value << " while it ran from " << low << " to "
-                        << high << "; the rule allows " << tolerance;
+                        << high << " in " << std::chrono::duration<double>(answeredAt - askedAt).count()
+                        << " s; the rule allows " << tolerance;
                 }
             } catch (const RoboticsError& error) {
                 expectRefusedAsGarbled(error, what);
