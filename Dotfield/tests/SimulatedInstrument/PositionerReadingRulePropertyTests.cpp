@@ -8,7 +8,8 @@
 //    of a reply byte into another of its kind (each used on each side, with
 //    and without the Desktop's last-byte flag), is answered truly or
 //    refused; so are the status questions themselves (which axes move,
-//    whether homing is needed) with the status byte changed;
+//    whether homing is needed) with each byte of a status read changed by
+//    each such mask;
 //  - moving (at cruise, on a slow ramp, and through a reversal, with the
 //    second read late by 5 to 150 ms): a reading lies off the axis's true
 //    track by no more than the axis can travel during the question, as its
@@ -306,8 +307,8 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
         }
         rule.settle();
     };
-    const auto askStatuses = [&](std::size_t statusSlot) {
-        const auto mask = static_cast<std::uint8_t>(statusMasks.next());
+    const auto askStatuses = [&](std::size_t statusSlot, std::size_t statusChange) {
+        const auto mask = static_cast<std::uint8_t>(statusChange);
         const std::string changed = "status reply " + std::to_string(statusSlot / bytes) + " byte " +
                                     std::to_string(statusSlot % bytes) + " ^" + std::to_string(mask);
         rule.queue({{statusSlot / bytes, ReplyFault::corrupt(statusSlot % bytes, mask)}});
@@ -362,10 +363,12 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
         }
         askPosition(p * bytes + rule.below(p * bytes), digitChanges[rule.below(digitChanges.size())], slot, mask);
     }
-    // The status questions alone, every status slot and mask.
-    Cycle alone(0, 2 * s * bytes - 1, rule.random());
-    for (std::size_t i = 0; i < std::max(alone.size(), statusMasks.size()) && !HasFatalFailure(); ++i) {
-        askStatuses(alone.next());
+    // The status questions alone: every offset of the first status read
+    // with every mask.
+    for (std::size_t slot = 0; slot < s * bytes && !HasFatalFailure(); ++slot) {
+        for (const std::size_t mask : masksWithin(statusBytes)) {
+            askStatuses(slot, mask);
+        }
     }
     // And the honest reading afterwards is the truth.
     EXPECT_EQ(under.read(), standAfterAMove());
@@ -390,6 +393,7 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
     const std::size_t s = rule.statusReplies();
 
     const double fastest = std::min(robot.speedLimits().maximumVelocity.x, 300000.0);
+    const std::vector<std::size_t> positionChanges = masksWithin(positionBytes);
     const std::vector<MovingPhase> phases{{"at cruise", false, false, 160},
                                           {"on a slow ramp", true, false, 140},
                                           {"through reversals", false, true, 160}};
@@ -444,7 +448,10 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
             if (noisy) {
                 const std::size_t reply = rule.below(2 * p);
                 const std::size_t byte = rule.below(link.longestReply);
-                const auto mask = static_cast<std::uint8_t>(1 + rule.below(255));
+                // Mostly a byte changed into another of a position's kind (a
+                // reading that still reads as one), else into any other.
+                const auto mask = static_cast<std::uint8_t>(
+                    rule.chance(0.75) ? positionChanges[rule.below(positionChanges.size())] : 1 + rule.below(255));
                 faults.push_back({reply, ReplyFault::corrupt(byte, mask)});
                 what += ": position reply " + std::to_string(reply) + " byte " + std::to_string(byte) + " ^" +
                         std::to_string(mask);
