@@ -1,7 +1,6 @@
 #include "Dotfield/Robotics/ConfirmedPosition.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -23,24 +22,20 @@ std::string describe(const Coordinate& position) {
            Zovudidova::formatFixed(position.z, 3) + ")";
 }
 
-// Every axis on which the readings differ moves, and by no more than its reach.
-bool agreeInMotion(const Coordinate& first, const Coordinate& second, const AxisFlags& moving,
-                   const Coordinate& reach) {
-    const auto axisAgrees = [](double a, double b, bool moves, double farthest) {
-        return a == b || (moves && std::fabs(b - a) <= farthest);
+// Each axis lies within what it may differ by: nothing standing (two
+// readings of a standing axis are the same count), its reach and one count
+// moving.
+bool agree(const Coordinate& first, const Coordinate& second, const AxisFlags& moving, const Coordinate& reach,
+           const Coordinate& oneCount) {
+    const auto axisAgrees = [](double a, double b, bool moves, double farthest, double count) {
+        return a == b || (moves && std::fabs(b - a) <= farthest + std::fabs(count));
     };
-    return axisAgrees(first.x, second.x, moving.x, reach.x) && axisAgrees(first.y, second.y, moving.y, reach.y) &&
-           axisAgrees(first.z, second.z, moving.z, reach.z);
+    return axisAgrees(first.x, second.x, moving.x, reach.x, oneCount.x) &&
+           axisAgrees(first.y, second.y, moving.y, reach.y, oneCount.y) &&
+           axisAgrees(first.z, second.z, moving.z, reach.z, oneCount.z);
 }
 
 } // namespace
-
-Coordinate reachAtSpeeds(const AxisValues& speeds, Clock::Duration elapsed, const Coordinate& oneCount) {
-    const double seconds = std::chrono::duration<double>(std::max(elapsed, Clock::Duration::zero())).count();
-    return {std::fabs(speeds.x) * seconds + std::fabs(oneCount.x),
-            std::fabs(speeds.y) * seconds + std::fabs(oneCount.y),
-            std::fabs(speeds.z) * seconds + std::fabs(oneCount.z)};
-}
 
 Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& linkClock) {
     std::optional<Coordinate> previous;
@@ -62,8 +57,11 @@ Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& link
                 if (reading == *previous) {
                     return reading;
                 }
-                const AxisFlags moving = checks.axesMoving();
-                if (agreeInMotion(*previous, reading, moving, checks.reach(end - previousStart))) {
+                const AxisFlags moving = agreedReading(checks.axesMoving, "axis status");
+                if (checks.statusAgreed) {
+                    checks.statusAgreed(moving, linkClock.now());
+                }
+                if (agree(*previous, reading, moving, checks.reach(previousStart, end), checks.oneCount)) {
                     return reading;
                 }
                 Diagnostics::printWithContext("Position readings that disagree: " + describe(*previous) +

@@ -9,18 +9,22 @@
 //    garbled (Robot::isPlausiblePosition);
 //  - a reading is taken when the next one agrees with it exactly, which is
 //    what two reads of standing axes do;
-//  - two readings that differ are taken only when the status of every axis
-//    that differs says it moves, and it differs by no more than the axis can
-//    travel, at the speed it was last given, between the start of the first
-//    read and the end of the second on the link's own clock, plus one count
-//    of its controller (each reading rounds the axis to a whole count). The
-//    axis was where a reading says at some moment inside that read, so
-//    nothing more is allowed: the reads' own line time is inside the span;
+//  - two readings that differ are weighed axis by axis against the axes'
+//    status, read as two status reads in a row agree on it (AgreedReading.hpp):
+//    an axis that stands must read the same count twice (within one count:
+//    exactly), with no allowance for speed; an axis that moves may differ
+//    by no more than it can travel (AxisTravel.hpp) between the start of the
+//    first read and the end of the second on the link's own clock, plus one
+//    count. The axis was where a reading says at some moment inside that
+//    read, so nothing more is allowed: the reads' own line time is inside the
+//    span, and a read that comes late lends only what the axis can travel in
+//    that time, which its move bounds;
 //  - a refused reply or reading is dropped (the line settled by the reader)
 //    and the position read again, at most mostPositionReads times.
 //
-// What no check can reveal: the same wrong digits twice in a row, or, while
-// an axis moves, a wrong reading within its reach of the one before.
+// What no check can reveal: the same wrong digits twice in a row; two
+// statuses garbled alike; while an axis moves, a wrong reading within its
+// reach of the one before.
 //
 // A controller that answered nothing at all to the first read has stopped
 // answering: that error ends the confirmation at once. A silence after the
@@ -29,7 +33,6 @@
 
 #include <functional>
 
-#include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 #include "Dotfield/Platform/Clock.hpp"
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
 
@@ -40,20 +43,19 @@ inline constexpr int mostPositionReads = 5;
 struct PositionReadChecks {
     // One reading of the position (µm). Throws CommunicationsError.
     std::function<VeltranePatterns::Coordinate()> read;
-    // Which axes the controllers say move now; asked only when two
-    // readings differ. Throws CommunicationsError.
+    // One read of every axis's status: which axes the controllers say move
+    // now. Asked only when two readings differ, and agreed before it counts.
+    // Throws CommunicationsError.
     std::function<VeltranePatterns::AxisFlags()> axesMoving;
-    // How far apart (µm) two readings of each axis may lie when the first
-    // read began the time given before the second one ended.
-    std::function<VeltranePatterns::Coordinate(Clock::Duration)> reach;
+    // How far (µm) each axis can travel from the first time to the second.
+    std::function<VeltranePatterns::Coordinate(Clock::TimePoint, Clock::TimePoint)> reach;
+    // The step (µm) in which each axis's controller reports it.
+    VeltranePatterns::Coordinate oneCount;
     // Whether a reading can be a position of the axes at all.
     std::function<bool(const VeltranePatterns::Coordinate&)> plausible;
+    // Told the agreed status and the time its reads ended; may be empty.
+    std::function<void(const VeltranePatterns::AxisFlags&, Clock::TimePoint)> statusAgreed;
 };
-
-// How far axes running at these speeds (µm/s) travel in the time, plus one
-// count (µm) of each axis's controller.
-VeltranePatterns::Coordinate reachAtSpeeds(const AxisValues& speeds, Clock::Duration elapsed,
-                                           const VeltranePatterns::Coordinate& oneCount);
 
 // The confirmed position, the reads timed on the link's clock. Throws the
 // CommunicationsError of the last failed read, or corruptedResponse when the

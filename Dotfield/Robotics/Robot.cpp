@@ -6,7 +6,7 @@
 
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Platform/Log.hpp"
-#include "Dotfield/Robotics/ConfirmedPosition.hpp"
+#include "Dotfield/Robotics/ReadingConfirmation.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 
@@ -118,6 +118,8 @@ void Robot::readSettings() {
     patternPrintingVelocities_ = printingVelocities;
     patternPrintingAccelerations_ = printingAccelerations;
     safePickupHeight_ = safeHeight;
+    const AxisValues fastest = speedLimits().maximumVelocity;
+    readings_ = std::make_unique<ReadingConfirmation>(Coordinate{fastest.x, fastest.y, fastest.z});
 }
 
 // ---- Model constants -------------------------------------------------------------
@@ -291,18 +293,38 @@ bool Robot::isPlausiblePosition(const Coordinate& reading) const {
            plausible(reading.z, minimum.z, maximum.z, offset.z);
 }
 
-Coordinate Robot::confirmedReading(const std::function<Coordinate()>& read,
-                                   const std::function<AxisFlags()>& axesMoving, const AxisValues& speeds,
-                                   const Coordinate& oneCount) const {
+const Clock& Robot::linkClock() const {
     // The time between the reads is the link's: the time its bytes, and so
     // the controllers' readings, were taken in.
     const std::shared_ptr<SerialPort> port = serialPort();
-    return confirmedPosition(
+    return port ? *port->timing().clock : *clock_;
+}
+
+Coordinate Robot::positionCount() const {
+    stopProgram("positionCount needs to be overridden");
+}
+
+Coordinate Robot::confirmedReading(const std::function<Coordinate()>& read,
+                                   const std::function<AxisFlags()>& axesMoving) {
+    const std::shared_ptr<SerialPort> port = serialPort();
+    return readings_->confirmedPosition(
         {.read = read,
          .axesMoving = axesMoving,
-         .reach = [&](Clock::Duration elapsed) { return reachAtSpeeds(speeds, elapsed, oneCount); },
+         .oneCount = positionCount(),
          .plausible = [this](const Coordinate& reading) { return isPlausiblePosition(reading); }},
         port ? *port->timing().clock : *clock_);
+}
+
+void Robot::noteMoveGiven(MotorPosition motor, double target, double velocity, double acceleration) {
+    const Coordinate count = positionCount();
+    const double oneCount = motor == MotorPosition::xMotor   ? count.x
+                            : motor == MotorPosition::yMotor ? count.y
+                                                             : count.z;
+    readings_->moveGiven(motor, linkClock().now(), target, velocity, acceleration, oneCount);
+}
+
+void Robot::noteMotionOfUnknownSpeed(MotorPosition motor) {
+    readings_->motionOfUnknownSpeed(motor, linkClock().now());
 }
 
 Coordinate Robot::limitedToTravel(const Coordinate& target) const {

@@ -46,6 +46,7 @@
 
 namespace Dotfield {
 
+class ReadingConfirmation;
 class SurfaceTopographyMap;
 class TunableValues;
 
@@ -289,15 +290,26 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
 
   protected:
     const std::shared_ptr<Clock>& clock() const { return clock_; }
-    // The position confirmed by a second reading (ConfirmedPosition.hpp), a
-    // plausible one (isPlausiblePosition): `read` gives one reading (µm),
-    // `axesMoving` the axes the controllers say run, `speeds` how fast they
-    // run (µm/s) and `oneCount` the step (µm) in which each axis's
-    // controller reports it. The reads are timed on the link's clock.
-    // Throws CommunicationsError.
+    // ---- Readings (ReadingConfirmation.hpp) ---------------------------------------------
+
+    // The position confirmed from the model's queries, as every model's
+    // readings are: `read` gives one reading (µm), `axesMoving` one read of
+    // every axis's status (true: it moves); neither confirms anything itself.
+    // A plausible reading (isPlausiblePosition), and each axis within one
+    // count (positionCount) standing, within what it can travel from the moves
+    // it was given moving. The reads are timed on the link's clock. Throws
+    // CommunicationsError.
     Coordinate confirmedReading(const std::function<Coordinate()>& read,
-                                const std::function<AxisFlags()>& axesMoving, const AxisValues& speeds,
-                                const Coordinate& oneCount) const;
+                                const std::function<AxisFlags()>& axesMoving);
+    // The step (µm) in which each axis's controller reports its position.
+    virtual Coordinate positionCount() const;
+    // A move the model gives an axis now: to `target` (µm, in the frame of
+    // its readings) at `velocity` (µm/s) and `acceleration` (µm/s²; infinity
+    // when not known).
+    void noteMoveGiven(MotorPosition motor, double target, double velocity, double acceleration);
+    // A motion the model starts whose speed it cannot tell (a homing): the
+    // axis may run as fast as the model's speed limits allow.
+    void noteMotionOfUnknownSpeed(MotorPosition motor);
     // What a wait does when it finds movementAborted set (the caller has
     // cleared it): halts, reads the position back, stores and publishes it,
     // and throws abortedDuringMove logged under the function's name. An error
@@ -317,6 +329,8 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
 
     // The second phase of construction, through the finished model.
     void readSettings();
+    // The clock the link's bytes, and so the controllers' readings, are timed on.
+    const Clock& linkClock() const;
     // Commands the X and Y legs of a move: one command for both, or the one axis.
     void commandXY(const AxisFlags& axes, double xTarget, double yTarget);
     // Refuses, with RoboticsError.abortedDuringMove, a target (or travel height)
@@ -328,6 +342,8 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     const std::shared_ptr<Clock> clock_;
     const double lengthOfArcSegmentInMicrons_ = 50.0;
     Coordinate offsetFromHomePositionToLimit_;
+    // Made with the settings, from the model's speed limits.
+    std::unique_ptr<ReadingConfirmation> readings_;
 
     std::atomic<bool> movementAborted_{false};
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Robotics/ReadingConfirmation.hpp"
 #include "Dotfield/Robotics/Robot.hpp"
 #include "Diagnostics/DiagnosticHooks.hpp"
 
@@ -142,6 +143,15 @@ void Robot::waitForMovementToFinishOnAxes(bool x, bool y, bool z, bool isHoming,
         }
         // An axis reported stopped is not asked again.
         const AxisFlags answer = pollAxesMoving(moving.x, moving.y, moving.z, isHoming);
+        // A standing answer is an agreed one: the axis stands from now until
+        // its next move, which the readings of its position rely on.
+        const bool asked[] = {moving.x, moving.y, moving.z};
+        const bool runs[] = {answer.x, answer.y, answer.z};
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (asked[i] && !runs[i]) {
+                readings_->stood(xyzMotors[i], linkClock().now());
+            }
+        }
         moving = {moving.x && answer.x, moving.y && answer.y, moving.z && answer.z};
     } while (anyAxis(moving));
 }

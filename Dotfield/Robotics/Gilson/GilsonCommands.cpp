@@ -1,5 +1,7 @@
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
 
+#include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Instrument/Errors/CommunicationsError.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialCommunication.hpp"
 #include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
@@ -232,7 +235,18 @@ std::string sendGilsonImmediateCommand(std::string_view command, SerialPort& ser
         if (reply.size() >= longestGilsonImmediateReply) {
             throw logAndReturnError(CommunicationsError::corruptedResponse({}, reply));
         }
-        const std::uint8_t next = acknowledgedReplyByte(serialPort);
+        std::uint8_t next = 0;
+        try {
+            next = acknowledgedReplyByte(serialPort);
+        } catch (const CommunicationsError& error) {
+            // The controller answered with the reply's first bytes: nothing
+            // after them is a reply whose last byte lost its end flag on the
+            // line, not a controller that stopped answering.
+            if (answeredNothing(error)) {
+                throw logAndReturnError(CommunicationsError::corruptedResponse({}, reply));
+            }
+            throw;
+        }
         if (next > lastByteFlag) {
             reply.push_back(static_cast<std::uint8_t>(next & ~lastByteFlag));
             break;

@@ -98,11 +98,11 @@ class DropwrightDesktop : public Robot {
     // Waits until the controller reports every axis standing, twice in a
     // row; never throws.
     void haltMovement() override;
-    // X and Y, then Z, read strictly and confirmed by a second reading
-    // (ConfirmedPosition.hpp): exactly alike, or, for axes the status says
-    // run, within what they can travel between the reads at the speed last
-    // sent, never above topSpeed. Less the corrections of the last moves.
+    // X and Y, then Z, read strictly and confirmed by the robot's readings
+    // (ReadingConfirmation.hpp). Less the corrections of the last moves.
     Coordinate readCurrentPosition() override;
+    // The controller reports whole µm (millimetres with three decimals).
+    Coordinate positionCount() const override { return {1.0, 1.0, 1.0}; }
     // All three axes from one "M" query (queryAxisStatus); the arguments are
     // not used. The reply is taken as two in a row agree on it
     // (AgreedReading.hpp), so a garbled letter never stops a wait or reads
@@ -195,8 +195,6 @@ class DropwrightDesktop : public Robot {
     void storeLastMoveCorrection(const AxisValues& record);
     // The polls of the halt, homing and take-up waits.
     void waitForAxesToStand(bool isHoming);
-    // The speeds (µm/s) the axes run at, for the reach of a position reading.
-    AxisValues readingSpeeds() const;
     // The "M" status: exactly three letters of P, R, U, I and E, asked once
     // more when the reply is anything else. Throws CommunicationsError.
     std::string queryAxisStatus();
@@ -204,8 +202,8 @@ class DropwrightDesktop : public Robot {
     // one reply in which every axis of runningTakenAlone runs (nothing to
     // act on in it). Throws RoboticsError.
     AxisFlags axesMoving(bool isHoming, std::optional<AxisFlags> runningTakenAlone);
-    // The axes the "M" status says run (a homing too). Throws CommunicationsError.
-    AxisFlags axesMovingByStatus();
+    // The axes one "M" status says run (a homing too). Throws CommunicationsError.
+    AxisFlags axesMovingOnce();
     // The controller's position less the corrections of the last moves (µm),
     // confirmed. Throws CommunicationsError.
     Coordinate confirmedPosition();
@@ -213,8 +211,10 @@ class DropwrightDesktop : public Robot {
     std::pair<double, double> agreedXYPosition();
     // Forgets every target sent (a halt, homing, a failed send).
     void forgetSentTargets();
-    // Sends the move command that carries these speeds (µm/s) and keeps them.
-    void sendMove(const std::string& command, const AxisValues& speeds, SerialPort& port);
+    // Sends the move command that carries these speeds (µm/s) and tells the
+    // readings of the axes it moves and their targets (mm, as sent).
+    void sendMove(const std::string& command, const AxisValues& speeds, const AxisFlags& moves,
+                  const Coordinate& targets, SerialPort& port);
 
     const std::shared_ptr<Sleeper> sleeper_;
 
@@ -230,8 +230,8 @@ class DropwrightDesktop : public Robot {
     // The X and Y targets (mm, as sent) of the last move command of X and Y,
     // while the axes are known to be there or on their way.
     std::array<std::optional<double>, 2> sentXYCommandTargets_{};
-    // The speeds (µm/s) the last move command was sent with.
-    std::optional<AxisValues> commandedSpeeds_;
+    // The accelerations (µm/s²) the controller was last given, once any was.
+    std::optional<AxisValues> sentAccelerations_;
     // The dead band's reference for the axis: its last target, else where
     // the robot stands (mm).
     double deadBandReference(MotorPosition motor) const;

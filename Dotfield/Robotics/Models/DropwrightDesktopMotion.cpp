@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -135,7 +136,8 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
     const AxisValues velocities = currentVelocities();
     try {
         if (motor == MotorPosition::zMotor) {
-            sendMove(gilsonMoveZCommand(target, velocities.z), velocities, port);
+            sendMove(gilsonMoveZCommand(target, velocities.z), velocities, {false, false, true}, {0.0, 0.0, target},
+                     port);
         } else {
             // The controller moves X and Y only together: the other axis goes
             // on to the target it was last sent to while it is on its way
@@ -146,7 +148,8 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
                 (movesX ? xy.second : xy.first) = *otherTarget;
             }
             (movesX ? xy.first : xy.second) = target;
-            sendMove(gilsonMoveXYCommand(xy.first, velocities.x, xy.second, velocities.y), velocities, port);
+            sendMove(gilsonMoveXYCommand(xy.first, velocities.x, xy.second, velocities.y), velocities,
+                     {true, true, false}, {xy.first, xy.second, 0.0}, port);
             sentXYCommandTargets_ = {xy.first, xy.second};
         }
     } catch (const CommunicationsError& error) {
@@ -190,7 +193,8 @@ void DropwrightDesktop::moveXandYMotorsToPositionAccountingForBacklash(std::pair
     requireSendableTarget(y);
     const AxisValues velocities = currentVelocities();
     try {
-        sendMove(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), velocities, port);
+        sendMove(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), velocities, {true, true, false}, {x, y, 0.0},
+                 port);
         sentXYCommandTargets_ = {x, y};
     } catch (const CommunicationsError& error) {
         forgetSentTargets();
@@ -206,21 +210,28 @@ void DropwrightDesktop::forgetSentTargets() {
     sentXYCommandTargets_ = {};
 }
 
-void DropwrightDesktop::sendMove(const std::string& command, const AxisValues& speeds, SerialPort& port) {
+void DropwrightDesktop::sendMove(const std::string& command, const AxisValues& speeds, const AxisFlags& moves,
+                                 const Coordinate& targets, SerialPort& port) {
+    // Told before the command goes: the axes start no earlier. Each runs at
+    // the speed the command carries, never above topSpeed; the targets in
+    // the readings' frame, less the corrections of the last moves.
+    const Coordinate corrections = axisCoordinate(backlashCorrectionForLastMove());
+    constexpr double unknown = std::numeric_limits<double>::infinity();
+    const AxisValues accelerations = sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown});
+    const auto note = [&](MotorPosition motor, bool moved, double speed, double target, double correction,
+                          double acceleration) {
+        if (moved) {
+            noteMoveGiven(motor, target * 1000.0 - correction, std::min(gilsonAttainedSpeed(speed), topSpeed),
+                          acceleration);
+        }
+    };
+    note(MotorPosition::xMotor, moves.x, speeds.x, targets.x, corrections.x, accelerations.x);
+    note(MotorPosition::yMotor, moves.y, speeds.y, targets.y, corrections.y, accelerations.y);
+    note(MotorPosition::zMotor, moves.z, speeds.z, targets.z, corrections.z, accelerations.z);
     sendGilsonBufferedCommand(command, port);
-    commandedSpeeds_ = AxisValues{gilsonAttainedSpeed(speeds.x), gilsonAttainedSpeed(speeds.y),
-                                  gilsonAttainedSpeed(speeds.z)};
 }
 
 // ---- Position and status ------------------------------------------------------------------
-
-AxisValues DropwrightDesktop::readingSpeeds() const {
-    // The speed of the last move sent (or the one the next move carries),
-    // never more than the axes can run.
-    const AxisValues speeds = commandedSpeeds_.value_or(currentVelocities());
-    const auto running = [](double speed) { return std::min(gilsonAttainedSpeed(speed), topSpeed); };
-    return {running(speeds.x), running(speeds.y), running(speeds.z)};
-}
 
 std::string DropwrightDesktop::queryAxisStatus() {
     return repeatedOnceUnlessSilent([&] {
@@ -235,7 +246,7 @@ std::string DropwrightDesktop::queryAxisStatus() {
     });
 }
 
-Robot::AxisFlags DropwrightDesktop::axesMovingByStatus() {
+Robot::AxisFlags DropwrightDesktop::axesMovingOnce() {
     const std::string reply = queryAxisStatus();
     // "R" runs; "I" and "U" run a homing.
     const auto runs = [](char status) { return status == 'R' || status == 'I' || status == 'U'; };
@@ -250,8 +261,7 @@ Robot::Coordinate DropwrightDesktop::confirmedPosition() {
             const std::pair<double, double> xy = readRawXYPosition();
             return Coordinate{xy.first, xy.second, readRawZPosition()} * 1000.0 - last;
         },
-        // The controller reports whole µm (millimetres with three decimals).
-        [&] { return axesMovingByStatus(); }, readingSpeeds(), Coordinate{1.0, 1.0, 1.0});
+        [&] { return axesMovingOnce(); });
 }
 
 std::pair<double, double> DropwrightDesktop::agreedXYPosition() {
@@ -366,6 +376,9 @@ void DropwrightDesktop::waitForAxesToStand(bool isHoming) {
 Robot::Coordinate DropwrightDesktop::home() {
     forgetSentTargets();
     link();
+    for (const MotorPosition motor : xyzMotors) {
+        noteMotionOfUnknownSpeed(motor);
+    }
     storeLastMoveCorrection(AxisValues{});
     updateMotorTuningParameters();
     sendBuffered("H", "home()");

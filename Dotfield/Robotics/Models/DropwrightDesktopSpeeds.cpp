@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
@@ -62,7 +63,8 @@ double DropwrightDesktop::attainedVelocity(double velocity, MotorPosition) const
 
 void DropwrightDesktop::setAcceleration(double acceleration, MotorPosition motor) {
     link();
-    const std::string value = std::to_string(settingInteger(acceleration * 3.0));
+    const std::int64_t setting = settingInteger(acceleration * 3.0);
+    const std::string value = std::to_string(setting);
     switch (motor) {
     case MotorPosition::xMotor:
         sendBuffered("@13=" + value, setAccelerationName);
@@ -79,6 +81,20 @@ void DropwrightDesktop::setAcceleration(double acceleration, MotorPosition motor
         sendBuffered("@15=" + value, setAccelerationName);
         break;
     }
+    // What the controller takes, for the readings of the moves that follow.
+    constexpr double unknown = std::numeric_limits<double>::infinity();
+    AxisValues accelerations = sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown});
+    const double taken = static_cast<double>(setting) / 3.0;
+    if (motor == MotorPosition::xMotor || motor == MotorPosition::allMotors) {
+        accelerations.x = taken;
+    }
+    if (motor == MotorPosition::yMotor || motor == MotorPosition::allMotors) {
+        accelerations.y = taken;
+    }
+    if (motor == MotorPosition::zMotor || motor == MotorPosition::allMotors) {
+        accelerations.z = taken;
+    }
+    sentAccelerations_ = accelerations;
 }
 
 void DropwrightDesktop::updateMotorTuningParameters() {

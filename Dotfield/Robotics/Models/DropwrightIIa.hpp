@@ -69,6 +69,8 @@ class DropwrightIIa : public Robot {
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
     void haltMovement() override;
     Coordinate readCurrentPosition() override;
+    // One count of each motor's position, in µm of its axis.
+    Coordinate positionCount() const override;
     AxisFlags checkIfAxesAreMoving(bool x, bool y, bool z, bool isHoming) override;
     // The same, a running axis without an error bit taken from one read.
     AxisFlags pollAxesMoving(bool x, bool y, bool z, bool isHoming) override;
@@ -193,13 +195,23 @@ class DropwrightIIa : public Robot {
     AxisFlags axesMoving(bool x, bool y, bool z, bool isHoming, bool runningTakenAlone);
     // One reading of the three counts, in µm. Throws CommunicationsError.
     Coordinate readPositionOnce();
-    // One count of each motor's position, in µm of its axis.
-    Coordinate oneCount() const;
+    // One read of each motor's status word: whether its moving bit is set.
+    // Throws CommunicationsError.
+    AxisFlags axesMovingOnce();
+    // A motor's count, as µm of its axis.
+    double micronsOfCount(double count, MotorPosition motor) const;
+    // The move just given the motor, to the count, for its readings.
+    void noteMoveTo(double count, MotorPosition motor);
+    // The contour just given (its path's speed and acceleration), for the
+    // readings; Z runs at a speed of its own when it follows the surface.
+    void noteContour(double velocity, double acceleration, bool zFollowsSurface);
     // The free places of each motor's empty contour buffer, once two
     // readings agreed on them (the contour stream's).
     std::array<std::optional<std::int64_t>, 3> contourBufferSizes_{};
-    // The velocities (µm/s) the motors were last given, once any was.
+    // The velocities (µm/s) and accelerations (µm/s²) the motors were last
+    // given, once any was.
     std::optional<AxisValues> sentVelocities_;
+    std::optional<AxisValues> sentAccelerations_;
 
     const std::shared_ptr<Sleeper> sleeper_;
     TuningValues tuningValues_;

@@ -69,6 +69,7 @@ void DropwrightIIa::drawLineToCoordinate(const Coordinate& coordinate,
     if (topographyMap) {
         followSurfaceAlongLine(points, start, coordinate, *topographyMap);
     }
+    noteContour(velocity, acceleration, topographyMap != nullptr);
     streamContour(points, *this);
 }
 
@@ -94,6 +95,7 @@ void DropwrightIIa::drawArc(const Zovudidova::Angle& from, const Zovudidova::Ang
                     radius * scaleFactor, velocity, acceleration, arcSamples, usesNewAnimaticsMotors(),
                     modelRow().samplePeriod);
     followSurfaceAroundArc(points, center, surfaceCant, topographyMap.get());
+    noteContour(velocity, acceleration, true);
     streamContour(points, *this);
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <chrono>
+#include <limits>
 
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Robotics/AgreedReading.hpp"
@@ -31,6 +32,7 @@ void DropwrightIIa::moveMotor(MotorPosition motor, double toPosition) {
     }
     const std::int32_t target = animaticsInteger(clampedDistance(toPosition, motor));
     sendValue(std::string(modelRow().targetCommand) + "=", target, motor);
+    noteMoveTo(target, motor);
     send("G", motor);
 }
 
@@ -46,6 +48,8 @@ void DropwrightIIa::moveXandYMotorsToPosition(double xPosition, double yPosition
     const std::string target = std::string(modelRow().targetCommand) + "=";
     sendValue(target, x, MotorPosition::xMotor);
     sendValue(target, y, MotorPosition::yMotor);
+    noteMoveTo(x, MotorPosition::xMotor);
+    noteMoveTo(y, MotorPosition::yMotor);
     send("G", MotorPosition::xMotor);
     send("G", MotorPosition::yMotor);
 }
@@ -63,37 +67,74 @@ void DropwrightIIa::haltMovement() {
     }
 }
 
+double DropwrightIIa::micronsOfCount(double count, MotorPosition motor) const {
+    const SmartMotorModelRow& row = modelRow();
+    const Coordinate off = offsetFromHomePositionToLimit();
+    const double k = row.motorScaleFactor;
+    const double rangeZ = row.rangeOfMotion.z;
+    switch (motor) {
+    case MotorPosition::xMotor:
+        return count * k - off.x;
+    case MotorPosition::yMotor:
+        return -count * k - off.y;
+    default:
+        return row.newMotors ? std::round((count + rangeZ) * k - off.z) : (rangeZ - count) * k - off.z;
+    }
+}
+
 Robot::Coordinate DropwrightIIa::readPositionOnce() {
     const SmartMotorModelRow& row = modelRow();
     double counts[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < 3; ++i) {
         counts[i] = static_cast<double>(queryInteger(row.positionReportCommand, axes[i]));
     }
-    const Coordinate off = offsetFromHomePositionToLimit();
-    const double k = row.motorScaleFactor;
-    const double rangeZ = row.rangeOfMotion.z;
-    const double z = row.newMotors ? std::round((counts[2] + rangeZ) * k - off.z) : (rangeZ - counts[2]) * k - off.z;
-    return {counts[0] * k - off.x, -counts[1] * k - off.y, z};
+    return {micronsOfCount(counts[0], MotorPosition::xMotor), micronsOfCount(counts[1], MotorPosition::yMotor),
+            micronsOfCount(counts[2], MotorPosition::zMotor)};
 }
 
-Robot::Coordinate DropwrightIIa::oneCount() const {
+Robot::AxisFlags DropwrightIIa::axesMovingOnce() {
+    // The moving bit alone: a position read recovers no error.
+    const std::int64_t movingBit = modelRow().movingBit;
+    bool moving[3] = {false, false, false};
+    for (std::size_t i = 0; i < 3; ++i) {
+        moving[i] = (queryInteger("RW", axes[i]) & movingBit) != 0;
+    }
+    return {moving[0], moving[1], moving[2]};
+}
+
+Robot::Coordinate DropwrightIIa::positionCount() const {
     const SmartMotorModelRow& row = modelRow();
     const double k = row.motorScaleFactor;
     // The new motors' Z is rounded to whole µm besides.
     return {k, k, row.newMotors ? k + 1.0 : k};
 }
 
+void DropwrightIIa::noteMoveTo(double count, MotorPosition motor) {
+    const auto axis = static_cast<std::size_t>(motor);
+    const AxisValues velocities = sentVelocities_.value_or(speedLimits().maximumVelocity);
+    const AxisValues accelerations = sentAccelerations_.value_or(
+        AxisValues{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::infinity()});
+    const double velocity[] = {velocities.x, velocities.y, velocities.z};
+    const double acceleration[] = {accelerations.x, accelerations.y, accelerations.z};
+    noteMoveGiven(motor, micronsOfCount(count, motor), velocity[axis], acceleration[axis]);
+}
+
+void DropwrightIIa::noteContour(double velocity, double acceleration, bool zFollowsSurface) {
+    // Every axis runs no faster than the path; the target is not one point.
+    constexpr double unknownTarget = std::numeric_limits<double>::quiet_NaN();
+    noteMoveGiven(MotorPosition::xMotor, unknownTarget, velocity, acceleration);
+    noteMoveGiven(MotorPosition::yMotor, unknownTarget, velocity, acceleration);
+    if (zFollowsSurface) {
+        noteMotionOfUnknownSpeed(MotorPosition::zMotor);
+    } else {
+        noteMoveGiven(MotorPosition::zMotor, unknownTarget, velocity, acceleration);
+    }
+}
+
 Robot::Coordinate DropwrightIIa::readCurrentPosition() {
     try {
-        return confirmedReading([&] { return readPositionOnce(); },
-                                [&] {
-                                    // The moving bit alone: a position read recovers no error.
-                                    return AxisFlags{
-                                        checkIfAnimaticsMotorIsMoving(MotorPosition::xMotor, true),
-                                        checkIfAnimaticsMotorIsMoving(MotorPosition::yMotor, true),
-                                        checkIfAnimaticsMotorIsMoving(MotorPosition::zMotor, true)};
-                                },
-                                sentVelocities_.value_or(speedLimits().maximumVelocity), oneCount());
+        return confirmedReading([&] { return readPositionOnce(); }, [&] { return axesMovingOnce(); });
     } catch (const CommunicationsError& error) {
         throw convertedAnimaticsError(error);
     }
@@ -208,6 +249,9 @@ void DropwrightIIa::waitForHoming(bool x, bool y, bool z) {
 }
 
 Robot::Coordinate DropwrightIIa::home() {
+    for (const MotorPosition motor : axes) {
+        noteMotionOfUnknownSpeed(motor);
+    }
     activateStoredProgramOnAnimaticsMotor(MotorPosition::zMotor, link());
     pause(delayForHomeValues);
     waitForHoming(false, false, true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 #include "Dotfield/Robotics/AxisComponents.hpp"
@@ -38,6 +39,11 @@ void DropwrightIIa::setAcceleration(double acceleration, MotorPosition motor) {
     const std::int64_t count = std::max<std::int64_t>(animaticsInteger(acceleration * row.accelerationFactor),
                                                       row.minimumAcceleration);
     sendValue(row.accelerationCommand, count, motor);
+    constexpr double unknown = std::numeric_limits<double>::infinity();
+    sentAccelerations_ = replacingAxisComponents(sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown}),
+                                                 motor, [&](MotorPosition) {
+                                                     return static_cast<double>(count) / row.accelerationFactor;
+                                                 });
 }
 
 void DropwrightIIa::sendGain(std::string_view command, double value, MotorPosition motor) {

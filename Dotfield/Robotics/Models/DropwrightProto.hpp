@@ -82,8 +82,10 @@ class DropwrightProto : public Robot {
     // The counts of X, Y, Z, each reply read strictly and asked once more
     // when refused (readCountsOnce); a failure converted.
     virtual Coordinate readRawCurrentPosition();
-    // Confirmed by a second reading (ConfirmedPosition.hpp).
+    // Confirmed by the robot's readings (ReadingConfirmation.hpp).
     Coordinate readCurrentPosition() override;
+    // One count of each controller, in µm of its axis.
+    Coordinate positionCount() const override;
     // Each axis's status as two reads in a row agree on it (AgreedReading.hpp),
     // a refused read tried once more, unless the controller answered nothing
     // at all: that is notConnected {allMotors} at once. A fault outside
@@ -173,11 +175,18 @@ class DropwrightProto : public Robot {
     // checkIfAxesAreMoving, a status that says the axis moves taken from one
     // read when movingTakenAlone.
     AxisFlags axesMoving(bool x, bool y, bool z, bool isHoming, bool movingTakenAlone);
-    // Which axes move, by their status values (a fault counts as standing).
-    AxisFlags statusOfAxes();
+    // Which axes move, by one read of each status value (a fault counts as
+    // standing). Throws CommunicationsError.
+    AxisFlags axesMovingOnce();
+    // A controller's count, as µm of its axis.
+    double micronsOfCount(double count, MotorPosition motor) const;
+    // The move just given the axis, to the count, for its readings.
+    void noteMoveTo(std::int64_t count, MotorPosition motor);
 
-    // The velocities (µm/s) the controllers were last given, once any was.
+    // The velocities (µm/s) and accelerations (µm/s²) the controllers were
+    // last given, once any was.
     std::optional<AxisValues> sentVelocities_;
+    std::optional<AxisValues> sentAccelerations_;
     TuningValues tuningValues_;
     // The Z target last sent, while Z is known to stand at it or to be on its
     // way there: the start of an X and Y move goes to every controller at

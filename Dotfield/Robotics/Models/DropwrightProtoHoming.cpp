@@ -107,6 +107,9 @@ void DropwrightProto::runXandYOntoHomeSwitches() {
 
 Robot::Coordinate DropwrightProto::home() {
     zTarget_.reset();
+    for (const MotorPosition motor : axes) {
+        noteMotionOfUnknownSpeed(motor);
+    }
     updateMotorTuningParameters();
     for (const MotorPosition motor : axes) {
         sendUnconverted("D0", motor);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -39,6 +40,7 @@ void DropwrightProto::moveMotor(MotorPosition motor, double toPosition) {
         zTarget_.reset(); // unknown until the target is taken
     }
     send(Proto::commandWithValue("s", target), motor);
+    noteMoveTo(target, motor);
     send("A", motor);
     if (motor == MotorPosition::zMotor) {
         zTarget_ = target;
@@ -60,6 +62,9 @@ void DropwrightProto::moveXandYMotorsToPosition(double xPosition, double yPositi
     send(Proto::commandWithValue("s", y), MotorPosition::yMotor);
     send(Proto::commandWithValue("s", z), MotorPosition::zMotor);
     zTarget_ = z;
+    noteMoveTo(x, MotorPosition::xMotor);
+    noteMoveTo(y, MotorPosition::yMotor);
+    noteMoveTo(z, MotorPosition::zMotor);
     // One start for all controllers: X and Y set off together, so a line
     // whose speeds are proportioned stays straight.
     send("A", MotorPosition::allMotors);
@@ -88,17 +93,42 @@ Robot::Coordinate DropwrightProto::readRawCurrentPosition() {
     }
 }
 
+double DropwrightProto::micronsOfCount(double count, MotorPosition motor) const {
+    const Coordinate offset = offsetFromHomePositionToLimit();
+    switch (motor) {
+    case MotorPosition::xMotor:
+        return count * Proto::micronsPerCountInX - offset.x;
+    case MotorPosition::yMotor:
+        return -(count * Proto::micronsPerCountInY) - offset.y;
+    default:
+        return (zTravelInCounts - count) * Proto::micronsPerCountInZ - offset.z;
+    }
+}
+
+Robot::Coordinate DropwrightProto::positionCount() const {
+    return {Proto::micronsPerCountInX, Proto::micronsPerCountInY, Proto::micronsPerCountInZ};
+}
+
+void DropwrightProto::noteMoveTo(std::int64_t count, MotorPosition motor) {
+    const auto axis = static_cast<std::size_t>(motor);
+    constexpr double unknown = std::numeric_limits<double>::infinity();
+    const AxisValues velocities = sentVelocities_.value_or(speedLimits().maximumVelocity);
+    const AxisValues accelerations = sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown});
+    const double velocity[] = {velocities.x, velocities.y, velocities.z};
+    const double acceleration[] = {accelerations.x, accelerations.y, accelerations.z};
+    noteMoveGiven(motor, micronsOfCount(static_cast<double>(count), motor), velocity[axis], acceleration[axis]);
+}
+
 Robot::Coordinate DropwrightProto::readCurrentPosition() {
-    const auto inMicrons = [this](const Coordinate& counts) -> Coordinate {
-        const Coordinate offset = offsetFromHomePositionToLimit();
-        return {counts.x * Proto::micronsPerCountInX - offset.x, -(counts.y * Proto::micronsPerCountInY) - offset.y,
-                (zTravelInCounts - counts.z) * Proto::micronsPerCountInZ - offset.z};
-    };
     try {
         return confirmedReading(
-            [&] { return inMicrons(readCountsOnce()); }, [&] { return statusOfAxes(); },
-            sentVelocities_.value_or(speedLimits().maximumVelocity),
-            {Proto::micronsPerCountInX, Proto::micronsPerCountInY, Proto::micronsPerCountInZ});
+            [&] {
+                const Coordinate counts = readCountsOnce();
+                return Coordinate{micronsOfCount(counts.x, MotorPosition::xMotor),
+                                  micronsOfCount(counts.y, MotorPosition::yMotor),
+                                  micronsOfCount(counts.z, MotorPosition::zMotor)};
+            },
+            [&] { return axesMovingOnce(); });
     } catch (const CommunicationsError& error) {
         throw Proto::convertedError(error);
     }
@@ -112,7 +142,7 @@ std::int32_t DropwrightProto::readStatus(MotorPosition motor) {
     });
 }
 
-Robot::AxisFlags DropwrightProto::statusOfAxes() {
+Robot::AxisFlags DropwrightProto::axesMovingOnce() {
     bool moving[3] = {false, false, false};
     for (std::size_t i = 0; i < 3; ++i) {
         moving[i] = Proto::statusMeansMoving(readStatus(axes[i]));

@@ -3,6 +3,7 @@
 #include "Dotfield/Robotics/Models/DropwrightProto.hpp"
 
 #include <array>
+#include <limits>
 
 #include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Proto/ProtoCommands.hpp"
@@ -24,6 +25,10 @@ void DropwrightProto::setVelocity(double velocity, MotorPosition motor) {
 
 void DropwrightProto::setAcceleration(double acceleration, MotorPosition motor) {
     send(Proto::accelerationCommand(acceleration, motor), motor);
+    constexpr double unknown = std::numeric_limits<double>::infinity();
+    sentAccelerations_ =
+        replacingAxisComponents(sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown}), motor,
+                                [&](MotorPosition axis) { return Proto::attainedAcceleration(acceleration, axis); });
 }
 
 double DropwrightProto::attainedVelocity(double velocity, MotorPosition motor) const {

@@ -21,6 +21,12 @@ using namespace std::chrono_literals;
 using VeltranePatterns::AxisFlags;
 using VeltranePatterns::Coordinate;
 
+// Every axis runs at the speed (µm/s) throughout.
+Coordinate travelAtSpeed(double speed, Clock::TimePoint from, Clock::TimePoint to) {
+    const double travel = speed * std::chrono::duration<double>(to - from).count();
+    return {travel, travel, travel};
+}
+
 struct Case {
     const char* what;
     // X readings in turn (µm); Y and Z stand at 0.
@@ -58,11 +64,10 @@ TEST(ConfirmedPosition, ReadingsOfAMovingAxisAgreeOnlyWithinItsTravelBetweenThem
                     return Coordinate{c.readings.at(next++), 0.0, 0.0};
                 },
             .axesMoving = [] { return AxisFlags{true, false, false}; },
-            .reach =
-                [&](Clock::Duration elapsed) {
-                    return reachAtSpeeds({c.speed, c.speed, c.speed}, elapsed, {c.oneCount, c.oneCount, c.oneCount});
-                },
-            .plausible = [](const Coordinate&) { return true; }};
+            .reach = [&](Clock::TimePoint from, Clock::TimePoint to) { return travelAtSpeed(c.speed, from, to); },
+            .oneCount = {c.oneCount, c.oneCount, c.oneCount},
+            .plausible = [](const Coordinate&) { return true; },
+            .statusAgreed = {}};
         if (c.believed) {
             EXPECT_EQ(confirmedPosition(checks, link).x, *c.believed);
         } else {
@@ -88,12 +93,69 @@ TEST(ConfirmedPosition, TheStatusAskedAfterTheSecondReadIsNotPartOfTheSpan) {
                 link.advance(500ms);
                 return AxisFlags{true, false, false};
             },
-        .reach = [](Clock::Duration elapsed) { return reachAtSpeeds({300000.0, 0.0, 0.0}, elapsed, {1.0, 1.0, 1.0}); },
-        .plausible = [](const Coordinate&) { return true; }};
+        .reach = [](Clock::TimePoint from, Clock::TimePoint to) { return travelAtSpeed(300000.0, from, to); },
+        .oneCount = {1.0, 1.0, 1.0},
+        .plausible = [](const Coordinate&) { return true; },
+        .statusAgreed = {}};
     // 12,002 µm in 40 ms of reads at 300 mm/s: one µm too far, whatever the
     // status took. The third reading agrees with the second.
     EXPECT_EQ(confirmedPosition(checks, link).x, 62002.0);
     EXPECT_EQ(next, 3u);
+}
+
+} // namespace
+} // namespace Dotfield::testing
+
+namespace Dotfield::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using VeltranePatterns::AxisFlags;
+using VeltranePatterns::Coordinate;
+
+// Which axes move is agreed by two status reads before it counts, and an
+// axis the agreed status says stands must read the same count twice,
+// whatever it may travel: X read 20000 then 20005 (one count of 5 µm)
+// while the status, once garbled, said it moved.
+TEST(ConfirmedPosition, AStandingAxisReadsTheSameCountTwiceByAnAgreedStatus) {
+    struct Case {
+        const char* what;
+        std::vector<AxisFlags> statuses;
+        double believed;
+        std::size_t statusReads;
+    };
+    const Case cases[] = {
+        // "Moving" once, then standing twice: X stands, 20005 is refused and
+        // the next reading agrees with it exactly.
+        {"a garbled moving", {{true, false, false}, {false, false, false}, {false, false, false}}, 20005.0, 3},
+        // Moving twice: the axis may travel, 20005 is taken.
+        {"moving, agreed", {{true, false, false}, {true, false, false}}, 20005.0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock link;
+        const std::vector<double> readings{20000.0, 20005.0, 20005.0};
+        std::size_t nextReading = 0;
+        std::size_t nextStatus = 0;
+        std::vector<AxisFlags> agreed;
+        const PositionReadChecks checks{
+            .read =
+                [&] {
+                    link.advance(10ms);
+                    return Coordinate{readings.at(nextReading++), 0.0, 0.0};
+                },
+            .axesMoving = [&] { return c.statuses.at(nextStatus++); },
+            .reach = [](Clock::TimePoint, Clock::TimePoint) { return Coordinate{1.0e6, 1.0e6, 1.0e6}; },
+            .oneCount = {5.0, 5.0, 5.0},
+            .plausible = [](const Coordinate&) { return true; },
+            .statusAgreed = [&](const AxisFlags& moving, Clock::TimePoint) { agreed.push_back(moving); }};
+        EXPECT_EQ(confirmedPosition(checks, link).x, c.believed);
+        EXPECT_EQ(nextStatus, c.statusReads);
+        ASSERT_EQ(agreed.size(), 1u);
+        EXPECT_EQ(agreed[0], c.statuses.back());
+        // A standing X took a third reading; a moving one did not.
+        EXPECT_EQ(nextReading, c.statuses.back().x ? 2u : 3u);
+    }
 }
 
 } // namespace

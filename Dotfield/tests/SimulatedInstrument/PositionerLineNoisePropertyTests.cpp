@@ -35,6 +35,7 @@
 #include "Dotfield/tests/Support/Eventually.hpp"
 #include "Dotfield/tests/Support/RobotModels.hpp"
 #include "Dotfield/tests/Support/SimulatedInstrumentBuilder.hpp"
+#include "Dotfield/tests/SimulatedInstrument/PositionerUnderNoise.hpp"
 
 namespace Dotfield::testing {
 namespace {
@@ -46,23 +47,6 @@ using Coordinate = VeltranePatterns::Coordinate;
 
 constexpr WorldAxis worldAxes[] = {WorldAxis::x, WorldAxis::y, WorldAxis::z};
 constexpr MotorPosition motors[] = {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor};
-
-double component(const Coordinate& point, std::size_t axis) {
-    return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
-}
-
-struct PositionerCase {
-    std::string model;
-    // The size of one of the controller's position steps on each axis (µm).
-    std::array<double, 3> step;
-    // Bytes of this link's own frames.
-    Bytes frameBytes;
-    // The share of each phase's questions asked: the Desktop fetches every
-    // byte of a reply with an exchange of its own, so that each of its
-    // questions is several times as many exchanges (and as many replies the
-    // noise can fall into) as the others'.
-    double questionShare = 1.0;
-};
 
 // Bytes that look like data of any of the links, then the link's own.
 Bytes dataLikeBytes(const PositionerCase& link) {
@@ -143,72 +127,6 @@ class NoiseSource {
     Bytes dataLike_;
 };
 
-class PositionerUnderNoise {
-  public:
-    explicit PositionerUnderNoise(const PositionerCase& link) {
-        Testing::SimulatedInstrumentBuilder builder(link.model);
-        builder.worldClock(clock_).start({20000.0, 30000.0, 20000.0}).withoutSurface();
-        instrument_ = builder.build();
-        instrument_->letIdleLinksMoveTheWorld();
-        robot_ = Testing::makeRobotModel(link.model, store_);
-        initializeConnectionToRobot(*robot_, instrument_->opener());
-    }
-    ~PositionerUnderNoise() { Testing::releaseRobotAndInstrument(robot_, instrument_); }
-
-    Robot& robot() { return *robot_; }
-    Simulators::SimulatedPeer& peer() { return *instrument_->positioner(); }
-    Simulators::InstrumentWorld& world() { return *instrument_->world(); }
-    Simulators::SteppedWorldClock& clock() { return *clock_; }
-
-    Coordinate worldPosition() {
-        return {world().axis(WorldAxis::x).position, world().axis(WorldAxis::y).position,
-                world().axis(WorldAxis::z).position};
-    }
-    std::chrono::nanoseconds worldTime() { return world().now(); }
-    bool anyAxisMoves() {
-        return std::any_of(std::begin(worldAxes), std::end(worldAxes),
-                           [&](WorldAxis axis) { return world().axis(axis).moving; });
-    }
-
-    VeltranePatterns::AxisFlags worldMoving() {
-        return {world().axis(WorldAxis::x).moving, world().axis(WorldAxis::y).moving,
-                world().axis(WorldAxis::z).moving};
-    }
-
-    Coordinate read() {
-        return performOnQueueSync([&] { return robot_->readAndStoreCurrentPosition(); }, *robot_);
-    }
-    VeltranePatterns::AxisFlags axesMoving() {
-        return performOnQueueSync([&] { return robot_->checkIfAxesAreMoving(true, true, true, false); }, *robot_);
-    }
-    bool needsToHome() {
-        return performOnQueueSync([&] { return robot_->needsToHome(); }, *robot_);
-    }
-
-    // Starts X and Y (and Z) towards the far end of a span of the travel at
-    // the speed, without waiting.
-    void startMove(double speed, bool outwards) {
-        performOnQueueSync(
-            [&] {
-                for (const MotorPosition motor : motors) {
-                    robot_->setVelocity(speed, motor);
-                }
-                const Coordinate target =
-                    outwards ? Coordinate{120000.0, 130000.0, 40000.0} : Coordinate{20000.0, 30000.0, 20000.0};
-                robot_->moveMotor(MotorPosition::zMotor, robot_->convertPositionToMotorCoordinateSpaceInZ(target.z));
-                robot_->moveXandYMotorsToPosition(robot_->convertPositionToMotorCoordinateSpaceInX(target.x),
-                                                  robot_->convertPositionToMotorCoordinateSpaceInY(target.y));
-            },
-            *robot_);
-    }
-
-  private:
-    std::shared_ptr<Simulators::SteppedWorldClock> clock_ = std::make_shared<Simulators::SteppedWorldClock>();
-    std::shared_ptr<UserDefaults> store_ = std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{});
-    std::unique_ptr<Testing::TestInstrument> instrument_;
-    std::shared_ptr<Robot> robot_;
-};
-
 struct Phase {
     const char* name;
     // 0: the axes stand.
@@ -228,20 +146,6 @@ std::uint32_t seedFor(const std::string& model) {
         hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
     }
     return 0x5EED0091u ^ hash;
-}
-
-const std::vector<PositionerCase>& positionerCases() {
-    static const std::vector<PositionerCase> cases{
-        {"IIa", {5.0, 5.0, 5.0}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'W'}},
-        // The IIb's Z is rounded to whole µm besides.
-        {"IIb", {2.5, 2.5, 3.5}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'A', 'W'}},
-        {"Proto", {0.78125, 0.78125, 0.15625}, {'#', '1', '2', '3', 'Z', 'C', '$'}},
-        {"Desktop",
-         {1.0, 1.0, 1.0},
-         {0xB0, 0xB1, 0xB2, 0xB5, 0xB9, 0xAD, 0xAE, 0xAF, 0x06, 0xA3, 0xD0, 0xD2, 'P', 'R', 'X', 'Z'},
-         0.35},
-    };
-    return cases;
 }
 
 class PositionerLineNoise : public ::testing::TestWithParam<PositionerCase> {};

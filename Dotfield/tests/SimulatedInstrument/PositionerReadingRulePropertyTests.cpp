@@ -1,0 +1,514 @@
+// The rule for every position the robot believes, on every model, under
+// changed bytes on the line:
+//
+//  - standing (after a move at any speed that ended while the robot asked
+//    nothing): a reading is the axes' true position. Every pair of one changed
+//    byte in a position reply and one in a status reply, at every offset of
+//    every reply of the question, each with a mask drawn from every change
+//    of a reply byte into another of its kind (each used on each side, with
+//    and without the Desktop's last-byte flag), is answered truly or
+//    refused; so are the status questions themselves (which axes move,
+//    whether homing is needed) with each byte of a status read changed by
+//    each such mask;
+//  - moving (at cruise, on a slow ramp, and through a reversal, with the
+//    second read late by 5 to 150 ms): a reading lies off the axis's true
+//    track by no more than the axis can travel during the question, as its
+//    commanded moves bound it (speed, acceleration from each move's start,
+//    the speed it had when a reversal was given), plus one count; readings
+//    no byte disturbed are always believed.
+//
+// Seeded: DOTFIELD_READING_RULE_SEED replaces the default seed; every failure
+// names the seed to replay it with.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Dotfield/Instrument/Errors/DotfieldError.hpp"
+#include "Dotfield/Instrument/Errors/RoboticsError.hpp"
+#include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/tests/SimulatedInstrument/PositionerUnderNoise.hpp"
+#include "Dotfield/tests/Support/Eventually.hpp"
+
+namespace Dotfield::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Simulators::ReplyFault;
+using Coordinate = VeltranePatterns::Coordinate;
+
+constexpr MotorPosition xyMotors[] = {MotorPosition::xMotor, MotorPosition::yMotor};
+
+std::uint32_t runSeed() {
+    if (const char* text = std::getenv("DOTFIELD_READING_RULE_SEED")) {
+        return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0));
+    }
+    return 0x5EED0096u;
+}
+
+std::uint32_t ruleSeedFor(const std::string& model) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : model) {
+        hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    }
+    return runSeed() ^ hash;
+}
+
+// What the rule lets an axis travel: from each move given, its speed is at
+// most min(v, s0 + a t), t after the move was given, s0 the bound when it
+// was given; zero once the robot has seen it stand.
+class AxisAllowance {
+  public:
+    void given(std::chrono::nanoseconds at, double velocity, double acceleration) {
+        const double s0 = speedAt(at);
+        moves_.push_back({at, s0, velocity, acceleration});
+    }
+    void stood(std::chrono::nanoseconds at) { moves_.push_back({at, 0.0, 0.0, 1.0}); }
+
+    // From `from` to `to`.
+    double travel(std::chrono::nanoseconds from, std::chrono::nanoseconds to) const {
+        double total = 0.0;
+        for (std::size_t i = 0; i < moves_.size(); ++i) {
+            const Move& move = moves_[i];
+            const auto end = i + 1 < moves_.size() ? moves_[i + 1].at : std::chrono::nanoseconds::max();
+            const auto begin = std::max(from, move.at);
+            const auto finish = std::min(to, end);
+            if (finish > begin) {
+                total += covered(move, seconds(begin - move.at), seconds(finish - move.at));
+            }
+        }
+        return total;
+    }
+
+  private:
+    struct Move {
+        std::chrono::nanoseconds at;
+        double s0, v, a;
+    };
+    static double seconds(std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); }
+    static double covered(const Move& move, double t1, double t2) {
+        // The ramp ends where s0 + a t reaches v.
+        const double rampEnd = move.v > move.s0 ? (move.v - move.s0) / move.a : 0.0;
+        const auto until = [&](double t) {
+            const double ramp = std::min(t, rampEnd);
+            const double speedAfterRamp = std::min(move.v, move.s0 + move.a * rampEnd);
+            return move.s0 * ramp + 0.5 * move.a * ramp * ramp + speedAfterRamp * std::max(t - rampEnd, 0.0);
+        };
+        return until(t2) - until(t1);
+    }
+    double speedAt(std::chrono::nanoseconds at) const {
+        if (moves_.empty()) {
+            return 0.0;
+        }
+        const Move& move = moves_.back();
+        return std::min(move.v, move.s0 + move.a * seconds(at - move.at));
+    }
+
+    std::vector<Move> moves_;
+};
+
+// A fixture: the model, its replies per question, and the draws.
+class ReadingRule {
+  public:
+    explicit ReadingRule(const PositionerCase& link)
+        : link_(link), under_(link), seed_(ruleSeedFor(link.model)), random_(seed_) {
+        // Where the robot counts from against the world.
+        offset_ = under_.read() - under_.worldPosition();
+        // Replies of one read of each question, at rest and undisturbed (two
+        // agreeing reads each).
+        positionReplies_ = repliesOf([&] { under_.read(); }) / 2;
+        statusReplies_ = repliesOf([&] { under_.axesMoving(); }) / 2;
+        homingReplies_ = repliesOf([&] { under_.needsToHome(); }) / 2;
+    }
+
+    PositionerUnderNoise& under() { return under_; }
+    std::uint32_t seed() const { return seed_; }
+    std::string replay() const {
+        return link_.model + ": replay with DOTFIELD_READING_RULE_SEED=" + std::to_string(runSeed());
+    }
+
+    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+    std::mt19937& random() { return random_; }
+
+    // The faults, by index of the reply they spoil, queued in order.
+    void queue(const std::vector<std::pair<std::size_t, ReplyFault>>& faults) {
+        under_.peer().clearFaults();
+        std::size_t next = 0;
+        std::vector<std::pair<std::size_t, ReplyFault>> sorted = faults;
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [index, fault] : sorted) {
+            for (; next < index; ++next) {
+                under_.peer().queueReplyFault(ReplyFault::pass());
+            }
+            under_.peer().queueReplyFault(fault);
+            next = index + 1;
+        }
+    }
+    // Whatever the question left behind goes before the next one.
+    void settle() {
+        under_.peer().clearFaults();
+        ASSERT_TRUE(Testing::eventually([&] { return !under_.peer().hasPendingReplies(); }));
+    }
+
+    std::size_t positionReplies() const { return positionReplies_; }
+    std::size_t statusReplies() const { return statusReplies_; }
+    std::size_t homingReplies() const { return homingReplies_; }
+    const PositionerCase& link() const { return link_; }
+    const Coordinate& offset() const { return offset_; }
+
+  private:
+    template <typename Ask> std::size_t repliesOf(Ask ask) {
+        const std::size_t before = under_.peer().replyCount();
+        ask();
+        return under_.peer().replyCount() - before;
+    }
+
+    const PositionerCase& link_;
+    PositionerUnderNoise under_;
+    const std::uint32_t seed_;
+    std::mt19937 random_;
+    Coordinate offset_;
+    std::size_t positionReplies_ = 0;
+    std::size_t statusReplies_ = 0;
+    std::size_t homingReplies_ = 0;
+};
+
+// The values from `first` to `last` in an order drawn anew each time all
+// have been taken: every one comes once in each run through them.
+class Cycle {
+  public:
+    Cycle(std::size_t first, std::size_t last, std::mt19937& random) : values_(last - first + 1), random_(random) {
+        std::iota(values_.begin(), values_.end(), first);
+        next_ = values_.size();
+    }
+    Cycle(std::vector<std::size_t> values, std::mt19937& random)
+        : values_(std::move(values)), random_(random), next_(values_.size()) {}
+    std::size_t size() const { return values_.size(); }
+    std::size_t next() {
+        if (next_ == values_.size()) {
+            std::shuffle(values_.begin(), values_.end(), random_);
+            next_ = 0;
+        }
+        return values_[next_++];
+    }
+
+  private:
+    std::vector<std::size_t> values_;
+    std::mt19937& random_;
+    std::size_t next_;
+};
+
+// Every change of one byte of a reply into another byte of the same kind
+// (of a position: digits, signs, decimal points, separators, spaces, line
+// ends; of a status: digits, status letters, separators, line ends), as the
+// mask that makes it, also with the Desktop's last-byte flag changed: the
+// changes a strict reading cannot refuse by the byte alone.
+std::vector<std::size_t> masksWithin(std::string_view alphabet) {
+    std::vector<std::size_t> masks;
+    for (const char a : alphabet) {
+        for (const char b : alphabet) {
+            const auto mask = static_cast<std::size_t>(static_cast<std::uint8_t>(a ^ b));
+            for (const std::size_t changed : {mask, mask | 0x80u}) {
+                if (changed != 0 && std::find(masks.begin(), masks.end(), changed) == masks.end()) {
+                    masks.push_back(changed);
+                }
+            }
+        }
+    }
+    return masks;
+}
+const std::string_view positionBytes = "0123456789-+./: \r\n";
+const std::string_view statusBytes = "0123456789PRUIE$: \r";
+
+// A refusal must not be taken for a lost robot, an obstruction or a lost home.
+void expectRefusedAsGarbled(const RoboticsError& error, const std::string& where) {
+    EXPECT_NE(error.kind(), RoboticsError::Kind::notConnected) << where;
+    EXPECT_NE(error.kind(), RoboticsError::Kind::hitObstruction) << where;
+    EXPECT_NE(error.kind(), RoboticsError::Kind::needsToHome) << where;
+}
+
+class PositionerReadingRule : public ::testing::TestWithParam<PositionerCase> {};
+
+TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged) {
+    const ScopedMainThreadPump mainThread;
+    ReadingRule rule(GetParam());
+    SCOPED_TRACE(rule.replay());
+    PositionerUnderNoise& under = rule.under();
+    const PositionerCase& link = rule.link();
+
+    // Standing after a move of X and Y at a speed drawn from the slowest to
+    // the fastest, that ended with the world's time while the robot asked
+    // nothing: it has not seen the axes stand, as after an abort.
+    const double fastest = std::min(under.robot().speedLimits().maximumVelocity.x, 300000.0);
+    bool outwards = true;
+    const auto standAfterAMove = [&] {
+        // Half of them at the top speed, the rest at any speed down to the
+        // slowest; each at most some 2 s long, 1 to 60 mm.
+        const double speed = rule.chance(0.5) ? fastest
+                                              : 100.0 * std::pow(fastest / 100.0,
+                                                                 static_cast<double>(rule.below(1001)) / 1000.0);
+        const double length = std::clamp(speed * 2.0, 1000.0, 20000.0 + static_cast<double>(rule.below(40000)));
+        const double step = outwards ? length : -length;
+        outwards = !outwards;
+        const Coordinate here = under.worldPosition() + rule.offset();
+        under.startMoveTo({here.x + step, here.y + step, here.z}, speed, std::nullopt, false);
+        while (under.anyAxisMoves()) {
+            under.clock().advance(1s);
+        }
+        return under.worldPosition() + rule.offset();
+    };
+    Coordinate truth = standAfterAMove();
+
+    const std::size_t p = rule.positionReplies();
+    const std::size_t s = rule.statusReplies();
+    const std::size_t h = rule.homingReplies();
+    const std::size_t bytes = link.longestReply;
+    ASSERT_GT(p * s * h, 0u);
+    // Every offset of every reply of the question's two reads, and of its
+    // two status reads; every mask on each side.
+    Cycle positionSlots(0, 2 * p * bytes - 1, rule.random());
+    Cycle statusSlots(0, 2 * s * bytes - 1, rule.random());
+    Cycle positionMasks(masksWithin(positionBytes), rule.random());
+    Cycle statusMasks(masksWithin(statusBytes), rule.random());
+
+    const auto askPosition = [&](std::size_t positionSlot, std::size_t positionChange, std::size_t statusSlot,
+                                 std::size_t statusChange) {
+        truth = standAfterAMove();
+        const auto positionMask = static_cast<std::uint8_t>(positionChange);
+        const auto statusMask = static_cast<std::uint8_t>(statusChange);
+        const std::string pair = "position reply " + std::to_string(positionSlot / bytes) + " byte " +
+                                 std::to_string(positionSlot % bytes) + " ^" + std::to_string(positionMask) +
+                                 ", status reply " + std::to_string(statusSlot / bytes) + " byte " +
+                                 std::to_string(statusSlot % bytes) + " ^" + std::to_string(statusMask);
+        // The status replies follow the two position reads.
+        rule.queue({{positionSlot / bytes, ReplyFault::corrupt(positionSlot % bytes, positionMask)},
+                    {2 * p + statusSlot / bytes, ReplyFault::corrupt(statusSlot % bytes, statusMask)}});
+        try {
+            const Coordinate reading = under.read();
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                EXPECT_LE(std::fabs(component(reading, axis) - component(truth, axis)), 0.51 * link.step[axis])
+                    << pair << ": axis " << axis << " read " << component(reading, axis) << " standing at "
+                    << component(truth, axis);
+            }
+        } catch (const RoboticsError& error) {
+            expectRefusedAsGarbled(error, pair);
+        } catch (const DotfieldError&) {
+        }
+        rule.settle();
+    };
+    const auto askStatuses = [&](std::size_t statusSlot, std::size_t statusChange) {
+        const auto mask = static_cast<std::uint8_t>(statusChange);
+        const std::string changed = "status reply " + std::to_string(statusSlot / bytes) + " byte " +
+                                    std::to_string(statusSlot % bytes) + " ^" + std::to_string(mask);
+        rule.queue({{statusSlot / bytes, ReplyFault::corrupt(statusSlot % bytes, mask)}});
+        try {
+            const VeltranePatterns::AxisFlags moving = under.axesMoving();
+            EXPECT_FALSE(moving.x || moving.y || moving.z) << changed << ": an axis read moving while all stood";
+        } catch (const RoboticsError& error) {
+            expectRefusedAsGarbled(error, changed);
+        } catch (const DotfieldError&) {
+        }
+        rule.settle();
+        // The homing question's own replies, at the same place where it has one.
+        const std::size_t reply = statusSlot / bytes % (2 * h);
+        rule.queue({{reply, ReplyFault::corrupt(statusSlot % bytes, mask)}});
+        try {
+            EXPECT_FALSE(under.needsToHome()) << changed << ": a homed positioner read as needing homing";
+        } catch (const RoboticsError& error) {
+            expectRefusedAsGarbled(error, changed);
+        } catch (const DotfieldError&) {
+        }
+        rule.settle();
+    };
+
+    // Pairs of a position slot and a status slot, each drawn in turn from
+    // its cycle, until every slot and every mask came on each side (and at
+    // least 400 pairs).
+    const std::size_t pairs = std::max({positionSlots.size(), statusSlots.size(), positionMasks.size(),
+                                        statusMasks.size(), std::size_t{400}});
+    for (std::size_t i = 0; i < pairs && !HasFatalFailure(); ++i) {
+        askPosition(positionSlots.next(), positionMasks.next(), statusSlots.next(), statusMasks.next());
+    }
+    // Every change of the first status read (each offset, each mask), with
+    // a digit of the second position read changed into another digit: the
+    // pairs in which a status read as "moving" would lend a standing axis a
+    // reach, and the changed reading be believed. Drawn from when there are
+    // more than 600.
+    std::vector<std::pair<std::size_t, std::size_t>> statusChanges;
+    for (std::size_t slot = 0; slot < s * bytes; ++slot) {
+        for (const std::size_t mask : masksWithin(statusBytes)) {
+            statusChanges.emplace_back(slot, mask);
+        }
+    }
+    std::shuffle(statusChanges.begin(), statusChanges.end(), rule.random());
+    statusChanges.resize(std::min<std::size_t>(statusChanges.size(), 600));
+    std::vector<std::size_t> digitChanges = masksWithin("0123456789");
+    digitChanges.erase(std::remove_if(digitChanges.begin(), digitChanges.end(),
+                                      [](std::size_t mask) { return mask >= 0x80; }),
+                       digitChanges.end());
+    for (const auto& [slot, mask] : statusChanges) {
+        if (HasFatalFailure()) {
+            break;
+        }
+        askPosition(p * bytes + rule.below(p * bytes), digitChanges[rule.below(digitChanges.size())], slot, mask);
+    }
+    // The status questions alone: every offset of the first status read
+    // with every mask.
+    for (std::size_t slot = 0; slot < s * bytes && !HasFatalFailure(); ++slot) {
+        for (const std::size_t mask : masksWithin(statusBytes)) {
+            askStatuses(slot, mask);
+        }
+    }
+    // And the honest reading afterwards is the truth.
+    EXPECT_EQ(under.read(), standAfterAMove());
+}
+
+// How a moving phase drives the axes.
+struct MovingPhase {
+    const char* name;
+    bool slowRamp;
+    bool reversal;
+    int questions;
+};
+
+TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
+    const ScopedMainThreadPump mainThread;
+    ReadingRule rule(GetParam());
+    SCOPED_TRACE(rule.replay());
+    PositionerUnderNoise& under = rule.under();
+    const PositionerCase& link = rule.link();
+    Robot& robot = under.robot();
+    const std::size_t p = rule.positionReplies();
+    const std::size_t s = rule.statusReplies();
+
+    const double fastest = std::min(robot.speedLimits().maximumVelocity.x, 300000.0);
+    const std::vector<std::size_t> positionChanges = masksWithin(positionBytes);
+    const std::vector<MovingPhase> phases{{"at cruise", false, false, 160},
+                                          {"on a slow ramp", true, false, 140},
+                                          {"through reversals", false, true, 160}};
+    for (const MovingPhase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        std::array<AxisAllowance, 3> allowance;
+        const double requested = phase.slowRamp ? link.slowAcceleration : link.steepAcceleration;
+        const double velocity = robot.attainedVelocity(fastest, MotorPosition::xMotor);
+        // What the controllers take of it (the Proto's ramps are coarse).
+        const auto acceleration = [&](MotorPosition motor) { return robot.attainedAcceleration(requested, motor); };
+        bool outwards = true;
+        bool reversed = false;
+        int disturbed = 0;
+        int refused = 0;
+        const auto start = [&] {
+            const Coordinate target = outwards ? Coordinate{160000.0, 170000.0, 20000.0}
+                                               : Coordinate{20000.0, 30000.0, 20000.0};
+            const auto at = under.worldTime();
+            for (std::size_t axis = 0; axis < 2; ++axis) {
+                allowance[axis].given(at, velocity * (1.0 + 1e-9), acceleration(xyMotors[axis]) * (1.0 + 1e-9));
+            }
+            under.startMoveTo(target, fastest, requested, false);
+            outwards = !outwards;
+        };
+        const int questions = static_cast<int>(phase.questions * link.questionShare);
+        // The phase starts with the axes standing, as the robot has seen.
+        while (under.anyAxisMoves()) {
+            under.clock().advance(100ms);
+        }
+        under.waitUntilStanding();
+        for (AxisAllowance& axis : allowance) {
+            axis.stood(under.worldTime());
+        }
+        for (int question = 0; question < questions && !HasFatalFailure(); ++question) {
+            if (!under.anyAxisMoves()) {
+                // The robot sees the axes stand before the next move.
+                under.waitUntilStanding();
+                const auto at = under.worldTime();
+                for (AxisAllowance& axis : allowance) {
+                    axis.stood(at);
+                }
+                reversed = false;
+                start();
+            } else if (phase.reversal && !reversed && rule.chance(0.25)) {
+                // Back the other way while running.
+                reversed = true;
+                start();
+            }
+            std::vector<std::pair<std::size_t, ReplyFault>> faults;
+            std::string what = "question " + std::to_string(question);
+            const bool noisy = rule.chance(0.75);
+            if (noisy) {
+                const std::size_t reply = rule.below(2 * p);
+                const std::size_t byte = rule.below(link.longestReply);
+                // Mostly a byte changed into another of a position's kind (a
+                // reading that still reads as one), else into any other.
+                const auto mask = static_cast<std::uint8_t>(
+                    rule.chance(0.75) ? positionChanges[rule.below(positionChanges.size())] : 1 + rule.below(255));
+                faults.push_back({reply, ReplyFault::corrupt(byte, mask)});
+                what += ": position reply " + std::to_string(reply) + " byte " + std::to_string(byte) + " ^" +
+                        std::to_string(mask);
+                if (rule.chance(0.3)) {
+                    const std::size_t status = rule.below(2 * s);
+                    const auto statusMask = static_cast<std::uint8_t>(1 + rule.below(255));
+                    faults.push_back({2 * p + status, ReplyFault::corrupt(rule.below(link.longestReply), statusMask)});
+                    what += ", status reply " + std::to_string(status) + " ^" + std::to_string(statusMask);
+                }
+            }
+            if (rule.chance(0.6)) {
+                // The second read late: one of its replies held back.
+                const std::size_t reply = p + rule.below(p);
+                const auto late = std::chrono::milliseconds(5 + rule.below(146));
+                if (std::none_of(faults.begin(), faults.end(), [&](const auto& f) { return f.first == reply; })) {
+                    faults.push_back({reply, ReplyFault::delayBy(late)});
+                    what += ", reply " + std::to_string(reply) + " late by " + std::to_string(late.count()) + " ms";
+                }
+            }
+            rule.queue(faults);
+            const auto askedAt = under.worldTime();
+            const Coordinate before = under.worldPosition() + rule.offset();
+            try {
+                const Coordinate reading = under.read();
+                const auto answeredAt = under.worldTime();
+                const Coordinate after = under.worldPosition() + rule.offset();
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    const double low = std::min(component(before, axis), component(after, axis));
+                    const double high = std::max(component(before, axis), component(after, axis));
+                    const double travel = axis < 2 ? allowance[axis].travel(askedAt, answeredAt) : 0.0;
+                    ASSERT_FALSE(std::isnan(travel));
+                    const double tolerance = travel > 0.0 ? travel + link.step[axis] : 0.51 * link.step[axis];
+                    const double value = component(reading, axis);
+                    EXPECT_TRUE(value >= low - tolerance && value <= high + tolerance)
+                        << what << ": axis " << axis << " read " << value << " while it ran from " << low << " to "
+                        << high << " in " << std::chrono::duration<double>(answeredAt - askedAt).count()
+                        << " s; the rule allows " << tolerance;
+                }
+            } catch (const RoboticsError& error) {
+                expectRefusedAsGarbled(error, what);
+                EXPECT_TRUE(noisy) << what << ": honest readings refused";
+                ++refused;
+            } catch (const DotfieldError&) {
+                EXPECT_TRUE(noisy) << what << ": honest readings refused";
+                ++refused;
+            }
+            disturbed += noisy ? 1 : 0;
+            rule.settle();
+            under.clock().advance(std::chrono::milliseconds(rule.below(20)));
+        }
+        // A disturbed question is mostly answered all the same.
+        EXPECT_LE(refused, disturbed / 4) << refused << " of " << disturbed << " disturbed questions refused";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPositioner, PositionerReadingRule, ::testing::ValuesIn(positionerCases()),
+                         [](const ::testing::TestParamInfo<PositionerCase>& instance) { return instance.param.model; });
+
+} // namespace
+} // namespace Dotfield::testing
