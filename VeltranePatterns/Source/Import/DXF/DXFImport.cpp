@@ -67,10 +67,17 @@ std::string unreadableNumbersNote(const DXFParser::UnreadableNumbers& numbers) {
 } // namespace
 
 std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) {
+    return readDXFDrawing(path, ImportBudget::allowanceForFileAt(path));
+}
+
+std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
+                                             const ImportBudget::Allowance& allowance) {
     auto parser = DXFParser::open(path);
     if (!parser) {
         return std::nullopt;
     }
+    ImportBudget budget(allowance);
+    const ImportBudget::Scope budgetScope(&budget);
     DXFImportState state;
     // The LAYER table's records play no part in the pattern.
     parser->layerCallback = [](const DXFLayer&) {};

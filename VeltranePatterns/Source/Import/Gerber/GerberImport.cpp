@@ -34,10 +34,17 @@ std::shared_ptr<Pattern> patternFromGerberFile(const std::filesystem::path& path
 }
 
 ImportedPattern importGerberFile(const std::filesystem::path& path) {
+    return importGerberFile(path, ImportBudget::allowanceForFileAt(path));
+}
+
+ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance) {
     auto parser = GerberParser::open(path);
     if (!parser) {
         return {};
     }
+    // Made before the builder, whose region fills draw on it to the end.
+    ImportBudget budget(allowance);
+    const ImportBudget::Scope budgetScope(&budget);
     GerberPatternBuilder builder;
     parser->lengthUnitChangedCallback = [&builder](Zovudidova::DistanceUnit unit) { builder.lengthUnitChanged(unit); };
     parser->drawingCommandCallback = [&builder](GerberDrawingCommand&& command) {
