@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 
@@ -131,20 +132,28 @@ class ImportBudget {
         ImportBudget* previous_;
     };
 
-    // Bytes drawn from the thread's budget for something a stage holds for a
-    // while (a record's groups, a list being built), given back together
-    // when it is freed, or when the holder ends.
-    class HeldBytes {
+    // A stage's account with the thread's budget: small draws gathered and
+    // drawn together, a few microseconds' work or some kilobytes at a time,
+    // so that a stage that draws for every small step pays little for it and
+    // overspends by no more; and the bytes drawn for what the stage holds for
+    // a while (a record's groups, a list being built), given back together
+    // when it is freed, or when the account ends.
+    class Account {
       public:
-        HeldBytes() : budget_(current()) {}
-        ~HeldBytes() { giveBackAll(); }
-        HeldBytes(const HeldBytes&) = delete;
-        HeldBytes& operator=(const HeldBytes&) = delete;
+        Account() : budget_(current()) {}
+        ~Account() { giveBackAll(); }
+        Account(const Account&) = delete;
+        Account& operator=(const Account&) = delete;
 
         void draw(ImportStage stage, std::uint64_t work, std::uint64_t bytes) {
-            if (budget_ != nullptr) {
-                budget_->draw(stage, work, bytes);
-                bytes_ += bytes;
+            constexpr std::uint64_t gatheredWork = 256;
+            constexpr std::uint64_t gatheredBytes = 16 * 1024;
+            pendingWork_ += work;
+            pendingBytes_ += bytes;
+            if (budget_ != nullptr && (pendingWork_ >= gatheredWork || pendingBytes_ >= gatheredBytes)) {
+                const std::uint64_t drawnBytes = pendingBytes_;
+                budget_->draw(stage, std::exchange(pendingWork_, 0), std::exchange(pendingBytes_, 0));
+                bytes_ += drawnBytes;
             }
         }
         void giveBackAll() {
@@ -152,11 +161,14 @@ class ImportBudget {
                 budget_->giveBack(bytes_);
             }
             bytes_ = 0;
+            pendingBytes_ = 0;
         }
 
       private:
         ImportBudget* budget_;
         std::uint64_t bytes_ = 0;
+        std::uint64_t pendingWork_ = 0;
+        std::uint64_t pendingBytes_ = 0;
     };
 
     // The thread's budget, or nothing outside an import.

@@ -284,7 +284,7 @@ class CrossingSearch {
     }
 
     // What the search holds of the import's budget, given back when it ends.
-    ImportBudget::HeldBytes held_;
+    ImportBudget::Account held_;
     std::size_t mostCrossings_;
     // The sets' nodes come from a pool: edges come and go at every place.
     SweepNodePool pool_;

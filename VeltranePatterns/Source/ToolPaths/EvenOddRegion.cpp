@@ -675,7 +675,7 @@ class PieceSweep {
     }
 
     // What the sweep holds of the import's budget, given back when it ends.
-    ImportBudget::HeldBytes held_;
+    ImportBudget::Account held_;
     std::size_t mostVertices_;
     std::size_t piecesVerticesLeft_;
     bool piecesOverrun_ = false;

@@ -102,7 +102,7 @@ TEST(ImportBudget, EndsEveryHostileKindAndNamesItsStageAndPlace) {
         {"loops-over-one-place", 150, 100, {pieceCutting}, "the HATCH record on line 5 (handle 2F)"},
         {"tiny-ellipse-edges", 10'000, 100, {parsing}, "the HATCH record on line 5"},
         // 140 by 140 copies, 459 times fewer than 3,000 by 3,000.
-        {"hatched-circle-array", 140, 459, {loopBuilding}, "the INSERT record on line 51"},
+        {"hatched-circle-array", 140, 459, {items}, "the INSERT record on line 51"},
         {"doubling-blocks", 20, 100, {blockExpansion}, "the BLOCK record on line "},
         {"huge-radius-arcs", 900, 100, regionStages, "line "},
         {"full-circles", 1'900, 100, regionStages, "line "},
@@ -121,4 +121,96 @@ TEST(ImportBudget, EndsEveryHostileKindAndNamesItsStageAndPlace) {
                   std::string::npos)
             << outcome.reason;
     }
+}
+
+// The draw that passes the allowance refuses, naming its stage, what ran out
+// and the place; every later draw refuses the same way, from any stage.
+TEST(ImportBudget, TheDrawPastTheAllowanceRefusesAndEveryLaterOneToo) {
+    ImportBudget budget({1'000, 4'096});
+    budget.setPlace({12, "HATCH", "2F"});
+    budget.draw(ImportStage::parsing, 600, 4'000);
+    budget.giveBack(3'000);
+    budget.draw(ImportStage::nesting, 400, 3'000); // exactly the allowance
+    EXPECT_EQ(budget.workDrawn(), 1'000u);
+    EXPECT_EQ(budget.mostBytesHeld(), 4'000u);
+    try {
+        budget.draw(ImportStage::crossingSweep, 0, 97);
+        ADD_FAILURE() << "the bytes past the allowance were drawn";
+    } catch (const ImportBudgetExhausted& refusal) {
+        EXPECT_EQ(refusal.stage(), ImportStage::crossingSweep);
+        EXPECT_TRUE(refusal.memory());
+        EXPECT_EQ(refusal.reason(), "the file would take more memory than an import is allowed: it ran out in the "
+                                    "crossing sweep, at the HATCH record on line 12 (handle 2F)");
+    }
+    budget.giveBack(10'000);
+    try {
+        budget.draw(ImportStage::items, 0);
+        ADD_FAILURE() << "a draw after the refusal was taken";
+    } catch (const ImportBudgetExhausted& refusal) {
+        EXPECT_EQ(refusal.stage(), ImportStage::crossingSweep);
+    }
+
+    // Work past the allowance, at a place only a line tells.
+    ImportBudget lines({100, 100});
+    lines.setLine(40);
+    EXPECT_THROW(lines.draw(ImportStage::gerberArcs, 101), ImportBudgetExhausted);
+    try {
+        lines.draw(ImportStage::parsing, 0);
+    } catch (const ImportBudgetExhausted& refusal) {
+        EXPECT_FALSE(refusal.memory());
+        EXPECT_EQ(refusal.reason(), "the file would take more time than an import is allowed: it ran out in Gerber "
+                                    "arcs, at line 40");
+    }
+}
+
+// Stages draw from the budget their thread was given, and from none outside
+// an import; a thread given the budget draws on the same one.
+TEST(ImportBudget, StagesDrawFromTheBudgetOfTheirThread) {
+    ImportBudget::drawFromCurrent(ImportStage::parsing, UINT64_MAX, UINT64_MAX); // no import: nothing drawn
+    ImportBudget outer({1'000'000, 1'000'000});
+    ImportBudget inner({1'000'000, 1'000'000});
+    {
+        const ImportBudget::Scope outerScope(&outer);
+        ImportBudget::drawFromCurrent(ImportStage::parsing, 10);
+        {
+            const ImportBudget::Scope innerScope(&inner);
+            ImportBudget::drawEachFromCurrent(ImportStage::items, 3, 7, 5);
+            ImportBudget::Account held;
+            held.draw(ImportStage::loopBuilding, 1, 20'000);
+            EXPECT_EQ(inner.bytesHeld(), 20'015u);
+        }
+        EXPECT_EQ(inner.bytesHeld(), 15u); // the holder gave its bytes back
+        std::thread worker([&outer] {
+            const ImportBudget::Scope workerScope(&outer);
+            for (int i = 0; i < 1'000; ++i) {
+                ImportBudget::drawFromCurrent(ImportStage::pieceCutting, 1);
+            }
+        });
+        for (int i = 0; i < 1'000; ++i) {
+            ImportBudget::drawFromCurrent(ImportStage::gerberArcs, 1);
+        }
+        worker.join();
+    }
+    ImportBudget::drawFromCurrent(ImportStage::parsing, UINT64_MAX);
+    EXPECT_EQ(outer.workDrawn(), 2'010u);
+    EXPECT_EQ(inner.workDrawn(), 22u);
+
+    // A product past the range of numbers draws the most there is.
+    ImportBudget small({1'000, 1'000});
+    const ImportBudget::Scope smallScope(&small);
+    EXPECT_THROW(ImportBudget::drawEachFromCurrent(ImportStage::blockExpansion, UINT64_MAX, 2, 0),
+                 ImportBudgetExhausted);
+}
+
+// A file's allowance grows with its size: about a second of work per 100 MB,
+// and its size in memory, up to what keeps an import within 1 GB.
+TEST(ImportBudget, TheAllowanceGrowsWithTheFileUpToTheMost) {
+    const auto empty = ImportBudget::allowanceForFile(0);
+    EXPECT_EQ(empty.work, ImportBudget::baseWork);
+    EXPECT_EQ(empty.bytes, ImportBudget::baseBytes);
+    const auto hundred = ImportBudget::allowanceForFile(100'000'000);
+    EXPECT_EQ(hundred.work - empty.work, 100'000'000u * ImportBudget::workPerFileByte);
+    EXPECT_EQ(hundred.bytes - empty.bytes, 100'000'000u);
+    EXPECT_EQ(ImportBudget::allowanceForFile(UINTMAX_MAX).bytes, ImportBudget::mostBytes);
+    EXPECT_GE(ImportBudget::allowanceForFile(UINTMAX_MAX).work, hundred.work);
 }

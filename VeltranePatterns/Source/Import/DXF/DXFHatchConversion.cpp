@@ -171,7 +171,7 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
         edges += loop.size();
     }
     constexpr std::uint64_t workPerEdge = 10;
-    ImportBudget::HeldBytes held;
+    ImportBudget::Account held;
     held.draw(ImportStage::loopBuilding, workPerEdge * edges,
               edges * (2 * sizeof(DXFEntity) + sizeof(HatchLoopEdge)));
     std::vector<std::vector<DXFEntity>> mirroredLoops;

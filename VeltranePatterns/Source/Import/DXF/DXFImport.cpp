@@ -72,12 +72,13 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
 
 std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
                                              const ImportBudget::Allowance& allowance) {
+    // Made first: the parser and every stage after it draw on it.
+    ImportBudget budget(allowance);
+    const ImportBudget::Scope budgetScope(&budget);
     auto parser = DXFParser::open(path);
     if (!parser) {
         return std::nullopt;
     }
-    ImportBudget budget(allowance);
-    const ImportBudget::Scope budgetScope(&budget);
     DXFImportState state;
     // The LAYER table's records play no part in the pattern.
     parser->layerCallback = [](const DXFLayer&) {};

@@ -95,8 +95,8 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup(NameCodes names) {
         ++lineNumber_;
         // Reading a group costs about 40 ns and 1 ns a byte of its lines.
         constexpr std::uint64_t workPerGroup = 4;
-        ImportBudget::drawFromCurrent(ImportStage::parsing,
-                                      workPerGroup + (codeLine->size() + value->size()) / parsedBytesPerUnit);
+        parseWork_.draw(ImportStage::parsing, workPerGroup + (codeLine->size() + value->size()) / parsedBytesPerUnit,
+                        0);
         DXFGroup group{*code, valueText(*value, isName)};
         checkNumberValue(group);
         return group;
@@ -404,7 +404,7 @@ void DXFParser::reportPendingEntity(const std::optional<std::string>& name, std:
 void DXFParser::readEntitiesSection() {
     std::optional<std::string> pendingName;
     std::vector<DXFGroup> groups;
-    ImportBudget::HeldBytes heldGroups;
+    ImportBudget::Account heldGroups;
     std::size_t recordLine = 0;
     while (true) {
         auto group = readGroup(NameCodes::layerAndBlock);
@@ -430,9 +430,9 @@ void DXFParser::readEntitiesSection() {
 
 void DXFParser::placeBudgetAt(const std::optional<std::string>& name, std::size_t line,
                               std::span<const DXFGroup> groups) {
-    if (ImportBudget* budget = ImportBudget::current(); budget != nullptr && name) {
+    if (budget_ != nullptr && name) {
         constexpr std::size_t longestName = 40;
-        budget->setPlace(ImportPlace{line, name->substr(0, longestName), handleOf(groups)});
+        budget_->setPlace(ImportPlace{line, name->substr(0, longestName), handleOf(groups)});
     }
 }
 
@@ -468,7 +468,7 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
     std::vector<BlockElement> elements;
     std::optional<std::string> pendingName;
     std::vector<DXFGroup> groups;
-    ImportBudget::HeldBytes heldGroups;
+    ImportBudget::Account heldGroups;
     std::size_t recordLine = 0;
     // What the block's records leave out is the block's, counted where it is placed.
     LeftOutKinds kinds;

@@ -41,6 +41,7 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFExpansionLimits.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFRecords.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
 
 namespace VeltranePatterns {
@@ -265,7 +266,7 @@ private:
     void reportPendingEntity(const std::optional<std::string>& name, std::span<const DXFGroup> groups);
     // Tells the import's budget that the record of the name, begun on the
     // line, is the one being read or built.
-    static void placeBudgetAt(const std::optional<std::string>& name, std::size_t line,
+    void placeBudgetAt(const std::optional<std::string>& name, std::size_t line,
                               std::span<const DXFGroup> groups);
     // Resolves the block and every block it refers to, without recursion, so
     // that a long chain of references cannot exhaust the stack.
@@ -291,6 +292,10 @@ private:
     const std::string& layerNameOr(const std::optional<std::string>& layer) const;
 
     std::unique_ptr<StreamingLineReader> lineReader_;
+    // The budget of the import the parser reads for, if any, and the work
+    // of reading its groups, drawn from it a little at a time.
+    ImportBudget* budget_ = ImportBudget::current();
+    ImportBudget::Account parseWork_;
     std::unordered_map<std::string, BlockDefinition> blockDefinitions_;
     DXFNames blockNames_{"block"};
     // Names of the blocks defined in the current BLOCKS section, in file order.

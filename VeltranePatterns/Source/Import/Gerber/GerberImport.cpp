@@ -38,13 +38,14 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
 }
 
 ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance) {
+    // Made first: the parser and the builder, whose region fills draw on it
+    // to the end, are made after it and so end before it.
+    ImportBudget budget(allowance);
+    const ImportBudget::Scope budgetScope(&budget);
     auto parser = GerberParser::open(path);
     if (!parser) {
         return {};
     }
-    // Made before the builder, whose region fills draw on it to the end.
-    ImportBudget budget(allowance);
-    const ImportBudget::Scope budgetScope(&budget);
     GerberPatternBuilder builder;
     parser->lengthUnitChangedCallback = [&builder](Zovudidova::DistanceUnit unit) { builder.lengthUnitChanged(unit); };
     parser->drawingCommandCallback = [&builder](GerberDrawingCommand&& command) {

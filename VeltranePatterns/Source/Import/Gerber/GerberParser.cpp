@@ -215,6 +215,7 @@ void GerberParser::parse() {
     currentApertureTemplate.reset();
 
     ImportBudget* const budget = ImportBudget::current();
+    ImportBudget::Account parseWork;
     while (const auto line = lineReader_->nextLineView()) {
         ++lineNumber_;
         if (budget != nullptr) {
@@ -223,7 +224,7 @@ void GerberParser::parse() {
             constexpr std::uint64_t workPerLine = 6;
             constexpr std::size_t bytesPerUnit = 8;
             budget->setLine(lineNumber_);
-            budget->draw(ImportStage::parsing, workPerLine + line->size() / bytesPerUnit);
+            parseWork.draw(ImportStage::parsing, workPerLine + line->size() / bytesPerUnit, 0);
         }
         readLine(*line);
         if (isDrillFile_ || refusal_) {
