@@ -82,11 +82,19 @@ void ImportBudget::draw(ImportStage stage, std::uint64_t work, std::uint64_t byt
         return;
     }
     const std::uint64_t held = saturatingAdd(bytes_.fetch_add(bytes, std::memory_order_relaxed), bytes);
+    if (held > allowance_.bytes) {
+        exhaust(stage, true);
+    }
     std::uint64_t most = mostBytesHeld_.load(std::memory_order_relaxed);
     while (held > most && !mostBytesHeld_.compare_exchange_weak(most, held, std::memory_order_relaxed)) {
     }
-    if (held > allowance_.bytes) {
-        exhaust(stage, true);
+    if (held > most) {
+        // Memory held for the first time costs work too: the system clears
+        // every page an import touches first.
+        const std::uint64_t fresh = (held - most) / freshBytesPerWorkUnit;
+        if (saturatingAdd(work_.fetch_add(fresh, std::memory_order_relaxed), fresh) > allowance_.work) {
+            exhaust(stage, false);
+        }
     }
 }
 

@@ -82,15 +82,18 @@ class ImportBudget {
     };
 
     // What every import may take, whatever its file: about 2 s of work and
-    // 200 MB beside what the process holds already.
+    // 256 MiB beside what the process holds already.
     static constexpr std::uint64_t baseWork = 200'000'000;
-    static constexpr std::uint64_t baseBytes = 200ULL * 1024 * 1024;
+    static constexpr std::uint64_t baseBytes = 256ULL * 1024 * 1024;
     // What each byte of the file adds: about 1 s per 100 MB (reading it
     // draws about as much), and its size in memory.
     static constexpr std::uint64_t workPerFileByte = 1;
     static constexpr std::uint64_t bytesPerFileByte = 1;
     // At most, so that an imported file stays within 1 GB whatever its size.
     static constexpr std::uint64_t mostBytes = 900ULL * 1024 * 1024;
+    // The bytes held beyond the most held before that cost a work unit: a
+    // page touched first costs the system about 1 ns a byte to clear.
+    static constexpr std::uint64_t freshBytesPerWorkUnit = 10;
 
     // The allowance of an import of a file of the size, and of the file at
     // the path (as of an empty file when its size cannot be had).

@@ -255,9 +255,9 @@ class PieceSweep {
             tooManyEdges_ = true; // places and edges would outrun their numbers
             return;
         }
-        // Setting the edges out costs about 150 ns and 150 bytes an edge
+        // Setting the edges out costs about 80 ns and 150 bytes an edge
         // (its place, its edge, its event and where it starts).
-        constexpr std::uint64_t workPerEdge = 15;
+        constexpr std::uint64_t workPerEdge = 8;
         constexpr std::uint64_t bytesPerEdge = 150;
         held_.draw(ImportStage::pieceCutting, workPerEdge * count, bytesPerEdge * count);
         std::vector<Place> places;
@@ -325,12 +325,12 @@ class PieceSweep {
         std::size_t nextStarting = 0;
         endingAt_.assign(events_.size(), status_.end());
         for (std::size_t index = 0; index < events_.size(); ++index) {
-            // A place costs about 200 ns and 20 ns an edge through it, beside
-            // what the pieces made there draw.
-            constexpr std::uint64_t workPerPlace = 20;
-            constexpr std::uint64_t workPerEdgeThrough = 2;
-            held_.draw(ImportStage::pieceCutting, workPerPlace + workPerEdgeThrough * (below_.size() + above_.size()),
-                       0);
+            // A place costs about 100 ns and 10 ns an edge through it, beside
+            // what the pieces made there draw; the edges that go on through
+            // it are held until the sweep ends.
+            constexpr std::uint64_t workPerPlace = 10;
+            constexpr std::uint64_t workPerEdgeThrough = 1;
+            const std::size_t goingOnBefore = goingOn_.size();
             const GridPoint& at = events_[index];
             // Every edge on the sweep line through this place leaves it here:
             // those that pass through go on as new edges starting here.
@@ -379,6 +379,8 @@ class PieceSweep {
                 }
             }
             nextStarting = startingTo;
+            held_.draw(ImportStage::pieceCutting, workPerPlace + workPerEdgeThrough * (below_.size() + above_.size()),
+                       (goingOn_.size() - goingOnBefore) * sizeof(SweepEdge));
             // Edges that cross are found when they first lie side by side.
             if (above_.empty() ? crossProperly(left, right)
                                : crossProperly(left, above_.front()) || crossProperly(above_.back(), right)) {

@@ -355,10 +355,10 @@ class PieceCutter {
             if (work_ > budget) {
                 return std::nullopt;
             }
-            // A vertex looked at costs about 10 ns.
+            // A vertex looked at costs about 5 ns.
             const std::size_t workBefore = work_;
             growFrom(start);
-            ImportBudget::drawFromCurrent(ImportStage::pieceCutting, 1 + (work_ - workBefore));
+            ImportBudget::drawFromCurrent(ImportStage::pieceCutting, 1 + (work_ - workBefore) / 2);
             const std::vector<std::size_t>& chain = chain_;
             if (chain.size() < 3) {
                 start = next_[start];

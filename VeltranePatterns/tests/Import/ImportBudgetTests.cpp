@@ -98,8 +98,9 @@ TEST(ImportBudget, EndsEveryHostileKindAndNamesItsStageAndPlace) {
     using enum ImportStage;
     const std::vector<ImportStage> regionStages{gerberArcs, gerberRegions, crossingSweep, pieceCutting};
     const Case cases[] = {
-        {"shifted-squares", 600, 100, {loopBuilding}, "the HATCH record on line 5 (handle 2F)"},
-        {"loops-over-one-place", 150, 100, {pieceCutting}, "the HATCH record on line 5 (handle 2F)"},
+        {"shifted-squares", 600, 100, {pieceCutting}, "the HATCH record on line 5 (handle 2F)"},
+        // Its cost grows as the square of its loops: a tenth of them, a hundredth of the budget.
+        {"loops-over-one-place", 1'500, 100, {loopBuilding}, "the HATCH record on line 5 (handle 2F)"},
         {"tiny-ellipse-edges", 10'000, 100, {parsing}, "the HATCH record on line 5"},
         // 140 by 140 copies, 459 times fewer than 3,000 by 3,000.
         {"hatched-circle-array", 140, 459, {items}, "the INSERT record on line 51"},
@@ -126,12 +127,13 @@ TEST(ImportBudget, EndsEveryHostileKindAndNamesItsStageAndPlace) {
 // The draw that passes the allowance refuses, naming its stage, what ran out
 // and the place; every later draw refuses the same way, from any stage.
 TEST(ImportBudget, TheDrawPastTheAllowanceRefusesAndEveryLaterOneToo) {
-    ImportBudget budget({1'000, 4'096});
+    ImportBudget budget({10'000, 4'096});
     budget.setPlace({12, "HATCH", "2F"});
     budget.draw(ImportStage::parsing, 600, 4'000);
     budget.giveBack(3'000);
-    budget.draw(ImportStage::nesting, 400, 3'000); // exactly the allowance
-    EXPECT_EQ(budget.workDrawn(), 1'000u);
+    budget.draw(ImportStage::nesting, 400, 3'000);
+    // Memory held for the first time costs work too; held again, none.
+    EXPECT_EQ(budget.workDrawn(), 1'000u + 4'000u / ImportBudget::freshBytesPerWorkUnit);
     EXPECT_EQ(budget.mostBytesHeld(), 4'000u);
     try {
         budget.draw(ImportStage::crossingSweep, 0, 97);
@@ -178,6 +180,7 @@ TEST(ImportBudget, StagesDrawFromTheBudgetOfTheirThread) {
             ImportBudget::Account held;
             held.draw(ImportStage::loopBuilding, 1, 20'000);
             EXPECT_EQ(inner.bytesHeld(), 20'015u);
+            EXPECT_EQ(inner.workDrawn(), 3u * 7u + 1u + 20'015u / ImportBudget::freshBytesPerWorkUnit);
         }
         EXPECT_EQ(inner.bytesHeld(), 15u); // the holder gave its bytes back
         std::thread worker([&outer] {
@@ -193,7 +196,6 @@ TEST(ImportBudget, StagesDrawFromTheBudgetOfTheirThread) {
     }
     ImportBudget::drawFromCurrent(ImportStage::parsing, UINT64_MAX);
     EXPECT_EQ(outer.workDrawn(), 2'010u);
-    EXPECT_EQ(inner.workDrawn(), 22u);
 
     // A product past the range of numbers draws the most there is.
     ImportBudget small({1'000, 1'000});

@@ -379,10 +379,11 @@ std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coord
     areas.reserve(rings.size());
     std::size_t work = 0;
     // Each step is drawn from the import's budget too: a vertex of a
-    // containment sweep costs about 10 ns.
-    const auto spend = [&work](std::size_t steps) {
+    // containment sweep costs about 5 ns.
+    ImportBudget::Account account;
+    const auto spend = [&work, &account](std::size_t steps) {
         work += steps;
-        ImportBudget::drawFromCurrent(ImportStage::nesting, steps);
+        account.draw(ImportStage::nesting, (steps + 1) / 2, 0);
     };
     for (std::size_t i = 0; i < rings.size(); ++i) {
         boxes.emplace_back(rings[i]);

@@ -93,8 +93,8 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup(NameCodes names) {
             return std::nullopt;
         }
         ++lineNumber_;
-        // Reading a group costs about 40 ns and 1 ns a byte of its lines.
-        constexpr std::uint64_t workPerGroup = 4;
+        // Reading a group costs about 80 ns and 1 ns a byte of its lines.
+        constexpr std::uint64_t workPerGroup = 8;
         parseWork_.draw(ImportStage::parsing, workPerGroup + (codeLine->size() + value->size()) / parsedBytesPerUnit,
                         0);
         DXFGroup group{*code, valueText(*value, isName)};
