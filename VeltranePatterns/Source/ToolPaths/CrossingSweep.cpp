@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/ToolPaths/GridArithmetic.hpp"
 #include "VeltranePatterns/Source/ToolPaths/SweepNodePool.hpp"
 
@@ -164,7 +165,17 @@ class CrossingSearch {
                    compareSweepPlaces(sweepPlaceOf(edges_[nextStart].first), place_) == 0) {
                 ++nextStart;
             }
+            const std::size_t crossingsBefore = crossings_.size();
             stopAtPlace(startFrom, nextStart);
+            // A stop costs about 300 ns and 30 ns an edge through it; each
+            // crossing found is held (twice over, for the room a growing
+            // list keeps) with the place it was looked for at.
+            constexpr std::uint64_t workPerStop = 30;
+            constexpr std::uint64_t workPerEdgeThrough = 3;
+            constexpr std::uint64_t bytesPerCrossing = 2 * sizeof(std::pair<std::size_t, std::size_t>) + 64;
+            const std::uint64_t found = crossings_.size() - crossingsBefore;
+            held_.draw(ImportStage::crossingSweep, workPerStop + workPerEdgeThrough * through_.size() + found,
+                       found * bytesPerCrossing);
         }
     }
 
@@ -272,6 +283,8 @@ class CrossingSearch {
         }
     }
 
+    // What the search holds of the import's budget, given back when it ends.
+    ImportBudget::Account held_;
     std::size_t mostCrossings_;
     // The sets' nodes come from a pool: edges come and go at every place.
     SweepNodePool pool_;

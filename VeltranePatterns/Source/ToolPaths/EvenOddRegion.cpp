@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/ToolPaths/CompensatedSum.hpp"
 #include "VeltranePatterns/Source/ToolPaths/EdgeCrossings.hpp"
 #include "VeltranePatterns/Source/ToolPaths/SweepNodePool.hpp"
@@ -254,6 +255,11 @@ class PieceSweep {
             tooManyEdges_ = true; // places and edges would outrun their numbers
             return;
         }
+        // Setting the edges out costs about 80 ns and 150 bytes an edge
+        // (its place, its edge, its event and where it starts).
+        constexpr std::uint64_t workPerEdge = 8;
+        constexpr std::uint64_t bytesPerEdge = 150;
+        held_.draw(ImportStage::pieceCutting, workPerEdge * count, bytesPerEdge * count);
         std::vector<Place> places;
         places.reserve(count + count / 4);
         edges_.reserve(count);
@@ -319,6 +325,12 @@ class PieceSweep {
         std::size_t nextStarting = 0;
         endingAt_.assign(events_.size(), status_.end());
         for (std::size_t index = 0; index < events_.size(); ++index) {
+            // A place costs about 100 ns and 10 ns an edge through it, beside
+            // what the pieces made there draw; the edges that go on through
+            // it are held until the sweep ends.
+            constexpr std::uint64_t workPerPlace = 10;
+            constexpr std::uint64_t workPerEdgeThrough = 1;
+            const std::size_t goingOnBefore = goingOn_.size();
             const GridPoint& at = events_[index];
             // Every edge on the sweep line through this place leaves it here:
             // those that pass through go on as new edges starting here.
@@ -367,6 +379,8 @@ class PieceSweep {
                 }
             }
             nextStarting = startingTo;
+            held_.draw(ImportStage::pieceCutting, workPerPlace + workPerEdgeThrough * (below_.size() + above_.size()),
+                       (goingOn_.size() - goingOnBefore) * sizeof(SweepEdge));
             // Edges that cross are found when they first lie side by side.
             if (above_.empty() ? crossProperly(left, right)
                                : crossProperly(left, above_.front()) || crossProperly(above_.back(), right)) {
@@ -643,6 +657,10 @@ class PieceSweep {
             return;
         }
         piecesVerticesLeft_ -= corners;
+        // A piece's outline, held until the fill makes it an item.
+        constexpr std::uint64_t workPerCorner = 2;
+        held_.draw(ImportStage::pieceCutting, workPerCorner * corners,
+                   corners * sizeof(Coordinate) + sizeof(std::vector<Coordinate>));
         std::vector<Coordinate> outline;
         outline.reserve(corners);
         for (std::size_t i = 0; i < ring_.size(); ++i) {
@@ -658,6 +676,8 @@ class PieceSweep {
         pieces_.push_back(std::move(outline));
     }
 
+    // What the sweep holds of the import's budget, given back when it ends.
+    ImportBudget::Account held_;
     std::size_t mostVertices_;
     std::size_t piecesVerticesLeft_;
     bool piecesOverrun_ = false;

@@ -50,6 +50,7 @@ std::size_t OrderedRegionFills::add(std::vector<Coordinate> outline) {
     const std::size_t number = jobs_.size();
     Job& job = jobs_.emplace_back();
     job.outline = std::move(outline);
+    job.budget = ImportBudget::current();
     // With every worker started and as many jobs already waiting, the
     // caller fills this one itself: the queue, and the outlines it holds,
     // stay short, and the caller's processor works too.
@@ -123,6 +124,9 @@ void OrderedRegionFills::work() {
 }
 
 void OrderedRegionFills::fill(Job& job) {
+    // The fill draws on the budget of the import that gave the region,
+    // whichever thread fills it.
+    const ImportBudget::Scope budgetScope(job.budget);
     try {
         // The fill works in the outline's own room, which it lets go of.
         job.filled = fillRegion(std::move(job.outline));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 
 namespace VeltranePatterns {
@@ -45,6 +46,8 @@ class OrderedRegionFills {
   private:
     struct Job {
         std::vector<Coordinate> outline;
+        // The budget of the import that gave the region, if any.
+        ImportBudget* budget = nullptr;
         FilledRegion filled;
         std::exception_ptr failure;
     };

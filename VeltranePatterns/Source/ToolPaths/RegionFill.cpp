@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 #include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
@@ -354,7 +355,10 @@ class PieceCutter {
             if (work_ > budget) {
                 return std::nullopt;
             }
+            // A vertex looked at costs about 5 ns.
+            const std::size_t workBefore = work_;
             growFrom(start);
+            ImportBudget::drawFromCurrent(ImportStage::pieceCutting, 1 + (work_ - workBefore) / 2);
             const std::vector<std::size_t>& chain = chain_;
             if (chain.size() < 3) {
                 start = next_[start];

@@ -11,6 +11,7 @@
 
 #include "VeltranePatterns/Source/Import/DXF/DXFGroupValues.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFParser.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 
 namespace VeltranePatterns {
 
@@ -182,8 +183,12 @@ void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::functio
     if (const auto left = blockKinds_.find(insertion.blockName); left != blockKinds_.end()) {
         kinds.add(left->second, insertion.copies());
     }
+    // A copy costs about 100 ns an entity to place; what becomes of it
+    // draws for itself.
+    constexpr std::uint64_t workPerPlacedEntity = 10;
     for (std::int64_t row = 0; row < insertion.rows; ++row) {
         for (std::int64_t column = 0; column < insertion.columns; ++column) {
+            ImportBudget::drawEachFromCurrent(ImportStage::blockExpansion, block.cost.entities, workPerPlacedEntity, 0);
             const Coordinate offset = insertion.copyOffset(column, row);
             if (blockCallback) {
                 blockCallback(block, offset, insertion.scale, insertion.rotation);

@@ -9,6 +9,7 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchSlices.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchStyles.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFMirror.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
@@ -163,6 +164,16 @@ void fileLoops(const DXFHatch& hatch, const std::vector<HatchLoopPath>& paths, H
 } // namespace
 
 void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
+    // The hatch's edges, their mirror images and the paths they are joined
+    // in are held until the hatch is filed: some 100 ns an edge to make.
+    std::size_t edges = 0;
+    for (const auto& loop : hatch.loops) {
+        edges += loop.size();
+    }
+    constexpr std::uint64_t workPerEdge = 10;
+    ImportBudget::Account held;
+    held.draw(ImportStage::loopBuilding, workPerEdge * edges,
+              edges * (2 * sizeof(DXFEntity) + sizeof(HatchLoopEdge)));
     std::vector<std::vector<DXFEntity>> mirroredLoops;
     mirroredLoops.reserve(hatch.loops.size());
     for (const auto& loop : hatch.loops) {
@@ -202,6 +213,12 @@ void fileHatchItems(const DXFHatch& hatch, DXFImportState& state) {
     filing.take(ringVertices);
     if (ringVertices > mostHatchRingVertices) {
         filing.refuseAsTooLarge();
+    }
+    if (!filing.tooLarge()) {
+        // A ring's vertex costs about 20 ns to make, and is held (with the
+        // copies the fills take of it) until the hatch is filed.
+        constexpr std::uint64_t workPerRingVertex = 2;
+        held.draw(ImportStage::loopBuilding, workPerRingVertex * ringVertices, 2 * ringVertices * sizeof(Coordinate));
     }
     if (!filing.tooLarge()) {
         fileLoops(hatch, paths, filing);

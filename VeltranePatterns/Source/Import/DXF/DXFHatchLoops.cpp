@@ -9,6 +9,7 @@
 
 #include "VeltranePatterns/Source/Import/DXF/BulgeArcs.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFCurveEdges.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 
 namespace VeltranePatterns {
@@ -175,6 +176,11 @@ HatchLoopPath::HatchLoopPath(const std::vector<DXFEntity>& mirroredEdges, std::s
             return;
         }
         hasCurves_ = true;
+        // Following a curve costs about 200 ns a point made, and the points
+        // are held with the edge.
+        constexpr std::uint64_t workPerCurvePoint = 20;
+        ImportBudget::drawFromCurrent(ImportStage::curveFollowing, workPerCurvePoint * (edge->inner.size() + 2),
+                                      edge->inner.size() * sizeof(Coordinate));
         curvePointsLeft -= std::min(curvePointsLeft, edge->inner.size() + 2);
         edges_.push_back(std::move(*edge));
     }

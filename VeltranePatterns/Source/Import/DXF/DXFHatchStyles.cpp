@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <set>
 #include <utility>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonOutline.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
@@ -310,6 +312,9 @@ sweptParents(const std::vector<std::vector<Coordinate>>& rings, const std::vecto
 
     std::vector<std::optional<std::size_t>> parents(rings.size());
     for (const Event& event : events) {
+        // A step of the sweep costs about 200 ns.
+        constexpr std::uint64_t workPerEvent = 20;
+        ImportBudget::drawFromCurrent(ImportStage::nesting, workPerEvent);
         sweepX = event.x;
         if (event.kind == 0) {
             const auto next = crossed.erase(where[event.index]);
@@ -373,9 +378,16 @@ std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coord
     boxes.reserve(rings.size());
     areas.reserve(rings.size());
     std::size_t work = 0;
+    // Each step is drawn from the import's budget too: a vertex of a
+    // containment sweep costs about 5 ns.
+    ImportBudget::Account account;
+    const auto spend = [&work, &account](std::size_t steps) {
+        work += steps;
+        account.draw(ImportStage::nesting, (steps + 1) / 2, 0);
+    };
     for (std::size_t i = 0; i < rings.size(); ++i) {
         boxes.emplace_back(rings[i]);
-        work += rings[i].size() + containmentSweepCost;
+        spend(rings[i].size() + containmentSweepCost);
         if (work > mostWork) {
             return std::nullopt;
         }
@@ -398,7 +410,7 @@ std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coord
         bool held = true;
         for (const std::size_t ring : withArea) {
             if (const auto parent = (*parents)[ring]) {
-                work += rings[ring].size() + rings[*parent].size() + containmentSweepCost;
+                spend(rings[ring].size() + rings[*parent].size() + containmentSweepCost);
                 if (work > mostWork) {
                     return std::nullopt;
                 }
@@ -434,13 +446,13 @@ std::optional<HatchNesting> hatchLoopNesting(const std::vector<std::vector<Coord
         return std::nullopt;
     }
     const bool told = forPairsOverlapping(withArea, boxes, [&](std::size_t a, std::size_t b) {
-        ++work;
+        spend(1);
         const bool boxAInB = boxes[b].holds(boxes[a]);
         const bool boxBInA = boxes[a].holds(boxes[b]);
         if (!boxAInB && !boxBInA) {
             return work <= mostWork;
         }
-        work += rings[a].size() + rings[b].size() + containmentSweepCost;
+        spend(rings[a].size() + rings[b].size() + containmentSweepCost);
         if (work > mostWork) {
             return false;
         }

@@ -68,6 +68,14 @@ std::string unreadableNumbersNote(const DXFParser::UnreadableNumbers& numbers) {
 } // namespace
 
 std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) {
+    return readDXFDrawing(path, ImportBudget::allowanceForFileAt(path));
+}
+
+std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
+                                             const ImportBudget::Allowance& allowance) {
+    // Made first: the parser and every stage after it draw on it.
+    ImportBudget budget(allowance);
+    const ImportBudget::Scope budgetScope(&budget);
     auto parser = DXFParser::open(path);
     if (!parser) {
         return std::nullopt;

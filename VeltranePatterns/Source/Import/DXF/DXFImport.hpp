@@ -9,10 +9,15 @@
 #include <optional>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFImportState.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 
 namespace VeltranePatterns {
 
-// The layers and bounds that the drawing gives, or nothing when the file cannot be opened.
+// The layers and bounds that the drawing gives, or nothing when the file
+// cannot be opened. Throws ImportBudgetExhausted when reading it would take
+// more than the allowance (by default the one of the file's size).
 std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path);
+std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
+                                             const ImportBudget::Allowance& allowance);
 
 } // namespace VeltranePatterns

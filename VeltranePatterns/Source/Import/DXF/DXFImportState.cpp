@@ -6,11 +6,24 @@
 #include <string>
 #include <utility>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Import/ImportMessages.hpp"
+#include "VeltranePatterns/Source/Items/Polygon.hpp"
 
 namespace VeltranePatterns {
 
 void DXFImportState::file(const std::string& layerName, std::vector<PatternItemPtr>& items) {
+    // An item kept costs about 100 ns to make and file, and some 150 bytes
+    // (a polygon also its corners), held until the import ends.
+    constexpr std::uint64_t workPerItem = 10;
+    constexpr std::uint64_t bytesPerItem = 150;
+    std::uint64_t bytes = bytesPerItem * items.size();
+    for (const PatternItemPtr& item : items) {
+        if (const auto polygon = patternItemAs<Polygon>(item)) {
+            bytes += polygon->points().size() * sizeof(Coordinate);
+        }
+    }
+    ImportBudget::drawFromCurrent(ImportStage::items, workPerItem * items.size(), bytes);
     const auto [entry, isNew] = layerIndex_.try_emplace(layerName, layers_.size());
     if (isNew) {
         layers_.push_back(Layer{layerNames_.nameFor(layerName), {}});

@@ -1,11 +1,13 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFParser.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "Diagnostics/ProgramStop.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFCodePage.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFNumbers.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
 #include "Zovudidova/UTF8.hpp"
 
@@ -20,6 +22,28 @@ bool isMarker(const DXFParser::DXFGroup& group, std::string_view value) {
 // Code-0 groups that open a new entity; VERTEX and SEQEND belong to the POLYLINE before them.
 bool startsEntity(const DXFParser::DXFGroup& group) {
     return group.code == 0 && group.name != "VERTEX" && group.name != "SEQEND";
+}
+
+// The bytes of file text one work unit of reading stands for.
+constexpr std::size_t parsedBytesPerUnit = 8;
+
+// What a record's group held in its list takes: the group (twice over, for
+// the room a growing list keeps) and its value's text when that does not fit
+// in the group.
+std::uint64_t heldGroupBytes(const DXFParser::DXFGroup& group) {
+    constexpr std::size_t textInPlace = 15;
+    return 2 * sizeof(DXFParser::DXFGroup) + (group.name.capacity() > textInPlace ? group.name.capacity() : 0);
+}
+
+// The record's handle (group 5), as a refusal names it.
+std::string handleOf(std::span<const DXFParser::DXFGroup> groups) {
+    constexpr std::size_t longestHandle = 16;
+    for (const DXFParser::DXFGroup& group : groups) {
+        if (group.code == 5) {
+            return group.name.substr(0, longestHandle);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -69,6 +93,10 @@ std::optional<DXFParser::DXFGroup> DXFParser::readGroup(NameCodes names) {
             return std::nullopt;
         }
         ++lineNumber_;
+        // Reading a group costs about 80 ns and 1 ns a byte of its lines.
+        constexpr std::uint64_t workPerGroup = 8;
+        parseWork_.draw(ImportStage::parsing, workPerGroup + (codeLine->size() + value->size()) / parsedBytesPerUnit,
+                        0);
         DXFGroup group{*code, valueText(*value, isName)};
         checkNumberValue(group);
         return group;
@@ -381,19 +409,35 @@ void DXFParser::reportPendingEntity(const std::optional<std::string>& name, std:
 void DXFParser::readEntitiesSection() {
     std::optional<std::string> pendingName;
     std::vector<DXFGroup> groups;
+    ImportBudget::Account heldGroups;
+    std::size_t recordLine = 0;
     while (true) {
         auto group = readGroup(NameCodes::layerAndBlock);
         if (!group || endsSection(*group)) {
+            placeBudgetAt(pendingName, recordLine, groups);
             reportPendingEntity(pendingName, groups);
             return;
         }
         if (startsEntity(*group)) {
+            placeBudgetAt(pendingName, recordLine, groups);
             reportPendingEntity(pendingName, groups);
             pendingName = std::move(group->name);
+            recordLine = lineNumber_ - 1;
+            placeBudgetAt(pendingName, recordLine, {});
             groups.clear();
+            heldGroups.giveBackAll();
         } else {
+            heldGroups.draw(ImportStage::parsing, 0, heldGroupBytes(*group));
             groups.push_back(std::move(*group));
         }
+    }
+}
+
+void DXFParser::placeBudgetAt(const std::optional<std::string>& name, std::size_t line,
+                              std::span<const DXFGroup> groups) {
+    if (budget_ != nullptr && name) {
+        constexpr std::size_t longestName = 40;
+        budget_->setPlace(ImportPlace{line, name->substr(0, longestName), handleOf(groups)});
     }
 }
 
@@ -424,10 +468,13 @@ void DXFParser::readBlocksSection() {
 // The block's entities, hatches and references are kept as read; references are
 // resolved once the BLOCKS section has ended.
 DXFParser::BlockEnd DXFParser::readBlockDefinition() {
+    const std::size_t blockLine = lineNumber_ - 1;
     std::optional<std::string> blockName;
     std::vector<BlockElement> elements;
     std::optional<std::string> pendingName;
     std::vector<DXFGroup> groups;
+    ImportBudget::Account heldGroups;
+    std::size_t recordLine = 0;
     // What the block's records leave out is the block's, counted where it is placed.
     LeftOutKinds kinds;
     kindCounts_ = &kinds;
@@ -436,6 +483,9 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
         if (!pendingName) {
             return;
         }
+        placeBudgetAt(pendingName, recordLine, groups);
+        // What a block holds is held until the parse ends.
+        ImportBudget::drawFromCurrent(ImportStage::parsing, 0, sizeof(BlockElement));
         if (*pendingName == "INSERT" || *pendingName == "MINSERT") {
             if (auto insertion = readInsert(groups)) {
                 elements.emplace_back(std::move(*insertion));
@@ -471,8 +521,12 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
         } else if (startsEntity(*group)) {
             collectPendingEntity();
             pendingName = std::move(group->name);
+            recordLine = lineNumber_ - 1;
+            placeBudgetAt(pendingName, recordLine, {});
             groups.clear();
+            heldGroups.giveBackAll();
         } else {
+            heldGroups.draw(ImportStage::parsing, 0, heldGroupBytes(*group));
             groups.push_back(std::move(*group));
         }
     }
@@ -488,9 +542,27 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
         definition.givenName = std::move(givenName);
         definition.elements = std::move(elements);
         definition.kinds = std::move(kinds);
+        definition.line = blockLine;
         definitionOrder_.push_back(*blockName);
     }
     return end;
+}
+
+void DXFParser::drawForHeldCopies(const DXFInsertion& insertion) const {
+    const auto target = blockLookupTable_.find(insertion.blockName);
+    if (target == blockLookupTable_.end()) {
+        return;
+    }
+    // A block is held until the parse ends, the entities of the blocks it
+    // places with it: an entity placed there costs about 1.5 µs and twice
+    // its size (the room a growing list keeps).
+    constexpr std::uint64_t workPerHeldEntity = 150;
+    constexpr std::uint64_t bytesPerHeldEntity = 2 * sizeof(DXFEntity);
+    const std::size_t copies = insertion.copies();
+    const std::size_t each = target->second.cost.entities;
+    ImportBudget::drawEachFromCurrent(ImportStage::blockExpansion,
+                                      copies > SIZE_MAX / each ? SIZE_MAX : copies * each, workPerHeldEntity,
+                                      bytesPerHeldEntity);
 }
 
 void DXFParser::resolveBlock(const std::string& name) {
@@ -529,6 +601,7 @@ void DXFParser::resolveBlock(const std::string& name) {
 
 void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition) {
     using State = BlockDefinition::State;
+    placeBudgetAt("BLOCK", definition.line, {});
     DXFBlock block{definition.givenName, {}, {}, {}};
     LeftOutKinds kinds = std::move(definition.kinds);
     std::size_t depth = 1;
@@ -552,6 +625,7 @@ void DXFParser::buildBlock(const std::string& name, BlockDefinition& definition)
                 continue;
             }
             depth = std::max(depth, targetDepth + 1);
+            drawForHeldCopies(insertion);
             placeInsertion(
                 insertion, [&block](DXFEntity placed) { block.entities.push_back(std::move(placed)); },
                 [&block](DXFHatch placed) { block.hatches.push_back(std::move(placed)); }, kinds);

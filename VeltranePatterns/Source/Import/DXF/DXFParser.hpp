@@ -41,6 +41,7 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFExpansionLimits.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFRecords.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
 
 namespace VeltranePatterns {
@@ -231,6 +232,7 @@ private:
         enum class State { unresolved, resolving, resolved } state = State::unresolved;
         std::size_t depth = 1;     // 1 for a block without references
         std::size_t nextIndex = 0; // where the search for unresolved references goes on
+        std::size_t line = 0;      // of its BLOCK record, counted from 1
         LeftOutKinds kinds;        // of the block's own records
     };
 
@@ -263,11 +265,18 @@ private:
     BlockEnd readBlockDefinition();
 
     void reportPendingEntity(const std::optional<std::string>& name, std::span<const DXFGroup> groups);
+    // Tells the import's budget that the record of the name, begun on the
+    // line, is the one being read or built.
+    void placeBudgetAt(const std::optional<std::string>& name, std::size_t line,
+                              std::span<const DXFGroup> groups);
     // Resolves the block and every block it refers to, without recursion, so
     // that a long chain of references cannot exhaust the stack.
     void resolveBlock(const std::string& name);
     // Builds the resolved block of a definition whose references are resolved.
     void buildBlock(const std::string& name, BlockDefinition& definition);
+    // Draws from the import's budget for the copies of a resolved block that
+    // a block being built will hold.
+    void drawForHeldCopies(const DXFInsertion& insertion) const;
     // Places every copy of the referenced (resolved) block, entity by entity
     // and hatch by hatch, and adds what the block leaves out to the kinds, once
     // per copy; nothing when the block is unknown or a cap is reached.
@@ -284,6 +293,10 @@ private:
     const std::string& layerNameOr(const std::optional<std::string>& layer) const;
 
     std::unique_ptr<StreamingLineReader> lineReader_;
+    // The budget of the import the parser reads for, if any, and the work
+    // of reading its groups, drawn from it a little at a time.
+    ImportBudget* budget_ = ImportBudget::current();
+    ImportBudget::Account parseWork_;
     std::unordered_map<std::string, BlockDefinition> blockDefinitions_;
     DXFNames blockNames_{"block"};
     // Names of the blocks defined in the current BLOCKS section, in file order.

@@ -13,7 +13,11 @@ namespace VeltranePatterns {
 std::shared_ptr<Pattern> patternFromDXFFile(const std::filesystem::path& path) { return importDXFFile(path).pattern; }
 
 ImportedPattern importDXFFile(const std::filesystem::path& path) {
-    auto state = readDXFDrawing(path);
+    return importDXFFile(path, ImportBudget::allowanceForFileAt(path));
+}
+
+ImportedPattern importDXFFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance) {
+    auto state = readDXFDrawing(path, allowance);
     if (!state) {
         return {};
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Import/ImportedPattern.hpp"
 #include "VeltranePatterns/Source/Pattern/Pattern.hpp"
 
@@ -21,6 +22,9 @@ namespace VeltranePatterns {
 // numbers when there are any).
 std::shared_ptr<Pattern> patternFromDXFFile(const std::filesystem::path& path);
 // The same, with what was left out or could not be read, for the operator.
+// Both throw ImportBudgetExhausted when reading the file would take more than
+// the allowance (by default the one of the file's size).
 ImportedPattern importDXFFile(const std::filesystem::path& path);
+ImportedPattern importDXFFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance);
 
 } // namespace VeltranePatterns

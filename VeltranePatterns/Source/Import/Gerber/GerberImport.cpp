@@ -34,6 +34,14 @@ std::shared_ptr<Pattern> patternFromGerberFile(const std::filesystem::path& path
 }
 
 ImportedPattern importGerberFile(const std::filesystem::path& path) {
+    return importGerberFile(path, ImportBudget::allowanceForFileAt(path));
+}
+
+ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance) {
+    // Made first: the parser and the builder, whose region fills draw on it
+    // to the end, are made after it and so end before it.
+    ImportBudget budget(allowance);
+    const ImportBudget::Scope budgetScope(&budget);
     auto parser = GerberParser::open(path);
     if (!parser) {
         return {};

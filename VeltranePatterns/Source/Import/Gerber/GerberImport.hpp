@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Import/ImportedPattern.hpp"
 #include "VeltranePatterns/Source/Pattern/Pattern.hpp"
 
@@ -24,7 +25,10 @@ inline constexpr const char* gerberLayerName = "Gerber";
 // can be printed" followed by what could not be used).
 std::shared_ptr<Pattern> patternFromGerberFile(const std::filesystem::path& path);
 // The same, with what was left out or could not be read, for the operator.
-// Nothing is written to standard output or standard error.
+// Nothing is written to standard output or standard error. Throws
+// ImportBudgetExhausted when reading the file would take more than the
+// allowance (by default the one of the file's size).
 ImportedPattern importGerberFile(const std::filesystem::path& path);
+ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance);
 
 } // namespace VeltranePatterns

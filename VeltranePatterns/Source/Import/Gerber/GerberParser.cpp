@@ -13,6 +13,7 @@
 
 #include "Diagnostics/ProgramStop.hpp"
 #include "VeltranePatterns/Source/Geometry/ArcChords.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
 #include "VeltranePatterns/Source/ToolPaths/RegionFill.hpp"
 #include "Zovudidova/NumberText.hpp"
@@ -213,8 +214,18 @@ void GerberParser::parse() {
     currentPosition = Coordinate{0.0, 0.0, 0.0};
     currentApertureTemplate.reset();
 
+    ImportBudget* const budget = ImportBudget::current();
+    ImportBudget::Account parseWork;
     while (const auto line = lineReader_->nextLineView()) {
         ++lineNumber_;
+        if (budget != nullptr) {
+            // A line costs about 60 ns and 1 ns a byte to read, beside what
+            // its commands make.
+            constexpr std::uint64_t workPerLine = 6;
+            constexpr std::size_t bytesPerUnit = 8;
+            budget->setLine(lineNumber_);
+            parseWork.draw(ImportStage::parsing, workPerLine + line->size() / bytesPerUnit, 0);
+        }
         readLine(*line);
         if (isDrillFile_ || refusal_) {
             break;
@@ -495,6 +506,11 @@ void GerberParser::readApertureDefinition(std::string_view block) {
         return;
     }
     macroPoints_ += shapes.pointCount();
+    // Evaluating a macro costs about 100 ns a point, and the aperture holds its points.
+    constexpr std::uint64_t workPerMacroPoint = 10;
+    constexpr std::uint64_t bytesPerMacroPoint = 2 * sizeof(Coordinate);
+    ImportBudget::drawFromCurrent(ImportStage::gerberMacros, workPerMacroPoint * shapes.pointCount(),
+                                  bytesPerMacroPoint * shapes.pointCount());
     defineAperture(GerberApertureTemplate::macro(std::move(shapes)));
 }
 
@@ -864,6 +880,8 @@ void GerberParser::operate(std::int64_t operation, const Coordinate& point, doub
                     contour_.push_back(currentPosition);
                 }
                 contour_.push_back(point);
+                // A corner is held with its region until the region is filled.
+                ImportBudget::drawFromCurrent(ImportStage::gerberRegions, 1, sizeof(Coordinate));
             } else {
                 emit(GerberDrawingCommand::line(currentPosition, point, apertureInUse()));
             }
@@ -991,6 +1009,11 @@ void GerberParser::appendArcToContour(const Coordinate& to, const Coordinate& ce
         reportedUnit_.value_or(units) == DistanceUnit::inches ? micronsPerInch : micronsPerMillimetre;
     const double sag = largestChordSagMicrons / micronsPerUnit;
     const OutlineArcChords chords = outlineArcChords(sweep, radius, sag, mostOutlineArcChords);
+    // A chord costs about 30 ns to make, and is held with its region until
+    // the region is filled.
+    constexpr std::uint64_t workPerChord = 3;
+    ImportBudget::drawFromCurrent(ImportStage::gerberArcs, workPerChord * chords.count,
+                                  chords.count * sizeof(Coordinate));
     // Charged before they are made; the contour's points so far are charged when it closes.
     if (saturatingSum(regionPoints_, contour_.size() + chords.count) > maximumRegionPoints) {
         chargeRegionPoints(contour_.size() + chords.count);
@@ -1072,6 +1095,11 @@ bool GerberParser::chargeCopies(const GerberDrawingCommand& command, std::size_t
         firstMacroFlashLine_ = lineNumber_;
     }
     macroFlashPoints_ = saturatingSum(macroFlashPoints_, saturatingProduct(macro.pointCount(), copies));
+    // Placing a flash looks at each of its macro's points, about 10 ns each,
+    // and holds a place in the list of items.
+    constexpr std::uint64_t bytesPerFlash = 64;
+    ImportBudget::drawFromCurrent(ImportStage::gerberMacros, saturatingProduct(macro.pointCount(), copies),
+                                  saturatingProduct(bytesPerFlash, copies));
     if (macroFlashPoints_ > maximumMacroFlashPoints) {
         refuse("the flashes of macro apertures (the first on line " + std::to_string(firstMacroFlashLine_) +
                ") would place more than the " + std::to_string(maximumMacroFlashPoints) +

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
@@ -265,6 +266,14 @@ void appendPatternItemsFromGerberCommand(GerberItemBlocks& blocks, const GerberD
 }
 
 void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
+    // A command costs about 200 ns to make into items, and its items some
+    // 150 bytes (a region's pieces draw for themselves as they are cut).
+    constexpr std::uint64_t workPerCommand = 20;
+    constexpr std::uint64_t bytesPerCommand = 150;
+    ImportBudget::drawFromCurrent(command.asArc() != nullptr      ? ImportStage::gerberArcs
+                                  : command.asRegion() != nullptr ? ImportStage::gerberRegions
+                                                                  : ImportStage::items,
+                                  workPerCommand, bytesPerCommand);
     command.mirrorInY();
     // A shape beyond the range of numbers can be neither measured nor printed:
     // it gives no item rather than one without a place.
