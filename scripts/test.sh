@@ -23,7 +23,9 @@ seed_test_costs() {
   [ -f "$costs" ] && return 0
   mkdir -p "$(dirname "$costs")"
   cat >"$costs" <<'COSTS'
+DotfieldPreviewArcsTests 1 365
 DotfieldEndToEndTests 1 257
+DotfieldPositionerReadingRuleTests 1 220
 DotfieldShellWindowTests 1 162
 VeltranePatternsDXFTests 1 159
 VeltranePatternsToolPathTests 1 158

@@ -586,12 +586,17 @@ TEST_F(OneWindow, PanelsDroppedAndMadeAgainWhileTheDevicesReportAreNeverReachedO
         ASSERT_TRUE(pumpUntil([&] { return sampled.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         sampled.get();
     };
-    const auto dispenserReported = [this](const std::string& text) {
-        return pumpUntil([this, &text] {
+    // Waits until the poll's latest report on the dispenser is one `wanted` takes.
+    const auto dispenserReported = [this](const std::function<bool(const std::string&)>& wanted) {
+        return pumpUntil([this, &wanted] {
             const auto last = std::find_if(statusReports.rbegin(), statusReports.rend(),
                                            [](const auto& report) { return report.first == ShellDevice::dispenser; });
-            return last != statusReports.rend() && last->second == text;
+            return last != statusReports.rend() && wanted(last->second);
         });
+    };
+    const std::string uncalibrated = "Dispenser: connected (not calibrated)";
+    const auto connectedWithStatistics = [&](const std::string& text) {
+        return text.starts_with("Dispenser: connected") && text != uncalibrated;
     };
     // The dispenser calibrated, shorted and connected again: the poll tells
     // the panels "connected" and "not connected" (a shorted dispenser loses
@@ -599,11 +604,11 @@ TEST_F(OneWindow, PanelsDroppedAndMadeAgainWhileTheDevicesReportAreNeverReachedO
     // waits until the panels were told.
     const auto shortAndReconnect = [&] {
         sampleStatistics();
-        ASSERT_TRUE(dispenserReported("Dispenser: connected"));
+        ASSERT_TRUE(dispenserReported(connectedWithStatistics));
         electronicsPeer->setDispenser(Simulators::DispenserImpedanceModel::flat(1.0));
-        ASSERT_TRUE(dispenserReported("Dispenser: short circuit"));
+        ASSERT_TRUE(dispenserReported([](const std::string& text) { return text == "Dispenser: short circuit"; }));
         electronicsPeer->setDispenser(Simulators::DispenserImpedanceModel::typicalDispenser());
-        ASSERT_TRUE(dispenserReported("Dispenser: connected (not calibrated)"));
+        ASSERT_TRUE(dispenserReported([&](const std::string& text) { return text == uncalibrated; }));
     };
     std::vector<OperatorWindow> panels;
     for (std::size_t i = 0; i < static_cast<std::size_t>(OperatorWindow::count); ++i) {
@@ -620,11 +625,13 @@ TEST_F(OneWindow, PanelsDroppedAndMadeAgainWhileTheDevicesReportAreNeverReachedO
             delegate->windows().drop(panel);
         }
         shortAndReconnect();
+        ASSERT_FALSE(HasFatalFailure());
         for (const OperatorWindow panel : panels) {
             ASSERT_TRUE(delegate->windows().show(panel, *delegate)) << windowControllerName(panel);
         }
         QApplication::processEvents();
         shortAndReconnect();
+        ASSERT_FALSE(HasFatalFailure());
     }
     EXPECT_TRUE(abortInSight(*window));
     saveScreenshot(*window, "panels-made-again");
