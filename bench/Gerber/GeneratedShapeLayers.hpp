@@ -236,6 +236,19 @@ inline std::string strokesText(std::int64_t count) {
 
 // Rotated pads: obrounds at 250 sizes and angles, each an aperture macro of
 // a circle at each end and a vector line between them, and regular polygons
+// `count` flashes at random board points in runs of 50, each run of one of
+// the 500 apertures D10 to D509, and the file's end.
+inline void appendFlashRuns(std::string& out, Photoplot::Sequence& random, std::int64_t count) {
+    for (std::int64_t pads = 0; pads < count;) {
+        selectAperture(out, 10 + static_cast<int>(random.next() % 500));
+        for (int i = 0; i < 50 && pads < count; ++i, ++pads) {
+            const BoardPoint p = boardPoint(random);
+            appendMillimetres(out, p.x, p.y, "D03");
+        }
+    }
+    out += "M02*\n";
+}
+
 // of 3 to 8 corners at 250 sizes and rotations, in runs of 50 flashes.
 inline std::string rotatedPadsText(std::int64_t count) {
     std::string out = layerHeader("rotated pads");
@@ -259,14 +272,7 @@ inline std::string rotatedPadsText(std::int64_t count) {
         out += definition;
     }
     Photoplot::Sequence random;
-    for (std::int64_t pads = 0; pads < count;) {
-        selectAperture(out, 10 + static_cast<int>(random.next() % 500));
-        for (int i = 0; i < 50 && pads < count; ++i, ++pads) {
-            const BoardPoint p = boardPoint(random);
-            appendMillimetres(out, p.x, p.y, "D03");
-        }
-    }
-    out += "M02*\n";
+    appendFlashRuns(out, random, count);
     return out;
 }
 
@@ -302,14 +308,7 @@ inline std::string rotatedMacroPadsText(std::int64_t count) {
         }
         out += definition;
     }
-    for (std::int64_t pads = 0; pads < count;) {
-        selectAperture(out, 10 + static_cast<int>(random.next() % 500));
-        for (int i = 0; i < 50 && pads < count; ++i, ++pads) {
-            const BoardPoint p = boardPoint(random);
-            appendMillimetres(out, p.x, p.y, "D03");
-        }
-    }
-    out += "M02*\n";
+    appendFlashRuns(out, random, count);
     return out;
 }
 
@@ -323,14 +322,7 @@ inline std::string circlesText(std::int64_t count) {
         out += definition;
     }
     Photoplot::Sequence random;
-    for (std::int64_t pads = 0; pads < count;) {
-        selectAperture(out, 10 + static_cast<int>(random.next() % 500));
-        for (int i = 0; i < 50 && pads < count; ++i, ++pads) {
-            const BoardPoint p = boardPoint(random);
-            appendMillimetres(out, p.x, p.y, "D03");
-        }
-    }
-    out += "M02*\n";
+    appendFlashRuns(out, random, count);
     return out;
 }
 
