@@ -14,6 +14,7 @@
 #include "Dotfield/Instrument/Errors/RelayError.hpp"
 #include "Dotfield/Instrument/Humidity/HumiditySensor.hpp"
 #include "Dotfield/Instrument/Relay/Relay.hpp"
+#include "Dotfield/tests/Support/Eventually.hpp"
 #include "Dotfield/tests/Support/SimulatedDropwrightFixture.hpp"
 
 using namespace Dotfield;
@@ -175,6 +176,9 @@ TEST_F(HumidityControlTest, FailingReadingsKeepThePaceReportOnceAndHoldTheRelayO
 
     const auto pausedBefore = clock->totalSleep();
     instrument->humiditySensor()->setReadStatus(5);
+    // The first failed pass opens the relay before it reports; the pace is
+    // then counted over 3 s of pauses.
+    ASSERT_TRUE(Dotfield::Testing::eventually([this] { return failureCount() >= 1; }));
     pausesReach(pausedBefore, std::chrono::seconds(3));
     // Each pass reads, then pauses: counted in this order, the readings can
     // be at most one ahead of the pauses.
