@@ -91,6 +91,9 @@ open_x11() {
   # mutter runs as an X11 window manager only when told so.
   local command=("$wm")
   [[ $wm != mutter ]] || command=(mutter --x11 --replace)
+  # Some window managers (xfwm4) read their settings over the session bus
+  # and never manage without one: a bus of its own where none is given.
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || command=(dbus-run-session -- "${command[@]}")
   "${command[@]}" >"$dir/wm.log" 2>&1 &
   pids+=($!)
   # A window manager announces itself on the root window once it manages.

@@ -18,8 +18,9 @@ packages=(
   locales
   # The desktop check's desktops: a headless Wayland compositor with Qt's
   # Wayland platform, and an X server with two window managers (jwm's focus
-  # follows the mouse) and xprop to tell when one manages.
-  weston qt6-wayland xvfb x11-utils jwm xfwm4
+  # follows the mouse) and xprop to tell when one manages; a session bus for
+  # the window manager that keeps its settings behind one.
+  weston qt6-wayland xvfb x11-utils jwm xfwm4 dbus-daemon
 )
 
 missing=()
