@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFParser.hpp"
+#include "VeltranePatterns/tests/Support/TestOutputFile.hpp"
 
 namespace DXFTestSupport {
 
@@ -20,15 +21,7 @@ inline std::filesystem::path fixture(const std::string& name) { return std::file
 
 // A file in a folder of its own for the running test, under the build's test output.
 inline std::filesystem::path writeTemporaryFile(const std::string& name, const std::string& bytes) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const char* output = std::getenv("DOTFIELD_TEST_OUTPUT");
-    const std::filesystem::path root = output != nullptr ? std::filesystem::path(output)
-                                                         : std::filesystem::temp_directory_path() / "dotfield-tests";
-    const auto dir = root / "dxf" / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::create_directories(dir);
-    const auto path = dir / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return VeltranePatternsTests::writeTestOutputFile("dxf", name, bytes);
 }
 
 using Groups = std::vector<std::pair<int, std::string>>;

@@ -20,6 +20,7 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberImport.hpp"
 #include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/tests/Import/HostileImportFiles.hpp"
+#include "VeltranePatterns/tests/Support/TestOutputFile.hpp"
 
 using namespace VeltranePatterns;
 using HostileImportFiles::Format;
@@ -27,15 +28,7 @@ using HostileImportFiles::Format;
 namespace ImportBudgetTests {
 
 std::filesystem::path writeFile(const std::string& name, const std::string& text) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const char* output = std::getenv("DOTFIELD_TEST_OUTPUT");
-    const std::filesystem::path root = output != nullptr ? std::filesystem::path(output)
-                                                         : std::filesystem::temp_directory_path() / "dotfield-tests";
-    const auto folder = root / "import-budget" / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::create_directories(folder);
-    const auto path = folder / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return VeltranePatternsTests::writeTestOutputFile("import-budget", name, text);
 }
 
 // The allowance of the file's size made the given times smaller.

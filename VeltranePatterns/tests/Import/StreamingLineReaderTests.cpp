@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
+#include "VeltranePatterns/tests/Support/TestOutputFile.hpp"
 
 using namespace VeltranePatterns;
 
@@ -15,15 +16,7 @@ namespace {
 
 // A file in a folder of its own for the running test, under the build's test output.
 std::filesystem::path writeFixture(const std::string& name, const std::string& bytes) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const char* output = std::getenv("DOTFIELD_TEST_OUTPUT");
-    const std::filesystem::path root = output != nullptr ? std::filesystem::path(output)
-                                                         : std::filesystem::temp_directory_path() / "dotfield-tests";
-    const auto dir = root / "line-reader" / (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::create_directories(dir);
-    const auto path = dir / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return VeltranePatternsTests::writeTestOutputFile("line-reader", name, bytes);
 }
 
 std::vector<std::string> readAll(const std::filesystem::path& path) {
