@@ -7,9 +7,7 @@
 #include <cmath>
 #include <future>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -418,46 +416,44 @@ TEST_F(ManualControlsUnhomed, HomeHomesThePositionerAndStoresAndShowsTheHome) {
 }
 
 // The home is known: Home travels there over the safe height.
+// The stored home lies across the table from where the axes start. Between
+// the two stands a block whose top is just under the safe height, and the Z
+// travel above the safe height is obstructed: the world follows the tip along
+// its whole path, so crossing below the safe height presses into the block and
+// rising above it faults Z, however fast the moves run.
 class ManualControlsWithKnownHome : public ManualControlsWindow {
   protected:
-    ManualControlsWithKnownHome() { store->setCoordinate(Coordinate{2000, 3000, 8000}, "storedHomeLocation"); }
+    static constexpr double blockTop = safeHeight - 2.0 * countResolution;
+
+    ManualControlsWithKnownHome() {
+        store->setCoordinate(Coordinate{2000, 3000, 8000}, "storedHomeLocation");
+        Simulators::SimulatedSurface surface = Simulators::SimulatedSurface::plane(0.0);
+        // From (6, 7) mm to (46, 36) mm: clear of the start at (50, 40) mm
+        // and of the home at (2, 3) mm.
+        surface.bumps.originU = 6000.0;
+        surface.bumps.originV = 7000.0;
+        surface.bumps.spacing = 1000.0;
+        surface.bumps.heights.assign(30, std::vector<double>(41, blockTop));
+        options.surface = surface;
+    }
+    void SetUp() override {
+        ManualControlsWindow::SetUp();
+        world->placeObstruction(WorldAxis::z, safeHeight + 2.0 * countResolution, world->travelFrom().z + world->travel().z);
+    }
 };
 
 TEST_F(ManualControlsWithKnownHome, HomeRisesToTheSafeHeightBeforeCrossing) {
     connect();
-    std::mutex traceMutex;
-    std::vector<WorldPoint> trace;
-    std::atomic<bool> tracing{true};
-    std::thread tracer([&] {
-        while (tracing) {
-            const WorldPoint tip = world->tipPosition();
-            {
-                std::lock_guard lock(traceMutex);
-                trace.push_back(tip);
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    });
+    const double startZ = world->tipPosition().z;
+    ASSERT_LT(startZ, blockTop);
     clickAndWait(window->homeButton());
-    tracing = false;
-    tracer.join();
 
     EXPECT_NEAR(world->tipPosition().x, 2000.0, countResolution);
     EXPECT_NEAR(world->tipPosition().y, 3000.0, countResolution);
     EXPECT_NEAR(world->tipPosition().z, 8000.0, countResolution);
-    int crossing = 0;
-    double highest = 0.0;
-    for (const WorldPoint& tip : trace) {
-        highest = std::max(highest, tip.z);
-        const bool leftStart = std::abs(tip.x - 50000.0) > countResolution || std::abs(tip.y - 40000.0) > countResolution;
-        const bool reachedHome = std::abs(tip.x - 2000.0) <= countResolution && std::abs(tip.y - 3000.0) <= countResolution;
-        if (leftStart && !reachedHome) {
-            ++crossing;
-            EXPECT_NEAR(tip.z, safeHeight, countResolution) << tip.x << ", " << tip.y;
-        }
-    }
-    EXPECT_GT(crossing, 3);
-    EXPECT_NEAR(highest, safeHeight, countResolution);
+    // Never below the block's top over it, never above the safe height.
+    EXPECT_EQ(world->deepestPress(), 0.0);
+    EXPECT_FALSE(world->axis(WorldAxis::z).faulted);
     EXPECT_EQ(store->coordinate("storedHomeLocation"), (Coordinate{2000, 3000, 8000}));
     EXPECT_TRUE(errors().empty());
 }
