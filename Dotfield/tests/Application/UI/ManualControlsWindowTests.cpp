@@ -27,6 +27,7 @@
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Instrument/HelperFunctions/SerialDispatch.hpp"
 #include "Dotfield/Platform/Qt/Widgets/NumberField.hpp"
+#include "Dotfield/tests/Support/CrossingHeightCheck.hpp"
 #include "Dotfield/tests/Support/SampledDispenser.hpp"
 #include "Dotfield/tests/Support/SimulatedIIbWindowFixture.hpp"
 
@@ -416,44 +417,21 @@ TEST_F(ManualControlsUnhomed, HomeHomesThePositionerAndStoresAndShowsTheHome) {
 }
 
 // The home is known: Home travels there over the safe height.
-// The stored home lies across the table from where the axes start. Between
-// the two stands a block whose top is just under the safe height, and the Z
-// travel above the safe height is obstructed: the world follows the tip along
-// its whole path, so crossing below the safe height presses into the block and
-// rising above it faults Z, however fast the moves run.
 class ManualControlsWithKnownHome : public ManualControlsWindow {
   protected:
-    static constexpr double blockTop = safeHeight - 2.0 * countResolution;
-
-    ManualControlsWithKnownHome() {
-        store->setCoordinate(Coordinate{2000, 3000, 8000}, "storedHomeLocation");
-        Simulators::SimulatedSurface surface = Simulators::SimulatedSurface::plane(0.0);
-        // From (6, 7) mm to (46, 36) mm: clear of the start at (50, 40) mm
-        // and of the home at (2, 3) mm.
-        surface.bumps.originU = 6000.0;
-        surface.bumps.originV = 7000.0;
-        surface.bumps.spacing = 1000.0;
-        surface.bumps.heights.assign(30, std::vector<double>(41, blockTop));
-        options.surface = surface;
-    }
-    void SetUp() override {
-        ManualControlsWindow::SetUp();
-        world->placeObstruction(WorldAxis::z, safeHeight + 2.0 * countResolution, world->travelFrom().z + world->travel().z);
-    }
+    ManualControlsWithKnownHome() { store->setCoordinate(Coordinate{2000, 3000, 8000}, "storedHomeLocation"); }
 };
 
 TEST_F(ManualControlsWithKnownHome, HomeRisesToTheSafeHeightBeforeCrossing) {
     connect();
-    const double startZ = world->tipPosition().z;
-    ASSERT_LT(startZ, blockTop);
+    const Testing::CrossingHeightCheck crossing(*world, world->tipPosition(), {2000.0, 3000.0, 8000.0}, safeHeight,
+                                                2.0 * countResolution);
     clickAndWait(window->homeButton());
 
     EXPECT_NEAR(world->tipPosition().x, 2000.0, countResolution);
     EXPECT_NEAR(world->tipPosition().y, 3000.0, countResolution);
     EXPECT_NEAR(world->tipPosition().z, 8000.0, countResolution);
-    // Never below the block's top over it, never above the safe height.
-    EXPECT_EQ(world->deepestPress(), 0.0);
-    EXPECT_FALSE(world->axis(WorldAxis::z).faulted);
+    EXPECT_TRUE(crossing.keptToHeight());
     EXPECT_EQ(store->coordinate("storedHomeLocation"), (Coordinate{2000, 3000, 8000}));
     EXPECT_TRUE(errors().empty());
 }

@@ -28,6 +28,7 @@
 #include "Dotfield/Printing/SolutionWells/SolutionWellError.hpp"
 #include "Dotfield/Printing/SolutionWells/SolutionWellSettings.hpp"
 #include "Dotfield/Printing/UI/SolutionWellsWindowController.hpp"
+#include "Dotfield/tests/Support/CrossingHeightCheck.hpp"
 #include "Dotfield/tests/Support/SimulatedIIbWindowFixture.hpp"
 
 namespace Dotfield::testing {
@@ -391,18 +392,14 @@ TEST_F(SolutionWellsWindow, APlateWellSwitchedToCustomKeepsItsPointAndLoadGoesTh
 
     // Load with nothing in the dispenser: over the safe height to the well, a
     // dwell of its reload time there, and back.
-    double highest = 0.0;
-    click(window->loadButton());
-    ASSERT_TRUE(waitUntil([&] {
-        highest = std::max(highest, world->tipPosition().z);
-        return window->robotReadyToMove();
-    }));
-    waitForRobotQueue();
+    const Testing::CrossingHeightCheck crossing(*world, world->tipPosition(), {c5.x, c5.y, c5.z}, safeHeight,
+                                                2.0 * countResolution);
+    clickAndWait(window->loadButton());
     const auto sleeps = sleeper->sleeps();
     ASSERT_EQ(sleeps.size(), 1u);
     expectAt(sleeps[0].tip, c5);
     EXPECT_EQ(sleeps[0].seconds, 10.0);
-    EXPECT_NEAR(highest, safeHeight, countResolution);
+    EXPECT_TRUE(crossing.keptToHeight());
     expectAt(world->tipPosition(), start);
     EXPECT_TRUE(world->dispenserDrives().empty());
     EXPECT_EQ(store->stringForKey("solutionInDispenser"), "Well 1");
