@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -100,14 +101,31 @@ MainQueue& MainQueue::main() {
 }
 
 std::shared_ptr<MainThreadBinding> MainQueue::bind(const std::shared_ptr<MainThreadBinding>& binding) {
+    return rebind(binding, false);
+}
+
+void MainQueue::bindAfterEnd(const std::shared_ptr<MainThreadBinding>& binding) {
+    rebind(binding, true);
+}
+
+std::shared_ptr<MainThreadBinding> MainQueue::rebind(const std::shared_ptr<MainThreadBinding>& binding,
+                                                     bool dropUnwaited) {
     if (!binding) {
         Diagnostics::stopProgram("The main queue needs a main-thread binding");
     }
     std::shared_ptr<MainThreadBinding> previous;
     std::size_t waiting = 0;
+    // Destroyed after the lock is let go: what the work holds may post again.
+    std::deque<Entry> dropped;
     {
         std::lock_guard lock(mutex_);
         previous = std::exchange(binding_, binding);
+        if (dropUnwaited) {
+            const auto kept = std::stable_partition(pending_.begin(), pending_.end(),
+                                                    [](const Entry& entry) { return entry.callerWaits; });
+            std::move(kept, pending_.end(), std::back_inserter(dropped));
+            pending_.erase(kept, pending_.end());
+        }
         waiting = pending_.size();
     }
     for (std::size_t i = 0; i < waiting; ++i) {
@@ -210,7 +228,7 @@ ScopedMainThreadPump::ScopedMainThreadPump()
     : pump_(std::make_shared<MainThreadPump>()), previous_(MainQueue::main().bind(pump_)) {}
 
 ScopedMainThreadPump::~ScopedMainThreadPump() {
-    MainQueue::main().bind(previous_);
+    MainQueue::main().bindAfterEnd(previous_);
 }
 
 } // namespace Dotfield

@@ -66,6 +66,11 @@ class MainQueue {
     // Replaces the binding and answers the previous one. Work still waiting is
     // handed to the new binding.
     std::shared_ptr<MainThreadBinding> bind(const std::shared_ptr<MainThreadBinding>& binding);
+    // The same when the main thread that was bound has ended (a pump whose
+    // test is over): work still waiting for it is dropped, since what it
+    // would reach has gone with that thread; only work that another thread
+    // waits for is handed to the new binding.
+    void bindAfterEnd(const std::shared_ptr<MainThreadBinding>& binding);
 
     // True on the main thread.
     bool isCurrent() const;
@@ -96,6 +101,7 @@ class MainQueue {
         bool callerWaits = false;
     };
 
+    std::shared_ptr<MainThreadBinding> rebind(const std::shared_ptr<MainThreadBinding>& binding, bool dropUnwaited);
     std::shared_ptr<MainThreadBinding> currentBinding() const;
     void enqueue(std::function<void()> work, bool callerWaits);
     void runNextEntry();
@@ -108,7 +114,9 @@ class MainQueue {
 };
 
 // Binds a fresh pump on the calling thread for the lifetime of the object and
-// restores the previous binding afterwards. Tests use it as a fixture member.
+// restores the previous binding afterwards, dropping the work left waiting
+// for it (bindAfterEnd). Tests use it as a fixture member, so what one test
+// posted never runs in the next.
 class ScopedMainThreadPump {
   public:
     ScopedMainThreadPump();

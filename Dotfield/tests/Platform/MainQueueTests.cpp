@@ -1,9 +1,11 @@
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
+#include "Dotfield/tests/Support/ThreadBlocking.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -65,6 +67,31 @@ TEST_F(MainQueueTest, RebindingHandsWaitingWorkToTheNewBinding) {
         inner.pump().runPending();
         EXPECT_TRUE(ran);
     }
+}
+
+// A test's pump ends with work still waiting (a display the test's locals
+// would receive): it must never run under the next test's pump. Work a thread
+// waits for is handed on, or that thread would wait for ever.
+TEST_F(MainQueueTest, WorkLeftWhenAScopedPumpEndsIsDroppedButWorkAThreadWaitsForIsHandedOn) {
+    auto held = std::make_shared<int>(0);
+    std::atomic<bool> waitedWorkRan{false};
+    std::atomic<pid_t> workerId{0};
+    std::thread worker;
+    {
+        ScopedMainThreadPump ended;
+        mainQueue.async([held] { ++*held; });
+        worker = std::thread([&] {
+            workerId = Testing::currentThreadId();
+            mainQueue.sync([&] { waitedWorkRan = true; });
+        });
+        EXPECT_TRUE(Testing::eventually([&] { return workerId.load() != 0; }));
+        EXPECT_TRUE(Testing::waitUntilBlocked(workerId.load()));
+    }
+    EXPECT_EQ(held.use_count(), 1) << "the left work is still held";
+    EXPECT_TRUE(mainThread.pump().runUntil([&] { return waitedWorkRan.load(); }, Testing::eventuallyLimit));
+    worker.join();
+    mainThread.pump().runPending();
+    EXPECT_EQ(*held, 0);
 }
 
 } // namespace
