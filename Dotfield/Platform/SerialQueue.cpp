@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,6 +48,12 @@ namespace {
 
 // The queues the calling thread holds, innermost last.
 thread_local std::vector<const void*> heldQueues;
+
+// The queues the calling thread waits to hold, with the tickets it waits on.
+// Only the main thread does anything while it waits: it serves the work that
+// other threads hand it synchronously, and that work may ask for the same
+// queue again.
+thread_local std::vector<std::pair<const void*, std::shared_ptr<void>>> awaitedQueues;
 
 class MarkHeld {
   public:
@@ -115,6 +122,20 @@ void SerialQueue::async(std::function<void()> work) {
 }
 
 SerialQueue::Hold::Hold(SerialQueue& queue) : state_(queue.state_) {
+    const auto awaited = std::find_if(awaitedQueues.begin(), awaitedQueues.end(),
+                                      [this](const auto& entry) { return entry.first == state_.get(); });
+    if (awaited != awaitedQueues.end()) {
+        // This thread already waits for the queue further up its stack. A
+        // second ticket would wait behind the first, whose holder cannot go
+        // on before this returns: a deadlock. The first ticket is shared
+        // instead; once it is granted the queue is this thread's, and the
+        // holder further up releases it.
+        ticket_ = std::static_pointer_cast<Ticket>(awaited->second);
+        sharesTicket_ = true;
+        waitForGrant();
+        heldQueues.push_back(state_.get());
+        return;
+    }
     {
         std::lock_guard lock(state_->mutex);
         if (!state_->running && !state_->heldByCaller && state_->entries.empty()) {
@@ -132,6 +153,18 @@ SerialQueue::Hold::Hold(SerialQueue& queue) : state_(queue.state_) {
         return;
     }
     state_->submitted.notify_one();
+    awaitedQueues.emplace_back(state_.get(), ticket_);
+    try {
+        waitForGrant();
+    } catch (...) {
+        awaitedQueues.pop_back();
+        throw;
+    }
+    awaitedQueues.pop_back();
+    heldQueues.push_back(state_.get());
+}
+
+void SerialQueue::Hold::waitForGrant() {
     MainQueue& mainQueue = MainQueue::main();
     if (mainQueue.isCurrent()) {
         mainQueue.waitServicingSyncWork([this] { return ticket_->granted.load(); });
@@ -139,11 +172,13 @@ SerialQueue::Hold::Hold(SerialQueue& queue) : state_(queue.state_) {
         std::unique_lock lock(ticket_->mutex);
         ticket_->condition.wait(lock, [this] { return ticket_->granted.load(); });
     }
-    heldQueues.push_back(state_.get());
 }
 
 SerialQueue::Hold::~Hold() {
     heldQueues.erase(std::find(heldQueues.begin(), heldQueues.end(), state_.get()));
+    if (sharesTicket_) {
+        return;
+    }
     if (!ticket_) {
         bool workWaits = false;
         {

@@ -5,7 +5,8 @@
 // serialised with the queue's other work without a thread switch; on an idle
 // queue it starts at once, without waking the worker. A thread that already
 // holds the queue (its worker, or a caller inside sync) runs sync work directly
-// instead of waiting for itself.
+// instead of waiting for itself; so does the main thread when work it serves
+// while waiting for the queue asks for the queue again, once its wait ends.
 
 #include <functional>
 #include <memory>
@@ -64,9 +65,14 @@ class SerialQueue {
         Hold& operator=(const Hold&) = delete;
 
       private:
+        void waitForGrant();
+
         std::shared_ptr<State> state_;
         // None when the caller took the idle queue directly.
         std::shared_ptr<Ticket> ticket_;
+        // The ticket is one this thread already waits on further up its
+        // stack; that holder releases the queue.
+        bool sharesTicket_ = false;
     };
 
     std::shared_ptr<State> state_;

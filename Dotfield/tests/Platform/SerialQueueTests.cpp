@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <stdexcept>
@@ -137,6 +138,30 @@ TEST_F(SerialQueueTest, SyncFromTheMainThreadServesQueuedWorkThatNeedsTheMainThr
     queue.async([&] { ranOnMain = MainQueue::main().sync([] { return MainQueue::main().isCurrent(); }); });
     const bool sawResult = queue.sync([&] { return ranOnMain.load(); });
     EXPECT_TRUE(sawResult);
+}
+
+TEST_F(SerialQueueTest, WorkTheMainThreadServesWhileWaitingForTheQueueMayAskForTheQueueAgain) {
+    // The main thread waits for the busy queue; meanwhile another thread hands
+    // it work that needs the same queue (a device's status report that makes
+    // a window reading the device). A second turn would wait behind the
+    // first, which cannot be taken before the served work returns.
+    std::vector<std::string> order;
+    std::latch releaseWorker(1);
+    queue.async([&] { releaseWorker.wait(); });
+    const pid_t mainThreadId = Testing::currentThreadId();
+    std::thread reporter([&] {
+        EXPECT_TRUE(Testing::waitUntilBlocked(mainThreadId));
+        MainQueue::main().sync([&] {
+            releaseWorker.count_down();
+            queue.sync([&] { order.push_back("served"); });
+        });
+    });
+    queue.sync([&] { order.push_back("waited"); });
+    reporter.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"served", "waited"}));
+    // The queue is free again afterwards.
+    queue.sync([&] { order.push_back("after"); });
+    EXPECT_EQ(order.back(), "after");
 }
 
 TEST(SerialQueueWorker, IsNamedAfterTheLastPartOfItsLabel) {
