@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
 #include <chrono>
 #include <latch>
 #include <mutex>
@@ -14,6 +18,7 @@
 #include <pthread.h>
 
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/tests/Support/Eventually.hpp"
 #include "Dotfield/tests/Support/ThreadBlocking.hpp"
 
 namespace Dotfield {
@@ -162,6 +167,70 @@ TEST_F(SerialQueueTest, WorkTheMainThreadServesWhileWaitingForTheQueueMayAskForT
     // The queue is free again afterwards.
     queue.sync([&] { order.push_back("after"); });
     EXPECT_EQ(order.back(), "after");
+}
+
+// Over random rounds: the main thread waits for one of three queues whose
+// worker is busy, while one to three threads hand it work that asks for a
+// random nesting of the queues, the awaited one among them or not, some
+// queues given other work of their own. Every round ends, with every piece of
+// work run once.
+TEST(SerialQueueNesting, ServedWorkMayAskForAnyNestingOfQueuesWhileTheMainThreadWaits) {
+    ScopedMainThreadPump mainThread;
+    std::vector<std::unique_ptr<SerialQueue>> queues;
+    for (int i = 0; i < 3; ++i) {
+        queues.push_back(std::make_unique<SerialQueue>("com.veltrane.Dotfield.nestingQueue" + std::to_string(i)));
+    }
+    constexpr std::uint32_t seed = 20261214;
+    std::mt19937 random(seed);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        const auto awaited = std::uniform_int_distribution<std::size_t>(0, 2)(random);
+        auto workerReleased = std::make_shared<std::latch>(1);
+        std::atomic<bool> released{false};
+        queues[awaited]->async([workerReleased] { workerReleased->wait(); });
+        for (std::size_t other = 0; other < queues.size(); ++other) {
+            if (other != awaited && random() % 2 == 0) {
+                queues[other]->async([] {});
+            }
+        }
+        std::vector<std::vector<std::size_t>> chains(std::uniform_int_distribution<std::size_t>(1, 3)(random));
+        for (auto& chain : chains) {
+            chain.resize(std::uniform_int_distribution<std::size_t>(1, 4)(random));
+            for (auto& queue : chain) {
+                queue = std::uniform_int_distribution<std::size_t>(0, 2)(random);
+            }
+        }
+        std::vector<int> innermostRuns(chains.size(), 0);
+        std::atomic<std::size_t> reportersDone{0};
+        std::vector<std::thread> reporters;
+        for (std::size_t c = 0; c < chains.size(); ++c) {
+            reporters.emplace_back([&, c] {
+                MainQueue::main().sync([&] {
+                    if (!released.exchange(true)) {
+                        workerReleased->count_down();
+                    }
+                    std::function<void(std::size_t)> enter = [&](std::size_t depth) {
+                        if (depth == chains[c].size()) {
+                            ++innermostRuns[c];
+                            return;
+                        }
+                        queues[chains[c][depth]]->sync([&] { enter(depth + 1); });
+                    };
+                    enter(0);
+                });
+                ++reportersDone;
+            });
+        }
+        bool outerRan = false;
+        queues[awaited]->sync([&] { outerRan = true; });
+        EXPECT_TRUE(mainThread.pump().runUntil([&] { return reportersDone.load() == chains.size(); },
+                                               Testing::eventuallyLimit));
+        for (auto& reporter : reporters) {
+            reporter.join();
+        }
+        EXPECT_TRUE(outerRan);
+        EXPECT_EQ(innermostRuns, std::vector<int>(chains.size(), 1));
+    }
 }
 
 TEST(SerialQueueWorker, IsNamedAfterTheLastPartOfItsLabel) {
