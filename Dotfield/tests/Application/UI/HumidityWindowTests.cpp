@@ -66,6 +66,7 @@ TEST_F(HumidityWindowTest, TheLimitRuleKeepsTheBandOpenAndRefusesOutOfRangeEntri
 }
 
 TEST_F(HumidityWindowTest, KeepsTheLatest200DisplayedReadingsAndScrollsTheGraph) {
+    const Testing::QtPoolActivity pool;
     makeWindow();
     for (int i = 0; i < 250; ++i) {
         controller->updateWithNewMeasuredHumidity(30.0 + (i % 40), 70.0);
@@ -82,7 +83,7 @@ TEST_F(HumidityWindowTest, KeepsTheLatest200DisplayedReadingsAndScrollsTheGraph)
     EXPECT_TRUE(containsColour(image, QColor(28, 54, 100))) << "the humidity line is drawn";
     // The graph redraws as it scrolls, twice a second all day: its lines are
     // filled where they are drawn, without waking a pool of threads each.
-    EXPECT_EQ(Testing::qtPoolThreads(), 0);
+    EXPECT_FALSE(pool.ranSince());
 }
 
 // The loop on the simulated sensor shows its readings in the window and

@@ -96,6 +96,7 @@ TEST_F(DispenserDiagnosticsWindow, ShowsTheNewest200SamplesAgainstTheThreshold) 
     EXPECT_EQ(window->thresholdPlot()->at(0), QPointF(0.0, 0.6));
     EXPECT_EQ(window->thresholdPlot()->at(1), QPointF(200.0, 0.6));
 
+    const Testing::QtPoolActivity pool;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     feed(125, reading(), statistics());
@@ -121,7 +122,7 @@ TEST_F(DispenserDiagnosticsWindow, ShowsTheNewest200SamplesAgainstTheThreshold) 
     EXPECT_GT(curve, 100);
     // The graph redraws with every sample while the window is open: its grid
     // lines are filled where they are drawn, without waking a pool of threads.
-    EXPECT_EQ(Testing::qtPoolThreads(), 0);
+    EXPECT_FALSE(pool.ranSince());
 }
 
 TEST_F(DispenserDiagnosticsWindow, NewStatisticsRedrawEverySample) {
