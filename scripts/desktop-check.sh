@@ -19,7 +19,11 @@
 # stand-in without those faults.
 # Usage: scripts/desktop-check.sh [build-dir]   (default build-rel)
 # DESKTOP_CHECK_DESKTOPS and DESKTOP_CHECK_SCREENS (words such as "weston
-# jwm", "1280x720 2560x1440@2") check other desktops and screens.
+# jwm", "1280x720 2560x1440@2") check other desktops and screens; a screen
+# ending in "+large" shows the program's text a quarter larger, as a desktop
+# set to a larger font does. The desktop's font is the machine's sans-serif:
+# scripts/install-deps.sh installs the families desktops bring (Noto Sans,
+# which fontconfig then prefers, and Liberation Sans beside DejaVu Sans).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-rel}" && pwd)
@@ -28,7 +32,7 @@ judge="$build/Dotfield/tests/Desktop/dotfield-desktop-judge"
 fake="$build/Dotfield/tests/Desktop/dotfield-desktop-fake"
 shots="$build/screenshots"
 read -r -a desktops <<<"${DESKTOP_CHECK_DESKTOPS:-weston jwm xfwm4}"
-read -r -a screens <<<"${DESKTOP_CHECK_SCREENS:-1024x768 1280x720 1920x1080 2560x1440@2}"
+read -r -a screens <<<"${DESKTOP_CHECK_SCREENS:-1024x768 1280x720 1280x720+large 1920x1080 2560x1440@2}"
 # The longest a program run may take; only a hang comes near it.
 run_limit=300
 mkdir -p "$shots"
@@ -139,7 +143,9 @@ judged() {
 program_run() {
   local desktop=$1 screen=$2 dir="$work/$1-$2"
   trap stop_all EXIT
-  open_desktop "$dir" "$desktop" "$screen"
+  open_desktop "$dir" "$desktop" "${screen%+large}"
+  # Text a quarter larger than the screen's own: 120 dots an inch for 96.
+  if [[ $screen == *+large ]]; then export QT_FONT_DPI=120; fi
   mkdir -p "$dir"/{config,data,state}
   echo "== $desktop, $screen"
   local status=0

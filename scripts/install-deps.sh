@@ -21,6 +21,9 @@ packages=(
   # follows the mouse) and xprop to tell when one manages; a session bus for
   # the window manager that keeps its settings behind one.
   weston qt6-wayland xvfb x11-utils jwm xfwm4 dbus-daemon
+  # The fonts desktops bring beside DejaVu Sans: with Noto Sans installed
+  # fontconfig answers it for sans-serif, as on KDE's and GNOME's desktops.
+  fonts-dejavu-core fonts-noto-core fonts-liberation2
 )
 
 missing=()

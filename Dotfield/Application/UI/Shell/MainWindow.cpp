@@ -14,6 +14,7 @@
 #include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
 #include "Dotfield/Application/UI/Shell/MessageArea.hpp"
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
+#include "Dotfield/Application/UI/Shell/WindowFit.hpp"
 
 namespace Dotfield {
 
@@ -59,12 +60,12 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
     layout->setContentsMargins(0, 0, 0, 0);
     messages_ = new MessageArea(centre);
     documents_ = new DocumentTabs(centre);
-    // Room for a document's controls beside the panels.
-    documents_->setMinimumSize(280, 200);
     layout->addWidget(messages_);
     layout->addWidget(documents_, 1);
     setCentralWidget(centre);
     panels_ = new PanelDocks(*this);
+    // Room for a document's controls beside the panels, where the screen has it.
+    new WindowFit(*this, *panels_, *documents_, QSize(280, 200));
     buildStatusFields(simulatedInstrument);
 }
 
@@ -122,7 +123,8 @@ void MainWindow::buildStatusFields(bool simulatedInstrument) {
         auto* simulated = new QLabel("Simulated instrument", area);
         simulated->setObjectName("simulatedInstrumentStatus");
         simulated->setFrameShape(QFrame::StyledPanel);
-        simulated->setStyleSheet("QLabel { background: #f2c14e; color: black; font-weight: bold; padding: 0 6px; }");
+        simulated->setStyleSheet(
+            "QLabel { background: #f2c14e; color: black; font-weight: bold; padding: 0 6px; }");
         row[1]->addWidget(simulated);
     }
     statusBar()->addWidget(area, 1);
@@ -171,7 +173,8 @@ QString MainWindow::deviceStatus(ShellDevice device) const {
 }
 
 bool MainWindow::everyDeviceReported() const {
-    return std::all_of(reported_.begin(), reported_.begin() + launchDeviceCount, [](bool reported) { return reported; });
+    return std::all_of(reported_.begin(), reported_.begin() + launchDeviceCount,
+                       [](bool reported) { return reported; });
 }
 
 void MainWindow::setWindowClosingOperation(std::function<void()> operation) {
@@ -182,9 +185,13 @@ void MainWindow::setCloseCheck(std::function<bool()> check) {
     closeCheck_ = std::move(check);
 }
 
-void MainWindow::setCloseScope(std::function<std::shared_ptr<void>()> scope) { closeScope_ = std::move(scope); }
+void MainWindow::setCloseScope(std::function<std::shared_ptr<void>()> scope) {
+    closeScope_ = std::move(scope);
+}
 
-void MainWindow::setLayoutSaver(std::function<void()> save) { saveLayout_ = std::move(save); }
+void MainWindow::setLayoutSaver(std::function<void()> save) {
+    saveLayout_ = std::move(save);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     const std::shared_ptr<void> scope = closeScope_ ? closeScope_() : nullptr;

@@ -7,12 +7,12 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFontMetrics>
-#include <QStyle>
 #include <QLayout>
 #include <QMainWindow>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace Dotfield {
 
@@ -43,11 +43,15 @@ QString panelName(const QWidget& window) {
                                                       : window.objectName());
 }
 
-QScrollArea* scrollAreaOf(QDockWidget& dock) { return qobject_cast<QScrollArea*>(dock.widget()); }
+QScrollArea* scrollAreaOf(QDockWidget& dock) {
+    return qobject_cast<QScrollArea*>(dock.widget());
+}
 
 } // namespace
 
-QString panelNameFor(const QString& windowName) { return windowName + QStringLiteral("Panel"); }
+QString panelNameFor(const QString& windowName) {
+    return windowName + QStringLiteral("Panel");
+}
 
 PanelDocks::PanelDocks(QMainWindow& window) : QObject(&window), window_(window) {}
 
@@ -142,10 +146,9 @@ QDockWidget& PanelDocks::dock(QWidget& window, bool closable, Qt::DockWidgetArea
     window.installEventFilter(this);
     connect(&window, &QObject::destroyed, this, [this, key = &window] { docks_.erase(key); });
     if (size == Size::whole) {
-        // Never smaller than its window: the fixed panel keeps the manual
-        // controls whole, wherever it is docked.
-        scroll->setMinimumSize(window.minimumSizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(),
-                                                                scroll->horizontalScrollBar()->sizeHint().height()));
+        whole_.append(made);
+        connect(made, &QObject::destroyed, this, [this, made] { whole_.removeAll(made); });
+        keepWhole(*made);
     }
     if (!window_.restoreDockWidget(made)) {
         if (area == Qt::RightDockWidgetArea) {
@@ -220,7 +223,8 @@ void PanelDocks::keepOnScreen(QDockWidget& dock) const {
     // Its frame, title bar included, lies wholly on the screen.
     const QRect frame = dock.frameGeometry();
     const QMargins margins(dock.geometry().left() - frame.left(), dock.geometry().top() - frame.top(),
-                           frame.right() - dock.geometry().right(), frame.bottom() - dock.geometry().bottom());
+                           frame.right() - dock.geometry().right(),
+                           frame.bottom() - dock.geometry().bottom());
     QRect place = frame;
     place.setSize(place.size().boundedTo(room.size()));
     place.moveLeft(std::clamp(place.left(), room.left(), room.right() + 1 - place.width()));
@@ -236,14 +240,31 @@ void PanelDocks::widenTheRightFor(QDockWidget& dock) {
     }
     // A window laid out by a layout scrolls sideways below its least width;
     // one that places its own contents, below its own width.
-    const int contentWidth = content->layout() != nullptr ? content->minimumSizeHint().width() : content->width();
-    const int needed = contentWidth + scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth();
+    const int contentWidth =
+        content->layout() != nullptr ? content->minimumSizeHint().width() : content->width();
+    const int needed =
+        contentWidth + scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth();
     // The documents keep the larger part of the screen: a wider window
     // scrolls sideways in its panel there.
     const QScreen* screen = window_.screen();
     const int room = screen != nullptr ? screen->availableGeometry().width() * 2 / 5 : needed;
     rightWidth_ = std::max(rightWidth_, std::min(needed, room));
     window_.resizeDocks({&dock}, {rightWidth_}, Qt::Horizontal);
+}
+
+void PanelDocks::keepWhole(QDockWidget& dock) {
+    QScrollArea* scroll = scrollAreaOf(dock);
+    const QWidget* window = scroll->widget();
+    if (window == nullptr) {
+        return;
+    }
+    // Never smaller than its window, in whatever font: the fixed panel keeps
+    // the manual controls whole, wherever it is docked.
+    const QSize least = window->minimumSizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(),
+                                                          scroll->horizontalScrollBar()->sizeHint().height());
+    if (scroll->minimumSize() != least) {
+        scroll->setMinimumSize(least);
+    }
 }
 
 void PanelDocks::showDock(QDockWidget& dock) {
@@ -259,6 +280,12 @@ bool PanelDocks::eventFilter(QObject* watched, QEvent* event) {
     QDockWidget* dock = window ? dockFor(*window) : nullptr;
     if (dock != nullptr && !adopting_) {
         switch (event->type()) {
+        case QEvent::LayoutRequest:
+            // Its least size may have changed with a font or a style.
+            if (keepsItsSize(*dock)) {
+                keepWhole(*dock);
+            }
+            break;
         case QEvent::WindowTitleChange:
             dock->setWindowTitle(window->windowTitle());
             break;

@@ -68,6 +68,9 @@ class PanelDocks final : public QObject {
     void releaseWindows();
 
     QDockWidget* dockFor(const QWidget& window) const;
+    // Whether the panel keeps its window whole (the manual controls): it
+    // never becomes a tab of another.
+    bool keepsItsSize(const QDockWidget& dock) const { return whole_.contains(&dock); }
     QList<QDockWidget*> docks() const;
 
   protected:
@@ -85,12 +88,14 @@ class PanelDocks final : public QObject {
     bool rowsOfTabsFit() const;
     void widenTheRightFor(QDockWidget& dock);
     void showDock(QDockWidget& dock);
+    void keepWhole(QDockWidget& dock);
 
     QMainWindow& window_;
     std::map<const QWidget*, QPointer<QDockWidget>> docks_;
     // In the order they were made.
     QList<QPointer<QDockWidget>> made_;
     QPointer<QDockWidget> first_;
+    QList<const QDockWidget*> whole_;
     // The width the panels placed at the right need so far.
     int rightWidth_ = 0;
     // Set while a window is taken into its panel: its hiding then is the move.

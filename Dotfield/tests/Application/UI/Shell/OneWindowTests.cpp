@@ -74,6 +74,8 @@ namespace fs = std::filesystem;
 
 // The screens main() sets up begin with the common sizes, 1280 x 720 first.
 const std::vector<QSize> commonScreenSizes{{1280, 720}, {1920, 1080}, {640, 480}, {800, 600}, {1024, 768}, {1366, 768}};
+// The screens the window must fit whatever the font, at scale 1 and 1.5.
+const std::vector<QSize> scaledScreenSizes{{1280, 720}, {1366, 768}, {1024, 768}};
 
 QScreen* screenOfSize(int width, int height) {
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -437,11 +439,20 @@ INSTANTIATE_TEST_SUITE_P(SmallerScreens, DocumentOnAScreen, ::testing::Values(QS
 TEST_F(OneWindow, OnEveryScreenSizeTheControlsKeepTheSizeTheyNeed) {
     launchOn(*QGuiApplication::primaryScreen());
     openEveryPanel();
-    for (QScreen* screen : QGuiApplication::screens()) {
+    // From screen to screen as they lie side by side, the scaled ones last: a
+    // window that leaves a scaled screen for a small one at another scale
+    // lands, in Qt, where its old size in device pixels reaches.
+    QList<QScreen*> screens = QGuiApplication::screens();
+    std::sort(screens.begin(), screens.end(),
+              [](const QScreen* a, const QScreen* b) { return a->geometry().x() < b->geometry().x(); });
+    for (QScreen* screen : screens) {
         const QSize size = screen->geometry().size();
         SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
         window->showNormal();
         window->setScreen(screen);
+        // Arriving at its least size: a larger window put at the screen's
+        // corner reaches the screen beside it, where Qt would place it.
+        window->resize(window->minimumSize());
         window->move(screen->availableGeometry().topLeft());
         showMainWindowAsLeft(*window, *settings);
         QApplication::processEvents();
@@ -758,6 +769,81 @@ TEST_F(OneWindowAlone, TheLayoutIsSavedWithTheSettingsAndRestored) {
     installWindowPresenter(std::make_shared<ShellWindowPresenter>(*window));
 }
 
+
+// With every panel open, the window's least size stays within the screen's
+// room, whatever the font's family and size and the screen's scale: the
+// panels give up height as tabs and the documents as they must, the manual
+// controls keep theirs, Abort stays in sight, and every panel tells what it
+// is by its title or by a tab that no other tab beside it reads alike.
+TEST_F(OneWindow, TheWindowFitsTheScreenWhateverTheFont) {
+    QScreen* primary = screenOfSize(1280, 720);
+    ASSERT_NE(primary, nullptr);
+    launchOn(*primary);
+    openEveryPanel();
+    const QFont original = QApplication::font();
+    int checked = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QSize size = screen->geometry().size();
+        if (std::find(scaledScreenSizes.begin(), scaledScreenSizes.end(), size) == scaledScreenSizes.end()) {
+            continue;
+        }
+        const std::string screenName = std::to_string(size.width()) + "x" + std::to_string(size.height()) + "@" +
+                                       std::to_string(screen->devicePixelRatio()).substr(0, 3);
+        window->showNormal();
+        window->setScreen(screen);
+        window->move(screen->availableGeometry().topLeft());
+        showMainWindowAsLeft(*window, *settings);
+        for (const char* family : {"DejaVu Sans", "Noto Sans", "Liberation Sans"}) {
+            for (const int points : {9, 11, 13}) {
+                SCOPED_TRACE(screenName + ", " + family + " " + std::to_string(points) + " pt");
+                QApplication::setFont(QFont(family, points));
+                // The layout takes the font in over a few passes of the event loop.
+                QSize before;
+                for (int pass = 0; pass < 50 && (pass < 3 || before != window->minimumSizeHint()); ++pass) {
+                    before = window->minimumSizeHint();
+                    QApplication::processEvents();
+                }
+                const QSize room = screen->availableGeometry().size();
+                EXPECT_LE(window->minimumSizeHint().height(), room.height()) << "the layout's least height";
+                EXPECT_LE(window->minimumSizeHint().width(), room.width()) << "the layout's least width";
+                EXPECT_TRUE(QRect(QPoint(), room).contains(QRect(QPoint(), window->minimumSize())))
+                    << "the least size the window asks for, " << window->minimumWidth() << " x " << window->minimumHeight();
+                EXPECT_TRUE(abortInSight(*window));
+                const QDockWidget* controls = window->findChild<QDockWidget*>("ManualControlsWindowControllerPanel");
+                const auto* controlsScroll = qobject_cast<const QScrollArea*>(controls->widget());
+                EXPECT_FALSE(controlsScroll->verticalScrollBar()->isVisible() ||
+                             controlsScroll->horizontalScrollBar()->isVisible())
+                    << "the manual controls are whole";
+                for (const QTabBar* bar : window->findChildren<QTabBar*>()) {
+                    if (!bar->isVisible()) {
+                        continue;
+                    }
+                    QStringList shown;
+                    for (int index = 0; index < bar->count(); ++index) {
+                        QStyleOptionTab option;
+                        option.initFrom(bar);
+                        option.rect = bar->tabRect(index);
+                        option.text = bar->tabText(index);
+                        option.shape = bar->shape();
+                        const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+                        const QString elided = bar->fontMetrics().elidedText(option.text, bar->elideMode(),
+                                                                              text.width(), Qt::TextShowMnemonic);
+                        EXPECT_FALSE(shown.contains(elided)) << elided.toStdString() << " tells two tabs apart";
+                        shown.append(elided);
+                    }
+                }
+                ++checked;
+                if (points == 11 && std::string(family) == "Noto Sans") {
+                    saveScreenshot(*window, "fonts-" + screenName);
+                }
+            }
+        }
+    }
+    QApplication::setFont(original);
+    QApplication::processEvents();
+    EXPECT_EQ(checked, 3 * 3 * static_cast<int>(2 * scaledScreenSizes.size())) << "every screen at both scales";
+}
+
 } // namespace
 
 // The screens, side by side: the common sizes, then sizes drawn from a fixed
@@ -771,12 +857,20 @@ int main(int argc, char** argv) {
     }
     std::string list;
     int x = 0;
-    for (const QSize& size : sizes) {
+    const auto addScreen = [&](QSize size, int dpi) {
         list += (list.empty() ? "" : ", ") + std::string(R"({"name": "screen)") + std::to_string(x) +
                 R"(", "x": )" + std::to_string(x) + R"(, "y": 0, "width": )" + std::to_string(size.width()) +
-                R"(, "height": )" + std::to_string(size.height()) +
-                R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})";
+                R"(, "height": )" + std::to_string(size.height()) + R"(, "logicalDpi": )" + std::to_string(dpi) +
+                R"(, "logicalBaseDpi": 96, "dpr": 1})";
         x += size.width();
+    };
+    for (const QSize& size : sizes) {
+        addScreen(size, 96);
+    }
+    // The small screens again at one and a half times the scale: larger
+    // screens whose room, in the program's pixels, is theirs.
+    for (const QSize& size : scaledScreenSizes) {
+        addScreen(size * 3 / 2, 144);
     }
     const fs::path screens =
         fs::temp_directory_path() / ("dotfield-one-window-screens-" + std::to_string(getpid()) + ".json");
