@@ -19,11 +19,13 @@
 # stand-in without those faults.
 # Usage: scripts/desktop-check.sh [build-dir]   (default build-rel)
 # DESKTOP_CHECK_DESKTOPS and DESKTOP_CHECK_SCREENS (words such as "weston
-# jwm", "1280x720 2560x1440@2") check other desktops and screens; a screen
-# ending in "+large" shows the program's text a quarter larger, as a desktop
-# set to a larger font does. The desktop's font is the machine's sans-serif:
-# scripts/install-deps.sh installs the families desktops bring (Noto Sans,
-# which fontconfig then prefers, and Liberation Sans beside DejaVu Sans).
+# jwm", "1280x720 2560x1440@2") check other desktops and screens; on a screen
+# ending in "+large" the desktop's fonts are set to 120 dots an inch for 96,
+# from which Qt scales the whole window a quarter larger, as a desktop set to
+# 125 % does (a 1280 x 720 screen holds 1024 x 576 of the program's pixels).
+# The desktop's font is the machine's sans-serif: scripts/install-deps.sh
+# installs the families desktops bring (Noto Sans, which fontconfig then
+# prefers, and Liberation Sans beside DejaVu Sans).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-rel}" && pwd)
@@ -144,7 +146,6 @@ program_run() {
   local desktop=$1 screen=$2 dir="$work/$1-$2"
   trap stop_all EXIT
   open_desktop "$dir" "$desktop" "${screen%+large}"
-  # Text a quarter larger than the screen's own: 120 dots an inch for 96.
   if [[ $screen == *+large ]]; then export QT_FONT_DPI=120; fi
   mkdir -p "$dir"/{config,data,state}
   echo "== $desktop, $screen"
@@ -188,6 +189,7 @@ stand_ins() {
   return "$failed"
 }
 
+echo "desktop-check: the desktops' font is $(fc-match -f '%{family[0]}' sans-serif)"
 runs=()
 stand_ins >"$work/stand-ins.out" 2>&1 &
 runs+=("$!:stand-ins")

@@ -10,6 +10,7 @@
 // per device (the electronics with their generation, the positioner, the
 // relay, the humidity sensor, the dispenser, the camera) plus a "Simulated
 // instrument" field when the program runs on the simulated instrument.
+// Its least size never exceeds the room its screen gives it (WindowFit.hpp).
 // Questions are asked inside it, below the Abort strip (questionArea()).
 // Closing it runs the window-closing operation, which closes the operator
 // windows, once its close check (if any) has agreed.
