@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 
 #include "VeltranePatterns/Source/Import/Gerber/GerberThermalOutlines.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
@@ -18,6 +19,7 @@ constexpr double pi = 3.141592653589793;
 // Far more than any pad needs; bounds the work a hostile macro can ask for.
 constexpr std::size_t maximumPolygonVertices = 1000;
 constexpr std::size_t maximumVariable = 10000;
+constexpr double maximumMoireRings = 1000.0;
 constexpr int maximumNesting = 64;
 
 // A recursive-descent reader of one expression.
@@ -244,9 +246,59 @@ GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMa
         if (!code || !need(2)) {
             return fail("a primitive cannot be read");
         }
-        static constexpr std::int64_t printable[] = {1, 2, 4, 5, 7, 20, 21};
+        static constexpr std::int64_t printable[] = {1, 2, 4, 5, 6, 7, 20, 21};
         if (std::find(std::begin(printable), std::end(printable), *code) == std::end(printable)) {
             return fail("it uses primitive " + std::to_string(*code) + ", which cannot be printed");
+        }
+        if (*code == 6) {
+            // moiré: centre x, centre y, outer diameter, ring thickness, gap
+            // between rings, most rings, crosshair thickness and length,
+            // rotation; always exposed. Each ring is four quarters of the
+            // ring, the crosshair two bars through the centre.
+            if (!need(9)) {
+                return fail("a moir\u00E9 lacks numbers");
+            }
+            const double outer = n[3], thickness = n[4], gap = n[5], rings = n[6];
+            const double barWidth = n[7], barLength = n[8], rotation = need(10) ? n[9] : 0.0;
+            if (!(outer >= 0.0) || !(thickness >= 0.0) || !(gap >= 0.0) || !(rings >= 0.0) ||
+                !(barWidth >= 0.0) || !(barLength >= 0.0)) {
+                return fail("a moir\u00E9 cannot be read");
+            }
+            // The rings drawn: no more than asked for, nor than fit in the diameter.
+            const double drawn =
+                thickness > 0.0 ? std::min(std::floor(rings), std::ceil(outer / (2.0 * (thickness + gap))))
+                                : 0.0;
+            if (drawn > maximumMoireRings) {
+                return fail("a moir\u00E9 has more rings than can be printed");
+            }
+            const Coordinate center{n[1], n[2], 0.0};
+            for (double ring = 0.0; ring < drawn; ring += 1.0) {
+                const double ringOuter = outer - 2.0 * ring * (thickness + gap);
+                if (!(ringOuter > 0.0)) {
+                    break;
+                }
+                if (exceeds()) {
+                    result.exceededPoints = true;
+                    return fail("its shapes would hold more than " + std::to_string(maximumPoints) +
+                                " points");
+                }
+                const double ringInner = std::max(0.0, ringOuter - 2.0 * thickness);
+                for (std::vector<Coordinate>& quarter :
+                     thermalOutlines(center, ringOuter, ringInner, 0.0, chordSag)) {
+                    result.outlines.push_back(rotated(std::move(quarter), rotation));
+                }
+            }
+            if (barWidth > 0.0 && barLength > 0.0) {
+                for (const auto& [w, h] : {std::pair{barLength / 2.0, barWidth / 2.0},
+                                           std::pair{barWidth / 2.0, barLength / 2.0}}) {
+                    result.outlines.push_back(rotated({{center.x - w, center.y - h, 0},
+                                                       {center.x + w, center.y - h, 0},
+                                                       {center.x + w, center.y + h, 0},
+                                                       {center.x - w, center.y + h, 0}},
+                                                      rotation));
+                }
+            }
+            continue;
         }
         if (*code == 7) {
             // thermal: centre x, centre y, outer diameter, inner diameter,

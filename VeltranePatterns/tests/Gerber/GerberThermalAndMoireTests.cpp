@@ -3,8 +3,11 @@
 // rotations and a seeded spread of them, the printed pieces cover the area
 // worked out here from the shape itself (the ring less its overlap with the
 // two gap bands), and every corner of every piece lies on the ring and
-// outside the gaps, within the half micron the arcs are followed in.
+// outside the gaps, within the half micron the arcs are followed in. A
+// moiré's flash is its rings and its crosshair's two bars, each piece's area
+// as drawn.
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -178,4 +181,67 @@ TEST(GerberThermals, ThermalsThatLeaveNoRingAreToldAndNotPrinted) {
               "diameters and gap leave no ring) (line 8)\n"
               "Flashes of aperture D11 were not printed: its macro TH cannot be evaluated (a thermal's "
               "diameters and gap leave no ring) (line 10)\n");
+}
+
+namespace {
+
+struct Moire {
+    double outer, thickness, gap;
+    int rings;
+    double barWidth, barLength, rotation;
+};
+
+// The rings' areas, outermost first until the rings run out or reach the
+// centre (the last a disc where its hole would close), and both bars whole.
+double moireArea(const Moire& m) {
+    double area = 2.0 * m.barWidth * m.barLength;
+    for (int k = 0; k < m.rings; ++k) {
+        const double outer = m.outer - 2.0 * k * (m.thickness + m.gap);
+        if (outer <= 0.0) {
+            break;
+        }
+        const double inner = std::max(0.0, outer - 2.0 * m.thickness);
+        area += pi / 4.0 * (outer * outer - inner * inner);
+    }
+    return area;
+}
+
+} // namespace
+
+TEST(GerberMoires, FlashesPrintTheirRingsAndCrosshair) {
+    const std::vector<Moire> moires{
+        {2.0, 0.2, 0.15, 3, 0.05, 2.4, 0.0},  // three rings
+        {2.0, 0.3, 0.1, 10, 0.05, 2.4, 30.0}, // as many as fit, the last a disc
+        {3.0, 0.1, 0.3, 2, 0.0, 3.0, 0.0},    // no crosshair
+        {1.5, 0.4, 0.2, 1, 0.1, 1.0, 45.0},   // one ring, turned
+        {2.0, 0.0, 0.2, 3, 0.1, 2.0, 0.0},    // rings of no width: the crosshair alone
+    };
+    for (const Moire& m : moires) {
+        SCOPED_TRACE("outer " + number(m.outer) + " rings " + std::to_string(m.rings) + " rotation " +
+                     number(m.rotation));
+        const std::string text = "%FSLAX46Y46*%\n%MOMM*%\n%AMMO*6,1,-0.5,$1,$2,$3,$4,$5,$6,$7*%\n%ADD10MO," +
+                                 number(m.outer) + "X" + number(m.thickness) + "X" + number(m.gap) + "X" +
+                                 std::to_string(m.rings) + "X" + number(m.barWidth) + "X" +
+                                 number(m.barLength) + "X" + number(m.rotation) +
+                                 "*%\nD10*\nX5000000Y-2000000D03*\nM02*\n";
+        const ImportedPattern imported = importGerberFile(writeFile("moire.gbr", text));
+        ASSERT_NE(imported.pattern, nullptr);
+        EXPECT_TRUE(imported.notes.empty()) << imported.notes.front();
+        ASSERT_EQ(imported.pattern->solutionLayers().size(), 1u);
+        double area = 0.0;
+        for (const PatternItemPtr& item : imported.pattern->solutionLayers()[0].patternItems()) {
+            const auto polygon = patternItemAs<Polygon>(item);
+            ASSERT_NE(polygon, nullptr);
+            double twiceArea = 0.0;
+            const auto& points = polygon->points();
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                const Coordinate p{points[k].x - 5.0, points[k].y - 2.0, 0.0};
+                const Coordinate q{points[(k + 1) % points.size()].x - 5.0,
+                                   points[(k + 1) % points.size()].y - 2.0, 0.0};
+                twiceArea += p.x * q.y - q.x * p.y;
+            }
+            area += std::fabs(twiceArea) / 2.0;
+        }
+        EXPECT_NEAR(area, moireArea(m), moireArea(m) * 1e-9);
+    }
 }
