@@ -3,8 +3,8 @@
 // is in the code page the header names ($DWGCODEPAGE): the Windows and DOS code
 // pages of that number ("ANSI_1252", the usual one, "ANSI_932", "DOS850", ...),
 // and the double-byte pages named after their character sets ("BIG5",
-// "GB2312", "KSC5601", "JOHAB") as the Windows pages that extend them, each
-// read by that page's own table.
+// "GB2312", "KSC5601", "JOHAB") as the Windows code pages of those sets (950,
+// 936, 949 and 1361), each read by that page's own table.
 
 #include <memory>
 #include <optional>
@@ -33,7 +33,7 @@ class DXFCodePage {
     std::string decodeName(std::string_view bytes) const;
 
     // Whether every byte below 128 is the ASCII character of its value, so
-    // that ASCII is its own text (not in JOHAB, whose 0x5C is the won sign).
+    // that ASCII is its own text (not in DOS864, whose 0x25 is the Arabic percent sign).
     bool keepsASCII() const;
 
   private:
