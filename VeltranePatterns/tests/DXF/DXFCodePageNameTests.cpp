@@ -1,145 +1,88 @@
-// Under every code page the reader accepts, names that differ in the file
-// are different layers: each name of one byte and of two bytes (a
-// checkerboard of the pairs a double-byte page begins with a lead byte, a
-// spread of pairs of high bytes in the others) is a layer of its own. A layer's name is either told as
-// mended, or the code page writes it back, by the C library's own
-// converter, as exactly the bytes the file holds.
+// Under every code page the reader accepts, each name of one byte and of two
+// reads as the code page's own table gives it: each character the page
+// reads and writes back with the same bytes as that character, each other
+// byte marked (and so mended and told where the name is made). Checked
+// against digests of every one- and two-byte sequence worked out from
+// Python's codecs (scripts/generate-code-page-tables.py), row by row of the
+// first byte; and, through whole imports, names that differ in the file
+// stay different layers, each mended one told.
 
-#include <algorithm>
-#include <cerrno>
-#include <optional>
+#include <cctype>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFCodePage.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFImport.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
+#include "VeltranePatterns/tests/DXF/CodePageDigests.hpp"
 #include "VeltranePatterns/tests/DXF/DXFTestSupport.hpp"
-#include "Zovudidova/UTF8.hpp"
 
 using namespace VeltranePatterns;
 using namespace DXFTestSupport;
 
 namespace {
 
-// A code page the reader accepts, by the header's name and the C library's.
-struct Page {
-    std::string name;
-    std::string library;
-};
+std::uint64_t fnv(std::string_view bytes, std::uint64_t digest) {
+    for (const char byte : bytes) {
+        digest = (digest ^ static_cast<unsigned char>(byte)) * 0x100000001B3ULL;
+    }
+    return digest;
+}
 
-std::vector<Page> acceptedPages() {
-    std::vector<Page> pages;
-    // The C library knows no code page of more digits.
+// The digest of the names the byte, and each pair it begins, read as.
+std::uint64_t rowDigest(const DXFCodePage& page, int first) {
+    std::uint64_t digest = 0xCBF29CE484222325ULL;
+    std::string sequence(1, static_cast<char>(first));
+    for (int second = -1; second < 256; ++second) {
+        if (second >= 0) {
+            sequence = {static_cast<char>(first), static_cast<char>(second)};
+        }
+        const std::string name = page.decodeName(sequence);
+        digest = fnv(std::string(1, static_cast<char>(name.size())), digest);
+        digest = fnv(name, digest);
+    }
+    return digest;
+}
+
+// The code pages the reader accepts, by their names in the header.
+std::set<std::string> acceptedPages() {
+    std::set<std::string> pages;
     for (const char* prefix : {"ANSI_", "DOS"}) {
         for (int number = 1; number < 100000; ++number) {
-            const std::string name = prefix + std::to_string(number);
-            if (DXFCodePage::named(name)) {
-                pages.push_back({name, "CP" + std::to_string(number)});
+            if (const std::string name = prefix + std::to_string(number); DXFCodePage::named(name)) {
+                pages.insert(name);
             }
         }
     }
-    for (const auto& [name, library] : {std::pair{"BIG5", "BIG5"}, std::pair{"GB2312", "GB2312"},
-                                        std::pair{"JOHAB", "JOHAB"}, std::pair{"KSC5601", "EUC-KR"}}) {
+    for (const char* name :
+         {"BIG5", "GB2312", "JOHAB", "KSC5601", "UTF8", "UTF-8", "ANSI", "EUC-KR", "CP1252"}) {
         if (DXFCodePage::named(name)) {
-            pages.push_back({name, library});
+            pages.insert(name);
         }
     }
     return pages;
 }
 
-// One of the C library's converters, closed when it goes.
-class Converter {
-  public:
-    Converter(const std::string& to, const std::string& from) : handle_(iconv_open(to.c_str(), from.c_str())) {}
-    ~Converter() {
-        if (handle_ != reinterpret_cast<iconv_t>(-1)) {
-            iconv_close(handle_);
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    operator iconv_t() const { return handle_; }
-
-  private:
-    iconv_t handle_;
-};
-
-// The text as the C library's converter writes it, or nothing where it
-// cannot.
-std::optional<std::string> convert(iconv_t handle, const std::string& text) {
-    iconv(handle, nullptr, nullptr, nullptr, nullptr);
-    std::string out(text.size() * 8 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    if (iconv(handle, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1) ||
-        iconv(handle, nullptr, nullptr, &to, &toLeft) == static_cast<std::size_t>(-1)) {
-        return std::nullopt;
-    }
-    out.resize(out.size() - toLeft);
-    return out;
-}
-
-// The name as the code page writes it, character by character. Windows-1252
-// reads the five bytes it leaves undefined as the control characters of their
-// value, which the C library does not write back: those are written as that
-// byte.
-std::optional<std::string> writtenBack(iconv_t encoder, std::string_view name, bool windows1252) {
-    std::string bytes;
-    while (!name.empty()) {
-        const auto sequence = Zovudidova::decodeUTF8(name);
-        const std::string character(name.substr(0, std::max<std::size_t>(1, sequence.length)));
-        name.remove_prefix(character.size());
-        const char32_t c = sequence.codePoint;
-        if (windows1252 && (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)) {
-            bytes.push_back(static_cast<char>(c));
-        } else if (const auto written = convert(encoder, character)) {
-            bytes += *written;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return bytes;
-}
-
 // Names of one byte (all but the line end), and of two whose first is above
-// 127: after a byte that begins a character of two, every second byte from
-// 0x40 to 0x7E and, above 127, those of the other parity than the first
-// (a checkerboard over the pairs); after the others, a spread of bytes.
-std::vector<std::string> namesFor(iconv_t decoder) {
+// 127: after each, a spread of second bytes over the ranges the double-byte
+// pages follow a lead byte with, and beyond them.
+std::vector<std::string> namesToImport() {
     std::vector<std::string> names;
-    const auto lineByte = [](int value) { return value != '\n'; };
     for (int b = 0; b < 256; ++b) {
-        if (lineByte(b)) {
+        if (b != '\n') {
             names.emplace_back(1, static_cast<char>(b));
         }
     }
-    const std::vector<int> spread{0x20, 0x41, 0x5C, 0x80, 0xA0, 0xAA, 0xD2, 0xFF};
+    const std::vector<int> spread{0x20, 0x31, 0x40, 0x41, 0x5C, 0x7E, 0x7F,
+                                  0x80, 0x93, 0xA0, 0xA1, 0xD2, 0xFE, 0xFF};
     for (int first = 0x80; first < 256; ++first) {
-        const std::string lead(1, static_cast<char>(first));
-        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-        char out[16];
-        char* in = const_cast<char*>(lead.data());
-        std::size_t inLeft = 1, outLeft = sizeof out;
-        char* to = out;
-        const bool begins =
-            iconv(decoder, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1) && errno == EINVAL;
-        if (begins) {
-            for (int second = 0; second < 256; ++second) {
-                if ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && (second + first) % 2 == 1)) {
-                    names.push_back(lead + static_cast<char>(second));
-                }
-            }
-        } else {
-            for (const int second : spread) {
-                names.push_back(lead + static_cast<char>(second));
-            }
+        for (const int second : spread) {
+            names.push_back(std::string{static_cast<char>(first), static_cast<char>(second)});
         }
     }
     return names;
@@ -160,34 +103,49 @@ std::size_t namesTold(const std::vector<std::string>& notes) {
 
 } // namespace
 
-TEST(DXFCodePageNames, EveryPageKeepsNamesThatDifferInTheFileApart) {
-    const std::vector<Page> pages = acceptedPages();
-    // The reader takes at least the code pages drawings are written in.
-    std::set<std::string> accepted;
-    for (const Page& page : pages) {
-        accepted.insert(page.name);
+TEST(DXFCodePageNames, EveryPageReadsEveryOneAndTwoByteSequenceAsItsTable) {
+    std::set<std::string> tabled;
+    for (const auto& page : CodePageDigests::pages) {
+        tabled.insert(std::string(page.name));
     }
-    for (const char* name : {"ANSI_874", "ANSI_932", "ANSI_936", "ANSI_949", "ANSI_950", "ANSI_1250", "ANSI_1251",
-                             "ANSI_1253", "ANSI_1254", "ANSI_1255", "ANSI_1256", "ANSI_1257", "ANSI_1258",
-                             "ANSI_1252", "DOS437", "DOS850", "DOS866", "BIG5", "GB2312", "JOHAB", "KSC5601"}) {
-        EXPECT_TRUE(accepted.contains(name)) << name;
+    EXPECT_EQ(acceptedPages(), tabled);
+    for (const auto& reference : CodePageDigests::pages) {
+        SCOPED_TRACE(std::string(reference.name));
+        // The header's name in any letter case.
+        std::string lower(reference.name);
+        for (char& c : lower) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        ASSERT_TRUE(DXFCodePage::named(lower).has_value());
+        const auto page = DXFCodePage::named(reference.name);
+        ASSERT_TRUE(page.has_value());
+        for (int first = 0; first < 256; ++first) {
+            EXPECT_EQ(rowDigest(*page, first), reference.rows[static_cast<std::size_t>(first)])
+                << "sequences beginning with byte " << first;
+        }
     }
-    for (const Page& page : pages) {
-        SCOPED_TRACE(page.name);
-        const Converter decoder("UTF-8", page.library), encoder(page.library, "UTF-8");
-        ASSERT_NE(decoder, reinterpret_cast<iconv_t>(-1));
-        ASSERT_NE(encoder, reinterpret_cast<iconv_t>(-1));
-        const std::vector<std::string> names = namesFor(decoder);
+}
+
+TEST(DXFCodePageNames, NamesThatDifferInTheFileStayApartAndMendedOnesAreTold) {
+    for (const auto& page : CodePageDigests::pages) {
+        SCOPED_TRACE(std::string(page.name));
+        const auto codePage = DXFCodePage::named(page.name);
+        ASSERT_TRUE(codePage.has_value());
+        const std::vector<std::string> names = namesToImport();
 
         Groups entities;
         for (std::size_t k = 0; k < names.size(); ++k) {
             const std::string x = std::to_string(k);
-            entities.insert(entities.end(), {{0, "LINE"}, {8, names[k]}, {10, x}, {20, "0"}, {11, x}, {21, "1"}});
+            entities.insert(entities.end(),
+                            {{0, "LINE"}, {8, names[k]}, {10, x}, {20, "0"}, {11, x}, {21, "1"}});
         }
-        const auto state = readDXFDrawing(writeTemporaryFile(
-            "code-page-names.dxf",
-            dxfText({{0, "SECTION"}, {2, "HEADER"}, {9, "$DWGCODEPAGE"}, {3, page.name}, {0, "ENDSEC"}}) +
-                entitiesSection(entities)));
+        const auto state =
+            readDXFDrawing(writeTemporaryFile("code-page-names.dxf", dxfText({{0, "SECTION"},
+                                                                              {2, "HEADER"},
+                                                                              {9, "$DWGCODEPAGE"},
+                                                                              {3, std::string(page.name)},
+                                                                              {0, "ENDSEC"}}) +
+                                                                         entitiesSection(entities)));
         ASSERT_TRUE(state.has_value());
 
         // Each name a layer of its own, in the order first used, with its line.
@@ -196,11 +154,16 @@ TEST(DXFCodePageNames, EveryPageKeepsNamesThatDifferInTheFileApart) {
         for (std::size_t k = 0; k < names.size(); ++k) {
             const auto& layer = state->layers()[k];
             EXPECT_EQ(layer.items.size(), 1u) << k;
+            // Each name as the code page reads it, or mended and told where
+            // a byte reads as no character of its own or the name is no
+            // text a pattern file holds.
+            const std::string read = codePage->decodeName(names[k]);
             if (layer.name.find("\uFFFD") != std::string::npos) {
                 ++mended;
                 continue;
             }
-            EXPECT_EQ(writtenBack(encoder, layer.name, page.name == "ANSI_1252"), names[k]) << "name " << k;
+            EXPECT_EQ(read.find(nameByteMark), std::string::npos) << "name " << k;
+            EXPECT_EQ(layer.name, read) << "name " << k;
         }
         EXPECT_EQ(namesTold(state->notes), mended);
     }

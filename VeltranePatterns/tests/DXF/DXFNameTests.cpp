@@ -81,13 +81,15 @@ const std::vector<LayerNameCase> layerNameCases{
       "Layer name \"\uFFFD (2)\" is that of another layer as imported and was imported as \"\uFFFD (2) "
       "(2)\""}},
     // Drawings before UTF-8 are written in their code page: Windows-1252 is read
-    // as such, undefined bytes included, also where the bytes would read as
-    // UTF-8, and nothing needs saying.
+    // as such, also where the bytes would read as UTF-8; the bytes it leaves
+    // undefined are mended and told.
     {"Windows1252CodePage",
      "ANSI_1252",
      {"M\xFCller", "\x80 \x81", "\x80 \x8D", "caf\xC3\xA9", "caf\xE9", "\xE9", "\xC3\xA9"},
-     {"M\u00FCller", "\u20AC \u0081", "\u20AC \u008D", "caf\u00C3\u00A9", "caf\u00E9", "\u00E9", "\u00C3\u00A9"},
-     {}},
+     {"M\u00FCller", "\u20AC \uFFFD", "\u20AC \uFFFD (2)", "caf\u00C3\u00A9", "caf\u00E9", "\u00E9",
+      "\u00C3\u00A9"},
+     {"Layer name \"\u20AC \\x81\" was not valid text and was imported as \"\u20AC \uFFFD\"",
+      "Layer name \"\u20AC \\x8D\" was not valid text and was imported as \"\u20AC \uFFFD (2)\""}},
     {"OtherCodePagesAreDecodedToo",
      "ANSI_1251",
      {"\xCF\xE0\xE4", "\xCF\xE0\xE5", "\xD0\x9F"},
@@ -129,11 +131,26 @@ const std::vector<LayerNameCase> layerNameCases{
      {"\xCE\x91W", "\xA3\x44W"},
      {"\uFFFDW", "\u0391W"},
      {"Layer name \"\\xCE\\x91W\" was not valid text and was imported as \"\uFFFDW\""}},
-    {"UndefinedBytesOfGB2312",
+    // GB2312 is read as the Windows page that extends it.
+    {"GB2312ReadAsTheWindowsPageThatExtendsIt",
      "GB2312",
-     {"\xCE\x91", "\xA6\xA1"},
-     {"\uFFFD", "\u0391"},
-     {"Layer name \"\\xCE\\x91\" was not valid text and was imported as \"\uFFFD\""}},
+     {"\xCE\x91", "\xA6\xA1", "\xA1\x41"},
+     {"\u8792", "\u0391", "\uFFFDA"},
+     {"Layer name \"\\xA1A\" was not valid text and was imported as \"\uFFFDA\""}},
+    // Each page as its own table reads it: the Korean page's unified Hangul,
+    // the Japanese page's extension rows, the Chinese page's symbols.
+    {"KoreanPageReadsItsUnifiedHangul",
+     "KSC5601",
+     {"\x85\x93", "\x80", "\xA0"},
+     {"\uB01A", "\uFFFD", "\uFFFD (2)"},
+     {"Layer name \"\\x80\" was not valid text and was imported as \"\uFFFD\"",
+      "Layer name \"\\xA0\" was not valid text and was imported as \"\uFFFD (2)\""}},
+    {"JapanesePageReadsItsExtensionRows", "ANSI_932", {"\xED\x9A", "\xEE\xFC"}, {"\u5DD0", "\uFF02"}, {}},
+    {"ChinesePageReadsItsSymbols",
+     "BIG5",
+     {"\xC6\xA1", "\xC7\xBC", "\xC6\xE4"},
+     {"\u30FE", "\u0424", "\u3080"},
+     {}},
     {"UndefinedBytesThatReadAsUTF8",
      "ANSI_1253",
      {"\xD2\xAA", "\xD2\xFF"},
@@ -158,15 +175,16 @@ const std::vector<LayerNameCase> layerNameCases{
     // where they changed: by their first bytes and the stretch round it.
     {"LongNamesAreShownWhereTheyChanged",
      nullptr,
-     {std::string(200, 'n') + "\xE4" + std::string(54, 'z'), std::string(200, 'n') + "\xF6" + std::string(54, 'z')},
+     {std::string(200, 'n') + "\xE4" + std::string(54, 'z'),
+      std::string(200, 'n') + "\xF6" + std::string(54, 'z')},
      {std::string(200, 'n') + "\uFFFD" + std::string(54, 'z'),
       std::string(200, 'n') + "\uFFFD" + std::string(54, 'z') + " (2)"},
      {"Layer name \"" + std::string(24, 'n') + "..." + std::string(24, 'n') + "\\xE4" + std::string(31, 'z') +
-          "...\" was not valid text and was imported as \"" + std::string(24, 'n') + "..." + std::string(24, 'n') +
-          "\uFFFD" + std::string(29, 'z') + "...\"",
+          "...\" was not valid text and was imported as \"" + std::string(24, 'n') + "..." +
+          std::string(24, 'n') + "\uFFFD" + std::string(29, 'z') + "...\"",
       "Layer name \"" + std::string(24, 'n') + "..." + std::string(24, 'n') + "\\xF6" + std::string(31, 'z') +
-          "...\" was not valid text and was imported as \"" + std::string(24, 'n') + "..." + std::string(24, 'n') +
-          "\uFFFD" + std::string(29, 'z') + "...\""}},
+          "...\" was not valid text and was imported as \"" + std::string(24, 'n') + "..." +
+          std::string(24, 'n') + "\uFFFD" + std::string(29, 'z') + "...\""}},
     {"ValidNamesAreKept", nullptr, {"Pads", "\u00C4tzung", "", "0"}, {"Pads", "\u00C4tzung", "", "0"}, {}},
     // Spaces at either end are part of a name, as any other character.
     {"SpacesArePartOfTheName",
@@ -289,7 +307,8 @@ TEST(DXFLayerNaming, ACarriageReturnIsPartOfANameUnlessItEndsTheLine) {
         EXPECT_EQ(layers[0].first, "Lay");
         EXPECT_EQ(layers[1].first, "Lay\r");
         EXPECT_EQ(layers[2].first, "\rLay");
-        const auto reopened = patternFromXMLData(imported.pattern->dataForXMLRepresentation(1, std::nullopt, {}));
+        const auto reopened =
+            patternFromXMLData(imported.pattern->dataForXMLRepresentation(1, std::nullopt, {}));
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(namedLayersOf(*reopened), layers);
     }
@@ -330,7 +349,7 @@ const std::vector<BlockNameCase> blockNameCases{
      {{"B\x80", lineAt(0)}, {"B\x81", circle}},
      {"B\x80", "B\x81"},
      {"Line (0, 0, 0) (0, -1, 0)", "Arc (5, 0, 0) r1 0..360 cw"},
-     {}},
+     {"Block name \"B\\x81\" was not valid text and was imported as \"B\uFFFD\""}},
     {"SpacesArePartOfABlocksName",
      nullptr,
      {{"B", lineAt(0)}, {"  B", circle}, {"B ", lineAt(2)}},
@@ -376,8 +395,9 @@ TEST_P(DXFBlockNaming, EveryBlockPlacesWhatItHolds) {
         const Groups reference = insertOf(name);
         references.insert(references.end(), reference.begin(), reference.end());
     }
-    const ImportedPattern imported = importDXFFile(writeTemporaryFile(
-        "blocks.dxf", headerWithCodePage(c.codePage) + blocksSection(c.blocks) + entitiesSection(references)));
+    const ImportedPattern imported = importDXFFile(
+        writeTemporaryFile("blocks.dxf", headerWithCodePage(c.codePage) + blocksSection(c.blocks) +
+                                             entitiesSection(references)));
     ASSERT_NE(imported.pattern, nullptr);
     EXPECT_EQ(imported.notes, c.notes);
     std::vector<std::string> items;
@@ -408,12 +428,24 @@ class NameBytes {
         const int pieces = pick(1, 6);
         for (int k = 0; k < pieces; ++k) {
             switch (pick(0, 5)) {
-            case 0: text += ' '; break;
-            case 1: text += static_cast<char>(pick('A', 'C')); break;
-            case 2: text += "\u00E9\u20AC"[pick(0, 4)]; break; // a whole character or part of one
-            case 3: text += static_cast<char>(pick(0x80, 0xFF)); break;
-            case 4: text += lineByte(pick(0x00, 0x1F)); break;
-            default: text += byte(); break;
+            case 0:
+                text += ' ';
+                break;
+            case 1:
+                text += static_cast<char>(pick('A', 'C'));
+                break;
+            case 2:
+                text += "\u00E9\u20AC"[pick(0, 4)];
+                break; // a whole character or part of one
+            case 3:
+                text += static_cast<char>(pick(0x80, 0xFF));
+                break;
+            case 4:
+                text += lineByte(pick(0x00, 0x1F));
+                break;
+            default:
+                text += byte();
+                break;
             }
         }
         return text;
@@ -434,7 +466,9 @@ class NameBytes {
                 break;
             }
             [[fallthrough]];
-        case 1: other.insert(at, 1, pick(0, 1) == 0 ? ' ' : byte()); break;
+        case 1:
+            other.insert(at, 1, pick(0, 1) == 0 ? ' ' : byte());
+            break;
         default:
             if (!name.empty()) {
                 other.erase(std::min(at, name.size() - 1), 1);
@@ -466,11 +500,14 @@ TEST(DXFNaming, NamesThatDifferInOneByteStayApartThroughImportSavingAndReopening
     constexpr int pairs = 150;
     // Without a code page, with single- and multi-byte ones, and with one in
     // a drawing of version 2007, whose text is UTF-8 whatever it names.
-    const std::pair<const char*, const char*> kinds[] = {
-        {nullptr, nullptr}, {"ANSI_1252", nullptr}, {"ANSI_1251", nullptr}, {"ANSI_932", nullptr},
-        {"ANSI_1252", "AC1021"}};
+    const std::pair<const char*, const char*> kinds[] = {{nullptr, nullptr},
+                                                         {"ANSI_1252", nullptr},
+                                                         {"ANSI_1251", nullptr},
+                                                         {"ANSI_932", nullptr},
+                                                         {"ANSI_1252", "AC1021"}};
     for (const auto& [codePage, version] : kinds) {
-        SCOPED_TRACE(std::string(codePage != nullptr ? codePage : "UTF-8") + (version != nullptr ? " in AC1021" : ""));
+        SCOPED_TRACE(std::string(codePage != nullptr ? codePage : "UTF-8") +
+                     (version != nullptr ? " in AC1021" : ""));
         std::vector<std::string> blockNames;
         std::vector<std::string> layerNames;
         std::set<std::string> defined;
@@ -496,7 +533,8 @@ TEST(DXFNaming, NamesThatDifferInOneByteStayApartThroughImportSavingAndReopening
         for (std::size_t k = 0; k < blockNames.size(); ++k) {
             const std::string& layer = layerNames[k % layerNames.size()];
             const std::string x = num(static_cast<double>(k));
-            blocks.push_back({blockNames[k], {{0, "LINE"}, {8, layer}, {10, x}, {20, "0"}, {11, x}, {21, "1"}}});
+            blocks.push_back(
+                {blockNames[k], {{0, "LINE"}, {8, layer}, {10, x}, {20, "0"}, {11, x}, {21, "1"}}});
             const Groups reference = insertOf(blockNames[k]);
             references.insert(references.end(), reference.begin(), reference.end());
             auto& lines = expectedLines[layer];
@@ -505,8 +543,9 @@ TEST(DXFNaming, NamesThatDifferInOneByteStayApartThroughImportSavingAndReopening
             }
             lines.push_back("Line (" + x + ", 0, 0) (" + x + ", -1, 0)");
         }
-        const ImportedPattern imported = importDXFFile(writeTemporaryFile(
-            "names.dxf", headerWithCodePage(codePage, version) + blocksSection(blocks) + entitiesSection(references)));
+        const ImportedPattern imported = importDXFFile(
+            writeTemporaryFile("names.dxf", headerWithCodePage(codePage, version) + blocksSection(blocks) +
+                                                entitiesSection(references)));
         ASSERT_NE(imported.pattern, nullptr);
 
         const NamedLayers layers = namedLayersOf(*imported.pattern);

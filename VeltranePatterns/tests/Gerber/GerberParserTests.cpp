@@ -132,8 +132,8 @@ const std::vector<LineCase> lineCases{
      "%AMPAD*0 a disc and a bar*1,1,0.5,0,0*21,1,2,1,0,0,0*%\n%ADD11PAD*%\nD11*\nX0Y0D03*\n",
      {"flash " + origin + " with macro PAD 1 discs 1 outlines"}},
     {"MacroThatCannotBeEvaluatedSkipsItsFlashes",
-     "%AMTHERM*7,0,0,1,0.8,0.1,45*%\n%ADD13THERM*%\nD13*\nD03*\nD03*\n", {},
-     "Flashes of aperture D13 were not printed: its macro THERM cannot be evaluated (it uses primitive 7, which "
+     "%AMODD*3,0,0,1,0.8,0.1,45*%\n%ADD13ODD*%\nD13*\nD03*\nD03*\n", {},
+     "Flashes of aperture D13 were not printed: its macro ODD cannot be evaluated (it uses primitive 3, which "
      "cannot be printed) (2 times, first on line 4)\n"},
     {"UnreadableApertureDefinitions",
      "%ADD10C,abc*%\n%ADD10C,0.5XabcX0.1*%\nD10*\nD03*\n%ADD14P,1.0*%\n%ADD20RECT1,0.5*%\n"

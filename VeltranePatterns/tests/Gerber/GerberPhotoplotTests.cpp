@@ -105,11 +105,11 @@ TEST(GerberPhotoplot, ItemsLimitsAndMessagesOfSmallPhotoplots) {
          "x 9 to 11, y -5.5 to -4.5",
          ""},
         {"a macro that cannot be evaluated is named once",
-         header + "%AMTHERMAL*7,0,0,1,0.8,0.1,45*%\n%ADD12THERMAL*%\nD12*\nX0Y0D03*\nX10000Y0D03*\nD10*\n"
+         header + "%AMODDPAD*3,0,0,1,0.8,0.1,45*%\n%ADD12ODDPAD*%\nD12*\nX0Y0D03*\nX10000Y0D03*\nD10*\n"
                   "X20000Y0D03*\n",
          {"Disc (2, 0) r0.05"},
          "x 1.95 to 2.05, y -0.05 to 0.05",
-         "Flashes of aperture D12 were not printed: its macro THERMAL cannot be evaluated (it uses primitive 7, "
+         "Flashes of aperture D12 were not printed: its macro ODDPAD cannot be evaluated (it uses primitive 3, "
          "which cannot be printed) (2 times, first on line 8)\n"},
         {"step and repeat gives every copy",
          header + "%SRX3Y2I5J5*%\nX0Y0D03*\n%SR*%\n",

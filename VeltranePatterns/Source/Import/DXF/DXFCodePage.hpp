@@ -1,9 +1,10 @@
 #pragma once
 // The text of drawings written before DXF took UTF-8 (version 2007, AC1021)
-// is in the code page the header names ($DWGCODEPAGE): Windows code page 1252
-// ("ANSI_1252", the usual one) by a table of its own, the other Windows and
-// DOS code pages ("ANSI_1251", "ANSI_932", "DOS850", ...) through the C
-// library's converters.
+// is in the code page the header names ($DWGCODEPAGE): the Windows and DOS code
+// pages of that number ("ANSI_1252", the usual one, "ANSI_932", "DOS850", ...),
+// and the double-byte pages named after their character sets ("BIG5",
+// "GB2312", "KSC5601", "JOHAB") as the Windows code pages of those sets (950,
+// 936, 949 and 1361), each read by that page's own table.
 
 #include <memory>
 #include <optional>
@@ -32,28 +33,21 @@ class DXFCodePage {
     std::string decodeName(std::string_view bytes) const;
 
     // Whether every byte below 128 is the ASCII character of its value, so
-    // that ASCII is its own text (not in JOHAB, whose 0x5C is the won sign).
+    // that ASCII is its own text (not in DOS864, whose 0x25 is the Arabic percent sign).
     bool keepsASCII() const;
 
   private:
     struct Converter;
-    explicit DXFCodePage(std::shared_ptr<Converter> converter);
+    explicit DXFCodePage(std::shared_ptr<const Converter> converter);
 
     // Calls the function with each character of the bytes, or each byte
     // that is none, in order: its bytes, its UTF-8 text (empty for a byte
     // that is none) and whether the code page writes that text with those
     // bytes.
-    template <typename Each>
-    void forEachCharacter(std::string_view bytes, const Each& each) const;
+    template <typename Each> void forEachCharacter(std::string_view bytes, const Each& each) const;
 
-    // Nothing for Windows-1252, which the table decodes.
-    std::shared_ptr<Converter> converter_;
+    std::shared_ptr<const Converter> converter_;
 };
-
-// The bytes as Windows-1252 text, in UTF-8. The five bytes the code page
-// leaves undefined become the control characters of their value, as Windows
-// maps them, so that distinct bytes stay distinct characters.
-std::string windows1252ToUTF8(std::string_view bytes);
 
 // Whether the drawing's version ($ACADVER, "AC1021" and the like) is one whose
 // text is UTF-8 whatever code page the header names.

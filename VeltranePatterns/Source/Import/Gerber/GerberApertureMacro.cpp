@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <cstddef>
+#include <utility>
 
+#include "VeltranePatterns/Source/Import/Gerber/GerberThermalOutlines.hpp"
 #include "VeltranePatterns/Source/Import/ImportNumbers.hpp"
 #include "Zovudidova/NumberText.hpp"
 
@@ -17,11 +19,12 @@ constexpr double pi = 3.141592653589793;
 // Far more than any pad needs; bounds the work a hostile macro can ask for.
 constexpr std::size_t maximumPolygonVertices = 1000;
 constexpr std::size_t maximumVariable = 10000;
+constexpr double maximumMoireRings = 1000.0;
 constexpr int maximumNesting = 64;
 
 // A recursive-descent reader of one expression.
 class ExpressionReader {
-public:
+  public:
     ExpressionReader(std::string_view text, const std::vector<double>& variables)
         : text_(text), variables_(variables) {}
 
@@ -34,7 +37,7 @@ public:
         return value;
     }
 
-private:
+  private:
     void skipBlanks() {
         while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t')) {
             ++position_;
@@ -149,7 +152,8 @@ std::vector<Coordinate> strokeOutline(const Coordinate& a, const Coordinate& b, 
     }
     const double nx = -(b.y - a.y) / length * width / 2.0;
     const double ny = (b.x - a.x) / length * width / 2.0;
-    return {{a.x - nx, a.y - ny, 0}, {b.x - nx, b.y - ny, 0}, {b.x + nx, b.y + ny, 0}, {a.x + nx, a.y + ny, 0}};
+    return {
+        {a.x - nx, a.y - ny, 0}, {b.x - nx, b.y - ny, 0}, {b.x + nx, b.y + ny, 0}, {a.x + nx, a.y + ny, 0}};
 }
 
 std::vector<std::string_view> fields(std::string_view block) {
@@ -157,7 +161,8 @@ std::vector<std::string_view> fields(std::string_view block) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = block.find(',', start);
-        parts.push_back(block.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        parts.push_back(
+            block.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (comma == std::string_view::npos) {
             return parts;
         }
@@ -180,7 +185,7 @@ std::optional<double> evaluateMacroExpression(std::string_view text, const std::
 }
 
 GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMacro& macro,
-                                                          std::span<const double> parameters,
+                                                          std::span<const double> parameters, double chordSag,
                                                           std::size_t maximumPoints) {
     GerberApertureTemplate::MacroShapes result;
     result.name = macro.name;
@@ -212,9 +217,11 @@ GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMa
         if (block.front() == '$') {
             // A variable definition: $n=expression.
             const std::size_t equals = block.find('=');
-            const auto index = equals == std::string_view::npos ? std::nullopt
-                                                                : readImportInteger(block.substr(1, equals - 1));
-            const auto value = index ? evaluateMacroExpression(block.substr(equals + 1), variables) : std::nullopt;
+            const auto index = equals == std::string_view::npos
+                                   ? std::nullopt
+                                   : readImportInteger(block.substr(1, equals - 1));
+            const auto value =
+                index ? evaluateMacroExpression(block.substr(equals + 1), variables) : std::nullopt;
             if (!index || *index < 1 || static_cast<std::size_t>(*index) > maximumVariable || !value) {
                 return fail("a variable definition does not evaluate");
             }
@@ -239,9 +246,75 @@ GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMa
         if (!code || !need(2)) {
             return fail("a primitive cannot be read");
         }
-        static constexpr std::int64_t printable[] = {1, 2, 4, 5, 20, 21};
+        static constexpr std::int64_t printable[] = {1, 2, 4, 5, 6, 7, 20, 21};
         if (std::find(std::begin(printable), std::end(printable), *code) == std::end(printable)) {
             return fail("it uses primitive " + std::to_string(*code) + ", which cannot be printed");
+        }
+        if (*code == 6) {
+            // moiré: centre x, centre y, outer diameter, ring thickness, gap
+            // between rings, most rings, crosshair thickness and length,
+            // rotation; always exposed. Each ring is four quarters of the
+            // ring, the crosshair two bars through the centre.
+            if (!need(9)) {
+                return fail("a moir\u00E9 lacks numbers");
+            }
+            const double outer = n[3], thickness = n[4], gap = n[5], rings = n[6];
+            const double barWidth = n[7], barLength = n[8], rotation = need(10) ? n[9] : 0.0;
+            if (!(outer >= 0.0) || !(thickness >= 0.0) || !(gap >= 0.0) || !(rings >= 0.0) ||
+                !(barWidth >= 0.0) || !(barLength >= 0.0)) {
+                return fail("a moir\u00E9 cannot be read");
+            }
+            // The rings drawn: no more than asked for, nor than fit in the diameter.
+            const double drawn =
+                thickness > 0.0 ? std::min(std::floor(rings), std::ceil(outer / (2.0 * (thickness + gap))))
+                                : 0.0;
+            if (drawn > maximumMoireRings) {
+                return fail("a moir\u00E9 has more rings than can be printed");
+            }
+            const Coordinate center{n[1], n[2], 0.0};
+            for (double ring = 0.0; ring < drawn; ring += 1.0) {
+                const double ringOuter = outer - 2.0 * ring * (thickness + gap);
+                if (!(ringOuter > 0.0)) {
+                    break;
+                }
+                if (exceeds()) {
+                    result.exceededPoints = true;
+                    return fail("its shapes would hold more than " + std::to_string(maximumPoints) +
+                                " points");
+                }
+                const double ringInner = std::max(0.0, ringOuter - 2.0 * thickness);
+                for (std::vector<Coordinate>& quarter :
+                     thermalOutlines(center, ringOuter, ringInner, 0.0, chordSag)) {
+                    result.outlines.push_back(rotated(std::move(quarter), rotation));
+                }
+            }
+            if (barWidth > 0.0 && barLength > 0.0) {
+                for (const auto& [w, h] : {std::pair{barLength / 2.0, barWidth / 2.0},
+                                           std::pair{barWidth / 2.0, barLength / 2.0}}) {
+                    result.outlines.push_back(rotated({{center.x - w, center.y - h, 0},
+                                                       {center.x + w, center.y - h, 0},
+                                                       {center.x + w, center.y + h, 0},
+                                                       {center.x - w, center.y + h, 0}},
+                                                      rotation));
+                }
+            }
+            continue;
+        }
+        if (*code == 7) {
+            // thermal: centre x, centre y, outer diameter, inner diameter,
+            // gap, rotation; always exposed, so it has no exposure number.
+            if (!need(6)) {
+                return fail("a thermal lacks numbers");
+            }
+            const double outer = n[3], inner = n[4], gap = n[5];
+            if (!(inner >= 0.0) || !(outer > inner) || !(gap >= 0.0) || !(gap * gap * 2.0 < outer * outer)) {
+                return fail("a thermal's diameters and gap leave no ring");
+            }
+            for (std::vector<Coordinate>& quarter :
+                 thermalOutlines({n[1], n[2], 0.0}, outer, inner, gap, chordSag)) {
+                result.outlines.push_back(rotated(std::move(quarter), need(7) ? n[6] : 0.0));
+            }
+            continue;
         }
         if (n[1] == 0.0) {
             // Exposure off: a hole in what the other primitives cover.
@@ -269,8 +342,8 @@ GerberApertureTemplate::MacroShapes evaluateApertureMacro(const GerberApertureMa
                 return fail("a centre line lacks numbers");
             }
             const double w = n[2] / 2.0, h = n[3] / 2.0, cx = n[4], cy = n[5];
-            result.outlines.push_back(
-                rotated({{cx - w, cy - h, 0}, {cx + w, cy - h, 0}, {cx + w, cy + h, 0}, {cx - w, cy + h, 0}}, n[6]));
+            result.outlines.push_back(rotated(
+                {{cx - w, cy - h, 0}, {cx + w, cy - h, 0}, {cx + w, cy + h, 0}, {cx - w, cy + h, 0}}, n[6]));
             break;
         }
         case 4: { // outline: exposure, vertices, (vertices + 1) points, rotation

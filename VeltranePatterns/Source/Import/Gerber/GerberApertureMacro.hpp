@@ -28,14 +28,17 @@ struct GerberApertureMacro {
 std::optional<double> evaluateMacroExpression(std::string_view text, const std::vector<double>& variables);
 
 // The macro evaluated with the definition's parameters: circles (1), vector
-// lines (20, and the older 2), centre lines (21), outlines (4) and polygons (5),
-// each turned by its rotation about the macro's origin. Primitives with exposure
-// off are left out. A primitive of another kind or one whose numbers do not
+// lines (20, and the older 2), centre lines (21), outlines (4), polygons (5),
+// moirés (6, rings about a centre and a crosshair: four outlines a ring and one
+// a bar) and thermals (7, a ring cut by a cross of gaps: four outlines), the
+// arcs followed by chords that stray at most chordSag from them (in the
+// macro's unit), each turned by its rotation about the macro's origin. Primitives with
+// exposure off are left out. A primitive of another kind or one whose numbers do not
 // evaluate makes the whole macro fail, with the reason kept.
 // Evaluation stops, with exceededPoints set, once the shapes would hold more
 // than maximumPoints points (a disc counting as one).
-GerberApertureTemplate::MacroShapes evaluateApertureMacro(
-    const GerberApertureMacro& macro, std::span<const double> parameters,
-    std::size_t maximumPoints = std::numeric_limits<std::size_t>::max());
+GerberApertureTemplate::MacroShapes
+evaluateApertureMacro(const GerberApertureMacro& macro, std::span<const double> parameters, double chordSag,
+                      std::size_t maximumPoints = std::numeric_limits<std::size_t>::max());
 
 } // namespace VeltranePatterns

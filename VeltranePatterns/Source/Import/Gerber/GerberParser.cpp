@@ -499,7 +499,10 @@ void GerberParser::readApertureDefinition(std::string_view block) {
                        lineNumber_);
         return;
     }
-    auto shapes = evaluateApertureMacro(macro->second, parameters, maximumMacroPoints - macroPoints_);
+    // The macro's numbers are in the unit declared last (the definition is
+    // converted after); its arcs are followed within the half micron there.
+    const double chordSag = largestChordSagMicrons / (units == DistanceUnit::inches ? 25400.0 : 1000.0);
+    auto shapes = evaluateApertureMacro(macro->second, parameters, chordSag, maximumMacroPoints - macroPoints_);
     if (shapes.exceededPoints) {
         refuse("the aperture definitions on macros up to line " + std::to_string(lineNumber_) +
                " would make more than the " + std::to_string(maximumMacroPoints) + " points one import may hold");
