@@ -14,6 +14,7 @@
 #include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
 #include "Dotfield/Application/UI/Shell/MessageArea.hpp"
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
+#include "Dotfield/Application/UI/Shell/PanelTabs.hpp"
 
 namespace Dotfield {
 
@@ -65,6 +66,7 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
     layout->addWidget(documents_, 1);
     setCentralWidget(centre);
     panels_ = new PanelDocks(*this);
+    new PanelTabs(*this, *panels_);
     buildStatusFields(simulatedInstrument);
 }
 

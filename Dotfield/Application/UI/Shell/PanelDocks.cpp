@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -13,6 +14,8 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
+
+#include "Dotfield/Application/UI/Shell/PanelTitle.hpp"
 
 namespace Dotfield {
 
@@ -65,6 +68,7 @@ void PanelDocks::showFixed(QWidget& window, Qt::DockWidgetArea area, Size size) 
 }
 
 void PanelDocks::focus(QWidget& window) {
+    keptInFront_.clear();
     QDockWidget& shown = dock(window, true);
     showDock(shown);
     if (shown.isFloating()) {
@@ -119,7 +123,7 @@ QDockWidget& PanelDocks::dock(QWidget& window, bool closable, Qt::DockWidgetArea
     if (QDockWidget* existing = dockFor(window)) {
         return *existing;
     }
-    auto* made = new PanelDock(window.windowTitle(), window, &window_);
+    auto* made = new PanelDock(panelTitleOf(window), window, &window_);
     made->setObjectName(panelName(window));
     made->setFeatures(closable ? QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                      QDockWidget::DockWidgetFloatable
@@ -252,6 +256,19 @@ void PanelDocks::showDock(QDockWidget& dock) {
     }
     dock.show();
     dock.raise();
+    keepFrontsInFront(dock);
+}
+
+void PanelDocks::keepFrontsInFront(QDockWidget& shown) {
+    if (keptInFront_.contains(shown.objectName())) {
+        return;
+    }
+    for (QDockWidget* tab : window_.tabifiedDockWidgets(&shown)) {
+        if (keptInFront_.contains(tab->objectName()) && tab->toggleViewAction()->isChecked()) {
+            tab->raise();
+            return;
+        }
+    }
 }
 
 bool PanelDocks::eventFilter(QObject* watched, QEvent* event) {
@@ -260,7 +277,7 @@ bool PanelDocks::eventFilter(QObject* watched, QEvent* event) {
     if (dock != nullptr && !adopting_) {
         switch (event->type()) {
         case QEvent::WindowTitleChange:
-            dock->setWindowTitle(window->windowTitle());
+            dock->setWindowTitle(panelTitleOf(*window));
             break;
         case QEvent::ShowToParent:
             dock->show();

@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QDockWidget;
 class QMainWindow;
@@ -70,6 +71,11 @@ class PanelDocks final : public QObject {
     QDockWidget* dockFor(const QWidget& window) const;
     QList<QDockWidget*> docks() const;
 
+    // The panels, by name, to keep in front of their tabs as the operator
+    // left them: a panel the program shows by itself comes behind them,
+    // until the operator chooses a panel (a Windows entry, a click on a tab).
+    void keepInFront(const QStringList& panelNames) { keptInFront_ = panelNames; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -85,6 +91,7 @@ class PanelDocks final : public QObject {
     bool rowsOfTabsFit() const;
     void widenTheRightFor(QDockWidget& dock);
     void showDock(QDockWidget& dock);
+    void keepFrontsInFront(QDockWidget& shown);
 
     QMainWindow& window_;
     std::map<const QWidget*, QPointer<QDockWidget>> docks_;
@@ -96,6 +103,7 @@ class PanelDocks final : public QObject {
     // Set while a window is taken into its panel: its hiding then is the move.
     bool adopting_ = false;
     int focusShown_ = 0;
+    QStringList keptInFront_;
 };
 
 } // namespace Dotfield
