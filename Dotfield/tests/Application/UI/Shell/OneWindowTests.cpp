@@ -1,5 +1,5 @@
 // The program's one window, offscreen on screens from 640 x 480 to
-// 1920 x 1080 side by side, through its real widgets: every operator window registered as
+// 2560 x 1440 side by side, through its real widgets: every operator window registered as
 // in the program on the simulated instrument (its camera on a simulated
 // FireWire bus), each shown as a panel docked in the main window, documents
 // as its tabs, Abort in its strip. Each test saves what the window shows in
@@ -294,7 +294,7 @@ class OneWindow : public ShellFixture {
 constexpr const char* motionTestEntry = "showPerformanceTesting:";
 
 // Each Windows entry (and Preferences…) shows its window as a panel of the
-// main window and gives it the keyboard; closed by its close button the panel
+// main window, titled as the entry, and gives it the keyboard; closed by its close button the panel
 // goes and the entry brings it back. With every panel open, docked and
 // tabbed or floating, and at the smallest size the window allows, the program
 // has one window on the 1280 x 720 screen, maximised there, and Abort is in
