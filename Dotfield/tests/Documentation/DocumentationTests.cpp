@@ -156,16 +156,19 @@ class Tree {
     // The program built under this name anywhere in the build tree.
     std::optional<fs::path> builtProgram(const std::string& name) const {
         if (programs_.empty()) {
-            for (auto it =
-                     fs::recursive_directory_iterator(build_, fs::directory_options::skip_permission_denied);
-                 it != fs::recursive_directory_iterator(); ++it) {
-                if (it->is_directory() &&
-                    (it->path().filename() == "CMakeFiles" || it->path().filename() == "test-output" ||
-                     it->path().filename() == "screenshots")) {
+            // Other tests write into the tree meanwhile: what vanishes is
+            // passed over.
+            std::error_code error;
+            for (auto it = fs::recursive_directory_iterator(
+                     build_, fs::directory_options::skip_permission_denied, error);
+                 !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+                const std::string file = it->path().filename().string();
+                if (it->is_directory(error) && (file == "CMakeFiles" || file == "test-output" ||
+                                                file == "screenshots" || file == "Testing")) {
                     it.disable_recursion_pending();
-                } else if (it->is_regular_file() &&
-                           (it->status().permissions() & fs::perms::owner_exec) != fs::perms::none) {
-                    programs_.emplace(it->path().filename().string(), it->path());
+                } else if (it->is_regular_file(error) &&
+                           (it->status(error).permissions() & fs::perms::owner_exec) != fs::perms::none) {
+                    programs_.emplace(file, it->path());
                 }
             }
         }
@@ -194,12 +197,18 @@ class Tree {
     // Whether a DOTFIELD_ configuration variable is one the build reads.
     bool configures(const std::string& variable) const {
         if (cmakeText_.empty()) {
-            for (const auto& entry : fs::recursive_directory_iterator(source_)) {
-                const std::string name = entry.path().filename().string();
-                if (entry.is_regular_file() &&
-                    (name == "CMakeLists.txt" || entry.path().extension() == ".cmake") &&
-                    entry.path().string().find("/build") == std::string::npos) {
-                    cmakeText_ += readFile(entry.path());
+            // The sources' CMake files; the build trees and hidden folders
+            // at the top are no sources.
+            std::error_code error;
+            for (auto it = fs::recursive_directory_iterator(source_, error);
+                 !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+                const std::string name = it->path().filename().string();
+                if (it.depth() == 0 && it->is_directory(error) &&
+                    (name.starts_with("build") || name.starts_with("."))) {
+                    it.disable_recursion_pending();
+                } else if (it->is_regular_file(error) &&
+                           (name == "CMakeLists.txt" || it->path().extension() == ".cmake")) {
+                    cmakeText_ += readFile(it->path());
                 }
             }
         }

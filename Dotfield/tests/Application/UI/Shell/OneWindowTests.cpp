@@ -106,7 +106,9 @@ std::vector<TabGroup> tabGroups(const QMainWindow& window) {
         if (!bar->isVisible()) {
             continue;
         }
-        TabGroup group{.bar = bar, .front = bar->tabText(bar->currentIndex())};
+        TabGroup group;
+        group.bar = bar;
+        group.front = bar->tabText(bar->currentIndex());
         for (int index = 0; index < bar->count(); ++index) {
             QStyleOptionTab option;
             option.initFrom(bar);
