@@ -73,7 +73,8 @@ class PanelDocks final : public QObject {
 
     // The panels, by name, to keep in front of their tabs as the operator
     // left them: a panel the program shows by itself comes behind them,
-    // until the operator chooses a panel (a Windows entry, a click on a tab).
+    // until the operator chooses a panel (a Windows entry) or this is called
+    // again (with none once the operator acts in the window, PanelTabs.hpp).
     void keepInFront(const QStringList& panelNames) { keptInFront_ = panelNames; }
 
   protected:

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QTabBar>
+#include <QWidget>
 
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
@@ -14,15 +16,27 @@ namespace Dotfield {
 namespace {
 
 constexpr const char* frontPanelsKey = "mainWindowFrontPanels";
-constexpr const char* adoptedProperty = "dotfieldPanelTabs";
 
 } // namespace
 
-PanelTabs::PanelTabs(QMainWindow& window, PanelDocks& docks) : QObject(&window), docks_(docks) {
+PanelTabs::PanelTabs(QMainWindow& window, PanelDocks& docks)
+    : QObject(&window), window_(window), docks_(docks) {
     window.installEventFilter(this);
+    // Until the operator first acts in the window.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool PanelTabs::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+        if (const auto* widget = qobject_cast<QWidget*>(watched);
+            widget != nullptr && widget->window() == &window_) {
+            // The window is the operator's now: what is in front is theirs
+            // to choose (a click on a tab is one choice).
+            docks_.keepInFront({});
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+        return false;
+    }
     // The main window makes a tab bar for each group of tabbed panels, as
     // its child, when the group forms; it is polished before it shows.
     if (event->type() == QEvent::ChildPolished) {
@@ -36,10 +50,6 @@ bool PanelTabs::eventFilter(QObject* watched, QEvent* event) {
 
 void PanelTabs::adopt(QTabBar& bar) {
     bar.setElideMode(Qt::ElideMiddle);
-    if (!bar.property(adoptedProperty).isValid()) {
-        bar.setProperty(adoptedProperty, true);
-        connect(&bar, &QTabBar::tabBarClicked, this, [this] { docks_.keepInFront({}); });
-    }
 }
 
 QStringList panelsInFront(const QMainWindow& window) {

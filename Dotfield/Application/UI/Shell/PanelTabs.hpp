@@ -2,11 +2,12 @@
 // The tabs of the panels docked in the main window. Where a side's tabs
 // narrow (on a screen 1024 pixels wide), a title loses letters from its
 // middle, so titles that begin alike ("Dispenser Controls", "Dispenser
-// Calibration") still read apart by their ends. A click on a tab is the
-// operator's choice of what is in front, as a Windows entry is
-// (PanelDocks::keepInFront). The panels in front of their tabs when the
-// layout is saved are kept in the settings store ("mainWindowFrontPanels",
-// one name a line) and come back in front at the next run. Main thread.
+// Calibration") still read apart by their ends. The panels in front of
+// their tabs when the layout is saved are kept in the settings store
+// ("mainWindowFrontPanels", one name a line) and come back in front at the
+// next run (PanelDocks::keepInFront), until the operator first acts in the
+// window (a click, a key): from then on what is in front is the operator's
+// to choose. Main thread.
 
 #include <QObject>
 #include <QStringList>
@@ -29,6 +30,7 @@ class PanelTabs final : public QObject {
   private:
     void adopt(QTabBar& bar);
 
+    QMainWindow& window_;
     PanelDocks& docks_;
 };
 

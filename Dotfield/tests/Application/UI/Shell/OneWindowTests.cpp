@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSize>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionTab>
@@ -749,7 +750,8 @@ TEST_F(OneWindow, EnterAndEscapeOnTheMotionTestsQuestionMoveNothing) {
 // with a panel in front that the operator chose (not the one opened last),
 // the window restarts on a 1024 x 768 screen: each group has the same panel
 // in front, and its narrowed tabs still read apart (none drawn as another
-// is). Saved as one-window-restarted-1024x768.png.
+// is), until the operator acts in the window. Saved as
+// one-window-restarted-1024x768.png.
 TEST_F(OneWindow, ARestartOnASmallerScreenKeepsTheTabsInFrontAndTabsThatReadApart) {
     QScreen* large = screenOfSize(2560, 1440);
     QScreen* small = screenOfSize(1024, 768);
@@ -801,6 +803,24 @@ TEST_F(OneWindow, ARestartOnASmallerScreenKeepsTheTabsInFrontAndTabsThatReadApar
     EXPECT_EQ(front, chosen);
     EXPECT_TRUE(abortInSight(*window));
     saveScreenshot(*window, "restarted-1024x768");
+
+    // A panel the program shows by itself comes behind the one left in
+    // front of its tabs until the operator acts in the window; then, in front.
+    const auto calibrationInFront = [this] {
+        for (const TabGroup& group : tabGroups(*window)) {
+            if (group.titles.contains(QStringLiteral("Dispenser Calibration"))) {
+                return group.front == QStringLiteral("Dispenser Calibration");
+            }
+        }
+        return false;
+    };
+    calibration->showCalibrationWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(calibrationInFront());
+    QTest::mouseClick(window->statusBar(), Qt::LeftButton);
+    calibration->showCalibrationWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(calibrationInFront());
 }
 
 // An alert that only tells and the dispenser's state go to the main window's
