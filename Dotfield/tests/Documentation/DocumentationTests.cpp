@@ -374,6 +374,27 @@ TEST(Documentation, EveryLinkPictureFileAndCommandOfTheReadmeAndItsPagesIsThere)
     }
 }
 
+// The README is read in a few minutes: no paragraph, and no item of a
+// list, runs over 150 words; the reference is in docs/.
+TEST(Documentation, NoParagraphOfTheReadmeRunsOver150Words) {
+    std::istringstream lines(readFile(fs::path(DOTFIELD_SOURCE_DIR) / "README.md"));
+    std::string paragraph;
+    const auto check = [&paragraph] {
+        EXPECT_LE(words(paragraph).size(), 150u) << paragraph;
+        paragraph.clear();
+    };
+    for (std::string line; std::getline(lines, line);) {
+        const bool item = line.starts_with("- ") || std::regex_search(line, std::regex("^[0-9]+\\. "));
+        if (line.find_first_not_of(" \t") == std::string::npos || item) {
+            check();
+        }
+        if (!line.starts_with("    ")) { // a command
+            paragraph += line + ' ';
+        }
+    }
+    check();
+}
+
 // Every page of docs/ is reached from the README, directly or through
 // another page.
 TEST(Documentation, EveryPageIsReachedFromTheReadme) {
