@@ -11,7 +11,8 @@
 // (Dotfield/tests/Desktop/DesktopObserver.hpp), which prints the first
 // pattern document, writes REPORT, saves PREFIX-<phase>.png (REPORT without
 // ".txt" when no prefix is named) and quits. The rest goes to the program's
-// own entry as its command line.
+// own entry as its command line. --help shows the harness's usage, then the
+// program's.
 
 #include <iostream>
 #include <string>
@@ -53,6 +54,13 @@ void startHooks() {
 
 int main(int argc, char** argv) {
     Dotfield::keepFreedMemoryForReuse();
+    if (argc > 1 && std::string(argv[1]) == "--help") {
+        std::cout << "Usage: dotfield-test-harness [--screenshot-and-quit FILE.png] "
+                     "[--open-every-window-and-quit REPORT]\n"
+                     "                            [--desktop-check REPORT [--desktop-pictures PREFIX]] [--] "
+                     "[dotfield arguments...]\n\n"
+                  << std::flush;
+    }
     std::vector<char*> programArguments{argv[0]};
     int i = 1;
     for (; i < argc; ++i) {

@@ -15,6 +15,7 @@
 #include "Dotfield/Application/UI/Shell/MainWindow.hpp"
 #include "Dotfield/Application/UI/Shell/MainWindowLayout.hpp"
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
+#include "Dotfield/Application/UI/Shell/PanelTabs.hpp"
 
 namespace Dotfield {
 
@@ -57,6 +58,9 @@ QList<QKeySequence> standardKeys(QKeySequence::StandardKey command, const QKeySe
 
 MainMenu::MainMenu(MainWindow& window, AppDelegate& delegate)
     : QObject(&window), window_(window), delegate_(delegate), leftOpen_(windowsLeftOpen(*delegate.userDefaults())) {
+    // The panels left in front of their tabs come back in front as the
+    // windows left open come back.
+    window.panels().keepInFront(frontPanelsLeft(*delegate.userDefaults()));
     auto* bar = window.menuBar();
 
     auto* file = bar->addMenu("File");

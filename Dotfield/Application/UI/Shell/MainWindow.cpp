@@ -15,6 +15,7 @@
 #include "Dotfield/Application/UI/Shell/MessageArea.hpp"
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
 #include "Dotfield/Application/UI/Shell/WindowFit.hpp"
+#include "Dotfield/Application/UI/Shell/PanelTabs.hpp"
 
 namespace Dotfield {
 
@@ -66,6 +67,7 @@ MainWindow::MainWindow(bool simulatedInstrument, QWidget* parent) : QMainWindow(
     panels_ = new PanelDocks(*this);
     // Room for a document's controls beside the panels, where the screen has it.
     new WindowFit(*this, *panels_, *documents_, QSize(280, 200));
+    new PanelTabs(*this, *panels_);
     buildStatusFields(simulatedInstrument);
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
+#include "Dotfield/Application/UI/Shell/PanelTabs.hpp"
 #include "Dotfield/Instrument/Settings/UserDefaults.hpp"
 
 namespace Dotfield {
@@ -75,6 +76,7 @@ void saveMainWindowLayout(const QMainWindow& window, UserDefaults& settings) {
         }
     }
     settings.setString(open.join(QLatin1Char('\n')).toStdString(), openPanelsKey);
+    saveFrontPanels(window, settings);
 }
 
 std::vector<OperatorWindow> windowsLeftOpen(const UserDefaults& settings) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -13,6 +14,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+
+#include "Dotfield/Application/UI/Shell/PanelTitle.hpp"
 
 namespace Dotfield {
 
@@ -69,6 +72,7 @@ void PanelDocks::showFixed(QWidget& window, Qt::DockWidgetArea area, Size size) 
 }
 
 void PanelDocks::focus(QWidget& window) {
+    keptInFront_.clear();
     QDockWidget& shown = dock(window, true);
     showDock(shown);
     if (shown.isFloating()) {
@@ -123,7 +127,7 @@ QDockWidget& PanelDocks::dock(QWidget& window, bool closable, Qt::DockWidgetArea
     if (QDockWidget* existing = dockFor(window)) {
         return *existing;
     }
-    auto* made = new PanelDock(window.windowTitle(), window, &window_);
+    auto* made = new PanelDock(panelTitleOf(window), window, &window_);
     made->setObjectName(panelName(window));
     made->setFeatures(closable ? QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                      QDockWidget::DockWidgetFloatable
@@ -273,6 +277,19 @@ void PanelDocks::showDock(QDockWidget& dock) {
     }
     dock.show();
     dock.raise();
+    keepFrontsInFront(dock);
+}
+
+void PanelDocks::keepFrontsInFront(QDockWidget& shown) {
+    if (keptInFront_.contains(shown.objectName())) {
+        return;
+    }
+    for (QDockWidget* tab : window_.tabifiedDockWidgets(&shown)) {
+        if (keptInFront_.contains(tab->objectName()) && tab->toggleViewAction()->isChecked()) {
+            tab->raise();
+            return;
+        }
+    }
 }
 
 bool PanelDocks::eventFilter(QObject* watched, QEvent* event) {
@@ -287,7 +304,7 @@ bool PanelDocks::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::WindowTitleChange:
-            dock->setWindowTitle(window->windowTitle());
+            dock->setWindowTitle(panelTitleOf(*window));
             break;
         case QEvent::ShowToParent:
             dock->show();

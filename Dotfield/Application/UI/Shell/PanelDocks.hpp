@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QDockWidget;
 class QMainWindow;
@@ -73,6 +74,12 @@ class PanelDocks final : public QObject {
     bool keepsItsSize(const QDockWidget& dock) const { return whole_.contains(&dock); }
     QList<QDockWidget*> docks() const;
 
+    // The panels, by name, to keep in front of their tabs as the operator
+    // left them: a panel the program shows by itself comes behind them,
+    // until the operator chooses a panel (a Windows entry) or this is called
+    // again (with none once the operator acts in the window, PanelTabs.hpp).
+    void keepInFront(const QStringList& panelNames) { keptInFront_ = panelNames; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -89,6 +96,7 @@ class PanelDocks final : public QObject {
     void widenTheRightFor(QDockWidget& dock);
     void showDock(QDockWidget& dock);
     void keepWhole(QDockWidget& dock);
+    void keepFrontsInFront(QDockWidget& shown);
 
     QMainWindow& window_;
     std::map<const QWidget*, QPointer<QDockWidget>> docks_;
@@ -101,6 +109,7 @@ class PanelDocks final : public QObject {
     // Set while a window is taken into its panel: its hiding then is the move.
     bool adopting_ = false;
     int focusShown_ = 0;
+    QStringList keptInFront_;
 };
 
 } // namespace Dotfield

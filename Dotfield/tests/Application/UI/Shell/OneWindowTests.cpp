@@ -1,5 +1,5 @@
 // The program's one window, offscreen on screens from 640 x 480 to
-// 1920 x 1080 side by side, through its real widgets: every operator window registered as
+// 2560 x 1440 side by side, through its real widgets: every operator window registered as
 // in the program on the simulated instrument (its camera on a simulated
 // FireWire bus), each shown as a panel docked in the main window, documents
 // as its tabs, Abort in its strip. Each test saves what the window shows in
@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSize>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionTab>
@@ -73,7 +74,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The screens main() sets up begin with the common sizes, 1280 x 720 first.
-const std::vector<QSize> commonScreenSizes{{1280, 720}, {1920, 1080}, {640, 480}, {800, 600}, {1024, 768}, {1366, 768}};
+const std::vector<QSize> commonScreenSizes{{1280, 720}, {1920, 1080}, {640, 480},  {800, 600},
+                                           {1024, 768}, {1366, 768},  {2560, 1440}};
 // The screens the window must fit whatever the font, at scale 1 and 1.5.
 const std::vector<QSize> scaledScreenSizes{{1280, 720}, {1366, 768}, {1024, 768}};
 
@@ -90,6 +92,40 @@ void saveScreenshot(QWidget& window, const std::string& name) {
     fs::create_directories(DOTFIELD_SCREENSHOT_DIR);
     EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(DOTFIELD_SCREENSHOT_DIR) + "/one-window-" +
                                                           name + ".png")));
+}
+
+// A group of tabbed panels as its tab bar draws it: each tab's title, the
+// title as drawn in the tab's width, and the tab in front.
+struct TabGroup {
+    const QTabBar* bar = nullptr;
+    QStringList titles;
+    QStringList shown;
+    QString front;
+};
+
+std::vector<TabGroup> tabGroups(const QMainWindow& window) {
+    std::vector<TabGroup> groups;
+    for (const QTabBar* bar : window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible()) {
+            continue;
+        }
+        TabGroup group;
+        group.bar = bar;
+        group.front = bar->tabText(bar->currentIndex());
+        for (int index = 0; index < bar->count(); ++index) {
+            QStyleOptionTab option;
+            option.initFrom(bar);
+            option.rect = bar->tabRect(index);
+            option.text = bar->tabText(index);
+            option.shape = bar->shape();
+            const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+            group.titles.append(option.text);
+            group.shown.append(bar->fontMetrics().elidedText(option.text, bar->elideMode(), text.width(),
+                                                             Qt::TextShowMnemonic));
+        }
+        groups.push_back(group);
+    }
+    return groups;
 }
 
 // The main window alone, with its presenter installed, for what needs no
@@ -175,6 +211,33 @@ class OneWindow : public ShellFixture {
         ASSERT_TRUE(pumpUntil([this] { return delegate->windows().exists(OperatorWindow::humidity); }));
     }
 
+    // Quits as the program does, saving the layout, and starts again on the
+    // screen with the same settings; waits until the panels left open that
+    // the program brings back by itself are back.
+    void restartOn(QScreen& screen) {
+        saveMainWindowLayout(*window, *settings);
+        delegate->windows().clear();
+        QApplication::processEvents();
+        delegate->shutDown();
+        delegate.reset();
+        installWindowPresenter(previousPresenter);
+        menu.reset();
+        window.reset();
+        calibration.reset();
+        statusReports.clear();
+        launchWithItsPanelsOn(screen);
+        const std::vector<OperatorWindow> leftOpen = windowsLeftOpen(*settings);
+        ASSERT_TRUE(pumpUntil([&] {
+            return std::all_of(leftOpen.begin(), leftOpen.end(), [this](OperatorWindow each) {
+                const std::string_view name = windowControllerName(each);
+                const auto* panel = window->findChild<QDockWidget*>(
+                    panelNameFor(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))));
+                return panel != nullptr && panel->toggleViewAction()->isChecked();
+            });
+        }));
+        QApplication::processEvents();
+    }
+
     // The Windows menu's entries and Preferences… that are enabled.
     QList<QAction*> windowEntries() const {
         QList<QAction*> entries;
@@ -236,7 +299,7 @@ class OneWindow : public ShellFixture {
 constexpr const char* motionTestEntry = "showPerformanceTesting:";
 
 // Each Windows entry (and Preferences…) shows its window as a panel of the
-// main window and gives it the keyboard; closed by its close button the panel
+// main window, titled as the entry, and gives it the keyboard; closed by its close button the panel
 // goes and the entry brings it back. With every panel open, docked and
 // tabbed or floating, and at the smallest size the window allows, the program
 // has one window on the 1280 x 720 screen, maximised there, and Abort is in
@@ -261,7 +324,8 @@ TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
         QDockWidget* panel = panelWithKeyboard();
         ASSERT_NE(panel, nullptr) << "the panel shown has the keyboard";
         EXPECT_TRUE(panel->isVisible());
-        EXPECT_FALSE(panel->windowTitle().isEmpty()) << "titled as its window";
+        EXPECT_EQ(panel->windowTitle(), QString(entry->text()).remove(QStringLiteral("…")))
+            << "the panel and its tab are titled as the entry that shows it";
 
         panel->close();
         QApplication::processEvents();
@@ -275,23 +339,13 @@ TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
     saveScreenshot(*window, "every-panel-1280x720");
     // Each panel's tab shows its title whole, as the tab bar draws it.
     QStringList tabs;
-    for (const QTabBar* bar : window->findChildren<QTabBar*>()) {
-        if (!bar->isVisible()) {
-            continue;
+    for (const TabGroup& group : tabGroups(*window)) {
+        EXPECT_EQ(group.shown, group.titles) << "a tab's title is cut";
+        for (int index = 0; index < group.bar->count(); ++index) {
+            EXPECT_TRUE(group.bar->rect().contains(group.bar->tabRect(index)))
+                << group.titles[index].toStdString() << "'s tab is in sight";
         }
-        for (int index = 0; index < bar->count(); ++index) {
-            QStyleOptionTab option;
-            option.initFrom(bar);
-            option.rect = bar->tabRect(index);
-            option.text = bar->tabText(index);
-            option.shape = bar->shape();
-            const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
-            const QString shown = bar->fontMetrics().elidedText(option.text, bar->elideMode(), text.width(),
-                                                                Qt::TextShowMnemonic);
-            EXPECT_EQ(shown.toStdString(), option.text.toStdString()) << "the tab's title is cut";
-            EXPECT_TRUE(bar->rect().contains(option.rect)) << option.text.toStdString() << "'s tab is in sight";
-            tabs.append(option.text);
-        }
+        tabs.append(group.titles);
     }
     EXPECT_GE(tabs.size(), 10) << tabs.join(", ").toStdString();
 
@@ -701,6 +755,83 @@ TEST_F(OneWindow, EnterAndEscapeOnTheMotionTestsQuestionMoveNothing) {
         EXPECT_EQ(moves(), movesBefore) << "nothing moved";
     }
     installAlertPresenter(alerts);
+}
+
+// Left with every panel open on a 2560 x 1440 screen, each group of tabs
+// with a panel in front that the operator chose (not the one opened last),
+// the window restarts on a 1024 x 768 screen: each group has the same panel
+// in front, and its narrowed tabs still read apart (none drawn as another
+// is), until the operator acts in the window. Saved as
+// one-window-restarted-1024x768.png.
+TEST_F(OneWindow, ARestartOnASmallerScreenKeepsTheTabsInFrontAndTabsThatReadApart) {
+    QScreen* large = screenOfSize(2560, 1440);
+    QScreen* small = screenOfSize(1024, 768);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    launchWithItsPanelsOn(*large);
+    openEveryPanel();
+    // The dispenser calibration closes itself once its calibration ends.
+    delegate->windows().close(OperatorWindow::dispenserCalibration);
+    QApplication::processEvents();
+    std::set<std::string> chosen;
+    for (const TabGroup& group : tabGroups(*window)) {
+        if (group.titles.size() < 2) {
+            continue;
+        }
+        // The operator clicks the first tab, or the second where the first
+        // is in front already.
+        const int index = group.front == group.titles.front() ? 1 : 0;
+        QTest::mouseClick(const_cast<QTabBar*>(group.bar), Qt::LeftButton, {},
+                          group.bar->tabRect(index).center());
+        QApplication::processEvents();
+    }
+    for (const TabGroup& group : tabGroups(*window)) {
+        if (group.titles.size() >= 2) {
+            chosen.insert(group.front.toStdString());
+        }
+    }
+    ASSERT_GE(chosen.size(), 2u) << "groups of tabs at 2560 x 1440";
+    saveScreenshot(*window, "left-2560x1440");
+
+    restartOn(*small);
+    // Restored at its size on the larger screen, the window is as large as
+    // the smaller one at most, as the desktop makes it.
+    window->resize(window->size().boundedTo(small->availableGeometry().size()));
+    QApplication::processEvents();
+    std::set<std::string> front;
+    std::set<std::string> shown;
+    for (const TabGroup& group : tabGroups(*window)) {
+        SCOPED_TRACE(group.titles.join(", ").toStdString());
+        if (group.titles.size() >= 2) {
+            front.insert(group.front.toStdString());
+        }
+        for (int index = 0; index < group.bar->count(); ++index) {
+            EXPECT_TRUE(shown.insert(group.shown[index].toStdString()).second)
+                << group.titles[index].toStdString()
+                << " is drawn as another tab is: " << group.shown[index].toStdString();
+        }
+    }
+    EXPECT_EQ(front, chosen);
+    EXPECT_TRUE(abortInSight(*window));
+    saveScreenshot(*window, "restarted-1024x768");
+
+    // A panel the program shows by itself comes behind the one left in
+    // front of its tabs until the operator acts in the window; then, in front.
+    const auto calibrationInFront = [this] {
+        for (const TabGroup& group : tabGroups(*window)) {
+            if (group.titles.contains(QStringLiteral("Dispenser Calibration"))) {
+                return group.front == QStringLiteral("Dispenser Calibration");
+            }
+        }
+        return false;
+    };
+    calibration->showCalibrationWindow();
+    QApplication::processEvents();
+    EXPECT_FALSE(calibrationInFront());
+    QTest::mouseClick(window->statusBar(), Qt::LeftButton);
+    calibration->showCalibrationWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(calibrationInFront());
 }
 
 // An alert that only tells and the dispenser's state go to the main window's
