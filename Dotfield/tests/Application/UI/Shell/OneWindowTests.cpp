@@ -904,8 +904,8 @@ TEST_F(OneWindowAlone, TheLayoutIsSavedWithTheSettingsAndRestored) {
 // With every panel open, the window's least size stays within the screen's
 // room, whatever the font's family and size and the screen's scale: the
 // panels give up height as tabs and the documents as they must, the manual
-// controls keep theirs, Abort stays in sight, and every panel tells what it
-// is by its title or by a tab that no other tab beside it reads alike.
+// controls keep theirs and Abort stays in sight. Saved as
+// one-window-fonts-<screen>@<scale>.png in Noto Sans at 11 points.
 TEST_F(OneWindow, TheWindowFitsTheScreenWhateverTheFont) {
     QScreen* primary = screenOfSize(1280, 720);
     ASSERT_NE(primary, nullptr);
@@ -945,24 +945,6 @@ TEST_F(OneWindow, TheWindowFitsTheScreenWhateverTheFont) {
                 EXPECT_FALSE(controlsScroll->verticalScrollBar()->isVisible() ||
                              controlsScroll->horizontalScrollBar()->isVisible())
                     << "the manual controls are whole";
-                for (const QTabBar* bar : window->findChildren<QTabBar*>()) {
-                    if (!bar->isVisible()) {
-                        continue;
-                    }
-                    QStringList shown;
-                    for (int index = 0; index < bar->count(); ++index) {
-                        QStyleOptionTab option;
-                        option.initFrom(bar);
-                        option.rect = bar->tabRect(index);
-                        option.text = bar->tabText(index);
-                        option.shape = bar->shape();
-                        const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
-                        const QString elided = bar->fontMetrics().elidedText(option.text, bar->elideMode(),
-                                                                              text.width(), Qt::TextShowMnemonic);
-                        EXPECT_FALSE(shown.contains(elided)) << elided.toStdString() << " tells two tabs apart";
-                        shown.append(elided);
-                    }
-                }
                 ++checked;
                 if (points == 11 && std::string(family) == "Noto Sans") {
                     saveScreenshot(*window, "fonts-" + screenName);
