@@ -4,18 +4,18 @@
 #include <cmath>
 #include <string>
 
+#include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Platform/Log.hpp"
-#include "Dotfield/Robotics/ReadingConfirmation.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
-#include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Robotics/ReadingConfirmation.hpp"
 
 namespace Dotfield {
 
 namespace {
 
-using VeltranePatterns::Coordinate;
 using Diagnostics::stopProgram;
+using VeltranePatterns::Coordinate;
 
 const std::string shouldSlowSurfaceApproachKey = "shouldSlowSurfaceApproach";
 const std::string shouldResetSavedHeightsKey = "shouldResetSavedPositionHeightsOnNewDispenserConnection";
@@ -325,6 +325,16 @@ void Robot::noteMoveGiven(MotorPosition motor, double target, double velocity, d
 
 void Robot::noteMotionOfUnknownSpeed(MotorPosition motor) {
     readings_->motionOfUnknownSpeed(motor, linkClock().now());
+}
+
+void Robot::noteStood(const AxisFlags& standing) {
+    const Clock::TimePoint at = linkClock().now();
+    const bool stands[] = {standing.x, standing.y, standing.z};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (stands[i]) {
+            readings_->stood(xyzMotors[i], at);
+        }
+    }
 }
 
 Coordinate Robot::limitedToTravel(const Coordinate& target) const {

@@ -310,6 +310,8 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // A motion the model starts whose speed it cannot tell (a homing): the
     // axis may run as fast as the model's speed limits allow.
     void noteMotionOfUnknownSpeed(MotorPosition motor);
+    // An agreed status the model read said the axes given stand now.
+    void noteStood(const AxisFlags& standing);
     // What a wait does when it finds movementAborted set (the caller has
     // cleared it): halts, reads the position back, stores and publishes it,
     // and throws abortedDuringMove logged under the function's name. An error

@@ -95,8 +95,9 @@ class DropwrightDesktop : public Robot {
 
     void moveMotor(MotorPosition motor, double toPosition) override;
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
-    // Waits until the controller reports every axis standing, twice in a
-    // row; never throws.
+    // Waits until the controller's status, as two replies in a row agree on
+    // it, says every axis stands ("P" or "E"), at most haltTimeLimit; never
+    // throws.
     void haltMovement() override;
     // X and Y, then Z, read strictly and confirmed by the robot's readings
     // (ReadingConfirmation.hpp). Less the corrections of the last moves.
