@@ -118,8 +118,11 @@ void Robot::readSettings() {
     patternPrintingVelocities_ = printingVelocities;
     patternPrintingAccelerations_ = printingAccelerations;
     safePickupHeight_ = safeHeight;
-    const AxisValues fastest = speedLimits().maximumVelocity;
-    readings_ = std::make_unique<ReadingConfirmation>(Coordinate{fastest.x, fastest.y, fastest.z});
+    const SpeedLimits physical = physicalLimits();
+    const AxisValues fastest = physical.maximumVelocity;
+    const AxisValues steepest = physical.maximumAcceleration;
+    readings_ = std::make_unique<ReadingConfirmation>(Coordinate{fastest.x, fastest.y, fastest.z},
+                                                      Coordinate{steepest.x, steepest.y, steepest.z});
 }
 
 // ---- Model constants -------------------------------------------------------------
