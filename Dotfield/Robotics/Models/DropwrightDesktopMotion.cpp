@@ -19,6 +19,7 @@
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
+#include "Dotfield/Robotics/SpeedOverride.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
@@ -433,6 +434,33 @@ void DropwrightDesktop::drawLineToCoordinate(const Coordinate& coordinate,
             moveMotorAccountingForBacklash(MotorPosition::yMotor, here.y, yPositive);
         }
         waitForAxesToStand(false);
+    }
+    // The line proportions its other axes to the leading one's pattern-
+    // printing speeds, so the leading one must run at them too, whatever
+    // was set before (the manual speeds a connection leaves): the velocity
+    // costs nothing to set (it travels in the move), the acceleration is
+    // sent only when the controller holds another.
+    const AxisValues velocities = patternPrintingVelocities();
+    const AxisValues accelerations = patternPrintingAccelerations();
+    const bool differs[] = {differ.x, differ.y, differ.z};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!differs[i]) {
+            continue;
+        }
+        // X and Y take the overrides instead.
+        const MotorPosition motor = xyzMotors[i];
+        const bool inPlane = motor != MotorPosition::zMotor;
+        if (!(inPlane && usableSpeedOverride(overrideVelocity))) {
+            setVelocity(axisComponent(velocities, motor), motor);
+        }
+        const double acceleration = axisComponent(accelerations, motor);
+        if (inPlane && usableSpeedOverride(overrideAcceleration)) {
+            continue;
+        }
+        if (!sentAccelerations_ || axisComponent(*sentAccelerations_, motor) !=
+                                       static_cast<double>(settingInteger(acceleration * 3.0)) / 3.0) {
+            setAcceleration(acceleration, motor);
+        }
     }
     Robot::drawLineToCoordinate(coordinate, topographyMap, overrideVelocity, overrideAcceleration);
 }
