@@ -607,6 +607,67 @@ TEST_P(PositionerReadingRule, AHaltEndsWithTheAxesStandingWhateverBytesChanged) 
     }
 }
 
+// A homing, on every model, with one byte of one of its replies changed (its
+// status polls and the reads of the position at its end, by a change of a
+// status or position byte into another of its kind, or into any byte): it
+// ends with the axes standing where the homing put them and answers that
+// position, or is refused as garbled; never believes a wrong one.
+TEST_P(PositionerReadingRule, AHomingEndsWhereTheAxesStandWhateverByteChanged) {
+    const ScopedMainThreadPump mainThread;
+    ReadingRule rule(GetParam());
+    SCOPED_TRACE(rule.replay());
+    PositionerUnderNoise& under = rule.under();
+    const PositionerCase& link = rule.link();
+    Robot& robot = under.robot();
+    const std::size_t bytes = link.longestReply;
+
+    std::vector<std::size_t> masks = masksWithin(statusBytes);
+    for (const std::size_t mask : masksWithin(positionBytes)) {
+        if (std::find(masks.begin(), masks.end(), mask) == masks.end()) {
+            masks.push_back(mask);
+        }
+    }
+    Cycle changes(masks, rule.random());
+    const int homings = std::max(4, static_cast<int>(16 * link.questionShare));
+    for (int homing = 0; homing < homings && !HasFatalFailure(); ++homing) {
+        // Away from home first, as the robot has seen.
+        const Coordinate here = under.worldPosition() + rule.offset();
+        under.startMoveTo({here.x + 3000.0, here.y + 3000.0, here.z}, 20000.0, std::nullopt, false);
+        while (under.anyAxisMoves()) {
+            under.clock().advance(100ms);
+        }
+        under.waitUntilStanding();
+        // Anywhere among the homing's first replies.
+        const std::size_t slot = rule.below(40 * bytes);
+        const auto mask = static_cast<std::uint8_t>(rule.chance(0.8) ? changes.next() : 1 + rule.below(255));
+        const std::string what = "homing " + std::to_string(homing) + ": reply " +
+                                 std::to_string(slot / bytes) + " byte " + std::to_string(slot % bytes) +
+                                 " ^" + std::to_string(mask);
+        rule.queue({{slot / bytes, ReplyFault::corrupt(slot % bytes, mask)}});
+        std::optional<Coordinate> answered;
+        try {
+            answered = performOnQueueSync([&] { return robot.home(); }, robot);
+        } catch (const RoboticsError& error) {
+            expectRefusedAsGarbled(error, what);
+        } catch (const DotfieldError&) {
+        }
+        rule.settle();
+        while (under.anyAxisMoves()) {
+            under.clock().advance(100ms);
+        }
+        if (answered) {
+            // An undisturbed read of the standing axes (in the frame the
+            // homing left) is the truth.
+            const Coordinate reading = under.read();
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                EXPECT_LE(std::fabs(component(*answered, axis) - component(reading, axis)),
+                          0.51 * link.step[axis])
+                    << what << ": the homing answered " << component(*answered, axis) << " on axis " << axis;
+            }
+        }
+    }
+}
+
 // The Desktop's halt, X halted on a 40 mm move at 10 mm/s, with the X letter
 // of its status replies changed: "R" read as "P" in one status and as "U"
 // or "E" in the next, one garbled status alone, and "R" read as "U" or "I"
