@@ -28,15 +28,17 @@ double component(const VeltranePatterns::Coordinate& point, std::size_t axis) {
 
 } // namespace
 
-ReadingConfirmation::ReadingConfirmation(const Coordinate& fastestSpeeds)
-    : fastestSpeeds_(fastestSpeeds) {}
+ReadingConfirmation::ReadingConfirmation(const Coordinate& topSpeeds, const Coordinate& topAccelerations)
+    : topSpeeds_(topSpeeds), topAccelerations_(topAccelerations) {}
 
 AxisTravel& ReadingConfirmation::travelOf(MotorPosition motor) {
     return travel_[axisIndex(motor)];
 }
 
-VeltranePatterns::Coordinate ReadingConfirmation::confirmedPosition(const Queries& queries, const Clock& linkClock) {
-    static constexpr MotorPosition motors[] = {MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor};
+VeltranePatterns::Coordinate ReadingConfirmation::confirmedPosition(const Queries& queries,
+                                                                    const Clock& linkClock) {
+    static constexpr MotorPosition motors[] = {MotorPosition::xMotor, MotorPosition::yMotor,
+                                               MotorPosition::zMotor};
     const Clock::TimePoint start = linkClock.now();
     const Coordinate position = Dotfield::confirmedPosition(
         {.read = queries.read,
@@ -66,21 +68,25 @@ void ReadingConfirmation::moveGiven(MotorPosition motor, Clock::TimePoint at, do
                                     double acceleration, double oneCount) {
     std::lock_guard lock(mutex_);
     AxisTravel& travel = travelOf(motor);
+    const std::size_t axis = axisIndex(motor);
     std::optional<double> length;
     if (lastConfirmed_ && std::isfinite(target)) {
-        const std::size_t axis = axisIndex(motor);
         // Where the axis can be now: the last position confirmed, and as far
         // from it as it can have gone since.
-        length = std::fabs(target - component(*lastConfirmed_, axis)) + travel.farthest(lastConfirmedAt_, at) +
-                 2.0 * std::fabs(oneCount);
+        length = std::fabs(target - component(*lastConfirmed_, axis)) +
+                 travel.farthest(lastConfirmedAt_, at) + 2.0 * std::fabs(oneCount);
     }
-    travel.moveGiven(at, velocity, acceleration, length);
+    travel.moveGiven(at, std::isfinite(velocity) ? velocity : component(topSpeeds_, axis),
+                     std::isfinite(acceleration) && acceleration > 0.0 ? acceleration
+                                                                       : component(topAccelerations_, axis),
+                     length);
 }
 
 void ReadingConfirmation::motionOfUnknownSpeed(MotorPosition motor, Clock::TimePoint at) {
     std::lock_guard lock(mutex_);
-    travelOf(motor).moveGiven(at, component(fastestSpeeds_, axisIndex(motor)),
-                              std::numeric_limits<double>::infinity(), std::nullopt);
+    const std::size_t axis = axisIndex(motor);
+    travelOf(motor).moveGiven(at, component(topSpeeds_, axis), component(topAccelerations_, axis),
+                              std::nullopt);
     lastConfirmed_.reset();
 }
 

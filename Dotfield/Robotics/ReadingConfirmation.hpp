@@ -41,20 +41,22 @@ class ReadingConfirmation {
         std::function<bool(const Coordinate&)> plausible;
     };
 
-    // The fastest each axis runs (µm/s): the bound for motions of unknown speed.
-    explicit ReadingConfirmation(const Coordinate& fastestSpeeds);
+    // The fastest each axis physically runs (µm/s) and accelerates (µm/s²):
+    // the bounds of a motion whose speed or acceleration is not known.
+    ReadingConfirmation(const Coordinate& topSpeeds, const Coordinate& topAccelerations);
 
     // The confirmed position. Throws CommunicationsError.
     Coordinate confirmedPosition(const Queries& queries, const Clock& linkClock);
 
     // A move given to the axis at `at`: to `target` (µm, in the frame of the
-    // readings) at `velocity` (µm/s) and `acceleration` (µm/s²; infinity when
-    // not known). `oneCount` (µm) widens the move's length by the rounding of
+    // readings) at `velocity` (µm/s) and `acceleration` (µm/s²); either one
+    // not known (infinity) is the axis's top one. `oneCount` (µm) widens the move's length by the rounding of
     // the reading it is measured from.
-    void moveGiven(MotorPosition motor, Clock::TimePoint at, double target, double velocity, double acceleration,
-                   double oneCount);
+    void moveGiven(MotorPosition motor, Clock::TimePoint at, double target, double velocity,
+                   double acceleration, double oneCount);
     // A motion of the axis whose speed is not known (a homing, a stored
-    // program): the fastest from `at`, and the readings' frame may change.
+    // program): at the top speed and acceleration from `at`, and the
+    // readings' frame may change.
     void motionOfUnknownSpeed(MotorPosition motor, Clock::TimePoint at);
     // An agreed status said the axis stands, at `at`.
     void stood(MotorPosition motor, Clock::TimePoint at);
@@ -65,7 +67,8 @@ class ReadingConfirmation {
   private:
     AxisTravel& travelOf(MotorPosition motor);
 
-    const Coordinate fastestSpeeds_;
+    const Coordinate topSpeeds_;
+    const Coordinate topAccelerations_;
     mutable std::mutex mutex_;
     std::array<AxisTravel, 3> travel_;
     std::optional<Coordinate> lastConfirmed_;

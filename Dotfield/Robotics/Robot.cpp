@@ -4,18 +4,18 @@
 #include <cmath>
 #include <string>
 
+#include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Instrument/SerialLink/SerialPort.hpp"
 #include "Dotfield/Platform/Log.hpp"
-#include "Dotfield/Robotics/ReadingConfirmation.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
-#include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Robotics/ReadingConfirmation.hpp"
 
 namespace Dotfield {
 
 namespace {
 
-using VeltranePatterns::Coordinate;
 using Diagnostics::stopProgram;
+using VeltranePatterns::Coordinate;
 
 const std::string shouldSlowSurfaceApproachKey = "shouldSlowSurfaceApproach";
 const std::string shouldResetSavedHeightsKey = "shouldResetSavedPositionHeightsOnNewDispenserConnection";
@@ -118,8 +118,11 @@ void Robot::readSettings() {
     patternPrintingVelocities_ = printingVelocities;
     patternPrintingAccelerations_ = printingAccelerations;
     safePickupHeight_ = safeHeight;
-    const AxisValues fastest = speedLimits().maximumVelocity;
-    readings_ = std::make_unique<ReadingConfirmation>(Coordinate{fastest.x, fastest.y, fastest.z});
+    const SpeedLimits physical = physicalLimits();
+    const AxisValues fastest = physical.maximumVelocity;
+    const AxisValues steepest = physical.maximumAcceleration;
+    readings_ = std::make_unique<ReadingConfirmation>(Coordinate{fastest.x, fastest.y, fastest.z},
+                                                      Coordinate{steepest.x, steepest.y, steepest.z});
 }
 
 // ---- Model constants -------------------------------------------------------------
@@ -325,6 +328,16 @@ void Robot::noteMoveGiven(MotorPosition motor, double target, double velocity, d
 
 void Robot::noteMotionOfUnknownSpeed(MotorPosition motor) {
     readings_->motionOfUnknownSpeed(motor, linkClock().now());
+}
+
+void Robot::noteStood(const AxisFlags& standing) {
+    const Clock::TimePoint at = linkClock().now();
+    const bool stands[] = {standing.x, standing.y, standing.z};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (stands[i]) {
+            readings_->stood(xyzMotors[i], at);
+        }
+    }
 }
 
 Coordinate Robot::limitedToTravel(const Coordinate& target) const {

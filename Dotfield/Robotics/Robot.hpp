@@ -179,6 +179,12 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // The largest velocities and accelerations the model's controllers take
     // (SpeedLimits.hpp); no limit unless a model says otherwise.
     virtual SpeedLimits speedLimits() const { return {}; }
+    // What each axis can physically do: its top speed (µm/s) and acceleration
+    // (µm/s²). The readings bound by it a motion whose speed or acceleration
+    // the program cannot tell (a homing, a move before any speed was set);
+    // never by speedLimits, which is only what the controllers accept. No
+    // limit unless a model says otherwise.
+    virtual SpeedLimits physicalLimits() const { return {}; }
 
     // ---- Conversions ------------------------------------------------------------------
 
@@ -308,8 +314,11 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // when not known).
     void noteMoveGiven(MotorPosition motor, double target, double velocity, double acceleration);
     // A motion the model starts whose speed it cannot tell (a homing): the
-    // axis may run as fast as the model's speed limits allow.
+    // axis may run and accelerate as fast as it physically can
+    // (physicalLimits).
     void noteMotionOfUnknownSpeed(MotorPosition motor);
+    // An agreed status the model read said the axes given stand now.
+    void noteStood(const AxisFlags& standing);
     // What a wait does when it finds movementAborted set (the caller has
     // cleared it): halts, reads the position back, stores and publishes it,
     // and throws abortedDuringMove logged under the function's name. An error

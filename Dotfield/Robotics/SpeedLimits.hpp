@@ -19,6 +19,12 @@ struct SpeedLimits {
     AxisValues maximumAcceleration{unlimited, unlimited, unlimited};
 };
 
+// The same velocity and acceleration on every axis.
+inline SpeedLimits onEveryAxis(double velocity, double acceleration) {
+    return {.maximumVelocity = {velocity, velocity, velocity},
+            .maximumAcceleration = {acceleration, acceleration, acceleration}};
+}
+
 // The largest whole value v whose setting, v × settingUnitsPerValue taken to
 // the nearest integer, still fits a controller's signed 32-bit setting.
 double largestValueForSigned32BitSetting(double settingUnitsPerValue);

@@ -55,8 +55,10 @@ class DropwrightDesktop : public Robot {
     static constexpr double deadBand = 0.001;
     // Y distance between the A1 wells of neighbouring plates (µm).
     static constexpr double platePitch = 139160.0;
-    // The fastest the axes run (µm/s): the highest velocity taken.
+    // The most the axes physically run (µm/s; the highest velocity taken)
+    // and accelerate (µm/s²).
     static constexpr double topSpeed = 300000.0;
+    static constexpr double topAcceleration = 2.5e6;
 
     // The clock bounds the waits; the sleeper takes the selection's pauses.
     DropwrightDesktop(ConstructionKey key, std::shared_ptr<UserDefaults> userDefaults,
@@ -95,8 +97,9 @@ class DropwrightDesktop : public Robot {
 
     void moveMotor(MotorPosition motor, double toPosition) override;
     void moveXandYMotorsToPosition(double xPosition, double yPosition) override;
-    // Waits until the controller reports every axis standing, twice in a
-    // row; never throws.
+    // Waits until the controller's status, as two replies in a row agree on
+    // it, says every axis stands ("P" or "E"), at most haltTimeLimit; never
+    // throws.
     void haltMovement() override;
     // X and Y, then Z, read strictly and confirmed by the robot's readings
     // (ReadingConfirmation.hpp). Less the corrections of the last moves.
@@ -167,6 +170,7 @@ class DropwrightDesktop : public Robot {
     // The axes' top speed; what the controller's signed 32-bit acceleration
     // settings ("@13=" and on, in thirds of a µm/s²) hold.
     SpeedLimits speedLimits() const override;
+    SpeedLimits physicalLimits() const override { return onEveryAxis(topSpeed, topAcceleration); }
 
   private:
     // A failed exchange as the operator sees it: a wrong byte count or a

@@ -13,11 +13,13 @@
 #include "Diagnostics/DiagnosticHooks.hpp"
 #include "Diagnostics/ProgramStop.hpp"
 #include "Dotfield/Instrument/SerialLink/AsciiBytes.hpp"
+#include "Dotfield/Instrument/SerialLink/RepeatedExchange.hpp"
 #include "Dotfield/Robotics/AgreedReading.hpp"
 #include "Dotfield/Robotics/AxisComponents.hpp"
 #include "Dotfield/Robotics/Gilson/GilsonCommands.hpp"
 #include "Dotfield/Robotics/Models/DropwrightDesktop.hpp"
 #include "Dotfield/Robotics/PositionerLinkLoss.hpp"
+#include "Dotfield/Robotics/SpeedOverride.hpp"
 #include "Zovudidova/NumberText.hpp"
 
 namespace Dotfield {
@@ -67,6 +69,13 @@ bool axisMoves(char status, bool isHoming) {
     default:
         throw loggedRoboticsError(RoboticsError::Kind::corruptedCommunications);
     }
+}
+
+// The axes a status reply (three known letters) says may run: "R", and "I"
+// and "U", which a homing under way reports.
+VeltranePatterns::AxisFlags statusAxesMoving(const std::string& reply) {
+    const auto runs = [](char status) { return status == 'R' || status == 'I' || status == 'U'; };
+    return {runs(reply[0]), runs(reply[1]), runs(reply[2])};
 }
 
 Coordinate axisCoordinate(const AxisValues& values) {
@@ -136,8 +145,8 @@ void DropwrightDesktop::moveMotorAccountingForBacklash(MotorPosition motor, doub
     const AxisValues velocities = currentVelocities();
     try {
         if (motor == MotorPosition::zMotor) {
-            sendMove(gilsonMoveZCommand(target, velocities.z), velocities, {false, false, true}, {0.0, 0.0, target},
-                     port);
+            sendMove(gilsonMoveZCommand(target, velocities.z), velocities, {false, false, true},
+                     {0.0, 0.0, target}, port);
         } else {
             // The controller moves X and Y only together: the other axis goes
             // on to the target it was last sent to while it is on its way
@@ -193,8 +202,8 @@ void DropwrightDesktop::moveXandYMotorsToPositionAccountingForBacklash(std::pair
     requireSendableTarget(y);
     const AxisValues velocities = currentVelocities();
     try {
-        sendMove(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), velocities, {true, true, false}, {x, y, 0.0},
-                 port);
+        sendMove(gilsonMoveXYCommand(x, velocities.x, y, velocities.y), velocities, {true, true, false},
+                 {x, y, 0.0}, port);
         sentXYCommandTargets_ = {x, y};
     } catch (const CommunicationsError& error) {
         forgetSentTargets();
@@ -238,19 +247,19 @@ std::string DropwrightDesktop::queryAxisStatus() {
         std::string reply = queryImmediate("M");
         // One status letter per axis: a longer reply has a stray byte in it,
         // which shifts the letters onto the wrong axes.
-        const auto known = [](char status) { return std::string_view("PRUIE").find(status) != std::string_view::npos; };
+        const auto known = [](char status) {
+            return std::string_view("PRUIE").find(status) != std::string_view::npos;
+        };
         if (reply.size() != 3 || !known(reply[0]) || !known(reply[1]) || !known(reply[2])) {
-            throw Diagnostics::logAndReturnError(CommunicationsError::corruptedResponse({}, asciiBytes(reply)));
+            throw Diagnostics::logAndReturnError(
+                CommunicationsError::corruptedResponse({}, asciiBytes(reply)));
         }
         return reply;
     });
 }
 
 Robot::AxisFlags DropwrightDesktop::axesMovingOnce() {
-    const std::string reply = queryAxisStatus();
-    // "R" runs; "I" and "U" run a homing.
-    const auto runs = [](char status) { return status == 'R' || status == 'I' || status == 'U'; };
-    return {runs(reply[0]), runs(reply[1]), runs(reply[2])};
+    return statusAxesMoving(queryAxisStatus());
 }
 
 Robot::Coordinate DropwrightDesktop::confirmedPosition() {
@@ -265,7 +274,8 @@ Robot::Coordinate DropwrightDesktop::confirmedPosition() {
 }
 
 std::pair<double, double> DropwrightDesktop::agreedXYPosition() {
-    const Coordinate position = (confirmedPosition() + axisCoordinate(backlashCorrectionForLastMove())) / 1000.0;
+    const Coordinate position =
+        (confirmedPosition() + axisCoordinate(backlashCorrectionForLastMove())) / 1000.0;
     return {position.x, position.y};
 }
 
@@ -347,22 +357,27 @@ void DropwrightDesktop::haltMovement() {
         return;
     }
     const Clock::TimePoint start = clock()->now();
-    // The axes stand when two statuses in a row say so: one garbled status
-    // must not end the wait while an axis still runs.
-    int standingReplies = 0;
     while (std::chrono::duration<double>(clock()->now() - start).count() <= haltTimeLimit) {
         std::string reply;
         try {
-            reply = sendGilsonImmediateCommand("M", *port);
+            // As two replies in a row agree on it, like every status acted
+            // on: one garbled status must not end the wait while an axis
+            // still runs.
+            reply = agreedReading([&] { return queryAxisStatus(); }, "axis status");
         } catch (const CommunicationsError& error) {
-            // The position read that follows reports the broken link.
-            Diagnostics::printWithContext(std::string("No axis status while halting: ") + error.what());
-            return;
+            if (answeredNothing(error)) {
+                // The position read that follows reports the lost link.
+                Diagnostics::printWithContext(std::string("No axis status while halting: ") + error.what());
+                return;
+            }
+            // Replies that never agreed: ask again.
+            continue;
         }
-        // "R" runs; "I" counts as running too (a homing under way).
-        const bool standing = reply.substr(0, 3).find_first_of("RI") == std::string::npos;
-        standingReplies = standing ? standingReplies + 1 : 0;
-        if (standingReplies == 2) {
+        // Read as the readings read it: "R" runs, and so do "I" and "U" (a
+        // homing under way); only "P" and "E" stand.
+        const AxisFlags moving = statusAxesMoving(reply);
+        if (!moving.x && !moving.y && !moving.z) {
+            noteStood({true, true, true});
             return;
         }
     }
@@ -419,6 +434,33 @@ void DropwrightDesktop::drawLineToCoordinate(const Coordinate& coordinate,
             moveMotorAccountingForBacklash(MotorPosition::yMotor, here.y, yPositive);
         }
         waitForAxesToStand(false);
+    }
+    // The line proportions its other axes to the leading one's pattern-
+    // printing speeds, so the leading one must run at them too, whatever
+    // was set before (the manual speeds a connection leaves): the velocity
+    // costs nothing to set (it travels in the move), the acceleration is
+    // sent only when the controller holds another.
+    const AxisValues velocities = patternPrintingVelocities();
+    const AxisValues accelerations = patternPrintingAccelerations();
+    const bool differs[] = {differ.x, differ.y, differ.z};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!differs[i]) {
+            continue;
+        }
+        // X and Y take the overrides instead.
+        const MotorPosition motor = xyzMotors[i];
+        const bool inPlane = motor != MotorPosition::zMotor;
+        if (!(inPlane && usableSpeedOverride(overrideVelocity))) {
+            setVelocity(axisComponent(velocities, motor), motor);
+        }
+        const double acceleration = axisComponent(accelerations, motor);
+        if (inPlane && usableSpeedOverride(overrideAcceleration)) {
+            continue;
+        }
+        if (!sentAccelerations_ || axisComponent(*sentAccelerations_, motor) !=
+                                       static_cast<double>(settingInteger(acceleration * 3.0)) / 3.0) {
+            setAcceleration(acceleration, motor);
+        }
     }
     Robot::drawLineToCoordinate(coordinate, topographyMap, overrideVelocity, overrideAcceleration);
 }

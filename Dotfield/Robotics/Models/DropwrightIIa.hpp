@@ -39,11 +39,15 @@ class DropwrightIIa : public Robot {
     static constexpr std::uint32_t workingBaudRate = 38400;
     // The longest a homing wait may take before the axes are halted (s).
     static constexpr double homingTimeLimit = 120.0;
+    // The most the axes physically run (µm/s) and accelerate (µm/s²).
+    static constexpr double topSpeed = 300000.0;
+    static constexpr double topAcceleration = 2.5e6;
     static constexpr std::int64_t contourModeValue = 7;
 
     // The sleeper takes the pauses of homing and of the tuning update.
     DropwrightIIa(ConstructionKey key, std::shared_ptr<UserDefaults> userDefaults,
-                  std::shared_ptr<Clock> clock = systemClock(), std::shared_ptr<Sleeper> sleeper = systemSleeper());
+                  std::shared_ptr<Clock> clock = systemClock(),
+                  std::shared_ptr<Sleeper> sleeper = systemSleeper());
 
     // ---- Model constants ----------------------------------------------------
 
@@ -84,7 +88,8 @@ class DropwrightIIa : public Robot {
     // less), at the pattern-printing speeds of the leading axis unless
     // overridden, its points following the map's surface. No speed command is
     // sent. Throws RoboticsError (a failed exchange converted).
-    void drawLineToCoordinate(const Coordinate& coordinate, const std::shared_ptr<SurfaceTopographyMap>& topographyMap,
+    void drawLineToCoordinate(const Coordinate& coordinate,
+                              const std::shared_ptr<SurfaceTopographyMap>& topographyMap,
                               std::optional<double> overrideVelocity,
                               std::optional<double> overrideAcceleration) override;
     // One contour around the arc placed as the pattern is (scaled, turned,
@@ -92,10 +97,11 @@ class DropwrightIIa : public Robot {
     // cant where the map has none, at the X pattern-printing speeds unless
     // overridden. Throws as the line.
     void drawArc(const Zovudidova::Angle& from, const Zovudidova::Angle& to, const Coordinate& centerPoint,
-                 double radius, VeltranePatterns::RotationalDirection direction, const Coordinate& patternStart,
-                 const SurfaceCant& surfaceCant, double scaleFactor, const Zovudidova::Angle& rotation,
-                 const std::shared_ptr<SurfaceTopographyMap>& topographyMap, std::optional<double> overrideVelocity,
-                 std::optional<double> overrideAcceleration) override;
+                 double radius, VeltranePatterns::RotationalDirection direction,
+                 const Coordinate& patternStart, const SurfaceCant& surfaceCant, double scaleFactor,
+                 const Zovudidova::Angle& rotation,
+                 const std::shared_ptr<SurfaceTopographyMap>& topographyMap,
+                 std::optional<double> overrideVelocity, std::optional<double> overrideAcceleration) override;
 
     // ---- Speeds and tuning --------------------------------------------------------------
 
@@ -147,6 +153,7 @@ class DropwrightIIa : public Robot {
     // What the motors' velocity and acceleration registers (signed 32-bit, in
     // the row's units per µm/s and per µm/s²) hold.
     SpeedLimits speedLimits() const override;
+    SpeedLimits physicalLimits() const override { return onEveryAxis(topSpeed, topAcceleration); }
     const TuningValues& tuningValues() const { return tuningValues_; }
     AxisValues proportionalGain() const { return tuningValues_.value(0); }
     AxisValues integralGain() const { return tuningValues_.value(1); }
@@ -170,7 +177,8 @@ class DropwrightIIa : public Robot {
     static std::int64_t queryInteger(SerialPort& port, std::string_view command, MotorPosition motor);
     // The command, its echo and exactly byteCount reply bytes, tried as
     // queryText is. Throws CommunicationsError.
-    std::vector<std::uint8_t> queryBytes(std::string_view command, MotorPosition motor, std::size_t byteCount);
+    std::vector<std::uint8_t> queryBytes(std::string_view command, MotorPosition motor,
+                                         std::size_t byteCount);
     // A "Q" reply from `read`. One that `fails` (a stalled or failed contour,
     // which ends the contour) is believed only when the reply read at once
     // after it fails too; otherwise that second reply is taken.

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 #include "Diagnostics/DiagnosticHooks.hpp"
@@ -41,10 +41,12 @@ void DropwrightIIa::moveXandYMotorsToPosition(double xPosition, double yPosition
         throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     const Coordinate maximum = maximumMotorPosition();
-    const std::int32_t x = animaticsInteger(clampedBetween(xPosition, convertPositionToMotorCoordinateSpaceInX(0.0),
-                                                           convertPositionToMotorCoordinateSpaceInX(maximum.x)));
-    const std::int32_t y = animaticsInteger(clampedBetween(yPosition, convertPositionToMotorCoordinateSpaceInY(0.0),
-                                                           convertPositionToMotorCoordinateSpaceInY(maximum.y)));
+    const std::int32_t x =
+        animaticsInteger(clampedBetween(xPosition, convertPositionToMotorCoordinateSpaceInX(0.0),
+                                        convertPositionToMotorCoordinateSpaceInX(maximum.x)));
+    const std::int32_t y =
+        animaticsInteger(clampedBetween(yPosition, convertPositionToMotorCoordinateSpaceInY(0.0),
+                                        convertPositionToMotorCoordinateSpaceInY(maximum.y)));
     const std::string target = std::string(modelRow().targetCommand) + "=";
     sendValue(target, x, MotorPosition::xMotor);
     sendValue(target, y, MotorPosition::yMotor);
@@ -88,7 +90,8 @@ Robot::Coordinate DropwrightIIa::readPositionOnce() {
     for (std::size_t i = 0; i < 3; ++i) {
         counts[i] = static_cast<double>(queryInteger(row.positionReportCommand, axes[i]));
     }
-    return {micronsOfCount(counts[0], MotorPosition::xMotor), micronsOfCount(counts[1], MotorPosition::yMotor),
+    return {micronsOfCount(counts[0], MotorPosition::xMotor),
+            micronsOfCount(counts[1], MotorPosition::yMotor),
             micronsOfCount(counts[2], MotorPosition::zMotor)};
 }
 
@@ -111,7 +114,7 @@ Robot::Coordinate DropwrightIIa::positionCount() const {
 
 void DropwrightIIa::noteMoveTo(double count, MotorPosition motor) {
     const auto axis = static_cast<std::size_t>(motor);
-    const AxisValues velocities = sentVelocities_.value_or(speedLimits().maximumVelocity);
+    const AxisValues velocities = sentVelocities_.value_or(physicalLimits().maximumVelocity);
     const AxisValues accelerations = sentAccelerations_.value_or(
         AxisValues{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                    std::numeric_limits<double>::infinity()});

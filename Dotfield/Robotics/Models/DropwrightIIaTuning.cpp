@@ -27,11 +27,12 @@ SpeedLimits DropwrightIIa::speedLimits() const {
 
 void DropwrightIIa::setVelocity(double velocity, MotorPosition motor) {
     const SmartMotorModelRow& row = modelRow();
-    const std::int64_t count = std::max<std::int64_t>(animaticsInteger(velocity * row.velocityFactor),
-                                                      row.minimumVelocity);
+    const std::int64_t count =
+        std::max<std::int64_t>(animaticsInteger(velocity * row.velocityFactor), row.minimumVelocity);
     sendValue(row.velocityCommand, count, motor);
-    sentVelocities_ = replacingAxisComponents(sentVelocities_.value_or(speedLimits().maximumVelocity), motor,
-                                              [&](MotorPosition) { return static_cast<double>(count) / row.velocityFactor; });
+    sentVelocities_ = replacingAxisComponents(
+        sentVelocities_.value_or(physicalLimits().maximumVelocity), motor,
+        [&](MotorPosition) { return static_cast<double>(count) / row.velocityFactor; });
 }
 
 void DropwrightIIa::setAcceleration(double acceleration, MotorPosition motor) {
@@ -40,10 +41,9 @@ void DropwrightIIa::setAcceleration(double acceleration, MotorPosition motor) {
                                                       row.minimumAcceleration);
     sendValue(row.accelerationCommand, count, motor);
     constexpr double unknown = std::numeric_limits<double>::infinity();
-    sentAccelerations_ = replacingAxisComponents(sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown}),
-                                                 motor, [&](MotorPosition) {
-                                                     return static_cast<double>(count) / row.accelerationFactor;
-                                                 });
+    sentAccelerations_ = replacingAxisComponents(
+        sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown}), motor,
+        [&](MotorPosition) { return static_cast<double>(count) / row.accelerationFactor; });
 }
 
 void DropwrightIIa::sendGain(std::string_view command, double value, MotorPosition motor) {
@@ -88,8 +88,8 @@ void DropwrightIIa::updateMotorTuningParameters() {
     const AxisValues& velocityFeedforward = values[4];
     // Every value is checked before the first command, so a bad setting
     // leaves the motors' filters as they were.
-    for (const AxisValues* triple : {&proportionalGain, &integralGain, &derivativeGain, &integralLimit,
-                                     &velocityFeedforward}) {
+    for (const AxisValues* triple :
+         {&proportionalGain, &integralGain, &derivativeGain, &integralLimit, &velocityFeedforward}) {
         for (const MotorPosition motor : xyzMotors) {
             animaticsInteger(axisComponent(*triple, motor));
         }

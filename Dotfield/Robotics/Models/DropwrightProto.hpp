@@ -35,6 +35,9 @@ class DropwrightProto : public Robot {
   public:
     static constexpr const char* portName = "Dual RS232 B";
     static constexpr std::uint32_t baudRate = 115200;
+    // The most the axes physically run (µm/s) and accelerate (µm/s²).
+    static constexpr double topSpeed = 300000.0;
+    static constexpr double topAcceleration = 2.5e6;
     // The Z travel in counts (90000 µm).
     static constexpr double zTravelInCounts = 576000.0;
     // The longest a reference run's status poll is kept up (s); past it the
@@ -133,6 +136,7 @@ class DropwrightProto : public Robot {
     // counts per second) holds on each axis. Any acceleration is taken: the
     // steeper it is, the shorter the ramp, down to the controllers' shortest.
     SpeedLimits speedLimits() const override;
+    SpeedLimits physicalLimits() const override { return onEveryAxis(topSpeed, topAcceleration); }
     const TuningValues& tuningValues() const { return tuningValues_; }
     AxisValues proportionalGain() const { return tuningValues_.value(0); }
     AxisValues integralGain() const { return tuningValues_.value(1); }

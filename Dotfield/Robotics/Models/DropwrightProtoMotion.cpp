@@ -55,9 +55,8 @@ void DropwrightProto::moveXandYMotorsToPosition(double xPosition, double yPositi
                                         convertPositionToMotorCoordinateSpaceInY(maximum.y));
     // Z keeps the target it stands at or runs to; where that is not known
     // (after a halt, homing or a fault), where the robot stands.
-    const std::int64_t z = zTarget_.value_or(
-        Proto::nearestInteger(clampedDistance(convertPositionToMotorCoordinateSpaceInZ(currentCoordinate().z),
-                                              MotorPosition::zMotor)));
+    const std::int64_t z = zTarget_.value_or(Proto::nearestInteger(clampedDistance(
+        convertPositionToMotorCoordinateSpaceInZ(currentCoordinate().z), MotorPosition::zMotor)));
     send(Proto::commandWithValue("s", x), MotorPosition::xMotor);
     send(Proto::commandWithValue("s", y), MotorPosition::yMotor);
     send(Proto::commandWithValue("s", z), MotorPosition::zMotor);
@@ -112,11 +111,12 @@ Robot::Coordinate DropwrightProto::positionCount() const {
 void DropwrightProto::noteMoveTo(std::int64_t count, MotorPosition motor) {
     const auto axis = static_cast<std::size_t>(motor);
     constexpr double unknown = std::numeric_limits<double>::infinity();
-    const AxisValues velocities = sentVelocities_.value_or(speedLimits().maximumVelocity);
+    const AxisValues velocities = sentVelocities_.value_or(physicalLimits().maximumVelocity);
     const AxisValues accelerations = sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown});
     const double velocity[] = {velocities.x, velocities.y, velocities.z};
     const double acceleration[] = {accelerations.x, accelerations.y, accelerations.z};
-    noteMoveGiven(motor, micronsOfCount(static_cast<double>(count), motor), velocity[axis], acceleration[axis]);
+    noteMoveGiven(motor, micronsOfCount(static_cast<double>(count), motor), velocity[axis],
+                  acceleration[axis]);
 }
 
 Robot::Coordinate DropwrightProto::readCurrentPosition() {
@@ -168,7 +168,9 @@ Robot::AxisFlags DropwrightProto::axesMoving(bool x, bool y, bool z, bool isHomi
         const MotorPosition motor = axes[i];
         std::int32_t status = 0;
         try {
-            const auto moves = [&](std::int32_t value) { return movingTakenAlone && Proto::statusMeansMoving(value); };
+            const auto moves = [&](std::int32_t value) {
+                return movingTakenAlone && Proto::statusMeansMoving(value);
+            };
             status = readingOrAgreed([&] { return readStatus(motor); }, moves, "axis status");
         } catch (const CommunicationsError& error) {
             // A controller that answered nothing has stopped answering; any

@@ -19,16 +19,17 @@ SpeedLimits DropwrightProto::speedLimits() const {
 
 void DropwrightProto::setVelocity(double velocity, MotorPosition motor) {
     send(Proto::velocityCommand(velocity, motor), motor);
-    sentVelocities_ = replacingAxisComponents(sentVelocities_.value_or(speedLimits().maximumVelocity), motor,
-                                              [&](MotorPosition axis) { return Proto::attainedVelocity(velocity, axis); });
+    sentVelocities_ =
+        replacingAxisComponents(sentVelocities_.value_or(physicalLimits().maximumVelocity), motor,
+                                [&](MotorPosition axis) { return Proto::attainedVelocity(velocity, axis); });
 }
 
 void DropwrightProto::setAcceleration(double acceleration, MotorPosition motor) {
     send(Proto::accelerationCommand(acceleration, motor), motor);
     constexpr double unknown = std::numeric_limits<double>::infinity();
-    sentAccelerations_ =
-        replacingAxisComponents(sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown}), motor,
-                                [&](MotorPosition axis) { return Proto::attainedAcceleration(acceleration, axis); });
+    sentAccelerations_ = replacingAxisComponents(
+        sentAccelerations_.value_or(AxisValues{unknown, unknown, unknown}), motor,
+        [&](MotorPosition axis) { return Proto::attainedAcceleration(acceleration, axis); });
 }
 
 double DropwrightProto::attainedVelocity(double velocity, MotorPosition motor) const {

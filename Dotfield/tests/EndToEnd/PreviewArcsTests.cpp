@@ -309,6 +309,22 @@ TEST_P(PreviewArcs, NearlyAndExactlyEqualAnglesPrintWhatIsDrawn) {
     }
 }
 
+// The first arc printed after connecting keeps to its drawn path as the
+// arcs after it do: whatever the connection left the controllers set to, the
+// arc's first line runs at the speeds its axes share. Arcs of millimetres,
+// where a line whose axes ran at other speeds strays by several microns.
+TEST_P(PreviewArcs, TheFirstArcAfterConnectingPrintsAsTheNextOnes) {
+    const ArcCase cases[] = {
+        {degrees(0), degrees(90), cw, 3000.0},
+        {degrees(0), degrees(90), cw, 3000.0},
+        {degrees(200), degrees(20), ccw, 500.0, 2.0, 30.0},
+    };
+    for (const ArcCase& c : cases) {
+        SCOPED_TRACE(describe(c));
+        printAndCompare(c);
+    }
+}
+
 // Random arcs over the whole space: angles of either sign and several turns,
 // equal or within a hair of each other or whole turns apart, either
 // direction, radii and placements of several sizes.

@@ -146,7 +146,8 @@ class ReadingRule {
         under_.peer().clearFaults();
         std::size_t next = 0;
         std::vector<std::pair<std::size_t, ReplyFault>> sorted = faults;
-        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [index, fault] : sorted) {
             for (; next < index; ++next) {
                 under_.peer().queueReplyFault(ReplyFault::pass());
@@ -188,7 +189,8 @@ class ReadingRule {
 // have been taken: every one comes once in each run through them.
 class Cycle {
   public:
-    Cycle(std::size_t first, std::size_t last, std::mt19937& random) : values_(last - first + 1), random_(random) {
+    Cycle(std::size_t first, std::size_t last, std::mt19937& random)
+        : values_(last - first + 1), random_(random) {
         std::iota(values_.begin(), values_.end(), first);
         next_ = values_.size();
     }
@@ -255,10 +257,12 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
     const auto standAfterAMove = [&] {
         // Half of them at the top speed, the rest at any speed down to the
         // slowest; each at most some 2 s long, 1 to 60 mm.
-        const double speed = rule.chance(0.5) ? fastest
-                                              : 100.0 * std::pow(fastest / 100.0,
-                                                                 static_cast<double>(rule.below(1001)) / 1000.0);
-        const double length = std::clamp(speed * 2.0, 1000.0, 20000.0 + static_cast<double>(rule.below(40000)));
+        const double speed =
+            rule.chance(0.5)
+                ? fastest
+                : 100.0 * std::pow(fastest / 100.0, static_cast<double>(rule.below(1001)) / 1000.0);
+        const double length =
+            std::clamp(speed * 2.0, 1000.0, 20000.0 + static_cast<double>(rule.below(40000)));
         const double step = outwards ? length : -length;
         outwards = !outwards;
         const Coordinate here = under.worldPosition() + rule.offset();
@@ -297,7 +301,8 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
         try {
             const Coordinate reading = under.read();
             for (std::size_t axis = 0; axis < 3; ++axis) {
-                EXPECT_LE(std::fabs(component(reading, axis) - component(truth, axis)), 0.51 * link.step[axis])
+                EXPECT_LE(std::fabs(component(reading, axis) - component(truth, axis)),
+                          0.51 * link.step[axis])
                     << pair << ": axis " << axis << " read " << component(reading, axis) << " standing at "
                     << component(truth, axis);
             }
@@ -314,7 +319,8 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
         rule.queue({{statusSlot / bytes, ReplyFault::corrupt(statusSlot % bytes, mask)}});
         try {
             const VeltranePatterns::AxisFlags moving = under.axesMoving();
-            EXPECT_FALSE(moving.x || moving.y || moving.z) << changed << ": an axis read moving while all stood";
+            EXPECT_FALSE(moving.x || moving.y || moving.z)
+                << changed << ": an axis read moving while all stood";
         } catch (const RoboticsError& error) {
             expectRefusedAsGarbled(error, changed);
         } catch (const DotfieldError&) {
@@ -361,7 +367,8 @@ TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged)
         if (HasFatalFailure()) {
             break;
         }
-        askPosition(p * bytes + rule.below(p * bytes), digitChanges[rule.below(digitChanges.size())], slot, mask);
+        askPosition(p * bytes + rule.below(p * bytes), digitChanges[rule.below(digitChanges.size())], slot,
+                    mask);
     }
     // The status questions alone: every offset of the first status read
     // with every mask.
@@ -403,17 +410,20 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
         const double requested = phase.slowRamp ? link.slowAcceleration : link.steepAcceleration;
         const double velocity = robot.attainedVelocity(fastest, MotorPosition::xMotor);
         // What the controllers take of it (the Proto's ramps are coarse).
-        const auto acceleration = [&](MotorPosition motor) { return robot.attainedAcceleration(requested, motor); };
+        const auto acceleration = [&](MotorPosition motor) {
+            return robot.attainedAcceleration(requested, motor);
+        };
         bool outwards = true;
         bool reversed = false;
         int disturbed = 0;
         int refused = 0;
         const auto start = [&] {
-            const Coordinate target = outwards ? Coordinate{160000.0, 170000.0, 20000.0}
-                                               : Coordinate{20000.0, 30000.0, 20000.0};
+            const Coordinate target =
+                outwards ? Coordinate{160000.0, 170000.0, 20000.0} : Coordinate{20000.0, 30000.0, 20000.0};
             const auto at = under.worldTime();
             for (std::size_t axis = 0; axis < 2; ++axis) {
-                allowance[axis].given(at, velocity * (1.0 + 1e-9), acceleration(xyMotors[axis]) * (1.0 + 1e-9));
+                allowance[axis].given(at, velocity * (1.0 + 1e-9),
+                                      acceleration(xyMotors[axis]) * (1.0 + 1e-9));
             }
             under.startMoveTo(target, fastest, requested, false);
             outwards = !outwards;
@@ -451,14 +461,16 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
                 // Mostly a byte changed into another of a position's kind (a
                 // reading that still reads as one), else into any other.
                 const auto mask = static_cast<std::uint8_t>(
-                    rule.chance(0.75) ? positionChanges[rule.below(positionChanges.size())] : 1 + rule.below(255));
+                    rule.chance(0.75) ? positionChanges[rule.below(positionChanges.size())]
+                                      : 1 + rule.below(255));
                 faults.push_back({reply, ReplyFault::corrupt(byte, mask)});
                 what += ": position reply " + std::to_string(reply) + " byte " + std::to_string(byte) + " ^" +
                         std::to_string(mask);
                 if (rule.chance(0.3)) {
                     const std::size_t status = rule.below(2 * s);
                     const auto statusMask = static_cast<std::uint8_t>(1 + rule.below(255));
-                    faults.push_back({2 * p + status, ReplyFault::corrupt(rule.below(link.longestReply), statusMask)});
+                    faults.push_back(
+                        {2 * p + status, ReplyFault::corrupt(rule.below(link.longestReply), statusMask)});
                     what += ", status reply " + std::to_string(status) + " ^" + std::to_string(statusMask);
                 }
             }
@@ -466,9 +478,11 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
                 // The second read late: one of its replies held back.
                 const std::size_t reply = p + rule.below(p);
                 const auto late = std::chrono::milliseconds(5 + rule.below(146));
-                if (std::none_of(faults.begin(), faults.end(), [&](const auto& f) { return f.first == reply; })) {
+                if (std::none_of(faults.begin(), faults.end(),
+                                 [&](const auto& f) { return f.first == reply; })) {
                     faults.push_back({reply, ReplyFault::delayBy(late)});
-                    what += ", reply " + std::to_string(reply) + " late by " + std::to_string(late.count()) + " ms";
+                    what += ", reply " + std::to_string(reply) + " late by " + std::to_string(late.count()) +
+                            " ms";
                 }
             }
             rule.queue(faults);
@@ -486,8 +500,9 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
                     const double tolerance = travel > 0.0 ? travel + link.step[axis] : 0.51 * link.step[axis];
                     const double value = component(reading, axis);
                     EXPECT_TRUE(value >= low - tolerance && value <= high + tolerance)
-                        << what << ": axis " << axis << " read " << value << " while it ran from " << low << " to "
-                        << high << " in " << std::chrono::duration<double>(answeredAt - askedAt).count()
+                        << what << ": axis " << axis << " read " << value << " while it ran from " << low
+                        << " to " << high << " in "
+                        << std::chrono::duration<double>(answeredAt - askedAt).count()
                         << " s; the rule allows " << tolerance;
                 }
             } catch (const RoboticsError& error) {
@@ -507,8 +522,209 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
     }
 }
 
+// A halt of X, on every model, with bytes of its replies changed: one byte of
+// any reply the halt and the read after it take, by every change of a status
+// or position byte into another of its kind, or into any byte; or the same
+// byte of two status replies in a row, each changed in its own way (the
+// Desktop's "R" read as "P" in one status and as "U" in the next). When the
+// halt ends without an error, X runs no more (unless the two changes were
+// alike: what no check can reveal), and the position read then is where the
+// axes stand. (The Desktop's controller cannot be stopped: its halt waits for
+// the axes to stand, which garbled statuses must not cut short.)
+TEST_P(PositionerReadingRule, AHaltEndsWithTheAxesStandingWhateverBytesChanged) {
+    const ScopedMainThreadPump mainThread;
+    ReadingRule rule(GetParam());
+    SCOPED_TRACE(rule.replay());
+    PositionerUnderNoise& under = rule.under();
+    const PositionerCase& link = rule.link();
+    Robot& robot = under.robot();
+    const std::size_t s = rule.statusReplies();
+    const std::size_t bytes = link.longestReply;
+
+    std::vector<std::size_t> masks = masksWithin(statusBytes);
+    for (const std::size_t mask : masksWithin(positionBytes)) {
+        if (std::find(masks.begin(), masks.end(), mask) == masks.end()) {
+            masks.push_back(mask);
+        }
+    }
+    // The replies of a halt and the first read after it.
+    const std::size_t replies = 2 * rule.positionReplies() + 4 * s + 4;
+    Cycle slots(0, replies * bytes - 1, rule.random());
+    Cycle changes(masks, rule.random());
+    Cycle statusChanges(masksWithin(statusBytes), rule.random());
+    const int halts = static_cast<int>(std::max<std::size_t>(slots.size(), 240) * link.questionShare);
+    bool outwards = true;
+    for (int halt = 0; halt < halts && !HasFatalFailure(); ++halt) {
+        const Coordinate here = under.worldPosition() + rule.offset();
+        under.startMoveTo({here.x + (outwards ? 4000.0 : -4000.0), here.y, here.z}, 10000.0, std::nullopt,
+                          false);
+        outwards = !outwards;
+        under.clock().advance(std::chrono::milliseconds(50 + rule.below(200)));
+        std::string what = "halt " + std::to_string(halt) + ": ";
+        bool alike = false;
+        if (rule.chance(0.5)) {
+            const std::size_t slot = slots.next();
+            const auto mask =
+                static_cast<std::uint8_t>(rule.chance(0.8) ? changes.next() : 1 + rule.below(255));
+            what += "reply " + std::to_string(slot / bytes) + " byte " + std::to_string(slot % bytes) + " ^" +
+                    std::to_string(mask);
+            rule.queue({{slot / bytes, ReplyFault::corrupt(slot % bytes, mask)}});
+        } else {
+            const std::size_t slot = rule.below(2 * s * bytes);
+            const auto first = static_cast<std::uint8_t>(statusChanges.next());
+            const auto second = static_cast<std::uint8_t>(rule.chance(0.2) ? first : statusChanges.next());
+            alike = first == second;
+            what += "replies " + std::to_string(slot / bytes) + " and " + std::to_string(slot / bytes + s) +
+                    " byte " + std::to_string(slot % bytes) + " ^" + std::to_string(first) + ", ^" +
+                    std::to_string(second);
+            rule.queue({{slot / bytes, ReplyFault::corrupt(slot % bytes, first)},
+                        {slot / bytes + s, ReplyFault::corrupt(slot % bytes, second)}});
+        }
+        bool halted = false;
+        try {
+            performOnQueueSync([&] { robot.haltMovement(); }, robot);
+            halted = true;
+        } catch (const RoboticsError& error) {
+            expectRefusedAsGarbled(error, what);
+        } catch (const DotfieldError&) {
+        }
+        if (halted && !alike) {
+            EXPECT_FALSE(under.anyAxisMoves()) << what << ": the halt ended with an axis running";
+        }
+        rule.settle();
+        // Whatever the halt left running comes to rest; the robot reads it.
+        while (under.anyAxisMoves()) {
+            under.clock().advance(100ms);
+        }
+        under.waitUntilStanding();
+        const Coordinate truth = under.worldPosition() + rule.offset();
+        const Coordinate reading = under.read();
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            EXPECT_LE(std::fabs(component(reading, axis) - component(truth, axis)), 0.51 * link.step[axis])
+                << what << ": axis " << axis << " read " << component(reading, axis) << " standing at "
+                << component(truth, axis);
+        }
+    }
+}
+
+// A homing, on every model, with one byte of one of its replies changed (its
+// status polls and the reads of the position at its end, by a change of a
+// status or position byte into another of its kind, or into any byte): it
+// ends with the axes standing where the homing put them and answers that
+// position, or is refused as garbled; never believes a wrong one.
+TEST_P(PositionerReadingRule, AHomingEndsWhereTheAxesStandWhateverByteChanged) {
+    const ScopedMainThreadPump mainThread;
+    ReadingRule rule(GetParam());
+    SCOPED_TRACE(rule.replay());
+    PositionerUnderNoise& under = rule.under();
+    const PositionerCase& link = rule.link();
+    Robot& robot = under.robot();
+    const std::size_t bytes = link.longestReply;
+
+    std::vector<std::size_t> masks = masksWithin(statusBytes);
+    for (const std::size_t mask : masksWithin(positionBytes)) {
+        if (std::find(masks.begin(), masks.end(), mask) == masks.end()) {
+            masks.push_back(mask);
+        }
+    }
+    Cycle changes(masks, rule.random());
+    const int homings = std::max(4, static_cast<int>(16 * link.questionShare));
+    for (int homing = 0; homing < homings && !HasFatalFailure(); ++homing) {
+        // Away from home first, as the robot has seen.
+        const Coordinate here = under.worldPosition() + rule.offset();
+        under.startMoveTo({here.x + 3000.0, here.y + 3000.0, here.z}, 20000.0, std::nullopt, false);
+        while (under.anyAxisMoves()) {
+            under.clock().advance(100ms);
+        }
+        under.waitUntilStanding();
+        // Anywhere among the homing's first replies.
+        const std::size_t slot = rule.below(40 * bytes);
+        const auto mask = static_cast<std::uint8_t>(rule.chance(0.8) ? changes.next() : 1 + rule.below(255));
+        const std::string what = "homing " + std::to_string(homing) + ": reply " +
+                                 std::to_string(slot / bytes) + " byte " + std::to_string(slot % bytes) +
+                                 " ^" + std::to_string(mask);
+        rule.queue({{slot / bytes, ReplyFault::corrupt(slot % bytes, mask)}});
+        std::optional<Coordinate> answered;
+        try {
+            answered = performOnQueueSync([&] { return robot.home(); }, robot);
+        } catch (const RoboticsError& error) {
+            expectRefusedAsGarbled(error, what);
+        } catch (const DotfieldError&) {
+        }
+        rule.settle();
+        while (under.anyAxisMoves()) {
+            under.clock().advance(100ms);
+        }
+        if (answered) {
+            // An undisturbed read of the standing axes (in the frame the
+            // homing left) is the truth.
+            const Coordinate reading = under.read();
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                EXPECT_LE(std::fabs(component(*answered, axis) - component(reading, axis)),
+                          0.51 * link.step[axis])
+                    << what << ": the homing answered " << component(*answered, axis) << " on axis " << axis;
+            }
+        }
+    }
+}
+
+// The Desktop's halt, X halted on a 40 mm move at 10 mm/s, with the X letter
+// of its status replies changed: "R" read as "P" in one status and as "U"
+// or "E" in the next, one garbled status alone, and "R" read as "U" or "I"
+// in two replies alike (which the readings, too, take for an axis that may
+// run). The halt ends only once X stands, where the readings then find it.
+TEST(DesktopHalt, GarbledStatusesNeverEndItWhileAnAxisRuns) {
+    const ScopedMainThreadPump mainThread;
+    const auto desktop = std::find_if(positionerCases().begin(), positionerCases().end(),
+                                      [](const PositionerCase& c) { return c.model == "Desktop"; });
+    ASSERT_NE(desktop, positionerCases().end());
+    constexpr auto toP = static_cast<std::uint8_t>('R' ^ 'P');
+    constexpr auto toU = static_cast<std::uint8_t>('R' ^ 'U');
+    constexpr auto toE = static_cast<std::uint8_t>('R' ^ 'E');
+    constexpr auto toI = static_cast<std::uint8_t>('R' ^ 'I');
+    struct Case {
+        const char* name;
+        // Each status reply is three letters; the first is X's.
+        std::vector<std::pair<std::size_t, std::uint8_t>> changes;
+    };
+    const std::vector<Case> cases{
+        {"P then U", {{0, toP}, {3, toU}}},        {"P then E", {{0, toP}, {3, toE}}},
+        {"E then P, later", {{6, toE}, {9, toP}}}, {"one P alone", {{0, toP}}},
+        {"U twice alike", {{0, toU}, {3, toU}}},   {"I twice alike", {{0, toI}, {3, toI}}}};
+    PositionerUnderNoise under(*desktop);
+    const Coordinate offset = under.read() - under.worldPosition();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Coordinate start = under.worldPosition() + offset;
+        under.startMoveTo({start.x + 40000.0, start.y, start.z}, 10000.0, std::nullopt, false);
+        under.clock().advance(300ms);
+        ASSERT_TRUE(under.anyAxisMoves());
+        under.peer().clearFaults();
+        std::size_t next = 0;
+        for (const auto& [reply, mask] : c.changes) {
+            for (; next < reply; ++next) {
+                under.peer().queueReplyFault(ReplyFault::pass());
+            }
+            under.peer().queueReplyFault(ReplyFault::corrupt(0, mask));
+            next = reply + 1;
+        }
+        performOnQueueSync([&] { under.robot().haltMovement(); }, under.robot());
+        EXPECT_FALSE(under.anyAxisMoves()) << "the halt ended with X at " << under.worldPosition().x;
+        under.peer().clearFaults();
+        EXPECT_EQ(under.read(), under.worldPosition() + offset);
+        EXPECT_NEAR(under.worldPosition().x + offset.x, start.x + 40000.0, 1.0);
+        under.startMoveTo(start, 100000.0, std::nullopt, false);
+        while (under.anyAxisMoves()) {
+            under.clock().advance(100ms);
+        }
+        under.waitUntilStanding();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPositioner, PositionerReadingRule, ::testing::ValuesIn(positionerCases()),
-                         [](const ::testing::TestParamInfo<PositionerCase>& instance) { return instance.param.model; });
+                         [](const ::testing::TestParamInfo<PositionerCase>& instance) {
+                             return instance.param.model;
+                         });
 
 } // namespace
 } // namespace Dotfield::testing

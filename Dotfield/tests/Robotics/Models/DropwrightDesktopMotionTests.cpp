@@ -147,12 +147,12 @@ TEST_F(DropwrightDesktopMotion, WaitsForAxesThatNeverStandGiveUpAfter120Seconds)
     EXPECT_GE(polls, 10);
     EXPECT_LE(polls, 28);
 
-    // The halt waits just as long, and reports nothing.
+    // The halt waits just as long (each status read twice), and reports nothing.
     controller->clearTranscript();
     EXPECT_TRUE(
         consoleShows([&] { robot->haltMovement(); }, "The axes still moved when the halt gave up waiting"));
     const auto haltTranscript = controller->transcript();
-    EXPECT_LE(std::count(haltTranscript.begin(), haltTranscript.end(), "immediate M"), 14);
+    EXPECT_LE(std::count(haltTranscript.begin(), haltTranscript.end(), "immediate M"), 28);
 }
 
 // The world's time as the robot's clock: the time between two position
@@ -205,15 +205,17 @@ TEST_F(DropwrightDesktopReadsInMotion, ReadsDuringAMoveLieOnTheAxisTrack) {
 }
 
 // The controller moves X and Y only together, so an X move also sends Y a
-// target. Y sent on its way by the robot goes on to its own target; Y under
-// way without the robot knowing where to (after a halt that gave up
-// waiting) is read first, while it moves, and stays where that read found it.
+// target. Y sent on its way by the robot goes on to its own target. Y set
+// running by something the robot never commanded, after the halt saw it
+// stand, has no speed the readings can allow: the X move, which must read
+// where Y is, is refused and sends nothing, rather than send Y to a reading
+// nothing bounds.
 TEST_F(DropwrightDesktopReadsInMotion, MovingXWhileYTravelsWorks) {
     for (const bool robotSentY : {true, false}) {
         SCOPED_TRACE(robotSentY ? "Y sent by the robot" : "Y under way unknown to the robot");
         robot->moveMotor(MotorPosition::xMotor, 0.0);
         waitForWorldToStand();
-        robot->haltMovement(); // forgets the targets sent
+        robot->haltMovement(); // forgets the targets sent, and sees the axes stand
         if (robotSentY) {
             robot->moveMotor(MotorPosition::yMotor, 20.0);
         } else {
@@ -222,16 +224,19 @@ TEST_F(DropwrightDesktopReadsInMotion, MovingXWhileYTravelsWorks) {
         }
         ASSERT_TRUE(Testing::eventually([&] { return world->axis(WorldAxis::y).position > 2000.0; }));
         ASSERT_TRUE(world->axis(WorldAxis::y).moving);
-        const double yBefore = world->axis(WorldAxis::y).position;
-        robot->moveMotor(MotorPosition::xMotor, 10.0);
-        const double yAfter = world->axis(WorldAxis::y).position;
-        waitForWorldToStand();
-        EXPECT_NEAR(world->axis(WorldAxis::x).position, 10000.0, 1e-6);
         if (robotSentY) {
+            robot->moveMotor(MotorPosition::xMotor, 10.0);
+            waitForWorldToStand();
+            EXPECT_NEAR(world->axis(WorldAxis::x).position, 10000.0, 1e-6);
             EXPECT_NEAR(world->axis(WorldAxis::y).position, 20000.0, 1e-6);
         } else {
-            EXPECT_GE(world->axis(WorldAxis::y).position, yBefore - 1.0);
-            EXPECT_LE(world->axis(WorldAxis::y).position, yAfter + 1.0);
+            controller->clearTranscript();
+            EXPECT_EQ(
+                errorThrownBy<RoboticsError>([&] { robot->moveMotor(MotorPosition::xMotor, 10.0); }).kind(),
+                RoboticsError::Kind::corruptedCommunications);
+            EXPECT_TRUE(bufferedCommands().empty());
+            waitForWorldToStand();
+            EXPECT_NEAR(world->axis(WorldAxis::x).position, 0.0, 1e-6);
         }
         robot->moveMotor(MotorPosition::yMotor, 0.0);
         waitForWorldToStand();
