@@ -74,6 +74,10 @@ void checkWait(QueueRank queueRank, const std::string& label) {
 }
 
 std::shared_ptr<const Claims> currentClaims() {
+    if (claims.empty()) {
+        static const auto none = std::make_shared<const Claims>();
+        return none;
+    }
     auto copy = std::make_shared<Claims>(claims);
     const std::string self = threadDescription();
     for (Claim& claim : *copy) {

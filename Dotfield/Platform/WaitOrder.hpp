@@ -22,26 +22,28 @@
 //
 // Waits for the main thread. The main thread never waits for itself
 // (MainQueue::sync runs directly there) and serves sync work whenever it
-// waits for a queue, so a thread may always wait for it; what matters is what
-// the served work waits for, and the rule above covers that. The places that
-// wait for the main thread:
-//   - error questions (presentError): the question and its answer's action
-//     run on the main thread for the device queue that failed; an action that
-//     needs that device's queue hands its work on asynchronously;
-//   - printing's progress and end: the document's state and preview, read and
-//     written on the main thread; they wait for no queue;
-//   - electronics work (the status poll's window updates on the electronics
-//     queue): windows get readings handed to them and wait for no device queue;
-//   - the humidity loop's start: from the device supervisor's thread, holding
-//     no queue;
-//   - the robot's hand-over to the manual controls: from the device
-//     supervisor's thread, holding no queue; the controls queue their own work
-//     on the robot's queue instead of waiting for it.
+// waits for a queue, so any thread may wait for it; what matters is what the
+// served work waits for, and the rule above covers that. The places that
+// wait for the main thread, and why none closes a cycle:
+//   - error questions (presentError): the question and the action of its
+//     answer run on the main thread for a device's failing work, which may
+//     hold its queue; the actions set flags, close links and hand work on to
+//     queues asynchronously, so they wait for nothing the caller holds;
+//   - printing's progress and its end: from the print run on the robot's
+//     queue; the served work reads and writes the document and its preview
+//     and waits for no queue;
+//   - electronics work: the status poll's tick on the electronics queue hands
+//     its readings and state to the windows; windows wait for no device queue;
+//   - the humidity loop's start: from the electronics queue's launch work;
+//     the served work registers the loop, shows the window and reports the
+//     status, and may read the relay box, which ranks below the electronics;
+//   - the robot's hand-over to the manual controls: at launch on the main
+//     thread itself (run directly); the controls queue their work on the
+//     robot's queue instead of waiting for it.
 // The main thread's own waits are for device queues from windows and the
-// shell (reads of a device's state, a link closed at shutdown) and the
-// bounded waits at the end of a run (MainThreadWait); it holds no queue when
-// it starts one unless it runs a queue's sync work, and then the rule applies
-// to it like to any thread.
+// shell (a device's state read, a link closed at shutdown) and the bounded
+// waits at the end of a run (MainThreadWait); while it holds a queue's turn
+// the rule applies to it like to any thread.
 //
 // A wait that would break the rule is refused when it begins: it is logged,
 // handed to the breach handler when one is installed (test programs install

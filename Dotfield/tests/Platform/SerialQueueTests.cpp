@@ -27,12 +27,6 @@
 #include "Dotfield/tests/Support/Eventually.hpp"
 #include "Dotfield/tests/Support/ThreadBlocking.hpp"
 
-#ifdef DOTFIELD_LOOSE_WAIT_ORDER_CHECK
-// Stands in for the library's check (the program's definition is found
-// first): every wait is allowed. Only to show what the check prevents.
-void Dotfield::WaitOrder::checkWait(QueueRank, const std::string&) {}
-#endif
-
 namespace Dotfield {
 namespace {
 
@@ -337,10 +331,10 @@ TEST_F(SerialQueueTest, AWaitLeftByAnExceptionGivesItsTurnBack) {
 // (work the main thread runs for a thread counting as that thread's); every
 // refusal is reported as a breach; every round ends.
 //
-// Building this program with DOTFIELD_LOOSE_WAIT_ORDER_CHECK replaces the
-// library's check with one that allows every wait: the first round whose
-// served work asks for the queue the main thread awaits then hangs, and the
-// watchdog ends the program.
+// Building this program with DOTFIELD_LOOSE_WAIT_ORDER_CHECK makes every
+// refused wait all the same, as it would be without the check: the first
+// round whose served work asks for the queue the main thread awaits then
+// hangs, and the watchdog ends the program.
 class WaitOrderStress {
   public:
     static constexpr int queueCount = 4;
@@ -409,6 +403,9 @@ class WaitOrderStress {
     void runAsync(const Step& step);
     void runCancelledWait(const Step& step);
     void finishPiece(const Plan& plan);
+#ifdef DOTFIELD_LOOSE_WAIT_ORDER_CHECK
+    void waitAnyway(int queue, int submitter, std::uint64_t number);
+#endif
 
     std::uint64_t nextNumber(int submitter, int queue);
     void started(int submitter, int queue, std::uint64_t number);
@@ -566,6 +563,9 @@ void WaitOrderStress::runSync(const Step& step) {
     } catch (const WaitOrderBreach&) {
         refused = true;
         ++refusals_;
+#ifdef DOTFIELD_LOOSE_WAIT_ORDER_CHECK
+        waitAnyway(step.queue, submitter, number);
+#endif
     } catch (const std::runtime_error&) {
     }
     self.claims.pop_back();
@@ -573,6 +573,28 @@ void WaitOrderStress::runSync(const Step& step) {
         ++mispredictions_;
     }
 }
+
+#ifdef DOTFIELD_LOOSE_WAIT_ORDER_CHECK
+// The refused wait made all the same, as it would be without the check: on a
+// thread of its own that the caller waits for (serving the main thread's
+// work meanwhile, as a wait of the main thread does).
+void WaitOrderStress::waitAnyway(int queue, int submitter, std::uint64_t number) {
+    std::atomic<bool> done{false};
+    std::thread helper([&] {
+        queues_[queue]->sync([&] {
+            started(submitter, queue, number);
+            enterTurn(queue);
+            leaveTurn(queue);
+        });
+        done = true;
+        MainQueue::main().wakeWaitingMainThread();
+    });
+    if (MainQueue::main().isCurrent()) {
+        MainQueue::main().waitServicingSyncWork([&] { return done.load(); });
+    }
+    helper.join();
+}
+#endif
 
 void WaitOrderStress::runMainSync(const Step& step) {
     const std::vector<int> callerClaims = view().claims;
