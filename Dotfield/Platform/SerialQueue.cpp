@@ -114,10 +114,6 @@ const std::string& SerialQueue::label() const {
     return state_->label;
 }
 
-QueueRank SerialQueue::rank() const {
-    return state_->rank;
-}
-
 bool SerialQueue::isCurrent() const {
     return std::find(heldQueues.begin(), heldQueues.end(), state_.get()) != heldQueues.end();
 }

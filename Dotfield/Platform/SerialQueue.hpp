@@ -34,7 +34,6 @@ class SerialQueue {
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     const std::string& label() const;
-    QueueRank rank() const;
 
     // True while the calling thread runs work of this queue (async work on the
     // worker, or sync work on the caller's thread).
