@@ -24,6 +24,11 @@ function(dotfield_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main dotfield_warnings)
+  if(name MATCHES "^Dotfield")
+    # A wait that breaks the queues' wait order fails the test it happens in.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Dotfield/tests/Support/WaitOrderBreachesFail.cpp)
+    target_link_libraries(${name} PRIVATE DotfieldPlatform)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # One value per property: gtest_discover_tests flattens a list value, which
   # would split two ENVIRONMENT entries into separate (wrong) properties.

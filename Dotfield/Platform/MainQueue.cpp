@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "Dotfield/Platform/Log.hpp"
 #include "Diagnostics/ProgramStop.hpp"
+#include "Dotfield/Platform/Log.hpp"
 
 namespace Dotfield {
 
@@ -144,14 +144,19 @@ bool MainQueue::isCurrent() const {
 }
 
 void MainQueue::async(std::function<void()> work) {
-    enqueue(std::move(work), false);
+    enqueue(std::move(work), nullptr);
 }
 
-void MainQueue::enqueue(std::function<void()> work, bool callerWaits) {
+std::uint64_t MainQueue::enqueue(std::function<void()> work,
+                                 std::shared_ptr<const WaitOrder::Claims> claims) {
     std::shared_ptr<MainThreadBinding> binding;
+    std::uint64_t number = 0;
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back(Entry{std::move(work), callerWaits});
+        const bool callerWaits = claims != nullptr;
+        number = ++entriesMade_;
+        pending_.push_back(
+            Entry{std::move(work), callerWaits, std::this_thread::get_id(), std::move(claims), number});
         binding = binding_;
         if (callerWaits) {
             waitingMainThread_.notify_all();
@@ -160,6 +165,18 @@ void MainQueue::enqueue(std::function<void()> work, bool callerWaits) {
     // Every entry gets one post; a post whose entry was already taken by a
     // waiting main thread finds the next entry or nothing.
     binding->post([this] { runNextEntry(); });
+    return number;
+}
+
+bool MainQueue::withdraw(std::uint64_t number) {
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(pending_.begin(), pending_.end(),
+                                    [number](const Entry& entry) { return entry.number == number; });
+    if (found == pending_.end()) {
+        return false;
+    }
+    pending_.erase(found);
+    return true;
 }
 
 void MainQueue::runNextEntry() {
@@ -172,6 +189,7 @@ void MainQueue::runNextEntry() {
         entry = std::move(pending_.front());
         pending_.pop_front();
     }
+    const WaitOrder::ScopedServing serving(entry.claims);
     runLoggingFailure(entry.work);
 }
 
@@ -182,16 +200,27 @@ void MainQueue::runAndWait(const std::function<void()>& job) {
         bool done = false;
     };
     auto completion = std::make_shared<Completion>();
-    enqueue(
+    const std::uint64_t number = enqueue(
         [&job, completion] {
             job();
             std::lock_guard lock(completion->mutex);
             completion->done = true;
             completion->condition.notify_all();
         },
-        true);
-    std::unique_lock lock(completion->mutex);
-    completion->condition.wait(lock, [&] { return completion->done; });
+        WaitOrder::currentClaims());
+    try {
+        std::unique_lock lock(completion->mutex);
+        completion->condition.wait(lock, [&] { return completion->done; });
+    } catch (...) {
+        // The waiting thread was cancelled: the job refers to its stack, so
+        // it leaves the queue, or, once the main thread has begun it, the
+        // thread lets go only after it has run.
+        if (!withdraw(number)) {
+            std::unique_lock lock(completion->mutex);
+            completion->condition.wait(lock, [&] { return completion->done; });
+        }
+        throw;
+    }
 }
 
 void MainQueue::waitServicingSyncWork(const std::function<bool()>& done) {
@@ -209,10 +238,19 @@ void MainQueue::waitServicingSyncWork(const std::function<bool()>& done) {
         if (done()) {
             return;
         }
-        Entry entry = std::move(*waitingEntry);
-        pending_.erase(waitingEntry);
+        // What the same thread posted before the work it waits for runs
+        // first, served as that thread's.
+        auto claims = waitingEntry->claims;
+        const auto next = std::find_if(pending_.begin(), waitingEntry, [&](const Entry& entry) {
+            return entry.submitter == waitingEntry->submitter;
+        });
+        Entry entry = std::move(*next);
+        pending_.erase(next);
         lock.unlock();
-        runLoggingFailure(entry.work);
+        {
+            const WaitOrder::ScopedServing serving(claims);
+            runLoggingFailure(entry.work);
+        }
         lock.lock();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+
+#include "Dotfield/Platform/WaitOrder.hpp"
 
 namespace Dotfield {
 
@@ -80,12 +83,15 @@ class MainQueue {
 
     // Runs the work on the main thread and waits for it; on the main thread it
     // runs directly. Its result or exception is handed back to the caller.
+    // The work counts as the caller's for the wait order (WaitOrder.hpp): it
+    // may wait only for queues ranked below all the caller holds or awaits.
     template <typename F> std::invoke_result_t<F&> sync(F&& work);
 
     // For waits of the main thread on other threads (SerialQueue::sync): blocks
     // until done() holds and meanwhile runs the work that other threads hand to
     // sync(), so a worker that needs the main thread cannot deadlock against a
-    // main thread that waits for that worker. done() is evaluated under the
+    // main thread that waits for that worker. Work a thread posted before the
+    // work it waits for runs first, so each thread's work keeps its order. done() is evaluated under the
     // queue's lock; whoever makes it true must call wakeWaitingMainThread().
     void waitServicingSyncWork(const std::function<bool()>& done);
     void wakeWaitingMainThread();
@@ -99,17 +105,24 @@ class MainQueue {
     struct Entry {
         std::function<void()> work;
         bool callerWaits = false;
+        std::thread::id submitter;
+        // What a waiting caller holds and awaits: the work is served as its.
+        std::shared_ptr<const WaitOrder::Claims> claims;
+        std::uint64_t number = 0;
     };
 
-    std::shared_ptr<MainThreadBinding> rebind(const std::shared_ptr<MainThreadBinding>& binding, bool dropUnwaited);
+    std::shared_ptr<MainThreadBinding> rebind(const std::shared_ptr<MainThreadBinding>& binding,
+                                              bool dropUnwaited);
     std::shared_ptr<MainThreadBinding> currentBinding() const;
-    void enqueue(std::function<void()> work, bool callerWaits);
+    std::uint64_t enqueue(std::function<void()> work, std::shared_ptr<const WaitOrder::Claims> claims);
+    bool withdraw(std::uint64_t number);
     void runNextEntry();
     void runAndWait(const std::function<void()>& job);
 
     mutable std::mutex mutex_;
     std::condition_variable waitingMainThread_;
     std::deque<Entry> pending_;
+    std::uint64_t entriesMade_ = 0;
     std::shared_ptr<MainThreadBinding> binding_;
 };
 

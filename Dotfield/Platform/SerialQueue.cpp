@@ -27,11 +27,12 @@ struct SerialQueue::Ticket {
 };
 
 struct SerialQueue::State {
-    explicit State(std::string name) : label(std::move(name)) {}
+    State(std::string name, QueueRank queueRank) : label(std::move(name)), rank(queueRank) {}
 
     using Entry = std::variant<std::function<void()>, std::shared_ptr<Ticket>>;
 
     const std::string label;
+    const QueueRank rank;
     std::mutex mutex;
     std::condition_variable submitted;
     std::deque<Entry> entries;
@@ -49,18 +50,21 @@ namespace {
 // The queues the calling thread holds, innermost last.
 thread_local std::vector<const void*> heldQueues;
 
-// The queues the calling thread waits to hold, with the tickets it waits on.
-// Only the main thread does anything while it waits: it serves the work that
-// other threads hand it synchronously, and that work may ask for the same
-// queue again.
-thread_local std::vector<std::pair<const void*, std::shared_ptr<void>>> awaitedQueues;
-
+// Marks the queue held by the calling thread, for isCurrent() and the wait
+// order.
 class MarkHeld {
   public:
-    explicit MarkHeld(const void* queue) { heldQueues.push_back(queue); }
-    ~MarkHeld() { heldQueues.pop_back(); }
+    MarkHeld(const void* queue, QueueRank rank, const std::string& label)
+        : queue_(queue), claim_(queue, rank, label, WaitOrder::Claim::Kind::held) {
+        heldQueues.push_back(queue);
+    }
+    ~MarkHeld() { heldQueues.erase(std::find(heldQueues.begin(), heldQueues.end(), queue_)); }
     MarkHeld(const MarkHeld&) = delete;
     MarkHeld& operator=(const MarkHeld&) = delete;
+
+  private:
+    const void* queue_;
+    WaitOrder::ScopedClaim claim_;
 };
 
 // The worker's thread name: the label's last part without "Queue"
@@ -88,7 +92,8 @@ void runLoggingFailure(const std::string& label, const std::function<void()>& wo
 
 } // namespace
 
-SerialQueue::SerialQueue(std::string label) : state_(std::make_shared<State>(std::move(label))) {
+SerialQueue::SerialQueue(std::string label, QueueRank rank)
+    : state_(std::make_shared<State>(std::move(label), rank)) {
     state_->worker = std::thread([state = state_] { runWorker(state); });
 }
 
@@ -122,20 +127,8 @@ void SerialQueue::async(std::function<void()> work) {
 }
 
 SerialQueue::Hold::Hold(SerialQueue& queue) : state_(queue.state_) {
-    const auto awaited = std::find_if(awaitedQueues.begin(), awaitedQueues.end(),
-                                      [this](const auto& entry) { return entry.first == state_.get(); });
-    if (awaited != awaitedQueues.end()) {
-        // This thread already waits for the queue further up its stack. A
-        // second ticket would wait behind the first, whose holder cannot go
-        // on before this returns: a deadlock. The first ticket is shared
-        // instead; once it is granted the queue is this thread's, and the
-        // holder further up releases it.
-        ticket_ = std::static_pointer_cast<Ticket>(awaited->second);
-        sharesTicket_ = true;
-        waitForGrant();
-        heldQueues.push_back(state_.get());
-        return;
-    }
+    // Before anything is queued: a refused wait leaves the queue as it was.
+    WaitOrder::checkWait(state_->rank, state_->label);
     {
         std::lock_guard lock(state_->mutex);
         if (!state_->running && !state_->heldByCaller && state_->entries.empty()) {
@@ -148,19 +141,18 @@ SerialQueue::Hold::Hold(SerialQueue& queue) : state_(queue.state_) {
             state_->entries.emplace_back(ticket_);
         }
     }
-    if (!ticket_) {
-        heldQueues.push_back(state_.get());
-        return;
+    if (ticket_) {
+        state_->submitted.notify_one();
+        try {
+            const WaitOrder::ScopedClaim awaiting(state_.get(), state_->rank, state_->label,
+                                                  WaitOrder::Claim::Kind::awaited);
+            waitForGrant();
+        } catch (...) {
+            withdraw();
+            throw;
+        }
     }
-    state_->submitted.notify_one();
-    awaitedQueues.emplace_back(state_.get(), ticket_);
-    try {
-        waitForGrant();
-    } catch (...) {
-        awaitedQueues.pop_back();
-        throw;
-    }
-    awaitedQueues.pop_back();
+    claim_.emplace(state_.get(), state_->rank, state_->label, WaitOrder::Claim::Kind::held);
     heldQueues.push_back(state_.get());
 }
 
@@ -174,11 +166,32 @@ void SerialQueue::Hold::waitForGrant() {
     }
 }
 
+// The wait ended without the queue (the waiting thread was cancelled): the
+// ticket leaves the queue, or, when the worker has already taken it, the
+// turn is handed straight back, so the work behind it goes on.
+void SerialQueue::Hold::withdraw() {
+    {
+        std::lock_guard lock(state_->mutex);
+        const auto queued =
+            std::find_if(state_->entries.begin(), state_->entries.end(), [this](const auto& entry) {
+                const auto* ticket = std::get_if<std::shared_ptr<Ticket>>(&entry);
+                return ticket && *ticket == ticket_;
+            });
+        if (queued != state_->entries.end()) {
+            state_->entries.erase(queued);
+            return;
+        }
+    }
+    {
+        std::lock_guard lock(ticket_->mutex);
+        ticket_->released = true;
+    }
+    ticket_->condition.notify_all();
+}
+
 SerialQueue::Hold::~Hold() {
     heldQueues.erase(std::find(heldQueues.begin(), heldQueues.end(), state_.get()));
-    if (sharesTicket_) {
-        return;
-    }
+    claim_.reset();
     if (!ticket_) {
         bool workWaits = false;
         {
@@ -227,7 +240,7 @@ void SerialQueue::runWorker(const std::shared_ptr<State>& state) {
             state->running = true;
         }
         if (auto* work = std::get_if<std::function<void()>>(&entry)) {
-            MarkHeld held(state.get());
+            MarkHeld held(state.get(), state->rank, state->label);
             runLoggingFailure(state->label, *work);
         } else {
             grantAndWaitForRelease(*std::get<std::shared_ptr<Ticket>>(entry));

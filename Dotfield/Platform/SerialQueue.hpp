@@ -5,20 +5,27 @@
 // serialised with the queue's other work without a thread switch; on an idle
 // queue it starts at once, without waking the worker. A thread that already
 // holds the queue (its worker, or a caller inside sync) runs sync work directly
-// instead of waiting for itself; so does the main thread when work it serves
-// while waiting for the queue asks for the queue again, once its wait ends.
+// instead of waiting for itself.
+//
+// Every queue has a rank, and a thread waits only for a queue ranked below all
+// it holds, awaits or serves (WaitOrder.hpp, where the ranks and the waits for
+// the main thread are listed); a wait that would break that order is refused
+// with a WaitOrderBreach before it queues anything.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
+
+#include "Dotfield/Platform/WaitOrder.hpp"
 
 namespace Dotfield {
 
 class SerialQueue {
   public:
-    explicit SerialQueue(std::string label);
+    SerialQueue(std::string label, QueueRank rank);
     // Runs the work already submitted, then ends the worker thread. Safe to run
     // from the queue's own work (the last owner released there): the worker then
     // finishes on its own.
@@ -36,11 +43,14 @@ class SerialQueue {
     // escapes the work is logged and the queue goes on.
     void async(std::function<void()> work);
 
-    // Runs the work on the calling thread once the queue is idle, and hands back
-    // its result or exception. Directly when the calling thread holds the queue.
-    // On the main thread, work that other threads hand to the main queue
-    // synchronously is served while waiting, so the queue's own work may wait
-    // for the main thread without a deadlock.
+    // Runs the work on the calling thread once everything submitted before it
+    // has run, and hands back its result or exception. Directly when the
+    // calling thread holds the queue. On the main thread, work that other
+    // threads hand to the main queue synchronously is served while waiting, so
+    // the queue's own work may wait for the main thread without a deadlock, as
+    // long as that work keeps to the wait order. Throws a WaitOrderBreach,
+    // without queueing anything, when the wait would break the order. A wait
+    // left by an exception (a cancelled thread) gives its turn back.
     template <typename F> std::invoke_result_t<F&> sync(F&& work) {
         if (isCurrent()) {
             return work();
@@ -66,13 +76,12 @@ class SerialQueue {
 
       private:
         void waitForGrant();
+        void withdraw();
 
         std::shared_ptr<State> state_;
         // None when the caller took the idle queue directly.
         std::shared_ptr<Ticket> ticket_;
-        // The ticket is one this thread already waits on further up its
-        // stack; that holder releases the queue.
-        bool sharesTicket_ = false;
+        std::optional<WaitOrder::ScopedClaim> claim_;
     };
 
     std::shared_ptr<State> state_;

@@ -379,7 +379,7 @@ class Robot : public SerialDispatch, public std::enable_shared_from_this<Robot> 
     // Last, so it goes first: work still queued finishes before the fields go.
     // (Queued robot operations hold the robot; this covers work put on the
     // queue directly.)
-    SerialQueue serialDispatchQueue_{queueLabel};
+    SerialQueue serialDispatchQueue_{queueLabel, QueueRank::robot};
 };
 
 } // namespace Dotfield

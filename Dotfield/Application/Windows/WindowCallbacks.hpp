@@ -10,7 +10,8 @@
 //       Controller* made = holder->get();
 //       delegate.pollWindows().update([&](DispenserStatusPollWindows& windows) {
 //           windows.surfaceCantDispenserConnected =
-//               callbacks.guard<void(bool)>([made](bool connected) { made->setDispenserConnected(connected); });
+//               callbacks.guard<void(bool)>([made](bool connected) { made->setDispenserConnected(connected);
+//               });
 //       });
 //   },
 //
@@ -30,7 +31,9 @@ namespace Dotfield {
 class WindowCallbacks {
   public:
     WindowCallbacks() = default;
-    ~WindowCallbacks() { end(); }
+    // Ends the set; from inside one of its own callbacks that is logged, since
+    // the callback goes on with what it refers to gone.
+    ~WindowCallbacks();
     WindowCallbacks(const WindowCallbacks&) = delete;
     WindowCallbacks& operator=(const WindowCallbacks&) = delete;
 
@@ -40,7 +43,10 @@ class WindowCallbacks {
     }
 
     // From now on no guarded callback runs; returns once a call under way on
-    // another thread has finished. Any thread but that of a guarded call.
+    // another thread has finished. Any thread but that of a guarded call:
+    // from inside one of the set's own callbacks it is refused with a
+    // std::logic_error (and logged), since that callback would go on after
+    // the end.
     void end();
     bool ended() const;
 
@@ -49,6 +55,16 @@ class WindowCallbacks {
         std::recursive_mutex mutex;
         bool live = true;
     };
+
+    // Marks the calling thread as inside a call of the set while it lives.
+    class InsideCall {
+      public:
+        explicit InsideCall(const Liveness* liveness);
+        ~InsideCall();
+        InsideCall(const InsideCall&) = delete;
+        InsideCall& operator=(const InsideCall&) = delete;
+    };
+    static bool insideCallOf(const Liveness* liveness);
 
     template <typename Signature> struct Guarded;
     template <typename Result, typename... Arguments> struct Guarded<Result(Arguments...)> {
@@ -60,6 +76,7 @@ class WindowCallbacks {
             if (!liveness->live) {
                 return Result();
             }
+            const InsideCall inside(liveness.get());
             return callback(std::forward<Arguments>(arguments)...);
         }
     };

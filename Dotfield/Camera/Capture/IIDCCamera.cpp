@@ -33,7 +33,7 @@ IIDCCamera::IIDCCamera(std::optional<dc1394camera_id_t> cameraID, int orientatio
 
 IIDCCamera::IIDCCamera(std::optional<dc1394camera_id_t> cameraID, int orientation, Timing timing)
     : clock_(std::move(timing.clock)), pollInterval_(timing.pollInterval),
-      serialDispatchQueue_("com.harrowlane.GPUImage.IIDCCameraDispatchQueue"),
+      serialDispatchQueue_("com.harrowlane.GPUImage.IIDCCameraDispatchQueue", QueueRank::camera),
       use_(std::make_unique<IIDCCameraUse>()), orientation_(orientation), boundaries_(featureCount),
       lastCheckTime_(clock_->now()) {
     context_ = sharedIIDCContext();

@@ -185,8 +185,8 @@ class Electronics final : public DispatchTimer {
     // semaphore), then the statistics queue, then the semaphore.
     Semaphore timerSemaphore_{1};
     mutable SerialQueue dispenserstatisticsAccessQueue_{
-        "com.veltrane.Dotfield.dispenserstatisticsAccessQueue"};
-    SerialQueue serialDispatchQueue_{"com.veltrane.Dotfield.electronicsCommunicationQueue"};
+        "com.veltrane.Dotfield.dispenserstatisticsAccessQueue", QueueRank::dispenserStatistics};
+    SerialQueue serialDispatchQueue_{"com.veltrane.Dotfield.electronicsCommunicationQueue", QueueRank::electronics};
     RepeatingTimer dispatchTimer_;
 };
 

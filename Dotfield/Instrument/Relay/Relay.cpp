@@ -6,7 +6,7 @@
 
 namespace Dotfield {
 
-Relay::Relay() : serialDispatchQueue_("com.veltrane.Dotfield.relayCommunicationQueue") {}
+Relay::Relay() : serialDispatchQueue_("com.veltrane.Dotfield.relayCommunicationQueue", QueueRank::relay) {}
 
 std::shared_ptr<SerialPort> Relay::serialPort() const {
     std::lock_guard lock(mutex_);

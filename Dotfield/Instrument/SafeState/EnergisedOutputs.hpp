@@ -58,7 +58,7 @@ class EnergisedOutputs {
   private:
     mutable std::mutex mutex_;
     std::map<Key, SwitchOff> armed_;
-    SerialQueue switchingOff_{"com.veltrane.Dotfield.safeStateQueue"};
+    SerialQueue switchingOff_{"com.veltrane.Dotfield.safeStateQueue", QueueRank::safeState};
 };
 
 } // namespace Dotfield

@@ -8,7 +8,7 @@ namespace Dotfield {
 
 SerialPort::SerialPort(AD_HANDLE ftdiCommPort, SerialPortTiming timing,
                        std::chrono::nanoseconds characterTime)
-    : serialPortCommunicationQueue_("com.veltrane.Dotfield.serialPortCommunicationQueue"),
+    : serialPortCommunicationQueue_("com.veltrane.Dotfield.serialPortCommunicationQueue", QueueRank::serialPort),
       ftdiCommPort_(ftdiCommPort), timing_(std::move(timing)), characterTime_(characterTime) {
     // A handle that is not open has nothing to report; the calls on it fail.
     adapterdriver::setReceiveListener(ftdiCommPort_, [signal = bytesReceived_] { signal->raise(); });

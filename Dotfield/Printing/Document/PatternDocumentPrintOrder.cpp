@@ -44,7 +44,7 @@ void PatternDocument::putInPrintOrder(const std::shared_ptr<const Pattern>& patt
     }
     showInPreview(pattern);
     if (!orderingQueue_) {
-        orderingQueue_ = std::make_unique<SerialQueue>("Print order");
+        orderingQueue_ = std::make_unique<SerialQueue>("Print order", QueueRank::printOrder);
         orderingQueue_->async([] { runCurrentThreadAtLowPriority(); });
     }
     std::weak_ptr<PatternDocument> weak = weak_from_this();

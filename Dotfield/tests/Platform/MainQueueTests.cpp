@@ -1,12 +1,15 @@
 #include "Dotfield/Platform/MainQueue.hpp"
+#include "Dotfield/Platform/SerialQueue.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
 #include "Dotfield/tests/Support/ThreadBlocking.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -92,6 +95,27 @@ TEST_F(MainQueueTest, WorkLeftWhenAScopedPumpEndsIsDroppedButWorkAThreadWaitsFor
     worker.join();
     mainThread.pump().runPending();
     EXPECT_EQ(*held, 0);
+}
+
+// While the main thread waits for a queue it serves the work a thread waits
+// for; what that thread posted before it still runs first.
+TEST_F(MainQueueTest, WorkAThreadPostedRunsBeforeItsLaterWorkServedWhileTheMainThreadWaits) {
+    SerialQueue queue("com.veltrane.Dotfield.mainQueueTestQueue", QueueRank::electronics);
+    std::latch releaseWorker(1);
+    queue.async([&] { releaseWorker.wait(); });
+    std::vector<std::string> order; // the main thread's
+    const pid_t mainThreadId = Testing::currentThreadId();
+    std::thread reporter([&] {
+        EXPECT_TRUE(Testing::waitUntilBlocked(mainThreadId));
+        mainQueue.async([&] { order.push_back("posted"); });
+        mainQueue.sync([&] {
+            order.push_back("waited for");
+            releaseWorker.count_down();
+        });
+    });
+    queue.sync([&] { order.push_back("queue"); });
+    reporter.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "waited for", "queue"}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,10 @@ class OperatorWindowTests : public ShellFixture {
         for (std::size_t i = 0; i < static_cast<std::size_t>(OperatorWindow::count); ++i) {
             const auto window = static_cast<OperatorWindow>(i);
             const std::string name(windowControllerName(window));
-            made.windows().add(window, {.make = [this, name](AppDelegate&, WindowCallbacks&) { note("make " + name); },
-                                        .show = [this, name] { note("show " + name); },
-                                        .close = [this, name] { note("close " + name); }});
+            made.windows().add(
+                window, {.make = [this, name](AppDelegate&, WindowCallbacks&) { note("make " + name); },
+                         .show = [this, name] { note("show " + name); },
+                         .close = [this, name] { note("close " + name); }});
         }
         made.windows().updateHooks([this](ShellWindowHooks& hooks) {
             hooks.handRobotToManualControls = [this](const std::shared_ptr<Robot>&) { note("robot handed"); };
@@ -133,15 +135,16 @@ TEST_F(OperatorWindowTests, APollSlotNeverReachesADroppedWindowAndReachesItsRema
                      StandInWindow* window = holder->get();
                      delegate.pollWindows().update([&](DispenserStatusPollWindows& windows) {
                          windows.updateWithNewReadings =
-                             callbacks.guard<void(const DispenserStatusPoints&, const DispenserStatusReading&)>(
-                                 [window, released = window->released, readingsAfterRelease](const auto&,
-                                                                                             const auto&) {
-                                     if (released->load()) {
-                                         ++*readingsAfterRelease;
-                                         return;
-                                     }
-                                     ++window->readings;
-                                 });
+                             callbacks
+                                 .guard<void(const DispenserStatusPoints&, const DispenserStatusReading&)>(
+                                     [window, released = window->released,
+                                      readingsAfterRelease](const auto&, const auto&) {
+                                         if (released->load()) {
+                                             ++*readingsAfterRelease;
+                                             return;
+                                         }
+                                         ++window->readings;
+                                     });
                      });
                  },
              .show = [] {},
@@ -255,12 +258,45 @@ class UnhomedWithManualControls : public OperatorWindowTests {
 
 TEST_F(UnhomedWithManualControls, TheRecoveryHomesThroughTheManualControls) {
     beforeLaunch = [this](AppDelegate& made) {
-        made.windows().updateHooks(
-            [this](ShellWindowHooks& hooks) { hooks.homeIfNeeded = [this] { note("manual controls home"); }; });
+        made.windows().updateHooks([this](ShellWindowHooks& hooks) {
+            hooks.homeIfNeeded = [this] { note("manual controls home"); };
+        });
     };
     launch();
     ASSERT_TRUE(pumpUntil([this] { return countOf("manual controls home") == 1; }));
     const auto commands = positionerCommands();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), "HOME"), 0) << "the shell leaves the homing to them";
-    EXPECT_FALSE(logged("ManualControlsWindowController is not built yet; skipped: home through the manual controls"));
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "HOME"), 0)
+        << "the shell leaves the homing to them";
+    EXPECT_FALSE(
+        logged("ManualControlsWindowController is not built yet; skipped: home through the manual controls"));
 }
+
+namespace {
+
+// A callback that ends its own set would go on after the end, with what it
+// refers to released: refused loudly. Ending another set from inside a
+// callback, and ending the set from outside, work.
+TEST(WindowCallbacksTest, EndFromInsideOneOfItsOwnCallbacksIsRefused) {
+    WindowCallbacks callbacks;
+    WindowCallbacks other;
+    bool refused = false;
+    const auto callback = callbacks.guard<void()>([&] {
+        other.end();
+        try {
+            callbacks.end();
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    });
+    callback();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(other.ended());
+    EXPECT_FALSE(callbacks.ended());
+    callbacks.end();
+    EXPECT_TRUE(callbacks.ended());
+    refused = false;
+    callback();
+    EXPECT_FALSE(refused) << "an ended set runs no callback";
+}
+
+} // namespace

@@ -29,7 +29,7 @@ class PolledDevice final : public DispatchTimer {
     // Destroyed in reverse order: the timer first, then the queue (which runs
     // its last handler, and that signals the semaphore), then the semaphore.
     Semaphore semaphore_{1};
-    SerialQueue queue_{"com.veltrane.Dotfield.testPollQueue"};
+    SerialQueue queue_{"com.veltrane.Dotfield.testPollQueue", QueueRank::electronics};
     RepeatingTimer timer_;
 };
 

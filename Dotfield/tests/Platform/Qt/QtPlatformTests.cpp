@@ -91,7 +91,7 @@ TEST_F(QtPlatformTest, MainQueueWorkRunsOnTheQtThread) {
 }
 
 TEST_F(QtPlatformTest, SerialQueueSyncFromTheQtThreadServesWorkThatNeedsIt) {
-    SerialQueue queue("com.veltrane.Dotfield.qtTestQueue");
+    SerialQueue queue("com.veltrane.Dotfield.qtTestQueue", QueueRank::electronics);
     std::atomic<bool> ranOnMain{false};
     queue.async([&] { ranOnMain = MainQueue::main().sync([] { return MainQueue::main().isCurrent(); }); });
     EXPECT_TRUE(queue.sync([&] { return ranOnMain.load(); }));
