@@ -25,6 +25,9 @@ function(dotfield_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main dotfield_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(TARGET VeltranePatternsCountedImportCost)
+    target_link_libraries(${name} PRIVATE VeltranePatternsCountedImportCost)
+  endif()
   # One value per property: gtest_discover_tests flattens a list value, which
   # would split two ENVIRONMENT entries into separate (wrong) properties.
   set(props

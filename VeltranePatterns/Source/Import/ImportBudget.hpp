@@ -118,7 +118,7 @@ class ImportBudget {
 
     // A budget whose cost the meter measures; what the process holds when it
     // is made is not charged to it.
-    explicit ImportBudget(Allowance allowance, ImportMeter& meter = ImportMeter::system());
+    explicit ImportBudget(Allowance allowance, ImportMeter& meter = ImportMeter::standard());
     ImportBudget(const ImportBudget&) = delete;
     ImportBudget& operator=(const ImportBudget&) = delete;
 

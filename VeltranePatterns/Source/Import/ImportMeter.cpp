@@ -69,11 +69,22 @@ class SystemImportMeter final : public ImportMeter {
     std::atomic<std::uint64_t> held_{0};
 };
 
+std::atomic<ImportMeter*> standardMeter{nullptr};
+
 } // namespace
 
 ImportMeter& ImportMeter::system() {
     static SystemImportMeter meter;
     return meter;
+}
+
+ImportMeter& ImportMeter::standard() {
+    ImportMeter* const meter = standardMeter.load(std::memory_order_acquire);
+    return meter != nullptr ? *meter : system();
+}
+
+void ImportMeter::setStandard(ImportMeter* meter) {
+    standardMeter.store(meter, std::memory_order_release);
 }
 
 } // namespace VeltranePatterns

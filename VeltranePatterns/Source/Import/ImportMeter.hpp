@@ -28,6 +28,12 @@ class ImportMeter {
     // once for the process): reading them costs microseconds, and no thread
     // takes more than a millisecond of processor time in a millisecond.
     static ImportMeter& system();
+
+    // The meter imports use unless they are given one: the system's, unless
+    // another was made the standard (a test program's, whose readings do not
+    // depend on the machine). Set before any import runs.
+    static ImportMeter& standard();
+    static void setStandard(ImportMeter* meter);
 };
 
 } // namespace VeltranePatterns

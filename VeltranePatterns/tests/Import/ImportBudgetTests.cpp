@@ -26,8 +26,8 @@
 #include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "VeltranePatterns/Source/Import/StreamingLineReader.hpp"
 #include "VeltranePatterns/tests/Import/HostileImportFiles.hpp"
-#include "VeltranePatterns/tests/Import/ImportTestMeters.hpp"
 #include "VeltranePatterns/tests/Import/LargeImportFiles.hpp"
+#include "VeltranePatterns/tests/Support/ImportTestMeters.hpp"
 #include "VeltranePatterns/tests/Support/TestOutputFile.hpp"
 
 using namespace VeltranePatterns;
@@ -249,7 +249,8 @@ TEST(ImportBudget, AStageThatSpinsOnTheProcessorIsStopped) {
     ImportBudget budget({.processorNanoseconds = 20'000'000,
                          .bytes = UINT64_MAX / 2,
                          .mostProcessorNanoseconds = 20'000'000,
-                         .mostBytes = UINT64_MAX / 2});
+                         .mostBytes = UINT64_MAX / 2},
+                        ImportMeter::system());
     const auto threadNanoseconds = [] {
         timespec now{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);

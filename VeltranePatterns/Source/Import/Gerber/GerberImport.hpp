@@ -28,9 +28,9 @@ std::shared_ptr<Pattern> patternFromGerberFile(const std::filesystem::path& path
 // Nothing is written to standard output or standard error. Throws
 // ImportBudgetExhausted when reading the file would take more than the
 // allowance (by default the one of the file's size), as the meter measures
-// it (by default the system's).
+// it (by default the standard one).
 ImportedPattern importGerberFile(const std::filesystem::path& path);
 ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance,
-                                 ImportMeter& meter = ImportMeter::system());
+                                 ImportMeter& meter = ImportMeter::standard());
 
 } // namespace VeltranePatterns
