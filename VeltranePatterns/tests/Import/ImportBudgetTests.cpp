@@ -245,7 +245,7 @@ TEST(ImportBudget, AStageThatDrawsNothingIsStoppedAtTheNextLine) {
 // a millisecond of its thread's time after each line, drawing nothing, is
 // stopped soon after the budget's 20 ms, however fast or loaded the machine.
 TEST(ImportBudget, AStageThatSpinsOnTheProcessorIsStopped) {
-    const auto path = writeFile("many-numbered-lines.txt", numberedLines(100'000));
+    const auto path = writeFile("many-numbered-lines.txt", numberedLines(2'000));
     ImportBudget budget({.processorNanoseconds = 20'000'000,
                          .bytes = UINT64_MAX / 2,
                          .mostProcessorNanoseconds = 20'000'000,
