@@ -30,6 +30,9 @@ function(dotfield_add_test name)
     target_link_libraries(${name} PRIVATE DotfieldPlatform)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(TARGET VeltranePatternsCountedImportCost)
+    target_link_libraries(${name} PRIVATE VeltranePatternsCountedImportCost)
+  endif()
   # One value per property: gtest_discover_tests flattens a list value, which
   # would split two ENVIRONMENT entries into separate (wrong) properties.
   set(props

@@ -8,7 +8,13 @@ namespace VeltranePatterns {
 
 namespace {
 
-thread_local ImportBudget* threadBudget = nullptr;
+// The budget installed on the thread, and the thread's processor time when
+// it was last charged to it.
+struct ThreadCharge {
+    ImportBudget* budget = nullptr;
+    std::uint64_t chargedTo = 0;
+};
+thread_local ThreadCharge threadCharge;
 
 std::string refusalText(ImportStage stage, bool memory, const ImportPlace& place) {
     return std::string("the file would take more ") + (memory ? "memory" : "time") +
@@ -28,17 +34,28 @@ std::uint64_t saturatingTimes(std::uint64_t a, std::uint64_t b) {
 
 std::string_view importStageName(ImportStage stage) {
     switch (stage) {
-    case ImportStage::parsing: return "parsing";
-    case ImportStage::blockExpansion: return "block expansion";
-    case ImportStage::curveFollowing: return "curve following";
-    case ImportStage::loopBuilding: return "loop building";
-    case ImportStage::crossingSweep: return "the crossing sweep";
-    case ImportStage::pieceCutting: return "piece cutting";
-    case ImportStage::nesting: return "nesting";
-    case ImportStage::items: return "item making";
-    case ImportStage::gerberArcs: return "Gerber arcs";
-    case ImportStage::gerberRegions: return "Gerber regions";
-    case ImportStage::gerberMacros: return "Gerber macros";
+    case ImportStage::parsing:
+        return "parsing";
+    case ImportStage::blockExpansion:
+        return "block expansion";
+    case ImportStage::curveFollowing:
+        return "curve following";
+    case ImportStage::loopBuilding:
+        return "loop building";
+    case ImportStage::crossingSweep:
+        return "the crossing sweep";
+    case ImportStage::pieceCutting:
+        return "piece cutting";
+    case ImportStage::nesting:
+        return "nesting";
+    case ImportStage::items:
+        return "item making";
+    case ImportStage::gerberArcs:
+        return "Gerber arcs";
+    case ImportStage::gerberRegions:
+        return "Gerber regions";
+    case ImportStage::gerberMacros:
+        return "Gerber macros";
     }
     return "an import stage";
 }
@@ -56,10 +73,17 @@ ImportBudgetExhausted::ImportBudgetExhausted(ImportStage stage, bool memory, con
 
 ImportBudget::Allowance ImportBudget::allowanceForFile(std::uintmax_t fileBytes) {
     const std::uint64_t size = fileBytes;
-    const std::uint64_t fileWork = size > (UINT64_MAX - baseWork) / workPerFileByte ? UINT64_MAX - baseWork
-                                                                                     : size * workPerFileByte;
-    const std::uint64_t fileMemory = std::min<std::uint64_t>(size, mostBytes) * bytesPerFileByte;
-    return Allowance{baseWork + fileWork, std::min(mostBytes, baseBytes + fileMemory)};
+    const std::uint64_t fileProcessor = saturatingTimes(size, processorNanosecondsPerFileByte);
+    const std::uint64_t fileMemory =
+        saturatingTimes(std::min<std::uint64_t>(size, mostBytes), bytesPerFileByte);
+    return Allowance{
+        .processorNanoseconds = saturatingAdd(baseProcessorNanoseconds, fileProcessor),
+        .bytes = std::min(mostBytes, baseBytes + fileMemory),
+        .processorNanosecondsPerItem = processorNanosecondsPerItem,
+        .bytesPerItem = bytesPerItem,
+        .mostProcessorNanoseconds = saturatingAdd(mostProcessorNanoseconds, fileProcessor),
+        .mostBytes = mostBytes,
+    };
 }
 
 ImportBudget::Allowance ImportBudget::allowanceForFileAt(const std::filesystem::path& path) {
@@ -68,40 +92,68 @@ ImportBudget::Allowance ImportBudget::allowanceForFileAt(const std::filesystem::
     return allowanceForFile(error ? 0 : size);
 }
 
-ImportBudget::ImportBudget(Allowance allowance) : allowance_(allowance) {}
+ImportBudget::ImportBudget(Allowance allowance, ImportMeter& meter)
+    : allowance_(allowance), meter_(meter), startBytes_(meter.heldBytes()) {}
+
+std::uint64_t ImportBudget::processorNanosecondsAllowed() const {
+    const std::uint64_t grown = saturatingAdd(
+        allowance_.processorNanoseconds,
+        saturatingTimes(items_.load(std::memory_order_relaxed), allowance_.processorNanosecondsPerItem));
+    return std::max(allowance_.processorNanoseconds, std::min(grown, allowance_.mostProcessorNanoseconds));
+}
+
+std::uint64_t ImportBudget::bytesAllowed() const {
+    const std::uint64_t grown = saturatingAdd(
+        allowance_.bytes, saturatingTimes(items_.load(std::memory_order_relaxed), allowance_.bytesPerItem));
+    return std::max(allowance_.bytes, std::min(grown, allowance_.mostBytes));
+}
 
 void ImportBudget::draw(ImportStage stage, std::uint64_t work, std::uint64_t bytes) {
+    meter_.drawn(work, bytes);
     if (exhausted_.load(std::memory_order_relaxed)) {
         exhaust(stage, false);
     }
-    const std::uint64_t worked = saturatingAdd(work_.fetch_add(work, std::memory_order_relaxed), work);
-    if (worked > allowance_.work) {
-        exhaust(stage, false);
+    work_.fetch_add(work, std::memory_order_relaxed);
+    if (bytes > 0) {
+        const std::uint64_t held = saturatingAdd(bytes_.fetch_add(bytes, std::memory_order_relaxed), bytes);
+        std::uint64_t most = mostBytesHeld_.load(std::memory_order_relaxed);
+        while (held > most && !mostBytesHeld_.compare_exchange_weak(most, held, std::memory_order_relaxed)) {
+        }
     }
-    if (bytes == 0) {
+    chargeThread();
+    checkSpent(stage);
+}
+
+void ImportBudget::chargeThread() {
+    if (threadCharge.budget != this) {
         return;
     }
-    const std::uint64_t held = saturatingAdd(bytes_.fetch_add(bytes, std::memory_order_relaxed), bytes);
-    if (held > allowance_.bytes) {
+    const std::uint64_t now = meter_.threadProcessorNanoseconds();
+    if (now > threadCharge.chargedTo) {
+        processor_.fetch_add(now - threadCharge.chargedTo, std::memory_order_relaxed);
+        threadCharge.chargedTo = now;
+    }
+}
+
+void ImportBudget::checkSpent(ImportStage stage) {
+    if (processor_.load(std::memory_order_relaxed) > processorNanosecondsAllowed()) {
+        exhaust(stage, false);
+    }
+    const std::uint64_t held = meter_.heldBytes();
+    if (held > startBytes_ && held - startBytes_ > bytesAllowed()) {
         exhaust(stage, true);
-    }
-    std::uint64_t most = mostBytesHeld_.load(std::memory_order_relaxed);
-    while (held > most && !mostBytesHeld_.compare_exchange_weak(most, held, std::memory_order_relaxed)) {
-    }
-    if (held > most) {
-        // Memory held for the first time costs work too: the system clears
-        // every page an import touches first.
-        const std::uint64_t fresh = (held - most) / freshBytesPerWorkUnit;
-        if (saturatingAdd(work_.fetch_add(fresh, std::memory_order_relaxed), fresh) > allowance_.work) {
-            exhaust(stage, false);
-        }
     }
 }
 
 void ImportBudget::giveBack(std::uint64_t bytes) {
+    meter_.givenBack(bytes);
     std::uint64_t held = bytes_.load(std::memory_order_relaxed);
     while (!bytes_.compare_exchange_weak(held, held - std::min(held, bytes), std::memory_order_relaxed)) {
     }
+}
+
+void ImportBudget::madeItems(std::uint64_t count) {
+    items_.fetch_add(count, std::memory_order_relaxed);
 }
 
 void ImportBudget::setPlace(ImportPlace place) {
@@ -110,7 +162,18 @@ void ImportBudget::setPlace(ImportPlace place) {
     place_ = std::move(place);
 }
 
-void ImportBudget::setLine(std::size_t line) { line_.store(line, std::memory_order_relaxed); }
+void ImportBudget::setLine(std::size_t line) {
+    line_.store(line, std::memory_order_relaxed);
+}
+
+ImportPlace ImportBudget::place() const {
+    const std::lock_guard lock(placeMutex_);
+    ImportPlace place = place_;
+    if (place.record.empty()) {
+        place.line = line_.load(std::memory_order_relaxed);
+    }
+    return place;
+}
 
 void ImportBudget::exhaust(ImportStage stage, bool memory) {
     const std::lock_guard lock(placeMutex_);
@@ -126,28 +189,54 @@ void ImportBudget::exhaust(ImportStage stage, bool memory) {
     throw ImportBudgetExhausted(exhaustedStage_, exhaustedMemory_, place_);
 }
 
-ImportBudget::Scope::Scope(ImportBudget* budget) : previous_(threadBudget) { threadBudget = budget; }
+ImportBudget::Scope::Scope(ImportBudget* budget) : previous_(threadCharge.budget) {
+    // The time the thread took for the budget it had is charged to that one;
+    // from here it works for this one.
+    if (previous_ != nullptr) {
+        previous_->chargeThread();
+    }
+    threadCharge = {budget, budget != nullptr ? budget->meter_.threadProcessorNanoseconds() : 0};
+}
 
-ImportBudget::Scope::~Scope() { threadBudget = previous_; }
+ImportBudget::Scope::~Scope() {
+    if (threadCharge.budget != nullptr) {
+        threadCharge.budget->chargeThread();
+    }
+    threadCharge = {previous_, previous_ != nullptr ? previous_->meter_.threadProcessorNanoseconds() : 0};
+}
 
-ImportBudget* ImportBudget::current() { return threadBudget; }
+ImportBudget* ImportBudget::current() {
+    return threadCharge.budget;
+}
 
 void ImportBudget::drawFromCurrent(ImportStage stage, std::uint64_t work, std::uint64_t bytes) {
-    if (threadBudget != nullptr) {
-        threadBudget->draw(stage, work, bytes);
+    if (threadCharge.budget != nullptr) {
+        threadCharge.budget->draw(stage, work, bytes);
     }
 }
 
 void ImportBudget::drawEachFromCurrent(ImportStage stage, std::uint64_t count, std::uint64_t workEach,
                                        std::uint64_t bytesEach) {
-    if (threadBudget != nullptr) {
-        threadBudget->draw(stage, saturatingTimes(count, workEach), saturatingTimes(count, bytesEach));
+    if (threadCharge.budget != nullptr) {
+        threadCharge.budget->draw(stage, saturatingTimes(count, workEach), saturatingTimes(count, bytesEach));
     }
 }
 
 void ImportBudget::giveBackToCurrent(std::uint64_t bytes) {
-    if (threadBudget != nullptr) {
-        threadBudget->giveBack(bytes);
+    if (threadCharge.budget != nullptr) {
+        threadCharge.budget->giveBack(bytes);
+    }
+}
+
+void ImportBudget::checkCurrent(ImportStage stage) {
+    if (threadCharge.budget != nullptr) {
+        threadCharge.budget->check(stage);
+    }
+}
+
+void ImportBudget::madeItemsOfCurrent(std::uint64_t count) {
+    if (threadCharge.budget != nullptr) {
+        threadCharge.budget->madeItems(count);
     }
 }
 

@@ -1,22 +1,29 @@
 #pragma once
-// One budget per import: the work and the memory that reading one file may
-// take, whatever its kind. Every stage of an import that can grow draws on it
-// as it goes (parsing, block expansion, curve following, loop building,
-// crossing sweeps, piece cutting, nesting, items, Gerber arcs, regions and
-// macros), in small steps, so that no stage overspends it by much; the draw
-// that would pass it refuses the file, naming the stage and the place in the
-// file. The per-stage bounds of the readers may refuse or leave out earlier
-// and say more; this is what makes every import end.
+// One budget per import: the processor time and the memory that reading one
+// file may take, whatever its kind. What is charged is measured (an
+// ImportMeter): the processor time of every thread while it works for the
+// import, and the memory the process holds beyond what it held when the
+// import began. It is checked wherever a stage draws on the budget and at
+// every line the import reads, so a stage that draws nothing is still
+// stopped at the next line; the check that finds the budget spent refuses
+// the file, naming the stage and the place in the file. The per-stage bounds
+// of the readers may refuse or leave out earlier and say more; this is what
+// makes every import end.
 //
-// Work is counted in units, not in time, so that what a file may cost does
-// not depend on the machine or its load. A unit is about 10 ns of the
-// optimised build on an ordinary core: each stage draws units in proportion
-// to what its steps cost there (bench/ImportBudget measures them). Memory is
-// counted in bytes of what the stages hold; what they free is given back.
+// What a file may take grows with what it makes: each item made adds time
+// and memory to the allowance, up to the most any import may take, so that a
+// large legitimate file imports while one that spends without making is
+// refused early.
+//
+// Stages still draw work units and bytes for what their steps cost (a unit
+// is about 10 ns of the optimised build): a meter that counts them instead
+// of measuring gives tests a cost that does not depend on the machine.
 //
 // An import makes a budget for its file and installs it on its thread
 // (Scope); the stages draw from the thread's budget (drawFromCurrent), and a
-// stage that hands work to other threads installs the same budget there.
+// stage that hands work to other threads installs the same budget there: a
+// thread's processor time is charged to the budget installed on it, from
+// when it is installed to when it is removed.
 // Code run outside an import has no budget and draws nothing.
 
 #include <atomic>
@@ -28,6 +35,7 @@
 #include <string_view>
 #include <utility>
 
+#include "VeltranePatterns/Source/Import/ImportMeter.hpp"
 #include "VeltranePatterns/Source/Import/PatternImportError.hpp"
 
 namespace VeltranePatterns {
@@ -77,50 +85,72 @@ class ImportBudgetExhausted : public PatternImportError {
 class ImportBudget {
   public:
     struct Allowance {
-        std::uint64_t work = 0;
+        // What the import may take before it has made anything.
+        std::uint64_t processorNanoseconds = 0;
         std::uint64_t bytes = 0;
+        // What each item it makes adds, up to the most it may take.
+        std::uint64_t processorNanosecondsPerItem = 0;
+        std::uint64_t bytesPerItem = 0;
+        std::uint64_t mostProcessorNanoseconds = 0;
+        std::uint64_t mostBytes = 0;
     };
 
-    // What every import may take, whatever its file: about 2 s of work and
-    // 256 MiB beside what the process holds already.
-    static constexpr std::uint64_t baseWork = 200'000'000;
+    // What every import may take, whatever its file: 2.5 s of processor time
+    // and 256 MiB beside what the process holds already.
+    static constexpr std::uint64_t baseProcessorNanoseconds = 2'500'000'000;
     static constexpr std::uint64_t baseBytes = 256ULL * 1024 * 1024;
-    // What each byte of the file adds: about 1 s per 100 MB (reading it
-    // draws about as much), and its size in memory.
-    static constexpr std::uint64_t workPerFileByte = 1;
+    // What each byte of the file adds: 1 s per 100 MB, and its size in memory.
+    static constexpr std::uint64_t processorNanosecondsPerFileByte = 10;
     static constexpr std::uint64_t bytesPerFileByte = 1;
-    // At most, so that an imported file stays within 1 GB whatever its size.
+    // What each item made adds: about twice what making and holding an
+    // ordinary item takes.
+    static constexpr std::uint64_t processorNanosecondsPerItem = 2'000;
+    static constexpr std::uint64_t bytesPerItem = 200;
+    // At most, whatever the file makes: 11.5 s beside its reading, and what
+    // keeps an imported file within 1 GB.
+    static constexpr std::uint64_t mostProcessorNanoseconds = 11'500'000'000;
     static constexpr std::uint64_t mostBytes = 900ULL * 1024 * 1024;
-    // The bytes held beyond the most held before that cost a work unit: a
-    // page touched first costs the system about 1 ns a byte to clear.
-    static constexpr std::uint64_t freshBytesPerWorkUnit = 10;
 
     // The allowance of an import of a file of the size, and of the file at
     // the path (as of an empty file when its size cannot be had).
     static Allowance allowanceForFile(std::uintmax_t fileBytes);
     static Allowance allowanceForFileAt(const std::filesystem::path& path);
 
-    explicit ImportBudget(Allowance allowance);
+    // A budget whose cost the meter measures; what the process holds when it
+    // is made is not charged to it.
+    explicit ImportBudget(Allowance allowance, ImportMeter& meter = ImportMeter::standard());
     ImportBudget(const ImportBudget&) = delete;
     ImportBudget& operator=(const ImportBudget&) = delete;
 
-    // Takes the work and the bytes (held until given back) for the stage;
-    // throws ImportBudgetExhausted when either would pass the allowance, and
-    // on every draw once one has. Safe from any thread.
+    // Takes the work and the bytes (held until given back) for the stage,
+    // and checks what the import has spent; throws ImportBudgetExhausted
+    // when the processor time or the memory has passed the allowance, and on
+    // every draw once one has. Safe from any thread.
     void draw(ImportStage stage, std::uint64_t work, std::uint64_t bytes = 0);
+    // Checks what the import has spent, drawing nothing.
+    void check(ImportStage stage) { draw(stage, 0, 0); }
     // Gives back bytes drawn for what has been freed.
     void giveBack(std::uint64_t bytes);
+    // Items made: each widens the allowance, up to the most.
+    void madeItems(std::uint64_t count);
 
     // Where the import stands, for a refusal; set by the thread that reads:
     // the record being read or built (a DXF record), or only the line (a
     // Gerber command), cheaply enough to be set for every line.
     void setPlace(ImportPlace place);
     void setLine(std::size_t line);
+    // The place last set, with the line last told.
+    ImportPlace place() const;
 
     const Allowance& allowance() const { return allowance_; }
+    // The work units and bytes the stages have drawn, and the most bytes drawn at once.
     std::uint64_t workDrawn() const { return work_.load(std::memory_order_relaxed); }
     std::uint64_t bytesHeld() const { return bytes_.load(std::memory_order_relaxed); }
     std::uint64_t mostBytesHeld() const { return mostBytesHeld_.load(std::memory_order_relaxed); }
+    // The processor time charged so far, and what the import may take now.
+    std::uint64_t processorNanosecondsSpent() const { return processor_.load(std::memory_order_relaxed); }
+    std::uint64_t processorNanosecondsAllowed() const;
+    std::uint64_t bytesAllowed() const;
 
     // Makes the budget the one its thread's stages draw from, until the
     // scope ends; the thread's earlier budget (or none) comes back then.
@@ -183,11 +213,23 @@ class ImportBudget {
     static void drawEachFromCurrent(ImportStage stage, std::uint64_t count, std::uint64_t workEach,
                                     std::uint64_t bytesEach);
     static void giveBackToCurrent(std::uint64_t bytes);
+    // Checks the thread's budget, drawing nothing; nothing without one.
+    static void checkCurrent(ImportStage stage);
+    static void madeItemsOfCurrent(std::uint64_t count);
 
   private:
     [[noreturn]] void exhaust(ImportStage stage, bool memory);
+    // Charges the calling thread's processor time since it was last charged,
+    // when this is the budget installed on it.
+    void chargeThread();
+    // Whether what has been spent passes the allowance: time, then memory.
+    void checkSpent(ImportStage stage);
 
     Allowance allowance_;
+    ImportMeter& meter_;
+    std::uint64_t startBytes_;
+    std::atomic<std::uint64_t> processor_{0};
+    std::atomic<std::uint64_t> items_{0};
     std::atomic<std::uint64_t> work_{0};
     std::atomic<std::uint64_t> bytes_{0};
     std::atomic<std::uint64_t> mostBytesHeld_{0};

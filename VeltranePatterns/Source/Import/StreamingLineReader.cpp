@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 #include "Zovudidova/UTF8.hpp"
 
 namespace VeltranePatterns {
@@ -89,6 +90,10 @@ void StreamingLineReader::skipTerminator() {
 }
 
 std::optional<std::string_view> StreamingLineReader::readRawLine() {
+    // Every line read checks what the import has spent, so that whatever the
+    // last line set going is charged though it drew nothing; a refusal names
+    // that line.
+    ImportBudget::checkCurrent(ImportStage::parsing);
     if (bufferStart_ == bufferEnd_ && !refill()) {
         return std::nullopt;
     }
@@ -104,6 +109,9 @@ std::optional<std::string_view> StreamingLineReader::readRawLine() {
     std::size_t available = bufferEnd_ - bufferStart_;
     auto length = lineLength(begin, available, terminator_);
     ++lineCount_;
+    if (ImportBudget* const budget = ImportBudget::current()) {
+        budget->setLine(lineCount_);
+    }
     if (length) {
         bufferStart_ += *length;
         skipTerminator();

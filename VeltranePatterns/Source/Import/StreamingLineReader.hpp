@@ -2,7 +2,8 @@
 // Hands the text of an import file to a parser one line at a time, without
 // loading the whole file: leading spaces and the line terminator (LF, CR LF, or
 // a CR alone in a file that ends its lines so) removed, decoded as UTF-8 with
-// ill-formed bytes replaced by U+FFFD.
+// ill-formed bytes replaced by U+FFFD. Each line read checks the budget of
+// the import on the thread, if any, and tells it the line.
 
 #include <cstdio>
 #include <filesystem>

@@ -215,16 +215,18 @@ TEST(DXFImportNotes, NumbersMadeOfNumberCharactersThatDoNotReadAreTold) {
 
 TEST(DXFImportNotes, ReferencesToBlocksThatAreNotDefinedAreTold) {
     // Block A holds a line and a reference to a block that is nowhere defined;
-    // the drawing refers to A, and twice to another undefined block.
+    // the drawing refers to A, and twice to another undefined block. A block
+    // is built when it is first placed, so the first met is the drawing's.
     const std::string text =
         dxfText({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "A"}, {0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"},
                  {11, "1"}, {21, "0"}, {0, "INSERT"}, {2, "Gone"}, {0, "ENDBLK"}, {0, "ENDSEC"}}) +
         entitiesSection({{0, "INSERT"}, {2, "Missing"}, {10, "5"}, {20, "5"}, {0, "INSERT"}, {2, "A"},
                          {0, "INSERT"}, {2, "Missing"}});
     const auto import = importGroupsText(text);
-    EXPECT_EQ(import.result.notes,
-              (std::vector<std::string>{"3 block references name a block the drawing does not define (the first: "
-                                        "\"Gone\"); they were not imported"}));
+    EXPECT_EQ(
+        import.result.notes,
+        (std::vector<std::string>{"3 block references name a block the drawing does not define (the first: "
+                                  "\"Missing\"); they were not imported"}));
     EXPECT_EQ(describe(import.result.pattern->solutionLayers().front().patternItems().madeItems()),
               (std::vector<std::string>{"Line (0, 0, 0) (1, 0, 0)"}));
 

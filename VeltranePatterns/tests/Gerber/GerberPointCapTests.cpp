@@ -1,7 +1,7 @@
 // Hostile photoplots that ask few bytes for many points: an arc of a region
 // outline may take thousands of chords, a step and repeat multiplies a block,
-// a macro flash places all of its macro's points (and a large outline of it
-// is cut as a region is). Whatever the file, what the
+// macro flashes hold a place each and their macro's points once (a large
+// outline of it is cut as a region is, once). Whatever the file, what the
 // parser reports stays within the caps, and a file that passes one is refused
 // with the cap named.
 
@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_set>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,18 @@ Reported parsed(const std::string& name, const std::string& bytes) {
     auto parser = GerberParser::open(writeFile(name, bytes));
     EXPECT_NE(parser, nullptr);
     Reported reported;
+    std::unordered_set<const GerberApertureTemplate::MacroShapes*> shapes;
     parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
-    parser->drawingCommandCallback = [&reported](const GerberDrawingCommand& command) {
+    parser->drawingCommandCallback = [&reported, &shapes](const GerberDrawingCommand& command) {
         if (const auto* region = command.asRegion()) {
             reported.regionPoints += region->outline.size();
         } else if (const auto* macro = command.asFlash()->apertureTemplate.asMacro()) {
+            ++reported.macroFlashPoints;
+            if (!shapes.insert(macro).second) {
+                return;
+            }
             reported.macroFlashPoints += macro->pointCount();
-            // Outlines larger than a piece are cut as regions are.
+            // Outlines larger than a piece are cut as regions are, once.
             for (const auto& outline : macro->outlines) {
                 reported.regionPoints += outline.size() > maximumRegionPieceVertices ? outline.size() : 0;
             }
@@ -101,21 +107,33 @@ TEST(GerberPointCaps, HostileFilesAreRefusedWithinTheCaps) {
         std::string refusalEnd;
     };
     const Case cases[] = {
-        {"one region of huge arcs", "G36*\nX0Y0D02*\n" + repeated(hugeCircle + "\n", arcsPastTheCap) + "G37*\n",
-         regionCapEnd},
+        {"one region of huge arcs",
+         "G36*\nX0Y0D02*\n" + repeated(hugeCircle + "\n", arcsPastTheCap) + "G37*\n", regionCapEnd},
         {"many regions of one huge arc", repeated(closedHugeRegion, arcsPastTheCap), regionCapEnd},
         {"clear regions of huge arcs", "%LPC*%\n" + repeated(closedHugeRegion, arcsPastTheCap), regionCapEnd},
         {"a region repeated", "%SRX50Y50I1J1*%\n" + closedHugeRegion + "%SR*%\n", regionCapEnd},
-        {"a macro flash of a small outline repeated", outlineMacro(400) + "%SRX1000Y1000I1J1*%\nX0Y0D03*\n%SR*%\n",
-         macroFlashCapEnd},
-        {"a macro flash of a large outline repeated",
-         outlineMacro(4000) + "%SRX10Y101I1J1*%\nX0Y0D03*\n%SR*%\n", regionCapEnd},
-        {"flashes of a large outline", outlineMacro(4000) + repeated("X0Y0D03*\n", 1001), regionCapEnd},
     };
     for (const Case& c : cases) {
         const Reported reported = parsed("hostile.gbr", hostileHeader + c.bytes + "M02*\n");
         ASSERT_TRUE(reported.refusal.has_value()) << c.name;
         EXPECT_TRUE(endsWith(*reported.refusal, c.refusalEnd)) << c.name << ": " << *reported.refusal;
+        expectWithinCaps(reported, c.name);
+    }
+
+    // Flashes that share one macro's shapes hold a place each: however many
+    // of its points every flash would place, they pass no cap.
+    const Case shared[] = {
+        {"a macro flash of a small outline repeated",
+         outlineMacro(400) + "%SRX1000Y1000I1J1*%\nX0Y0D03*\n%SR*%\n",
+         {}},
+        {"a macro flash of a large outline repeated",
+         outlineMacro(4000) + "%SRX10Y101I1J1*%\nX0Y0D03*\n%SR*%\n",
+         {}},
+        {"flashes of a large outline", outlineMacro(4000) + repeated("X0Y0D03*\n", 1001), {}},
+    };
+    for (const Case& c : shared) {
+        const Reported reported = parsed("shared.gbr", hostileHeader + c.bytes + "M02*\n");
+        EXPECT_FALSE(reported.refusal.has_value()) << c.name << ": " << *reported.refusal;
         expectWithinCaps(reported, c.name);
     }
 }

@@ -167,30 +167,60 @@ TEST(GerberNotes, ARegionTheFileNeverClosesIsFilledAndSaid) {
                                                       "which was filled as far as it went (line 5)"}));
 }
 
-// A macro aperture of a thousand discs flashed tens of thousands of times: each
-// flash gives one item per disc, so a small file could ask for billions. The
-// file is refused once its macro flashes pass the cap, before more are made.
+// Macro flashes hold a place each and their macro's points once. A macro of
+// a thousand discs flashed ten thousand times holds little, and is imported;
+// as many definitions of it, each a shape of its own, pass the cap at the
+// flash that takes them past it, before more are made.
 TEST(GerberRefusals, MacroFlashesBeyondThePointCapAreRefused) {
-    std::string file = "%FSLAX24Y24*%\n%MOMM*%\n%AMDOTS*\n";
+    std::string macro = "%FSLAX24Y24*%\n%MOMM*%\n%AMDOTS*\n";
     for (int i = 0; i < 1000; ++i) {
-        file += "1,1,0.1," + std::to_string(i) + ",0*\n";
+        macro += "1,1,0.1," + std::to_string(i) + ",0*\n";
     }
-    file += "%\n%ADD10DOTS*%\nD10*\n";
+    macro += "%\n";
+    const auto parse = [](const std::string& name, const std::string& file, std::size_t& reported) {
+        auto parser = GerberParser::open(writeFile(name, file));
+        EXPECT_NE(parser, nullptr);
+        parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
+        parser->drawingCommandCallback = [&reported](const GerberDrawingCommand&) { ++reported; };
+        parser->parse();
+        return parser->refusal();
+    };
+
     const std::size_t flashes = GerberParser::maximumMacroFlashPoints / 1000 + 1;
+    std::string shared = macro + "%ADD10DOTS*%\nD10*\n";
     for (std::size_t i = 0; i < flashes; ++i) {
-        file += "X" + std::to_string(i) + "Y0D03*\n";
+        shared += "X" + std::to_string(i) + "Y0D03*\n";
     }
-    file += "M02*\n";
-    auto parser = GerberParser::open(writeFile("macro-flood.gbr", file));
-    ASSERT_NE(parser, nullptr);
     std::size_t reported = 0;
-    parser->lengthUnitChangedCallback = [](Zovudidova::DistanceUnit) {};
-    parser->drawingCommandCallback = [&reported](const GerberDrawingCommand&) { ++reported; };
-    parser->parse();
-    EXPECT_EQ(parser->refusal(), "the flashes of macro apertures (the first on line 1007) would place more than the " +
-                                     std::to_string(GerberParser::maximumMacroFlashPoints) +
-                                     " points one import may hold");
-    EXPECT_EQ(reported, flashes - 1);
+    EXPECT_EQ(parse("macro-shared.gbr", shared + "M02*\n", reported), std::nullopt);
+    EXPECT_EQ(reported, flashes);
+
+    // 999 definitions of a macro of twenty polygons of 500 corners, 9,990,000
+    // points, flashed once each; then the first again until the places take
+    // them past the cap.
+    std::string own = "%FSLAX24Y24*%\n%MOMM*%\n%AMGEAR*\n";
+    for (int i = 0; i < 20; ++i) {
+        own += "5,1,500,0,0,1,0*\n";
+    }
+    own += "%\n";
+    constexpr std::size_t definitions = 999;
+    for (std::size_t d = 0; d < definitions; ++d) {
+        own += "%ADD" + std::to_string(10 + d) + "GEAR*%\nD" + std::to_string(10 + d) + "*\nX0Y0D03*\n";
+    }
+    own += "D10*\n";
+    const std::size_t again = GerberParser::maximumMacroFlashPoints - definitions * (20 * 500 + 1);
+    for (std::size_t i = 0; i <= again; ++i) {
+        own += "X0Y0D03*\n";
+    }
+    reported = 0;
+    // The header, the macro and its end, then the first definition, its selection and its flash.
+    const std::size_t firstFlashLine = 3 + 20 + 1 + 3;
+    EXPECT_EQ(parse("macro-definitions.gbr", own + "M02*\n", reported),
+              "the flashes of macro apertures (the first on line " + std::to_string(firstFlashLine) +
+                  ") would place more than the " + std::to_string(GerberParser::maximumMacroFlashPoints) +
+                  " points one import may hold");
+    // The flashes up to the cap are reported; the one past it is not.
+    EXPECT_EQ(reported, definitions + again);
 }
 
 // Aperture definitions on a macro of many many-sided polygons: each definition

@@ -168,6 +168,7 @@ Coordinate DXFParser::DXFInsertion::copyOffset(std::int64_t column, std::int64_t
 
 void DXFParser::placeInsertion(const DXFInsertion& insertion, const std::function<void(DXFEntity)>& onEntity,
                                const std::function<void(DXFHatch)>& onHatch, LeftOutKinds& kinds) {
+    resolveBlock(insertion.blockName);
     const auto stored = blockLookupTable_.find(insertion.blockName);
     if (stored == blockLookupTable_.end()) {
         noteUndefinedBlock(insertion.blockName);

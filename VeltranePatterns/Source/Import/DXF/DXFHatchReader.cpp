@@ -12,6 +12,7 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFCurveEdges.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFGroupValues.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFParser.hpp"
+#include "VeltranePatterns/Source/Import/ImportBudget.hpp"
 
 namespace VeltranePatterns {
 
@@ -56,7 +57,11 @@ struct PendingPolylinePath {
             const Coordinate& to = vertices[(i + 1) % n].first;
             Coordinate previous = from;
             if (bulge != 0.0) {
-                for (const Coordinate& point : bulgeArcInnerPoints(from, to, bulge, hatchArcChordSag)) {
+                const std::vector<Coordinate> points = bulgeArcInnerPoints(from, to, bulge, hatchArcChordSag);
+                // Following a bulge draws for its chords as it goes, so
+                // that the import's budget is checked along a long path.
+                ImportBudget::drawEachFromCurrent(ImportStage::loopBuilding, points.size() + 1, 1, sizeof(DXFEntity));
+                for (const Coordinate& point : points) {
                     addEdge(previous, {point.x, point.y, from.z});
                     previous = {point.x, point.y, from.z};
                 }

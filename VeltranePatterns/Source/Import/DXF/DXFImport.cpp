@@ -72,9 +72,9 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path) 
 }
 
 std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
-                                             const ImportBudget::Allowance& allowance) {
+                                             const ImportBudget::Allowance& allowance, ImportMeter& meter) {
     // Made first: the parser and every stage after it draw on it.
-    ImportBudget budget(allowance);
+    ImportBudget budget(allowance, meter);
     const ImportBudget::Scope budgetScope(&budget);
     auto parser = DXFParser::open(path);
     if (!parser) {

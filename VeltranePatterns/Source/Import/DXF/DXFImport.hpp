@@ -15,9 +15,11 @@ namespace VeltranePatterns {
 
 // The layers and bounds that the drawing gives, or nothing when the file
 // cannot be opened. Throws ImportBudgetExhausted when reading it would take
-// more than the allowance (by default the one of the file's size).
+// more than the allowance (by default the one of the file's size), as the
+// meter measures it (by default the standard one).
 std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path);
 std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
-                                             const ImportBudget::Allowance& allowance);
+                                             const ImportBudget::Allowance& allowance,
+                                             ImportMeter& meter = ImportMeter::standard());
 
 } // namespace VeltranePatterns

@@ -24,6 +24,7 @@ void DXFImportState::file(const std::string& layerName, std::vector<PatternItemP
         }
     }
     ImportBudget::drawFromCurrent(ImportStage::items, workPerItem * items.size(), bytes);
+    ImportBudget::madeItemsOfCurrent(items.size());
     const auto [entry, isNew] = layerIndex_.try_emplace(layerName, layers_.size());
     if (isNew) {
         layers_.push_back(Layer{layerNames_.nameFor(layerName), {}});

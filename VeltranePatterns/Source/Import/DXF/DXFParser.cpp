@@ -457,12 +457,9 @@ void DXFParser::readBlocksSection() {
             }
         }
     }
-    // Every block is known now: resolve the references between them, in the
-    // order the blocks were defined.
-    for (const std::string& name : definitionOrder_) {
-        resolveBlock(name);
-    }
-    definitionOrder_.clear();
+    // A block is resolved (the blocks it places placed in it) when something
+    // first places it: a block that nothing places costs nothing and is
+    // counted against no bound.
 }
 
 // The block's entities, hatches and references are kept as read; references are
@@ -543,7 +540,6 @@ DXFParser::BlockEnd DXFParser::readBlockDefinition() {
         definition.elements = std::move(elements);
         definition.kinds = std::move(kinds);
         definition.line = blockLine;
-        definitionOrder_.push_back(*blockName);
     }
     return end;
 }
@@ -572,6 +568,10 @@ void DXFParser::resolveBlock(const std::string& name) {
     if (entry == blockDefinitions_.end() || entry->second.state != State::unresolved) {
         return;
     }
+    // The blocks are built where the reference that first places them
+    // stands: the place it had is the import's place again after them.
+    const std::optional<ImportPlace> place =
+        budget_ != nullptr ? std::optional<ImportPlace>(budget_->place()) : std::nullopt;
     stack.emplace_back(&entry->first, &entry->second);
     entry->second.state = State::resolving;
     while (!stack.empty()) {
@@ -596,6 +596,9 @@ void DXFParser::resolveBlock(const std::string& name) {
         }
         buildBlock(*stack.back().first, definition);
         stack.pop_back();
+    }
+    if (place) {
+        budget_->setPlace(*place);
     }
 }
 

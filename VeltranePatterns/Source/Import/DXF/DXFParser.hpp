@@ -270,7 +270,8 @@ private:
     void placeBudgetAt(const std::optional<std::string>& name, std::size_t line,
                               std::span<const DXFGroup> groups);
     // Resolves the block and every block it refers to, without recursion, so
-    // that a long chain of references cannot exhaust the stack.
+    // that a long chain of references cannot exhaust the stack; nothing when
+    // it is resolved already or unknown.
     void resolveBlock(const std::string& name);
     // Builds the resolved block of a definition whose references are resolved.
     void buildBlock(const std::string& name, BlockDefinition& definition);
@@ -299,8 +300,6 @@ private:
     ImportBudget::Account parseWork_;
     std::unordered_map<std::string, BlockDefinition> blockDefinitions_;
     DXFNames blockNames_{"block"};
-    // Names of the blocks defined in the current BLOCKS section, in file order.
-    std::vector<std::string> definitionOrder_;
     std::unordered_map<std::string, DXFBlock> blockLookupTable_;
     // What each resolved block leaves out, its references' blocks included.
     std::unordered_map<std::string, LeftOutKinds> blockKinds_;

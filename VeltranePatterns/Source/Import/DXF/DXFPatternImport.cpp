@@ -16,8 +16,9 @@ ImportedPattern importDXFFile(const std::filesystem::path& path) {
     return importDXFFile(path, ImportBudget::allowanceForFileAt(path));
 }
 
-ImportedPattern importDXFFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance) {
-    auto state = readDXFDrawing(path, allowance);
+ImportedPattern importDXFFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance,
+                              ImportMeter& meter) {
+    auto state = readDXFDrawing(path, allowance, meter);
     if (!state) {
         return {};
     }

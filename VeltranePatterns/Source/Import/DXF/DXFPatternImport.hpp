@@ -23,8 +23,10 @@ namespace VeltranePatterns {
 std::shared_ptr<Pattern> patternFromDXFFile(const std::filesystem::path& path);
 // The same, with what was left out or could not be read, for the operator.
 // Both throw ImportBudgetExhausted when reading the file would take more than
-// the allowance (by default the one of the file's size).
+// the allowance (by default the one of the file's size), as the meter
+// measures it (by default the standard one).
 ImportedPattern importDXFFile(const std::filesystem::path& path);
-ImportedPattern importDXFFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance);
+ImportedPattern importDXFFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance,
+                              ImportMeter& meter = ImportMeter::standard());
 
 } // namespace VeltranePatterns

@@ -37,10 +37,11 @@ ImportedPattern importGerberFile(const std::filesystem::path& path) {
     return importGerberFile(path, ImportBudget::allowanceForFileAt(path));
 }
 
-ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance) {
+ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance,
+                                 ImportMeter& meter) {
     // Made first: the parser and the builder, whose region fills draw on it
     // to the end, are made after it and so end before it.
-    ImportBudget budget(allowance);
+    ImportBudget budget(allowance, meter);
     const ImportBudget::Scope budgetScope(&budget);
     auto parser = GerberParser::open(path);
     if (!parser) {

@@ -27,8 +27,10 @@ std::shared_ptr<Pattern> patternFromGerberFile(const std::filesystem::path& path
 // The same, with what was left out or could not be read, for the operator.
 // Nothing is written to standard output or standard error. Throws
 // ImportBudgetExhausted when reading the file would take more than the
-// allowance (by default the one of the file's size).
+// allowance (by default the one of the file's size), as the meter measures
+// it (by default the standard one).
 ImportedPattern importGerberFile(const std::filesystem::path& path);
-ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance);
+ImportedPattern importGerberFile(const std::filesystem::path& path, const ImportBudget::Allowance& allowance,
+                                 ImportMeter& meter = ImportMeter::standard());
 
 } // namespace VeltranePatterns

@@ -223,7 +223,6 @@ void GerberParser::parse() {
             // its commands make.
             constexpr std::uint64_t workPerLine = 6;
             constexpr std::size_t bytesPerUnit = 8;
-            budget->setLine(lineNumber_);
             parseWork.draw(ImportStage::parsing, workPerLine + line->size() / bytesPerUnit, 0);
         }
         readLine(*line);
@@ -1097,7 +1096,11 @@ bool GerberParser::chargeCopies(const GerberDrawingCommand& command, std::size_t
     if (macroFlashPoints_ == 0) {
         firstMacroFlashLine_ = lineNumber_;
     }
-    macroFlashPoints_ = saturatingSum(macroFlashPoints_, saturatingProduct(macro.pointCount(), copies));
+    // What is held: each flash's place, and the points of each macro's
+    // shapes once, however many flashes share them.
+    const bool newShapes = flashedMacroShapes_.insert(&macro).second;
+    macroFlashPoints_ =
+        saturatingSum(macroFlashPoints_, saturatingSum(copies, newShapes ? macro.pointCount() : 0));
     // Placing a flash looks at each of its macro's points, about 10 ns each,
     // and holds a place in the list of items.
     constexpr std::uint64_t bytesPerFlash = 64;
@@ -1114,7 +1117,8 @@ bool GerberParser::chargeCopies(const GerberDrawingCommand& command, std::size_t
     for (const auto& outline : macro.outlines) {
         largeOutlinePoints += outline.size() > maximumRegionPieceVertices ? outline.size() : 0;
     }
-    return largeOutlinePoints == 0 || chargeRegionPoints(saturatingProduct(largeOutlinePoints, copies));
+    // Its pieces are cut once and shared by the flashes.
+    return !newShapes || largeOutlinePoints == 0 || chargeRegionPoints(largeOutlinePoints);
 }
 
 bool GerberParser::chargeRegionPoints(std::size_t points) {

@@ -60,15 +60,12 @@ public:
     // GerberDrawingCommand::itemCountBound). A file asking for more is refused
     // before anything is repeated.
     static constexpr std::size_t maximumRepeatedItems = 1'000'000;
-    // Points that flashes of macro apertures may place in one parse (a disc
-    // counting as one, every flash counted): a macro of many primitives
-    // flashed many times multiplies them, and so does a step and repeat of a
-    // macro flash (every copy counted). Each point costs some 95 bytes once
-    // made into items (a disc fill and its place in the list), so the cap keeps
-    // an import within 1 GB. A file
-    // asking for more is refused at the flash that passes the cap; the import
-    // makes the items of macro flashes only once the whole file is read, so a
-    // refused file has made none.
+    // Points that flashes of macro apertures may hold in one parse: the
+    // points of each flashed macro's shapes (a disc counting as one) once,
+    // however many flashes share them, and one for each flash's place (every
+    // copy of a step and repeat counted). A file asking for more is refused
+    // at the flash that passes the cap; the import makes the items of macro
+    // flashes only once the whole file is read, so a refused file has made none.
     static constexpr std::size_t maximumMacroFlashPoints = 10'000'000;
     // Points (a disc counting as one) that the evaluated macros of aperture
     // definitions may hold in one parse: every definition evaluates its macro
@@ -254,6 +251,8 @@ private:
     // Points of the macro flashes reported outside step and repeat, and the
     // line of the first such flash.
     std::size_t macroFlashPoints_ = 0;
+    // The macro shapes flashed so far, their points counted.
+    std::unordered_set<const GerberApertureTemplate::MacroShapes*> flashedMacroShapes_;
     // Points held by the evaluated macros of aperture definitions.
     std::size_t macroPoints_ = 0;
     std::size_t firstMacroFlashLine_ = 0;

@@ -274,6 +274,7 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
                                   : command.asRegion() != nullptr ? ImportStage::gerberRegions
                                                                   : ImportStage::items,
                                   workPerCommand, bytesPerCommand);
+    ImportBudget::madeItemsOfCurrent(1);
     command.mirrorInY();
     // A shape beyond the range of numbers can be neither measured nor printed:
     // it gives no item rather than one without a place.
@@ -537,6 +538,7 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
                             include(*box.box);
                         }
                         lineRunCopies_.push_back({place, run->shape});
+                        ImportBudget::madeItemsOfCurrent(1);
                         deferred_.push_back({items_.size(), DeferredKind::lineRunCopy});
                         k += run->count;
                         ++run;
@@ -626,12 +628,18 @@ void GerberPatternBuilder::finish() {
     std::vector<std::uint32_t> apertureShapesInList(apertureShapes_.size(), noShape);
     std::size_t nextLineRunCopy = 0;
     std::vector<std::uint32_t> lineRunShapesInList(lineRunShapes_.size(), noShape);
+    // Placing a command here draws too, so that what finishing spends is
+    // checked as it goes: a macro flash looks at each of its shapes' points.
+    ImportBudget::Account finishing;
     for (const Deferred& command : deferred_) {
         appendMade(command.place);
         if (command.kind == DeferredKind::macroFlash) {
-            appendMacroFlash(list, macroFlashes_[nextFlash++], scratch);
+            const MacroFlash& flash = macroFlashes_[nextFlash++];
+            finishing.draw(ImportStage::gerberMacros, 1 + flash.shapes->pointCount(), 0);
+            appendMacroFlash(list, flash, scratch);
             continue;
         }
+        finishing.draw(ImportStage::items, 1, 0);
         if (command.kind == DeferredKind::apertureFlash) {
             appendApertureFlash(list, apertureFlashes_[nextApertureFlash++], apertureShapesInList);
             continue;
