@@ -1,10 +1,12 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberPatternBuilder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "VeltranePatterns/Source/Import/ImportBudget.hpp"
@@ -458,39 +460,115 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
 
 namespace {
 
-// A run of lines among a repeated block's commands and the number of its shape.
-struct LineRun {
+// The mirrored arc's ends from its centre: its radius, angles and sweep are
+// worked out from these alone.
+using ArcSpokes = std::array<double, 4>;
+ArcSpokes arcSpokes(const GerberDrawingCommand::Arc& mirrored) {
+    return {mirrored.from.x - mirrored.center.x, mirrored.from.y - mirrored.center.y,
+            mirrored.to.x - mirrored.center.x, mirrored.to.y - mirrored.center.y};
+}
+
+// A run of strokes (lines and arcs) among a repeated block's commands, the
+// number of its shape and, for each arc, its part's spokes and the box of
+// its curve about a centre at zero.
+struct StrokeRun {
     std::size_t first;
     std::size_t count;
     std::uint32_t shape;
+    std::vector<ArcSpokes> arcSpokes;
+    std::vector<Limits> arcBoxes;
 };
+
+bool isStroke(const GerberDrawingCommand& command) {
+    return command.asLine() != nullptr || command.asArc() != nullptr;
+}
 
 bool sameBits(const Coordinate& a, const Coordinate& b) {
     return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
            std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
 }
 
-// Whether each line of the run, its command moved by the offset and
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+Coordinate movedAndMirrored(const Coordinate& point, const Coordinate& offset) {
+    Coordinate moved = point + offset;
+    moved.y = -moved.y;
+    return moved;
+}
+
+// The box of an arc's curve, its centre moved from zero to the centre given:
+// the box measured about zero moved with it. Adding the centre keeps the
+// order of numbers, so each bound is the one measured at the centre but for
+// the sign of a zero; nullopt where a bound is zero or not a number, and
+// the box must be measured there.
+std::optional<Limits> arcBoxAt(const Limits& aboutZero, const Coordinate& center) {
+    const Limits box{center.x + aboutZero.minX,
+                     center.x + aboutZero.maxX,
+                     center.y + aboutZero.minY,
+                     center.y + aboutZero.maxY,
+                     center.z,
+                     center.z};
+    for (const double bound : {box.minX, box.maxX, box.minY, box.maxY}) {
+        if (bound == 0.0 || !std::isfinite(bound)) {
+            return std::nullopt;
+        }
+    }
+    return box;
+}
+
+// Whether each stroke of the run, its command moved by the offset and
 // mirrored, is its part moved to the place, bit for bit, and lies within the
-// range of numbers. The sums are the same but for the sign of a zero: x + y
-// and -x + -y differ in it where x is -y.
-bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const LineRun& run,
-                     const SharedShape& shape, const Coordinate& offset, const Coordinate& place) {
-    const auto movedAndMirrored = [&offset](const Coordinate& point) {
-        Coordinate moved = point + offset;
-        moved.y = -moved.y;
-        return moved;
-    };
+// range of numbers; the box each stroke's command would widen the layer's
+// box by is put in boxes. The sums are the same but for the sign of a zero:
+// x + y and -x + -y differ in it where x is -y. An arc is its part moved
+// where its centre is and its ends lie at the same steps from it.
+bool strokeRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const StrokeRun& run,
+                       const SharedShape& shape, const Coordinate& offset, const Coordinate& place,
+                       std::vector<Limits>& boxes) {
+    boxes.clear();
+    std::size_t arcs = 0;
     for (std::size_t k = 0; k < run.count; ++k) {
-        const auto& line = *commands[run.first + k].asLine();
-        const Coordinate from = movedAndMirrored(line.from);
-        const Coordinate to = movedAndMirrored(line.to);
-        const auto& part = static_cast<const Line&>(*shape.part(k));
-        if (!isFinite(from) || !isFinite(to) ||
-            !sameBits(from, SharedShape::moved(part.startingPoint(), place)) ||
-            !sameBits(to, SharedShape::moved(part.endingPoint(), place))) {
+        const GerberDrawingCommand& command = commands[run.first + k];
+        if (const auto* line = command.asLine()) {
+            const Coordinate from = movedAndMirrored(line->from, offset);
+            const Coordinate to = movedAndMirrored(line->to, offset);
+            const auto& part = static_cast<const Line&>(*shape.part(k));
+            if (!isFinite(from) || !isFinite(to) ||
+                !sameBits(from, SharedShape::moved(part.startingPoint(), place)) ||
+                !sameBits(to, SharedShape::moved(part.endingPoint(), place))) {
+                return false;
+            }
+            boxes.push_back(shape.partLimitsAt(k, place));
+            continue;
+        }
+        const auto& arc = *command.asArc();
+        GerberDrawingCommand::Arc copy = arc;
+        copy.from = movedAndMirrored(arc.from, offset);
+        copy.to = movedAndMirrored(arc.to, offset);
+        copy.center = movedAndMirrored(arc.center, offset);
+        const auto& part = static_cast<const Arc&>(*shape.part(k));
+        if (!isFinite(copy.from) || !isFinite(copy.to) || !isFinite(copy.center) ||
+            !sameBits(copy.center, SharedShape::moved(part.centerPoint(), place)) ||
+            !hasFiniteBounds(shape.partLimitsAt(k, place))) {
             return false;
         }
+        const ArcSpokes spokes = arcSpokes(copy);
+        const ArcSpokes& partSpokes = run.arcSpokes[arcs];
+        for (std::size_t s = 0; s < spokes.size(); ++s) {
+            if (!sameBits(spokes[s], partSpokes[s])) {
+                return false;
+            }
+        }
+        std::optional<Limits> box = arcBoxAt(run.arcBoxes[arcs++], copy.center);
+        if (!box) {
+            box = GerberDrawingCommand(copy).limits();
+            if (!hasFiniteBounds(*box)) {
+                return false;
+            }
+        }
+        boxes.push_back(*box);
     }
     return true;
 }
@@ -498,29 +576,44 @@ bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const Li
 } // namespace
 
 void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
-    // The runs of lines, each a shape of its lines mirrored about the origin.
-    std::vector<LineRun> runs;
+    // The runs of strokes, each a shape of its strokes mirrored about the
+    // origin: an arc's part is the item its command makes there.
+    std::vector<StrokeRun> runs;
     for (std::size_t k = 0; k < block.commands.size(); ++k) {
-        if (block.commands[k].asLine() == nullptr) {
+        if (!isStroke(block.commands[k])) {
             continue;
         }
         if (!runs.empty() && runs.back().first + runs.back().count == k) {
             ++runs.back().count;
         } else {
-            runs.push_back({k, 1, 0});
+            runs.push_back({k, 1, 0, {}, {}});
         }
     }
-    for (LineRun& run : runs) {
-        std::vector<PatternItemPtr> lines;
-        lines.reserve(run.count);
+    for (StrokeRun& run : runs) {
+        std::vector<PatternItemPtr> strokes;
+        strokes.reserve(run.count);
         for (std::size_t k = 0; k < run.count; ++k) {
-            const auto& line = *block.commands[run.first + k].asLine();
-            lines.push_back(std::make_shared<const Line>(Coordinate{line.from.x, -line.from.y, line.from.z},
-                                                         Coordinate{line.to.x, -line.to.y, line.to.z}));
+            const GerberDrawingCommand& command = block.commands[run.first + k];
+            if (const auto* line = command.asLine()) {
+                strokes.push_back(
+                    std::make_shared<const Line>(Coordinate{line->from.x, -line->from.y, line->from.z},
+                                                 Coordinate{line->to.x, -line->to.y, line->to.z}));
+                continue;
+            }
+            const GerberDrawingCommand mirrored = command.mirroredInY();
+            strokes.push_back(itemFromArc(blocks_, *mirrored.asArc()));
+            run.arcSpokes.push_back(arcSpokes(*mirrored.asArc()));
+            GerberDrawingCommand::Arc centered = *mirrored.asArc();
+            const ArcSpokes& spokes = run.arcSpokes.back();
+            centered.from = {spokes[0], spokes[1], centered.from.z};
+            centered.to = {spokes[2], spokes[3], centered.to.z};
+            centered.center = {0.0, 0.0, centered.center.z};
+            run.arcBoxes.push_back(GerberDrawingCommand(std::move(centered)).limits());
         }
         run.shape = static_cast<std::uint32_t>(lineRunShapes_.size());
-        lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(lines)));
+        lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(strokes)));
     }
+    std::vector<Limits> boxes;
     for (std::int64_t row = 0; row < block.rows; ++row) {
         for (std::int64_t column = 0; column < block.columns; ++column) {
             const Coordinate offset = block.offset(column, row);
@@ -529,12 +622,10 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
             for (std::size_t k = 0; k < block.commands.size();) {
                 if (run != runs.end() && run->first == k) {
                     const SharedShape& shape = *lineRunShapes_[run->shape];
-                    if (lineRunStandsAt(block.commands, *run, shape, offset, place)) {
-                        // Each line's box as its command's own would widen the box.
-                        for (std::size_t part = 0; part < run->count; ++part) {
-                            ItemsBox box;
-                            addBox(box, shape.partLimitsAt(part, place));
-                            include(*box.box);
+                    if (strokeRunStandsAt(block.commands, *run, shape, offset, place, boxes)) {
+                        // Each stroke's box as its command's own would widen the box.
+                        for (const Limits& box : boxes) {
+                            include(box);
                         }
                         lineRunCopies_.push_back({place, run->shape});
                         deferred_.push_back({items_.size(), DeferredKind::lineRunCopy});

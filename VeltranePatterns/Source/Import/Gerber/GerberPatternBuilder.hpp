@@ -127,8 +127,8 @@ class GerberPatternBuilder {
         Coordinate location;
         std::uint32_t shape;
     };
-    // A copy of a run of lines of a repeated block: the run's shape placed
-    // at the copy's offset, mirrored.
+    // A copy of a run of strokes (lines and arcs) of a repeated block: the
+    // run's shape placed at the copy's offset, mirrored.
     struct LineRunCopy {
         Coordinate place;
         std::uint32_t shape;
@@ -136,7 +136,7 @@ class GerberPatternBuilder {
     // A command whose items finish() makes or collects: how many items came
     // before it, and whether it is a region (the next of the fills), a macro
     // flash (the next of the macro flashes), another flash (the next of
-    // those) or a copy of a repeated run of lines (the next of those).
+    // those) or a copy of a repeated run of strokes (the next of those).
     enum class DeferredKind : std::uint8_t { region, macroFlash, apertureFlash, lineRunCopy };
     struct Deferred {
         std::size_t place;
@@ -184,7 +184,7 @@ class GerberPatternBuilder {
         }
     };
     std::unordered_map<ApertureName, std::uint32_t, ApertureNameHash> apertureShapeNumbers_;
-    // The shapes of the runs of lines of repeated blocks, and their copies.
+    // The shapes of the runs of strokes of repeated blocks, and their copies.
     std::vector<SharedShapePtr> lineRunShapes_;
     std::vector<LineRunCopy> lineRunCopies_;
     PatternItemList list_;
