@@ -458,29 +458,26 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     list.appendPlacement(shapeIndex, location);
 }
 
-namespace {
-
 // The mirrored arc's ends from its centre: its radius, angles and sweep are
 // worked out from these alone.
 using ArcSpokes = std::array<double, 4>;
+
+// An arc of a repeated block as one shape of one part, for the copies where
+// its ends lie at these steps from its centre: a copy's ends and centre,
+// each moved by the copy's offset and rounded, lie at steps that differ from
+// the arc's own in their last bits, the same few ways over and over. The box
+// of its curve is measured about a centre at zero.
+struct GerberArcVariant {
+    ArcSpokes spokes;
+    std::uint32_t shape;
+    Limits boxAboutZero;
+};
+
+namespace {
+
 ArcSpokes arcSpokes(const GerberDrawingCommand::Arc& mirrored) {
     return {mirrored.from.x - mirrored.center.x, mirrored.from.y - mirrored.center.y,
             mirrored.to.x - mirrored.center.x, mirrored.to.y - mirrored.center.y};
-}
-
-// A run of strokes (lines and arcs) among a repeated block's commands, the
-// number of its shape and, for each arc, its part's spokes and the box of
-// its curve about a centre at zero.
-struct StrokeRun {
-    std::size_t first;
-    std::size_t count;
-    std::uint32_t shape;
-    std::vector<ArcSpokes> arcSpokes;
-    std::vector<Limits> arcBoxes;
-};
-
-bool isStroke(const GerberDrawingCommand& command) {
-    return command.asLine() != nullptr || command.asArc() != nullptr;
 }
 
 bool sameBits(const Coordinate& a, const Coordinate& b) {
@@ -488,9 +485,23 @@ bool sameBits(const Coordinate& a, const Coordinate& b) {
            std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
 }
 
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+bool sameBits(const ArcSpokes& a, const ArcSpokes& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
 }
+
+// The ways of one arc are few; an arc whose copies differ more is made copy
+// by copy past these.
+constexpr std::size_t mostGerberArcVariants = 16;
+
+// A run of lines among a repeated block's commands and the number of its
+// shape, or one arc and its shapes.
+struct StrokeRun {
+    std::size_t first;
+    std::size_t count;
+    std::uint32_t shape;
+    bool arc;
+    std::vector<GerberArcVariant> variants;
+};
 
 Coordinate movedAndMirrored(const Coordinate& point, const Coordinate& offset) {
     Coordinate moved = point + offset;
@@ -518,114 +529,136 @@ std::optional<Limits> arcBoxAt(const Limits& aboutZero, const Coordinate& center
     return box;
 }
 
-// Whether each stroke of the run, its command moved by the offset and
+// Whether each line of the run, its command moved by the offset and
 // mirrored, is its part moved to the place, bit for bit, and lies within the
-// range of numbers; the box each stroke's command would widen the layer's
-// box by is put in boxes. The sums are the same but for the sign of a zero:
-// x + y and -x + -y differ in it where x is -y. An arc is its part moved
-// where its centre is and its ends lie at the same steps from it.
-bool strokeRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const StrokeRun& run,
-                       const SharedShape& shape, const Coordinate& offset, const Coordinate& place,
-                       std::vector<Limits>& boxes) {
-    boxes.clear();
-    std::size_t arcs = 0;
+// range of numbers. The sums are the same but for the sign of a zero: x + y
+// and -x + -y differ in it where x is -y.
+bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const StrokeRun& run,
+                     const SharedShape& shape, const Coordinate& offset, const Coordinate& place) {
     for (std::size_t k = 0; k < run.count; ++k) {
-        const GerberDrawingCommand& command = commands[run.first + k];
-        if (const auto* line = command.asLine()) {
-            const Coordinate from = movedAndMirrored(line->from, offset);
-            const Coordinate to = movedAndMirrored(line->to, offset);
-            const auto& part = static_cast<const Line&>(*shape.part(k));
-            if (!isFinite(from) || !isFinite(to) ||
-                !sameBits(from, SharedShape::moved(part.startingPoint(), place)) ||
-                !sameBits(to, SharedShape::moved(part.endingPoint(), place))) {
-                return false;
-            }
-            boxes.push_back(shape.partLimitsAt(k, place));
-            continue;
-        }
-        const auto& arc = *command.asArc();
-        GerberDrawingCommand::Arc copy = arc;
-        copy.from = movedAndMirrored(arc.from, offset);
-        copy.to = movedAndMirrored(arc.to, offset);
-        copy.center = movedAndMirrored(arc.center, offset);
-        const auto& part = static_cast<const Arc&>(*shape.part(k));
-        if (!isFinite(copy.from) || !isFinite(copy.to) || !isFinite(copy.center) ||
-            !sameBits(copy.center, SharedShape::moved(part.centerPoint(), place)) ||
-            !hasFiniteBounds(shape.partLimitsAt(k, place))) {
+        const auto& line = *commands[run.first + k].asLine();
+        const Coordinate from = movedAndMirrored(line.from, offset);
+        const Coordinate to = movedAndMirrored(line.to, offset);
+        const auto& part = static_cast<const Line&>(*shape.part(k));
+        if (!isFinite(from) || !isFinite(to) ||
+            !sameBits(from, SharedShape::moved(part.startingPoint(), place)) ||
+            !sameBits(to, SharedShape::moved(part.endingPoint(), place))) {
             return false;
         }
-        const ArcSpokes spokes = arcSpokes(copy);
-        const ArcSpokes& partSpokes = run.arcSpokes[arcs];
-        for (std::size_t s = 0; s < spokes.size(); ++s) {
-            if (!sameBits(spokes[s], partSpokes[s])) {
-                return false;
-            }
-        }
-        std::optional<Limits> box = arcBoxAt(run.arcBoxes[arcs++], copy.center);
-        if (!box) {
-            box = GerberDrawingCommand(copy).limits();
-            if (!hasFiniteBounds(*box)) {
-                return false;
-            }
-        }
-        boxes.push_back(*box);
     }
     return true;
 }
 
 } // namespace
 
+std::optional<GerberPatternBuilder::PlacedArc>
+GerberPatternBuilder::placedArcCopy(const GerberDrawingCommand::Arc& arc,
+                                    std::vector<GerberArcVariant>& variants, const Coordinate& offset,
+                                    const Coordinate& place) {
+    GerberDrawingCommand::Arc copy = arc;
+    copy.from = movedAndMirrored(arc.from, offset);
+    copy.to = movedAndMirrored(arc.to, offset);
+    copy.center = movedAndMirrored(arc.center, offset);
+    copy.clockwise = !arc.clockwise;
+    if (!isFinite(copy.from) || !isFinite(copy.to) || !isFinite(copy.center)) {
+        return std::nullopt;
+    }
+    const ArcSpokes spokes = arcSpokes(copy);
+    auto variant = std::find_if(variants.begin(), variants.end(), [&spokes](const GerberArcVariant& known) {
+        return sameBits(known.spokes, spokes);
+    });
+    if (variant == variants.end()) {
+        if (variants.size() == mostGerberArcVariants) {
+            return std::nullopt;
+        }
+        // The part: the item the copy makes, its centre the arc's own
+        // mirrored, as every copy's centre is that plus the place.
+        const PatternItemPtr made = itemFromArc(blocks_, copy);
+        const auto& madeArc = static_cast<const Arc&>(*made);
+        const Coordinate center{arc.center.x, -arc.center.y, arc.center.z};
+        std::vector<PatternItemPtr> part{std::make_shared<const Arc>(
+            center, madeArc.startAngle(), madeArc.endAngle(), madeArc.radius(), madeArc.direction())};
+        GerberDrawingCommand::Arc centered = copy;
+        centered.from = {spokes[0], spokes[1], copy.from.z};
+        centered.to = {spokes[2], spokes[3], copy.to.z};
+        centered.center = {0.0, 0.0, copy.center.z};
+        variants.push_back({spokes, static_cast<std::uint32_t>(lineRunShapes_.size()),
+                            GerberDrawingCommand(std::move(centered)).limits()});
+        lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(part)));
+        variant = std::prev(variants.end());
+    }
+    const SharedShape& shape = *lineRunShapes_[variant->shape];
+    const auto& part = static_cast<const Arc&>(*shape.part(0));
+    if (!sameBits(copy.center, SharedShape::moved(part.centerPoint(), place)) ||
+        !hasFiniteBounds(shape.partLimitsAt(0, place))) {
+        return std::nullopt;
+    }
+    std::optional<Limits> box = arcBoxAt(variant->boxAboutZero, copy.center);
+    if (!box) {
+        box = GerberDrawingCommand(copy).limits();
+        if (!hasFiniteBounds(*box)) {
+            return std::nullopt;
+        }
+    }
+    return PlacedArc{variant->shape, *box};
+}
+
 void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
-    // The runs of strokes, each a shape of its strokes mirrored about the
-    // origin: an arc's part is the item its command makes there.
+    // The runs of lines, each a shape of its lines mirrored about the origin,
+    // and each arc on its own, its shapes made as its copies need them.
     std::vector<StrokeRun> runs;
     for (std::size_t k = 0; k < block.commands.size(); ++k) {
-        if (!isStroke(block.commands[k])) {
+        if (block.commands[k].asArc() != nullptr) {
+            runs.push_back({k, 1, 0, true, {}});
             continue;
         }
-        if (!runs.empty() && runs.back().first + runs.back().count == k) {
+        if (block.commands[k].asLine() == nullptr) {
+            continue;
+        }
+        if (!runs.empty() && !runs.back().arc && runs.back().first + runs.back().count == k) {
             ++runs.back().count;
         } else {
-            runs.push_back({k, 1, 0, {}, {}});
+            runs.push_back({k, 1, 0, false, {}});
         }
     }
     for (StrokeRun& run : runs) {
-        std::vector<PatternItemPtr> strokes;
-        strokes.reserve(run.count);
+        if (run.arc) {
+            continue;
+        }
+        std::vector<PatternItemPtr> lines;
+        lines.reserve(run.count);
         for (std::size_t k = 0; k < run.count; ++k) {
-            const GerberDrawingCommand& command = block.commands[run.first + k];
-            if (const auto* line = command.asLine()) {
-                strokes.push_back(
-                    std::make_shared<const Line>(Coordinate{line->from.x, -line->from.y, line->from.z},
-                                                 Coordinate{line->to.x, -line->to.y, line->to.z}));
-                continue;
-            }
-            const GerberDrawingCommand mirrored = command.mirroredInY();
-            strokes.push_back(itemFromArc(blocks_, *mirrored.asArc()));
-            run.arcSpokes.push_back(arcSpokes(*mirrored.asArc()));
-            GerberDrawingCommand::Arc centered = *mirrored.asArc();
-            const ArcSpokes& spokes = run.arcSpokes.back();
-            centered.from = {spokes[0], spokes[1], centered.from.z};
-            centered.to = {spokes[2], spokes[3], centered.to.z};
-            centered.center = {0.0, 0.0, centered.center.z};
-            run.arcBoxes.push_back(GerberDrawingCommand(std::move(centered)).limits());
+            const auto& line = *block.commands[run.first + k].asLine();
+            lines.push_back(std::make_shared<const Line>(Coordinate{line.from.x, -line.from.y, line.from.z},
+                                                         Coordinate{line.to.x, -line.to.y, line.to.z}));
         }
         run.shape = static_cast<std::uint32_t>(lineRunShapes_.size());
-        lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(strokes)));
+        lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(lines)));
     }
-    std::vector<Limits> boxes;
     for (std::int64_t row = 0; row < block.rows; ++row) {
         for (std::int64_t column = 0; column < block.columns; ++column) {
             const Coordinate offset = block.offset(column, row);
             const Coordinate place{offset.x, -offset.y, offset.z};
             auto run = runs.begin();
             for (std::size_t k = 0; k < block.commands.size();) {
-                if (run != runs.end() && run->first == k) {
+                if (run != runs.end() && run->first == k && run->arc) {
+                    const auto placed =
+                        placedArcCopy(*block.commands[k].asArc(), run->variants, offset, place);
+                    ++run;
+                    if (placed) {
+                        // The box of the curve, as the command's own would widen the box.
+                        include(placed->box);
+                        lineRunCopies_.push_back({place, placed->shape});
+                        deferred_.push_back({items_.size(), DeferredKind::lineRunCopy});
+                        ++k;
+                        continue;
+                    }
+                } else if (run != runs.end() && run->first == k) {
                     const SharedShape& shape = *lineRunShapes_[run->shape];
-                    if (strokeRunStandsAt(block.commands, *run, shape, offset, place, boxes)) {
-                        // Each stroke's box as its command's own would widen the box.
-                        for (const Limits& box : boxes) {
-                            include(box);
+                    if (lineRunStandsAt(block.commands, *run, shape, offset, place)) {
+                        // Each line's box as its command's own would widen the box.
+                        for (std::size_t part = 0; part < run->count; ++part) {
+                            include(shape.partLimitsAt(part, place));
                         }
                         lineRunCopies_.push_back({place, run->shape});
                         deferred_.push_back({items_.size(), DeferredKind::lineRunCopy});

@@ -32,6 +32,9 @@
 
 namespace VeltranePatterns {
 
+// One way the copies of a repeated block's arc are made (the builder's own).
+struct GerberArcVariant;
+
 // The shapes of the commands that gave no item, for the import's notes.
 struct GerberUnprintedShapes {
     // Regions whose outlines enclose an area that could not be filled.
@@ -144,6 +147,17 @@ class GerberPatternBuilder {
     };
 
     void include(const Limits& box);
+    // A copy of an arc of a repeated block placed as one of the arc's shapes
+    // (made the first time a copy needs it): the shape and the box of the
+    // copy's curve; nullopt where the copy's arc must be made as its command
+    // makes it.
+    struct PlacedArc {
+        std::uint32_t shape;
+        Limits box;
+    };
+    std::optional<PlacedArc> placedArcCopy(const GerberDrawingCommand::Arc& arc,
+                                           std::vector<GerberArcVariant>& variants, const Coordinate& offset,
+                                           const Coordinate& place);
     // Appends a macro flash to the list: its macro's shape placed at it, or
     // its items made where a part does not stand there.
     void appendMacroFlash(PatternItemList::Builder& list, const MacroFlash& flash,
