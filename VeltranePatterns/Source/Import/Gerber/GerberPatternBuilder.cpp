@@ -491,7 +491,7 @@ bool sameBits(const ArcSpokes& a, const ArcSpokes& b) {
 
 // The ways of one arc are few; an arc whose copies differ more is made copy
 // by copy past these.
-constexpr std::size_t mostGerberArcVariants = 16;
+constexpr std::size_t mostGerberArcVariants = 256;
 
 // A run of lines among a repeated block's commands and the number of its
 // shape, or one arc and its shapes.
