@@ -10,9 +10,10 @@
 //   FreshImportBench --write-files=DIR [--kinds=KIND,...]
 //
 // The kinds: flashes, macropads, pads20k, pads100k, board100k, pour, zones,
-// arcs, steprepeat, regions, padregions, strokes, rotated, rotatedmacros,
-// circles, dxf; without --kinds, all but the layers of one shape each (arcs
-// to circles).
+// arcs, steprepeat, steprepeatarcs, regions, padregions, strokes, rotated,
+// rotatedmacros, circles, dxf, and layers of one shape each at three sizes
+// (sizedKinds(): "strokes-30k", "pours-1m", ...); without --kinds, all but
+// the layers of one shape each (arcs on).
 //
 // The second form only writes the files into DIR and keeps them, for a
 // profiler to run DotfieldImportOnce or the peer on.
@@ -28,6 +29,7 @@
 // folder and removed at the end.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -65,8 +68,40 @@ struct Kind {
     bool byDefault = true;
 };
 
+// The layers of one shape each at the sizes the growth is measured at,
+// named with the size: "strokes-30k", "strokes-300k", "strokes-1m". Objects
+// for most; vertices for the pours and the one region; for the board, about
+// as many pads, tracks and vias in all; for the macro pads, rounded-rectangle
+// pads.
+std::vector<Kind> sizedKinds() {
+    using GeneratorOfSize = std::function<std::string(std::int64_t)>;
+    namespace Layers = GerberBenchmarks::ShapeLayers;
+    const std::vector<std::pair<std::string, GeneratorOfSize>> shapes{
+        {"arcs", Layers::arcTracksText},
+        {"steprepeat", Layers::stepAndRepeatText},
+        {"steprepeatarcs", Layers::stepAndRepeatArcsText},
+        {"strokes", Layers::strokesText},
+        {"circles", Layers::circlesText},
+        {"rotated", Layers::rotatedPadsText},
+        {"pours", Layers::overlappingPoursText},
+        {"region", Layers::oneRegionText},
+        {"board", [](std::int64_t n) { return GerberBenchmarks::PadLayer::padLayerText(n * 20 / 41, true); }},
+        {"macropads", [](std::int64_t n) { return GerberBenchmarks::PadLayer::padLayerText(n, false); }},
+    };
+    const std::vector<std::pair<std::string, std::int64_t>> sizes{
+        {"30k", 30'000}, {"300k", 300'000}, {"1m", 1'000'000}};
+    std::vector<Kind> kinds;
+    for (const auto& [shape, generator] : shapes) {
+        for (const auto& [suffix, size] : sizes) {
+            kinds.push_back({shape + "-" + suffix, "gerber", GERBV_IMPORT_ONCE,
+                             [generator, size] { return generator(size); }, false});
+        }
+    }
+    return kinds;
+}
+
 std::vector<Kind> allKinds() {
-    return {
+    std::vector<Kind> kinds{
         {"flashes", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::Photoplot::photoplotText(200'000); }},
         {"macropads", "gerber", GERBV_IMPORT_ONCE,
@@ -100,6 +135,8 @@ std::vector<Kind> allKinds() {
          [] { return GerberBenchmarks::ShapeLayers::rotatedMacroPadsText(300'000); }, false},
         {"circles", "gerber", GERBV_IMPORT_ONCE,
          [] { return GerberBenchmarks::ShapeLayers::circlesText(300'000); }, false},
+        {"steprepeatarcs", "gerber", GERBV_IMPORT_ONCE,
+         [] { return GerberBenchmarks::ShapeLayers::stepAndRepeatArcsText(300'000); }, false},
         {"dxf", "dxf", DXFLIB_IMPORT_ONCE,
          [] {
              // A header naming the release the drawing is saved as, then the
@@ -113,6 +150,10 @@ std::vector<Kind> allKinds() {
              return header + DXFBenchmarks::drawingText(100'000);
          }},
     };
+    for (Kind& sized : sizedKinds()) {
+        kinds.push_back(std::move(sized));
+    }
+    return kinds;
 }
 
 std::vector<std::string> listOption(std::string_view text) {
@@ -240,12 +281,14 @@ int main(int argc, char** argv) {
         } else if (argument.starts_with("--write-files=")) {
             filesOnly = std::filesystem::path(argument.substr(14));
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--rounds=N] [--cores=1,2] "
-                         "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,"
-                         "arcs,steprepeat,regions,padregions,strokes,rotated,rotatedmacros,circles,dxf] "
-                         "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--rounds=N] [--cores=1,2] "
+                "[--kinds=flashes,macropads,pads20k,pads100k,board100k,pour,zones,"
+                "arcs,steprepeat,steprepeatarcs,regions,padregions,strokes,rotated,rotatedmacros,circles,dxf,"
+                "SHAPE-30k|300k|1m] "
+                "[--pages=shipped,large,small] [--file=PATH]... [--parent-holds=MB]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -297,8 +340,8 @@ int main(int argc, char** argv) {
     }
     for (const std::filesystem::path& file : givenFiles) {
         const bool dxf = file.extension() == ".dxf" || file.extension() == ".DXF";
-        compareOn(Kind{file.filename().string(), dxf ? "dxf" : "gerber", dxf ? DXFLIB_IMPORT_ONCE : GERBV_IMPORT_ONCE,
-                       nullptr},
+        compareOn(Kind{file.filename().string(), dxf ? "dxf" : "gerber",
+                       dxf ? DXFLIB_IMPORT_ONCE : GERBV_IMPORT_ONCE, nullptr},
                   file);
     }
     std::printf("load average at the end: %.2f\n", loadAverage());

@@ -1,10 +1,12 @@
 #pragma once
 // Large Gerber layers of one kind of shape each, as CAD programs write them,
 // for the opening benchmarks: arc tracks (a quarter of them whole circles), a
-// block of pads and tracks step-and-repeated, regions (small pads and pours,
-// two layers), the short strokes of line-drawn text, rotated obrounds and
-// regular polygons (two layers), and circles of many sizes. Each from one fixed seed, on a board of 300 by
-// 200 mm, coordinates in millionths of a millimetre.
+// block of pads and tracks step-and-repeated, a block of arc tracks and pads
+// step-and-repeated, regions (small pads and pours, two layers), copper
+// pours that overlap one another, one region of many points, the short
+// strokes of line-drawn text, rotated obrounds and regular polygons (two
+// layers), and circles of many sizes. Each from one fixed seed, on a board
+// of 300 by 200 mm, coordinates in millionths of a millimetre.
 
 #include <algorithm>
 #include <cmath>
@@ -323,6 +325,105 @@ inline std::string circlesText(std::int64_t count) {
     }
     Photoplot::Sequence random;
     appendFlashRuns(out, random, count);
+    return out;
+}
+
+// One block of 100 arc tracks (a quarter of them whole circles, radii 0.2 to
+// 2 mm) and 50 round pads within 10 by 10 mm, step-and-repeated on a grid to
+// the given number of objects.
+inline std::string stepAndRepeatArcsText(std::int64_t objects) {
+    std::string out = layerHeader("step and repeat of arcs");
+    out += "%ADD10C,0.6*%\n%ADD11C,0.15*%\nG75*\n";
+    // No more copies than the objects allow: a million is as many items as
+    // one import may make.
+    const std::int64_t copies = std::max<std::int64_t>(objects / 150, 1);
+    const auto columns = static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(copies) * 1.5)));
+    const std::int64_t rows = std::max<std::int64_t>(copies / columns, 1);
+    out += "%SRX" + std::to_string(columns) + "Y" + std::to_string(rows) + "I11.0J11.0*%\n";
+    Photoplot::Sequence random;
+    const auto inBlock = [&random] {
+        return BoardPoint{2.0 + static_cast<double>(random.next() % 600) * 0.01,
+                          2.0 + static_cast<double>(random.next() % 600) * 0.01};
+    };
+    selectAperture(out, 10);
+    for (int f = 0; f < 50; ++f) {
+        const BoardPoint p = inBlock();
+        appendMillimetres(out, p.x, p.y, "D03");
+    }
+    selectAperture(out, 11);
+    char block[128];
+    for (int a = 0; a < 100; ++a) {
+        const BoardPoint center = inBlock();
+        const double radius = 0.2 + static_cast<double>(random.next() % 180) * 0.01;
+        const double start = static_cast<double>(random.next() % 360) * layerPi / 180.0;
+        const double sweep =
+            a % 4 == 0 ? 0.0 : (0.5 + static_cast<double>(random.next() % 100) * 0.01) * layerPi;
+        const bool clockwise = random.next() % 2 == 0;
+        const double end = clockwise ? start - sweep : start + sweep;
+        appendMillimetres(out, center.x + radius * std::cos(start), center.y + radius * std::sin(start),
+                          "D02");
+        std::snprintf(block, sizeof block, "%sX%lldY%lldI%lldJ%lldD01*\n", clockwise ? "G02" : "G03",
+                      std::llround((center.x + radius * std::cos(end)) * 1e6),
+                      std::llround((center.y + radius * std::sin(end)) * 1e6),
+                      std::llround(-radius * std::cos(start) * 1e6),
+                      std::llround(-radius * std::sin(start) * 1e6));
+        out += block;
+    }
+    out += "%SR*%\nM02*\n";
+    return out;
+}
+
+// Copper pours that overlap one another, to the given number of vertices in
+// all: regions of 200 to 2,000 vertices, each a wavy outline 5 to 30 mm
+// across, their centres on a 100 by 60 mm part of the board, so that each
+// lies over many others.
+inline std::string overlappingPoursText(std::int64_t vertices) {
+    std::string out = layerHeader("overlapping copper pours");
+    out.reserve(static_cast<std::size_t>(vertices) * 22);
+    out += "%ADD10C,0.1*%\nD10*\nG01*\n";
+    Photoplot::Sequence random;
+    for (std::int64_t made = 0; made < vertices;) {
+        const std::int64_t corners =
+            std::min<std::int64_t>(200 + static_cast<std::int64_t>(random.next() % 1801), vertices - made);
+        if (corners < 3) {
+            break;
+        }
+        made += corners;
+        const double cx = 20.0 + static_cast<double>(random.next() % 10'000) * 0.01;
+        const double cy = 20.0 + static_cast<double>(random.next() % 6'000) * 0.01;
+        const double reach = 2.5 + static_cast<double>(random.next() % 1250) * 0.01;
+        const double waves = 3.0 + static_cast<double>(random.next() % 12);
+        out += "G36*\n";
+        for (std::int64_t k = 0; k <= corners; ++k) {
+            const double a = 2.0 * layerPi * static_cast<double>(k % corners) / static_cast<double>(corners);
+            const double r = reach * (1.0 + 0.25 * std::sin(waves * a));
+            appendMillimetres(out, cx + r * std::cos(a), cy + r * std::sin(a), k == 0 ? "D02" : "D01");
+        }
+        out += "G37*\n";
+    }
+    out += "M02*\n";
+    return out;
+}
+
+// One region of the given number of points: a pour 200 by 150 mm whose top
+// edge runs in teeth of uneven depth, the way a pour runs between many
+// tracks.
+inline std::string oneRegionText(std::int64_t points) {
+    std::string out = layerHeader("one region");
+    out.reserve(static_cast<std::size_t>(points) * 22);
+    out += "%ADD10C,0.1*%\nD10*\nG01*\nG36*\n";
+    Photoplot::Sequence random;
+    const std::int64_t teeth = std::max<std::int64_t>((points - 2) / 2, 1);
+    appendMillimetres(out, 10.0, 10.0, "D02");
+    appendMillimetres(out, 210.0, 10.0, "D01");
+    for (std::int64_t t = 0; t < teeth; ++t) {
+        const double x = 210.0 - 200.0 * static_cast<double>(t) / static_cast<double>(teeth);
+        const double depth = static_cast<double>(random.next() % 5000) * 0.01;
+        appendMillimetres(out, x, 160.0, "D01");
+        appendMillimetres(out, x - 100.0 / static_cast<double>(teeth), 160.0 - depth, "D01");
+    }
+    appendMillimetres(out, 10.0, 10.0, "D01");
+    out += "G37*\nM02*\n";
     return out;
 }
 

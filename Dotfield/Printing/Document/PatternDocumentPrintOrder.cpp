@@ -1,16 +1,17 @@
 // PatternDocument: putting the pattern in print order. A pattern of many
 // items (a copper layer of a hundred thousand pads) takes a large share of a
 // second to order; its preview is shown in the order as read at once, and the
-// order is worked out on a worker of low priority, so the preview is drawn
-// nearly as fast even on one processor. Print waits until the order is there
-// (or the order as read is chosen).
+// order is worked out on a worker beside it. The worker runs at the
+// program's own priority: on a machine whose processors other programs keep
+// busy, one of lower priority waited behind all of them, and Print came
+// many times later than the work of ordering needs. Print waits until the
+// order is there (or the order as read is chosen).
 
 #include <cstddef>
 #include <utility>
 
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/Platform/SerialQueue.hpp"
-#include "Dotfield/Platform/ThreadPriority.hpp"
 #include "Dotfield/Printing/Document/PatternDocument.hpp"
 
 namespace Dotfield {
@@ -45,7 +46,6 @@ void PatternDocument::putInPrintOrder(const std::shared_ptr<const Pattern>& patt
     showInPreview(pattern);
     if (!orderingQueue_) {
         orderingQueue_ = std::make_unique<SerialQueue>("Print order", QueueRank::printOrder);
-        orderingQueue_->async([] { runCurrentThreadAtLowPriority(); });
     }
     std::weak_ptr<PatternDocument> weak = weak_from_this();
     orderingQueue_->async([weak, pattern] {

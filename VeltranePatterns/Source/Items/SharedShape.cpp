@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Diagnostics/ProgramStop.hpp"
+#include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
@@ -40,6 +41,11 @@ std::vector<Coordinate> pointsAt(const Polygon& part, const Coordinate& place) {
 const ArcFill& asArcFill(const PatternItemPtr& part) {
     return static_cast<const ArcFill&>(*part);
 }
+// The centre of an arc fill or arc part.
+const Coordinate& centerOf(const PatternItemPtr& part) {
+    return part->kind() == PatternItemKind::arc ? static_cast<const Arc&>(*part).centerPoint()
+                                                : static_cast<const ArcFill&>(*part).centerPoint();
+}
 const Polygon& asPolygon(const PatternItemPtr& part) {
     return static_cast<const Polygon&>(*part);
 }
@@ -64,6 +70,19 @@ Line lineAt(const PatternItemPtr& part, const Coordinate& place, bool reversed) 
             line.surfaceSensing()};
 }
 
+// The arc at the place, reversed when asked, made on the stack as the line is.
+Arc arcAt(const PatternItemPtr& part, const Coordinate& place, bool reversed) {
+    const auto& arc = static_cast<const Arc&>(*part);
+    const Coordinate center = SharedShape::moved(arc.centerPoint(), place);
+    if (reversed) {
+        return {
+            center,         arc.endAngle(),     arc.startAngle(),    arc.radius(), opposite(arc.direction()),
+            arc.velocity(), arc.acceleration(), arc.surfaceSensing()};
+    }
+    return {center,          arc.startAngle(), arc.endAngle(),     arc.radius(),
+            arc.direction(), arc.velocity(),   arc.acceleration(), arc.surfaceSensing()};
+}
+
 } // namespace
 
 SharedShape::SharedShape(std::vector<PatternItemPtr> parts) : parts_(std::move(parts)) {
@@ -71,7 +90,19 @@ SharedShape::SharedShape(std::vector<PatternItemPtr> parts) : parts_(std::move(p
     for (std::size_t k = 0; k < parts_.size(); ++k) {
         const PatternItemPtr& part = parts_[k];
         if (!part || !canBePart(part->kind())) {
-            Diagnostics::stopProgram("A shared shape holds only polygons, arc fills, fills and lines");
+            Diagnostics::stopProgram("A shared shape holds only polygons, arc fills, fills, lines and arcs");
+        }
+        if (part->kind() == PatternItemKind::arc) {
+            // The products pointOnCircle adds to the centre.
+            const auto& arc = static_cast<const Arc&>(*part);
+            const auto step = [&arc](const Zovudidova::Angle& angle) {
+                return Coordinate{arc.radius() * Zovudidova::cos(angle),
+                                  arc.radius() * Zovudidova::sin(angle), 0.0};
+            };
+            const Coordinate start = step(arc.startAngle());
+            const Coordinate end = step(arc.endAngle());
+            reaches_[k] = {start, end, end, start, std::fabs(arc.radius())};
+            continue;
         }
         if (part->kind() != PatternItemKind::arcFill) {
             continue;
@@ -104,6 +135,9 @@ PatternItemPtr SharedShape::partAt(std::size_t k, const Coordinate& place, bool 
     if (part->kind() == PatternItemKind::line) {
         return std::make_shared<const Line>(lineAt(part, place, reversed));
     }
+    if (part->kind() == PatternItemKind::arc) {
+        return std::make_shared<const Arc>(arcAt(part, place, reversed));
+    }
     return std::make_shared<const ArcFill>(arcFillAt(asArcFill(part), place, reversed));
 }
 
@@ -121,9 +155,10 @@ Limits SharedShape::partLimitsAt(std::size_t k, const Coordinate& place, bool re
     if (part->kind() == PatternItemKind::line) {
         return lineAt(part, place, reversed).limits();
     }
-    // An arc fill's box is the box of its larger circle about its centre.
+    // An arc fill's box is the box of its larger circle about its centre, an
+    // arc's the box of its circle.
     (void)reversed;
-    const Coordinate c = moved(asArcFill(part).centerPoint(), place);
+    const Coordinate c = moved(centerOf(part), place);
     const double r = reaches_[k].radius;
     return {c.x - r, c.x + r, c.y - r, c.y + r, c.z, c.z};
 }
@@ -142,7 +177,7 @@ Coordinate SharedShape::partStartAt(std::size_t k, const Coordinate& place, bool
         return lineAt(part, place, reversed).startingCoordinate();
     }
     const ArcFillReach& reach = reaches_[k];
-    return stepped(moved(asArcFill(part).centerPoint(), place), reversed ? reach.reversedStart : reach.start);
+    return stepped(moved(centerOf(part), place), reversed ? reach.reversedStart : reach.start);
 }
 
 std::optional<Coordinate> SharedShape::partEndAt(std::size_t k, const Coordinate& place,
@@ -158,7 +193,7 @@ std::optional<Coordinate> SharedShape::partEndAt(std::size_t k, const Coordinate
         return lineAt(part, place, reversed).endingCoordinate();
     }
     const ArcFillReach& reach = reaches_[k];
-    return stepped(moved(asArcFill(part).centerPoint(), place), reversed ? reach.reversedEnd : reach.end);
+    return stepped(moved(centerOf(part), place), reversed ? reach.reversedEnd : reach.end);
 }
 
 } // namespace VeltranePatterns

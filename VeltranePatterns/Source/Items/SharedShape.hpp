@@ -7,8 +7,8 @@
 // place's, every z the place's.
 //
 // Only the kinds a pad is made of are parts: polygons, arc fills and
-// rectangular fills; and lines, the tracks of a block a photoplot repeats
-// at many places. What
+// rectangular fills; and lines and arcs, the tracks of a block a photoplot
+// repeats at many places. What
 // ordering and drawing read of a part at a place (its box, where it starts
 // and ends) is worked out here without making the item, and is always what
 // the made item itself would answer.
@@ -29,7 +29,7 @@ class SharedShape {
     // Whether an item of the kind can be a part.
     static bool canBePart(PatternItemKind kind) {
         return kind == PatternItemKind::polygon || kind == PatternItemKind::arcFill ||
-               kind == PatternItemKind::fill || kind == PatternItemKind::line;
+               kind == PatternItemKind::fill || kind == PatternItemKind::line || kind == PatternItemKind::arc;
     }
 
     // The parts must be of the kinds canBePart() allows; anything else stops
@@ -58,9 +58,10 @@ class SharedShape {
     }
 
   private:
-    // What an arc fill part answers, measured once about the origin: its
-    // points lie at these steps from its centre (the same products the item
-    // itself adds to its centre), and its box this far round it.
+    // What an arc fill or arc part answers, measured once about the origin:
+    // its points lie at these steps from its centre (the same products the
+    // item itself adds to its centre), and its box this far round it. An arc
+    // reversed starts where it ended and ends where it started.
     struct ArcFillReach {
         Coordinate start;
         Coordinate end;
@@ -70,7 +71,7 @@ class SharedShape {
     };
 
     std::vector<PatternItemPtr> parts_;
-    // For each part: what it reaches, when it is an arc fill.
+    // For each part: what it reaches, when it is an arc fill or an arc.
     std::vector<ArcFillReach> reaches_;
 };
 

@@ -6,6 +6,33 @@
 
 namespace VeltranePatterns {
 
+namespace {
+
+// Where the run of each value of a sorted array's top sixteen bits begins,
+// so that a value is looked for among the few of its run: a search over the
+// whole array missed the cache at nearly every step, once for every point.
+std::vector<std::uint32_t> runsByTopBits(const std::vector<std::uint32_t>& sorted) {
+    std::vector<std::uint32_t> runs((std::size_t{1} << 16) + 1, 0);
+    for (const std::uint32_t value : sorted) {
+        ++runs[(value >> 16) + 1];
+    }
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+        runs[k] += runs[k - 1];
+    }
+    return runs;
+}
+
+// The place of the value in the sorted array, or the array's size.
+std::size_t placeOf(const std::vector<std::uint32_t>& sorted, const std::vector<std::uint32_t>& runs,
+                    std::uint32_t value) {
+    const auto first = sorted.begin() + runs[value >> 16];
+    const auto last = sorted.begin() + runs[(value >> 16) + 1];
+    const auto at = std::lower_bound(first, last, value);
+    return at != last && *at == value ? static_cast<std::size_t>(at - sorted.begin()) : sorted.size();
+}
+
+} // namespace
+
 EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
     : startOf_(std::move(startOf)), endOf_(std::move(endOf)), removed_(count, false) {
     const SharedPoints shared = sharedPoints(count);
@@ -15,8 +42,9 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
         runs_.assign(1, 0);
         return;
     }
-    const auto isShared = [&shared](const Key& key) {
-        return std::binary_search(shared.hashes.begin(), shared.hashes.end(), shortHashOf(key));
+    const std::vector<std::uint32_t> runs = runsByTopBits(shared.hashes);
+    const auto isShared = [&shared, &runs](const Key& key) {
+        return placeOf(shared.hashes, runs, shortHashOf(key)) != shared.hashes.size();
     };
     // The table is kept at most half full.
     slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * shared.points, 16)), none);
@@ -97,11 +125,12 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const
     hashes.resize(distinct);
     // A point met once among them is shared where a position without an
     // end starts there.
+    const std::vector<std::uint32_t> runs = runsByTopBits(hashes);
     for (std::size_t p = 0; p < count; ++p) {
         if (!endOf_(p)) {
-            const auto at = std::lower_bound(hashes.begin(), hashes.end(), shortHashOf(keyOf(startOf_(p))));
-            if (at != hashes.end() && *at == shortHashOf(keyOf(startOf_(p)))) {
-                repeated[static_cast<std::size_t>(at - hashes.begin())] = true;
+            const std::size_t at = placeOf(hashes, runs, shortHashOf(keyOf(startOf_(p))));
+            if (at != hashes.size()) {
+                repeated[at] = true;
             }
         }
     }

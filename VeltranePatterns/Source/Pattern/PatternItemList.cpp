@@ -9,6 +9,32 @@
 
 namespace VeltranePatterns {
 
+std::size_t PatternItemList::entryOfItem(std::size_t i) const {
+    // The entry this thread found last in this list, or the next: the
+    // preview and the writers read the items in order, and a search for
+    // every item missed the cache on every step of it. Each thread keeps
+    // its own, so lists read on several threads at once share nothing.
+    thread_local const PatternItemList* lastList = nullptr;
+    thread_local std::size_t lastEntry = 0;
+    const std::size_t entries = firstItems_.size();
+    const auto holds = [&](std::size_t e) {
+        return e < entries && firstItems_[e] <= i && (e + 1 == entries || i < firstItems_[e + 1]);
+    };
+    std::size_t e = lastList == this ? lastEntry : entries;
+    if (!holds(e)) {
+        if (holds(e + 1)) {
+            ++e;
+        } else {
+            const auto after =
+                std::upper_bound(firstItems_.begin(), firstItems_.end(), static_cast<std::uint32_t>(i));
+            e = static_cast<std::size_t>(after - firstItems_.begin()) - 1;
+        }
+    }
+    lastList = this;
+    lastEntry = e;
+    return e;
+}
+
 PatternItemList::Source PatternItemList::sourceOf(std::size_t i) const {
     if (!storage_) {
         return {&items_[i], 0, 0, false};
@@ -16,9 +42,7 @@ PatternItemList::Source PatternItemList::sourceOf(std::size_t i) const {
     std::size_t e = i;
     std::uint32_t part = 0;
     if (!firstItems_.empty()) {
-        const auto after =
-            std::upper_bound(firstItems_.begin(), firstItems_.end(), static_cast<std::uint32_t>(i));
-        e = static_cast<std::size_t>(after - firstItems_.begin()) - 1;
+        e = entryOfItem(i);
         part = static_cast<std::uint32_t>(i - firstItems_[e]);
     }
     const Entry& entry = entries_[e];

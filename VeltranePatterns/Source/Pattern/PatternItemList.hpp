@@ -143,6 +143,8 @@ class PatternItemList {
         bool reversed;
     };
     Source sourceOf(std::size_t i) const;
+    // The entry that item i belongs to, where entries stand for many items.
+    std::size_t entryOfItem(std::size_t i) const;
     const SharedShape& shapeOf(const Source& source) const {
         return *storage_->shapes[storage_->placements[source.placement].shape];
     }
@@ -154,7 +156,8 @@ class PatternItemList {
     // items_[i]. With it, entries_ says where each comes from; where an entry
     // stands for all parts of a placement (as an import lists them, one entry
     // per flash), firstItems_ holds the number of the first item of each
-    // entry, and an item's entry is found by a binary search.
+    // entry, and an item's entry is found by a binary search, unless it is
+    // the entry the thread read last in this list or the next one.
     std::shared_ptr<const Storage> storage_;
     std::vector<PatternItemPtr> items_;
     std::vector<Entry> entries_;

@@ -79,8 +79,16 @@ std::string repeatedPhotoplot(Random& random) {
                 break;
             case 3: {
                 const std::int64_t arcY = y();
-                block += "D13*\n" + at(1'000'000, arcY, "D02") + "G75*\nG03X-1000000Y" +
-                         std::to_string(arcY) + "I-1000000J0D01*\nG01*\n";
+                if (random.next() % 2 == 0) {
+                    block += "D13*\n" + at(1'000'000, arcY, "D02") + "G75*\nG03X-1000000Y" +
+                             std::to_string(arcY) + "I-1000000J0D01*\nG01*\n";
+                    break;
+                }
+                // A quarter turn clockwise about a centre at any reach.
+                const std::int64_t arcX = x();
+                const std::int64_t reach = random.between(1, 3'000'000);
+                block += "D13*\n" + at(arcX, arcY, "D02") + "G75*\nG02X" + std::to_string(arcX + reach) +
+                         "Y" + std::to_string(arcY + reach) + "I" + std::to_string(reach) + "J0D01*\nG01*\n";
                 break;
             }
             case 4:
@@ -151,10 +159,11 @@ std::shared_ptr<Pattern> patternOf(GerberPatternBuilder& builder) {
 
 } // namespace
 
-TEST(GerberRepeatedBlock, PlacedLinesAreTheItemsMadeCopyByCopy) {
+TEST(GerberRepeatedBlock, PlacedLinesAndArcsAreTheItemsMadeCopyByCopy) {
     const std::uint64_t seed = 0x5eed'0100'2026ULL;
     Random random(seed);
     std::size_t placedLines = 0;
+    std::size_t placedArcs = 0;
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         const auto path = GerberTestSupport::writeFile("repeated-block.gbr", repeatedPhotoplot(random));
@@ -167,6 +176,7 @@ TEST(GerberRepeatedBlock, PlacedLinesAreTheItemsMadeCopyByCopy) {
             ASSERT_EQ(ExactItemText::exact(items[i]), ExactItemText::exact(expected[i])) << "item " << i;
             const auto placed = items.placedPart(i);
             placedLines += placed && items.kind(i) == PatternItemKind::line ? 1 : 0;
+            placedArcs += placed && items.kind(i) == PatternItemKind::arc ? 1 : 0;
         }
         EXPECT_EQ(ExactItemText::exact(whole->limits()), ExactItemText::exact(copyByCopy->limits()));
         EXPECT_EQ(whole->commandsBeyondRange(), copyByCopy->commandsBeyondRange());
@@ -180,8 +190,9 @@ TEST(GerberRepeatedBlock, PlacedLinesAreTheItemsMadeCopyByCopy) {
         ASSERT_EQ(pattern->optimizedForPrinting()->dataForXMLRepresentation(1.0, std::nullopt, {}),
                   reference->optimizedForPrinting()->dataForXMLRepresentation(1.0, std::nullopt, {}));
     }
-    // The runs of lines were placed, not made, nearly everywhere.
+    // The runs of lines and arcs were placed, not made, nearly everywhere.
     EXPECT_GT(placedLines, 1000U);
+    EXPECT_GT(placedArcs, 200U);
 }
 
 TEST(GerberRepeatedBlock, ImportHoldsARepeatedBlocksLinesOnceAndWritesWhatCopiesWrite) {

@@ -120,10 +120,12 @@ class ListRandom {
     SharedShapePtr shape() {
         std::vector<PatternItemPtr> parts(static_cast<std::size_t>(below(6)));
         for (PatternItemPtr& part : parts) {
-            part = chance(0.5) ? polygon()
-                   : chance(0.7)
-                       ? arcFill()
-                       : std::make_shared<const Line>(point(), point(), motion(), motion(), chance(0.2));
+            part = chance(0.5)   ? polygon()
+                   : chance(0.6) ? arcFill()
+                   : chance(0.5) ? PatternItemPtr(std::make_shared<const Line>(point(), point(), motion(),
+                                                                               motion(), chance(0.2)))
+                                 : std::make_shared<const Arc>(point(), angle(), angle(), radius(),
+                                                               direction(), motion(), motion(), chance(0.2));
         }
         return std::make_shared<const SharedShape>(std::move(parts));
     }
@@ -156,8 +158,8 @@ class ListRandom {
     std::mt19937_64 rng_;
 };
 
-// The item the photoplot import makes for a part of a flash (or a track of a
-// repeated block) at the place:
+// The item the photoplot import makes for a part of a flash (or a track or
+// arc of a repeated block) at the place:
 // every x and y of the part added to the place's, every z the place's.
 PatternItemPtr importedPartAt(const PatternItemPtr& part, const Coordinate& location) {
     if (const auto polygon = patternItemAs<Polygon>(part)) {
@@ -174,6 +176,12 @@ PatternItemPtr importedPartAt(const PatternItemPtr& part, const Coordinate& loca
         return std::make_shared<const Line>(Coordinate{location.x + a.x, location.y + a.y, location.z},
                                             Coordinate{location.x + b.x, location.y + b.y, location.z},
                                             part->velocity(), part->acceleration(), part->surfaceSensing());
+    }
+    if (const auto arc = patternItemAs<Arc>(part)) {
+        const Coordinate& c = arc->centerPoint();
+        return std::make_shared<const Arc>(
+            Coordinate{location.x + c.x, location.y + c.y, location.z}, arc->startAngle(), arc->endAngle(),
+            arc->radius(), arc->direction(), part->velocity(), part->acceleration(), part->surfaceSensing());
     }
     const auto ring = patternItemAs<ArcFill>(part);
     const Coordinate& c = ring->centerPoint();

@@ -1,10 +1,12 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberPatternBuilder.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "VeltranePatterns/Source/Import/ImportBudget.hpp"
@@ -457,35 +459,87 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     list.appendPlacement(shapeIndex, location);
 }
 
+// The mirrored arc's ends from its centre: its radius, angles and sweep are
+// worked out from these alone.
+using ArcSpokes = std::array<double, 4>;
+
+// An arc of a repeated block as one shape of one part, for the copies where
+// its ends lie at these steps from its centre: a copy's ends and centre,
+// each moved by the copy's offset and rounded, lie at steps that differ from
+// the arc's own in their last bits, the same few ways over and over. The box
+// of its curve is measured about a centre at zero.
+struct GerberArcVariant {
+    ArcSpokes spokes;
+    std::uint32_t shape;
+    Limits boxAboutZero;
+};
+
 namespace {
 
-// A run of lines among a repeated block's commands and the number of its shape.
-struct LineRun {
-    std::size_t first;
-    std::size_t count;
-    std::uint32_t shape;
-};
+ArcSpokes arcSpokes(const GerberDrawingCommand::Arc& mirrored) {
+    return {mirrored.from.x - mirrored.center.x, mirrored.from.y - mirrored.center.y,
+            mirrored.to.x - mirrored.center.x, mirrored.to.y - mirrored.center.y};
+}
 
 bool sameBits(const Coordinate& a, const Coordinate& b) {
     return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
            std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
 }
 
+bool sameBits(const ArcSpokes& a, const ArcSpokes& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+// The ways of one arc are few; an arc whose copies differ more is made copy
+// by copy past these.
+constexpr std::size_t mostGerberArcVariants = 256;
+
+// A run of lines among a repeated block's commands and the number of its
+// shape, or one arc and its shapes.
+struct StrokeRun {
+    std::size_t first;
+    std::size_t count;
+    std::uint32_t shape;
+    bool arc;
+    std::vector<GerberArcVariant> variants;
+};
+
+Coordinate movedAndMirrored(const Coordinate& point, const Coordinate& offset) {
+    Coordinate moved = point + offset;
+    moved.y = -moved.y;
+    return moved;
+}
+
+// The box of an arc's curve, its centre moved from zero to the centre given:
+// the box measured about zero moved with it. Adding the centre keeps the
+// order of numbers, so each bound is the one measured at the centre but for
+// the sign of a zero; nullopt where a bound is zero or not a number, and
+// the box must be measured there.
+std::optional<Limits> arcBoxAt(const Limits& aboutZero, const Coordinate& center) {
+    const Limits box{center.x + aboutZero.minX,
+                     center.x + aboutZero.maxX,
+                     center.y + aboutZero.minY,
+                     center.y + aboutZero.maxY,
+                     center.z,
+                     center.z};
+    for (const double bound : {box.minX, box.maxX, box.minY, box.maxY}) {
+        if (bound == 0.0 || !std::isfinite(bound)) {
+            return std::nullopt;
+        }
+    }
+    return box;
+}
+
 // Whether each line of the run, its command moved by the offset and
 // mirrored, is its part moved to the place, bit for bit, and lies within the
 // range of numbers. The sums are the same but for the sign of a zero: x + y
 // and -x + -y differ in it where x is -y.
-bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const LineRun& run,
+bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const StrokeRun& run,
                      const SharedShape& shape, const Coordinate& offset, const Coordinate& place) {
-    const auto movedAndMirrored = [&offset](const Coordinate& point) {
-        Coordinate moved = point + offset;
-        moved.y = -moved.y;
-        return moved;
-    };
     for (std::size_t k = 0; k < run.count; ++k) {
         const auto& line = *commands[run.first + k].asLine();
-        const Coordinate from = movedAndMirrored(line.from);
-        const Coordinate to = movedAndMirrored(line.to);
+        const Coordinate from = movedAndMirrored(line.from, offset);
+        const Coordinate to = movedAndMirrored(line.to, offset);
         const auto& part = static_cast<const Line&>(*shape.part(k));
         if (!isFinite(from) || !isFinite(to) ||
             !sameBits(from, SharedShape::moved(part.startingPoint(), place)) ||
@@ -498,20 +552,80 @@ bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const Li
 
 } // namespace
 
+std::optional<GerberPatternBuilder::PlacedArc>
+GerberPatternBuilder::placedArcCopy(const GerberDrawingCommand::Arc& arc,
+                                    std::vector<GerberArcVariant>& variants, const Coordinate& offset,
+                                    const Coordinate& place) {
+    GerberDrawingCommand::Arc copy = arc;
+    copy.from = movedAndMirrored(arc.from, offset);
+    copy.to = movedAndMirrored(arc.to, offset);
+    copy.center = movedAndMirrored(arc.center, offset);
+    copy.clockwise = !arc.clockwise;
+    if (!isFinite(copy.from) || !isFinite(copy.to) || !isFinite(copy.center)) {
+        return std::nullopt;
+    }
+    const ArcSpokes spokes = arcSpokes(copy);
+    auto variant = std::find_if(variants.begin(), variants.end(), [&spokes](const GerberArcVariant& known) {
+        return sameBits(known.spokes, spokes);
+    });
+    if (variant == variants.end()) {
+        if (variants.size() == mostGerberArcVariants) {
+            return std::nullopt;
+        }
+        // The part: the item the copy makes, its centre the arc's own
+        // mirrored, as every copy's centre is that plus the place.
+        const PatternItemPtr made = itemFromArc(blocks_, copy);
+        const auto& madeArc = static_cast<const Arc&>(*made);
+        const Coordinate center{arc.center.x, -arc.center.y, arc.center.z};
+        std::vector<PatternItemPtr> part{std::make_shared<const Arc>(
+            center, madeArc.startAngle(), madeArc.endAngle(), madeArc.radius(), madeArc.direction())};
+        GerberDrawingCommand::Arc centered = copy;
+        centered.from = {spokes[0], spokes[1], copy.from.z};
+        centered.to = {spokes[2], spokes[3], copy.to.z};
+        centered.center = {0.0, 0.0, copy.center.z};
+        variants.push_back({spokes, static_cast<std::uint32_t>(lineRunShapes_.size()),
+                            GerberDrawingCommand(std::move(centered)).limits()});
+        lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(part)));
+        variant = std::prev(variants.end());
+    }
+    const SharedShape& shape = *lineRunShapes_[variant->shape];
+    const auto& part = static_cast<const Arc&>(*shape.part(0));
+    if (!sameBits(copy.center, SharedShape::moved(part.centerPoint(), place)) ||
+        !hasFiniteBounds(shape.partLimitsAt(0, place))) {
+        return std::nullopt;
+    }
+    std::optional<Limits> box = arcBoxAt(variant->boxAboutZero, copy.center);
+    if (!box) {
+        box = GerberDrawingCommand(copy).limits();
+        if (!hasFiniteBounds(*box)) {
+            return std::nullopt;
+        }
+    }
+    return PlacedArc{variant->shape, *box};
+}
+
 void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
-    // The runs of lines, each a shape of its lines mirrored about the origin.
-    std::vector<LineRun> runs;
+    // The runs of lines, each a shape of its lines mirrored about the origin,
+    // and each arc on its own, its shapes made as its copies need them.
+    std::vector<StrokeRun> runs;
     for (std::size_t k = 0; k < block.commands.size(); ++k) {
+        if (block.commands[k].asArc() != nullptr) {
+            runs.push_back({k, 1, 0, true, {}});
+            continue;
+        }
         if (block.commands[k].asLine() == nullptr) {
             continue;
         }
-        if (!runs.empty() && runs.back().first + runs.back().count == k) {
+        if (!runs.empty() && !runs.back().arc && runs.back().first + runs.back().count == k) {
             ++runs.back().count;
         } else {
-            runs.push_back({k, 1, 0});
+            runs.push_back({k, 1, 0, false, {}});
         }
     }
-    for (LineRun& run : runs) {
+    for (StrokeRun& run : runs) {
+        if (run.arc) {
+            continue;
+        }
         std::vector<PatternItemPtr> lines;
         lines.reserve(run.count);
         for (std::size_t k = 0; k < run.count; ++k) {
@@ -528,14 +642,24 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
             const Coordinate place{offset.x, -offset.y, offset.z};
             auto run = runs.begin();
             for (std::size_t k = 0; k < block.commands.size();) {
-                if (run != runs.end() && run->first == k) {
+                if (run != runs.end() && run->first == k && run->arc) {
+                    const auto placed =
+                        placedArcCopy(*block.commands[k].asArc(), run->variants, offset, place);
+                    ++run;
+                    if (placed) {
+                        // The box of the curve, as the command's own would widen the box.
+                        include(placed->box);
+                        lineRunCopies_.push_back({place, placed->shape});
+                        deferred_.push_back({items_.size(), DeferredKind::lineRunCopy});
+                        ++k;
+                        continue;
+                    }
+                } else if (run != runs.end() && run->first == k) {
                     const SharedShape& shape = *lineRunShapes_[run->shape];
                     if (lineRunStandsAt(block.commands, *run, shape, offset, place)) {
                         // Each line's box as its command's own would widen the box.
                         for (std::size_t part = 0; part < run->count; ++part) {
-                            ItemsBox box;
-                            addBox(box, shape.partLimitsAt(part, place));
-                            include(*box.box);
+                            include(shape.partLimitsAt(part, place));
                         }
                         lineRunCopies_.push_back({place, run->shape});
                         ImportBudget::madeItemsOfCurrent(1);

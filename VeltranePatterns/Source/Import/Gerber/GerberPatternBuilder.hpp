@@ -32,6 +32,9 @@
 
 namespace VeltranePatterns {
 
+// One way the copies of a repeated block's arc are made (the builder's own).
+struct GerberArcVariant;
+
 // The shapes of the commands that gave no item, for the import's notes.
 struct GerberUnprintedShapes {
     // Regions whose outlines enclose an area that could not be filled.
@@ -127,8 +130,8 @@ class GerberPatternBuilder {
         Coordinate location;
         std::uint32_t shape;
     };
-    // A copy of a run of lines of a repeated block: the run's shape placed
-    // at the copy's offset, mirrored.
+    // A copy of a run of strokes (lines and arcs) of a repeated block: the
+    // run's shape placed at the copy's offset, mirrored.
     struct LineRunCopy {
         Coordinate place;
         std::uint32_t shape;
@@ -136,7 +139,7 @@ class GerberPatternBuilder {
     // A command whose items finish() makes or collects: how many items came
     // before it, and whether it is a region (the next of the fills), a macro
     // flash (the next of the macro flashes), another flash (the next of
-    // those) or a copy of a repeated run of lines (the next of those).
+    // those) or a copy of a repeated run of strokes (the next of those).
     enum class DeferredKind : std::uint8_t { region, macroFlash, apertureFlash, lineRunCopy };
     struct Deferred {
         std::size_t place;
@@ -144,6 +147,17 @@ class GerberPatternBuilder {
     };
 
     void include(const Limits& box);
+    // A copy of an arc of a repeated block placed as one of the arc's shapes
+    // (made the first time a copy needs it): the shape and the box of the
+    // copy's curve; nullopt where the copy's arc must be made as its command
+    // makes it.
+    struct PlacedArc {
+        std::uint32_t shape;
+        Limits box;
+    };
+    std::optional<PlacedArc> placedArcCopy(const GerberDrawingCommand::Arc& arc,
+                                           std::vector<GerberArcVariant>& variants, const Coordinate& offset,
+                                           const Coordinate& place);
     // Appends a macro flash to the list: its macro's shape placed at it, or
     // its items made where a part does not stand there.
     void appendMacroFlash(PatternItemList::Builder& list, const MacroFlash& flash,
@@ -184,7 +198,7 @@ class GerberPatternBuilder {
         }
     };
     std::unordered_map<ApertureName, std::uint32_t, ApertureNameHash> apertureShapeNumbers_;
-    // The shapes of the runs of lines of repeated blocks, and their copies.
+    // The shapes of the runs of strokes of repeated blocks, and their copies.
     std::vector<SharedShapePtr> lineRunShapes_;
     std::vector<LineRunCopy> lineRunCopies_;
     PatternItemList list_;
