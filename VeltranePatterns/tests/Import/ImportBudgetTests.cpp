@@ -82,9 +82,9 @@ Outcome importSmaller(const std::string& name, Format format, const std::string&
         }
         return outcome;
     } catch (const ImportBudgetExhausted& refusal) {
-        return {true, refusal.stage(), refusal.reason()};
+        return {true, refusal.stage(), refusal.reason(), 0, {}};
     } catch (const PatternImportError& refusal) {
-        return {true, std::nullopt, refusal.reason()};
+        return {true, std::nullopt, refusal.reason(), 0, {}};
     }
 }
 
