@@ -144,13 +144,15 @@ class Tree {
     }
 
     // Whether the word names a place in the tree: it begins with one of
-    // the tree's top folders or files and holds no placeholder.
+    // the tree's top folders or files and holds no placeholder. The build
+    // folders' contents come and go as the builds and the tests run.
     bool namesAPlaceInTheTree(const std::string& word) const {
         if (word.find_first_of("<>*$…{}|[]") != std::string::npos || word.find("...") != std::string::npos) {
             return false;
         }
         const auto slash = word.find('/');
-        return slash != std::string::npos && slash > 0 && topLevel_.contains(word.substr(0, slash));
+        return slash != std::string::npos && slash > 0 && topLevel_.contains(word.substr(0, slash)) &&
+               !word.starts_with("build");
     }
 
     // The program built under this name anywhere in the build tree.
