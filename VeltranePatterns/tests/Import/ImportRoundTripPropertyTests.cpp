@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "VeltranePatterns/Source/Import/DXF/DXFPatternImport.hpp"
@@ -241,6 +242,9 @@ TEST(ImportRoundTripProperty, QuotedExtremesReadBackOrAreLeftOutWithANote) {
         const char* name;
         std::string file;
         bool gerber;
+        // The items made, and the note on those left out, if any.
+        std::size_t items;
+        std::vector<std::string> notes;
     };
     const std::vector<Case> cases{
         {"arc starting at 1e16 degrees",
@@ -248,20 +252,36 @@ TEST(ImportRoundTripProperty, QuotedExtremesReadBackOrAreLeftOutWithANote) {
              group(20, "0") + group(40, "10") + group(50, "1e16") + group(51, "90") + group(0, "LINE") +
              group(8, "0") + group(10, "0") + group(20, "0") + group(11, "1") + group(21, "1") +
              group(0, "ENDSEC") + group(0, "EOF"),
-         false},
+         false,
+         1,
+         {"1 item was not imported: an arc's start angle is too large to place a point on its circle within "
+          "a "
+          "motor step"}},
         {"arc from 1e308 to -1e308 degrees",
          group(0, "SECTION") + group(2, "ENTITIES") + group(0, "ARC") + group(8, "0") + group(10, "0") +
              group(20, "0") + group(40, "1e-300") + group(50, "1e308") + group(51, "-1e308") +
              group(0, "ENDSEC") + group(0, "EOF"),
-         false},
+         false,
+         1,
+         {}},
         {"circle flash of 1e308",
          "%FSLAX36Y36*%\n%MOMM*%\n%ADD10C,1E+308*%\n%ADD11C,1*%\nD10*\nX0Y0D03*\nD11*\nX0Y0D03*\nM02*\n",
-         true},
+         true,
+         1,
+         {"1 item was not imported: an arc fill's end angle is too large to place a point on its circle "
+          "within a "
+          "motor step"}},
     };
     for (const Case& c : cases) {
         const auto path = VeltranePatternsTests::writeTestOutputFile(
             "import-round-trip", c.gerber ? "case.gbr" : "case.dxf", c.file);
         const ImportedPattern imported = c.gerber ? importGerberFile(path) : importDXFFile(path);
         expectRoundTrip(imported, c.name);
+        std::size_t items = 0;
+        for (const SolutionLayer& layer : imported.pattern->solutionLayers()) {
+            items += layer.patternItems().size();
+        }
+        EXPECT_EQ(items, c.items) << c.name;
+        EXPECT_THAT(imported.notes, ::testing::IsSupersetOf(c.notes)) << c.name;
     }
 }
