@@ -113,16 +113,6 @@ void drawArcFill(const ArcFill& arcFill, const Coordinate& offset, const ScaleFa
         }
         return;
     }
-    if (larger - smaller < 1.0) {
-        // A band thinner than a unit of the drawing (a pixel of the preview)
-        // would cover no pixel's centre and show nothing, yet it prints: it
-        // is drawn as the arc along its middle, stroked, as a fill whose
-        // radii are equal is.
-        const double middle = 0.5 * (smaller + larger);
-        addSweep(context, center, std::fabs(middle), turnedForSign(start, middle), sweep);
-        context.strokePath();
-        return;
-    }
     const bool wholeTurn = std::fabs(sweep) == fullTurnRadians;
     if (smaller < 0.0 && larger > 0.0 && !wholeTurn) {
         // Across the centre: a slice on either side of it.

@@ -2,8 +2,7 @@
 // at every radius between the two radii, whichever is called inside, a point
 // at a negative radius half a turn round on the circle of its size. Every
 // pixel clear of the band's edges is painted exactly when it lies in the band;
-// a fill without a band, or one thinner than a pixel, is painted as the one
-// arc it prints.
+// a fill without a band is painted as the one arc it prints.
 
 #include <cmath>
 #include <memory>
@@ -162,12 +161,11 @@ TEST(ArcFillDrawing, PaintsTheBandItPrintsWhateverTheRadiiSignsAndOrder) {
 
 // Equal radii print one arc at that radius: it is stroked, where a filled
 // band of no width would show nothing.
-// A band thinner than a pixel covers no pixel's centre, yet prints an arc: it
-// is painted as that arc too.
-TEST(ArcFillDrawing, AFillWithoutABandOrThinnerThanAPixelIsPaintedAsTheArcItPrints) {
+TEST(ArcFillDrawing, AFillWithoutABandIsPaintedAsTheArcItPrints) {
     const BandCase cases[] = {
-        {300, 300, 0, 360, cw},          {300, 299.9995, 0, 360, cw}, {-300, -301, 20, 160, ccw},
-        {301, 300, 262.09, 622.09, ccw}, {300, 300, 20, 160, ccw},    {-300, -300, 0, 90, cw},
+        {300, 300, 0, 360, cw},
+        {300, 300, 20, 160, ccw},
+        {-300, -300, 0, 90, cw},
         {300, 300, 262.09, 622.09, cw},
     };
     for (const BandCase& c : cases) {
