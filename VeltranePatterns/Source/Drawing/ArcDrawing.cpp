@@ -113,7 +113,7 @@ void drawArcFill(const ArcFill& arcFill, const Coordinate& offset, const ScaleFa
         }
         return;
     }
-    const bool wholeTurn = std::fabs(sweep) == Zovudidova::degrees(360.0).value(AngleUnit::radians);
+    const bool wholeTurn = std::fabs(sweep) == fullTurnRadians;
     if (smaller < 0.0 && larger > 0.0 && !wholeTurn) {
         // Across the centre: a slice on either side of it.
         addBandPart(context, center, 0.0, larger, start, sweep, false);

@@ -1,5 +1,7 @@
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
+
 #include <cmath>
 
 namespace VeltranePatterns {
@@ -16,7 +18,11 @@ Arc::Arc(const Coordinate& centerPoint, const Angle& startAngle, const Angle& en
     : centerPoint_(centerPoint), startAngleValue_(startAngle.value(startAngle.unit())),
       endAngleValue_(endAngle.value(endAngle.unit())), radius_(radius), motion_(velocity, acceleration),
       startAngleUnit_(startAngle.unit()), endAngleUnit_(endAngle.unit()), direction_(direction),
-      surfaceSensing_(surfaceSensing) {}
+      surfaceSensing_(surfaceSensing) {
+    requireFinite(itemKind, ItemValue::center, centerPoint_);
+    requireFinite(itemKind, ItemValue::radius, radius_);
+    requireAnglesPlacePoints(itemKind, startAngle, endAngle, radius_);
+}
 
 Coordinate Arc::startingCoordinate() const {
     return pointOnCircle(centerPoint_, radius_, startAngle());

@@ -18,7 +18,9 @@ class Arc final : public PatternItem {
   public:
     static constexpr PatternItemKind itemKind = PatternItemKind::arc;
 
-    // Angles keep the unit they are given in.
+    // Angles keep the unit they are given in. Throws UnsoundPatternItem for a
+    // centre or radius that is not finite, or an angle that places no point
+    // on the circle within a motor step (ItemSoundness).
     Arc(const Coordinate& centerPoint, const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
         double radius, RotationalDirection direction, std::optional<double> velocity = std::nullopt,
         std::optional<double> acceleration = std::nullopt, bool surfaceSensing = false);

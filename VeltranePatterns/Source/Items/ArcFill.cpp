@@ -1,5 +1,7 @@
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,13 @@ ArcFill::ArcFill(double insideRadius, double outsideRadius, const Coordinate& ce
     : insideRadius_(insideRadius), outsideRadius_(outsideRadius), centerPoint_(centerPoint),
       startAngleValue_(startAngle.value(startAngle.unit())), endAngleValue_(endAngle.value(endAngle.unit())),
       motion_(velocity, acceleration), startAngleUnit_(startAngle.unit()), endAngleUnit_(endAngle.unit()),
-      direction_(direction), surfaceSensing_(surfaceSensing) {}
+      direction_(direction), surfaceSensing_(surfaceSensing) {
+    requireFinite(itemKind, ItemValue::center, centerPoint_);
+    requireFinite(itemKind, ItemValue::radius, outsideRadius_);
+    requireFinite(itemKind, ItemValue::insideRadius, insideRadius_);
+    requireAnglesPlacePoints(itemKind, startAngle, endAngle,
+                             std::max(std::fabs(insideRadius_), std::fabs(outsideRadius_)));
+}
 
 double ArcFill::scaledInsideRadius(double factor) const {
     return std::round(insideRadius_ * factor);

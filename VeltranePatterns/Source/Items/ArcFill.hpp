@@ -11,6 +11,7 @@ class ArcFill final : public PatternItem {
   public:
     static constexpr PatternItemKind itemKind = PatternItemKind::arcFill;
 
+    // Throws UnsoundPatternItem as Arc does, the angles measured against the larger radius.
     ArcFill(double insideRadius, double outsideRadius, const Coordinate& centerPoint,
             const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
             RotationalDirection direction, std::optional<double> velocity = std::nullopt,

@@ -26,9 +26,16 @@ double arcSweepRadians(const Angle& startAngle, const Angle& endAngle, Rotationa
     const double turn = Zovudidova::degrees(360.0).value(unit);
     const double start = startAngle.value(unit);
     const double end = endAngle.value(unit);
-    const double difference = end - start;
-    if (!std::isfinite(difference)) {
+    if (!std::isfinite(start) || !std::isfinite(endAngle.value(endAngle.unit()))) {
         return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double difference = end - start;
+    // Finite angles whose difference is not (1e308 and -1e308 degrees, or an
+    // angle in radians beyond the largest double once read in degrees) lie
+    // so far out that one unit in their last place is many turns: within the
+    // tolerance of whole turns, whatever their difference.
+    if (!std::isfinite(difference)) {
+        return fullTurnRadians;
     }
     // fmod is exact: what is left over from whole turns is the difference's
     // own rounding, which the tolerance covers.
@@ -38,9 +45,13 @@ double arcSweepRadians(const Angle& startAngle, const Angle& endAngle, Rotationa
     }
     const double tolerance = wholeTurnsTolerance(start, end);
     if (sweep <= tolerance || sweep >= turn - tolerance) {
-        sweep = turn;
+        return fullTurnRadians;
     }
-    return Angle(sweep, unit).value(AngleUnit::radians);
+    // A sweep of a few units in the last place of a subnormal number of
+    // degrees is smaller than any double in radians: it is kept the least
+    // turn there is rather than none, and no rounding takes it past a turn.
+    const double radians = Angle(sweep, unit).value(AngleUnit::radians);
+    return std::clamp(radians, std::numeric_limits<double>::denorm_min(), fullTurnRadians);
 }
 
 double signedArcSweepRadians(const Angle& startAngle, const Angle& endAngle, RotationalDirection direction) {

@@ -4,6 +4,8 @@
 // it prints anything all take the sweep from here, so that what is drawn is
 // what prints.
 
+#include <numbers>
+
 #include "VeltranePatterns/Source/Items/RotationalDirection.hpp"
 #include "Zovudidova/Quantity.hpp"
 
@@ -17,7 +19,10 @@ namespace VeltranePatterns {
 // positioner can tell apart (at 720 degrees, 1e-12 degrees).
 inline constexpr double wholeTurnsToleranceUlps = 8.0;
 
-// The turn (radians, above 0 and at most 2 pi) from the start angle to the
+// One whole turn in radians, exactly as arcSweepRadians gives it.
+inline constexpr double fullTurnRadians = 2.0 * std::numbers::pi;
+
+// The turn (radians, above 0 and at most fullTurnRadians) from the start angle to the
 // end angle in the direction: clockwise towards larger angles,
 // counter-clockwise towards smaller ones. Angles count modulo a turn, both
 // read in the start angle's unit: equal angles, or angles a whole number of
@@ -28,7 +33,8 @@ inline constexpr double wholeTurnsToleranceUlps = 8.0;
 // for rounding: angles written in decimals are not exact in binary, so
 // 622.09 - 262.09 comes out as 360.00000000000006 degrees. A difference within
 // wholeTurnsTolerance of whole turns is whole turns. NaN when either angle is
-// not a finite number.
+// not a finite number; finite angles too far out for their difference to be
+// a number lie within the tolerance of whole turns.
 double arcSweepRadians(const Zovudidova::Angle& startAngle, const Zovudidova::Angle& endAngle,
                        RotationalDirection direction);
 

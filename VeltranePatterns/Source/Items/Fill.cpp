@@ -1,5 +1,7 @@
 #include "VeltranePatterns/Source/Items/Fill.hpp"
 
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
+
 #include "VeltranePatterns/Source/ToolPaths/FillToolPath.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ToolPathLength.hpp"
 
@@ -8,7 +10,17 @@ namespace VeltranePatterns {
 Fill::Fill(const Coordinate& startingCoordinate, const FillDimensions& dimensions, FillType fillType,
            std::optional<double> velocity, std::optional<double> acceleration, bool surfaceSensing)
     : startingCoordinate_(startingCoordinate), dimensions_(dimensions), motion_(velocity, acceleration),
-      fillType_(fillType), surfaceSensing_(surfaceSensing) {}
+      fillType_(fillType), surfaceSensing_(surfaceSensing) {
+    requireFinite(itemKind, ItemValue::location, startingCoordinate_);
+    requireFinite(itemKind, ItemValue::width, dimensions_.width);
+    requireFinite(itemKind, ItemValue::height, dimensions_.height);
+    requireFinite(itemKind, ItemValue::depth, dimensions_.depth);
+}
+
+FillDimensions extentsThroughFarCorner(const Coordinate& corner, const FillDimensions& dimensions) {
+    return {(corner.x + dimensions.width) - corner.x, (corner.y + dimensions.height) - corner.y,
+            (corner.z + dimensions.depth) - corner.z};
+}
 
 Coordinate Fill::farCorner() const {
     return {startingCoordinate_.x + dimensions_.width, startingCoordinate_.y + dimensions_.height,

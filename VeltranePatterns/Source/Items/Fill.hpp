@@ -20,6 +20,12 @@ struct FillDimensions {
     friend bool operator==(const FillDimensions&, const FillDimensions&) = default;
 };
 
+// The extents from the corner to the far corner that the corner plus the
+// extents rounds to: what a pattern file, which keeps the two corners, reads
+// back. An importer makes its fills with these, so that each reads back as
+// made; an extent too fine for the corner's place (1e-20 at 1e6) comes out 0.
+FillDimensions extentsThroughFarCorner(const Coordinate& corner, const FillDimensions& dimensions);
+
 class Fill final : public PatternItem {
   public:
     static constexpr PatternItemKind itemKind = PatternItemKind::fill;

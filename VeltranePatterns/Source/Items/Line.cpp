@@ -1,11 +1,16 @@
 #include "VeltranePatterns/Source/Items/Line.hpp"
 
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
+
 namespace VeltranePatterns {
 
 Line::Line(const Coordinate& startingPoint, const Coordinate& endingPoint, std::optional<double> velocity,
            std::optional<double> acceleration, bool surfaceSensing)
     : startingPoint_(startingPoint), endingPoint_(endingPoint), motion_(velocity, acceleration),
-      surfaceSensing_(surfaceSensing) {}
+      surfaceSensing_(surfaceSensing) {
+    requireFinite(itemKind, ItemValue::location, startingPoint_);
+    requireFinite(itemKind, ItemValue::endingPoint, endingPoint_);
+}
 
 double Line::itemLengthForFeatureWidth(double, double) const {
     return distanceXY(startingPoint_, endingPoint_);

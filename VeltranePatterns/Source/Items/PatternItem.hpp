@@ -7,6 +7,10 @@
 // make them with std::make_shared, or with PatternItemBlocks where a reader
 // makes very many. A large pattern holds hundreds of thousands of them, so
 // they keep their members small.
+//
+// Every constructor keeps the rules of ItemSoundness, throwing
+// UnsoundPatternItem for values that break them, so whatever path makes an
+// item makes one that is written, read back, drawn and printed alike.
 
 #include <memory>
 #include <optional>

@@ -4,6 +4,7 @@
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 #include "VeltranePatterns/Source/Items/PatternPause.hpp"

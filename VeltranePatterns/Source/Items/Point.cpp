@@ -1,9 +1,13 @@
 #include "VeltranePatterns/Source/Items/Point.hpp"
 
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
+
 namespace VeltranePatterns {
 
 Point::Point(const Coordinate& location, const Zovudidova::Duration& duration, bool surfaceSensing)
-    : location_(location), duration_(duration), surfaceSensing_(surfaceSensing) {}
+    : location_(location), duration_(duration), surfaceSensing_(surfaceSensing) {
+    requireFinite(itemKind, ItemValue::location, location_);
+}
 
 double Point::itemLengthForFeatureWidth(double featureWidth, double) const {
     return featureWidth;

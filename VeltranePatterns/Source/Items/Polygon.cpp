@@ -1,5 +1,7 @@
 #include "VeltranePatterns/Source/Items/Polygon.hpp"
 
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
+
 #include "VeltranePatterns/Source/ToolPaths/PolygonToolPath.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ToolPathLength.hpp"
 
@@ -7,7 +9,9 @@ namespace VeltranePatterns {
 
 Polygon::Polygon(std::vector<Coordinate> points, std::optional<double> velocity,
                  std::optional<double> acceleration, bool surfaceSensing)
-    : points_(std::move(points)), motion_(velocity, acceleration), surfaceSensing_(surfaceSensing) {}
+    : points_(std::move(points)), motion_(velocity, acceleration), surfaceSensing_(surfaceSensing) {
+    requireFinite(itemKind, points_);
+}
 
 Coordinate Polygon::startingCoordinate() const {
     return points_.empty() ? Coordinate::zero : points_.front();

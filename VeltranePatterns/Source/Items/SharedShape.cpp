@@ -50,11 +50,13 @@ const Polygon& asPolygon(const PatternItemPtr& part) {
     return static_cast<const Polygon&>(*part);
 }
 
-// The fill at the place, made on the stack as the arc fill is.
+// The fill at the place, made on the stack as the arc fill is, its extents
+// those its far corner there gives, as the import makes a fill at a place.
 Fill fillAt(const PatternItemPtr& part, const Coordinate& place) {
     const auto& fill = static_cast<const Fill&>(*part);
-    return {SharedShape::moved(fill.startingCoordinate(), place),
-            fill.dimensions(),
+    const Coordinate corner = SharedShape::moved(fill.startingCoordinate(), place);
+    return {corner,
+            extentsThroughFarCorner(corner, fill.dimensions()),
             fill.fillType(),
             fill.velocity(),
             fill.acceleration(),

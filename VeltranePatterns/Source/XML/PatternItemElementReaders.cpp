@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "VeltranePatterns/Source/Items/ArcAnglePrecision.hpp"
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
 #include "VeltranePatterns/Source/XML/PatternXMLNames.hpp"
@@ -190,20 +190,12 @@ ReadPatternItems readLine(const ItemChildren& c) {
 
 // A fill keeps its first corner and its extent to the second. Two finite
 // corners far enough apart (-1e308 and 1e308) have an extent beyond any
-// double: such a fill has no size that could be swept or written back, and
-// is left out whole. One without area is left out too.
-ReadPatternItems readFill(const ItemChildren& c, const char* elementName, Fill::FillType fillType) {
+// double, which no fill is made with (ItemSoundness). One without area is
+// left out too.
+ReadPatternItems readFill(const ItemChildren& c, Fill::FillType fillType) {
     const Coordinate start = firstPoint(c);
     const Coordinate end = secondPoint(c);
     const FillDimensions dimensions{end.x - start.x, end.y - start.y, end.z - start.z};
-    const std::array<std::pair<double, const char*>, 3> extents{{{dimensions.width, "its width"},
-                                                                 {dimensions.height, "its height"},
-                                                                 {dimensions.depth, "its depth"}}};
-    for (const auto& [extent, what] : extents) {
-        if (!std::isfinite(extent)) {
-            return leftOutFor(std::string(elementName) + ": " + what + " is not a finite number");
-        }
-    }
     auto fill = std::make_shared<const Fill>(start, dimensions, fillType, c.optional(fieldVelocity),
                                              c.optional(fieldAcceleration), c.surfaceSensing);
     // A rectangle without area would print nothing: left out, as an outline without area is.
@@ -216,32 +208,17 @@ ReadPatternItems readFill(const ItemChildren& c, const char* elementName, Fill::
 }
 
 ReadPatternItems readHorizontalFill(const ItemChildren& c) {
-    return readFill(c, Names::horizontalFill, Fill::FillType::horizontal);
+    return readFill(c, Fill::FillType::horizontal);
 }
 
 ReadPatternItems readVerticalFill(const ItemChildren& c) {
-    return readFill(c, Names::verticalFill, Fill::FillType::vertical);
+    return readFill(c, Fill::FillType::vertical);
 }
 
-// An arc or arc fill whose angle is too large for its circle is left out
-// whole: one unit in the angle's last place would move a point on the circle
-// further than a motor step resolves, and the drawing and the robots, each
-// rounding the angle in its own way, would place the item differently.
-std::optional<std::string> angleTooLargeProblem(const char* elementName, const ItemChildren& c,
-                                                double radius) {
-    for (const NumberField field : {fieldStartAngle, fieldEndAngle}) {
-        if (!anglePlacesPointsWithinAStep(Zovudidova::degrees(c[field]), radius)) {
-            return std::string(elementName) + ": <" + numberFieldNames[field] +
-                   "> is too large to place a point on its circle within a motor step";
-        }
-    }
-    return std::nullopt;
-}
-
+// An arc or arc fill whose angle is too large for its circle is not made
+// (ItemSoundness): one unit in the angle's last place would move a point on
+// the circle further than a motor step resolves.
 ReadPatternItems readArc(const ItemChildren& c) {
-    if (std::optional<std::string> problem = angleTooLargeProblem(Names::arc, c, c[fieldRadius])) {
-        return leftOutFor(std::move(*problem));
-    }
     return oneItem(std::make_shared<const Arc>(firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
                                                Zovudidova::degrees(c[fieldEndAngle]), c[fieldRadius],
                                                c.direction, c.optional(fieldVelocity),
@@ -251,10 +228,6 @@ ReadPatternItems readArc(const ItemChildren& c) {
 // An arc fill whose two radii are equal has no band to fill: it prints the
 // one arc at that radius, and is drawn as that arc.
 ReadPatternItems readArcFill(const ItemChildren& c) {
-    const double largest = std::max(std::fabs(c[fieldInsideRadius]), std::fabs(c[fieldRadius]));
-    if (std::optional<std::string> problem = angleTooLargeProblem(Names::arcFill, c, largest)) {
-        return leftOutFor(std::move(*problem));
-    }
     ReadPatternItems read = oneItem(std::make_shared<const ArcFill>(
         c[fieldInsideRadius], c[fieldRadius], firstPoint(c), Zovudidova::degrees(c[fieldStartAngle]),
         Zovudidova::degrees(c[fieldEndAngle]), c.direction, c.optional(fieldVelocity),
@@ -347,6 +320,30 @@ std::optional<std::string> problemOfChildren(const ItemElementKind& kind, const 
     return std::nullopt;
 }
 
+// Why the values of an element make no sound item, in the file's words: the
+// element, then the child or the extent that breaks the rule.
+std::string unsoundItemProblem(const ItemElementKind& kind, const UnsoundPatternItem& unsound) {
+    std::string what;
+    switch (unsound.value()) {
+    case ItemValue::startAngle:
+        what = std::string("<") + Names::startAngle + ">";
+        break;
+    case ItemValue::endAngle:
+        what = std::string("<") + Names::endAngle + ">";
+        break;
+    case ItemValue::radius:
+        what = std::string("<") + Names::radius + ">";
+        break;
+    case ItemValue::insideRadius:
+        what = std::string("<") + Names::insideRadius + ">";
+        break;
+    default:
+        what = "its " + std::string(itemValueDescription(unsound.value()));
+        break;
+    }
+    return kind.name + (": " + what + " " + std::string(itemRuleDescription(unsound.rule())));
+}
+
 } // namespace
 
 std::optional<double> xmlNumberValue(const xmlNode* element) {
@@ -374,7 +371,12 @@ ReadPatternItems readPatternItemElement(std::string_view name, const xmlNode* el
     if (std::optional<std::string> problem = problemOfChildren(*kind, children)) {
         return {{}, std::move(children.solution), std::move(problem)};
     }
-    ReadPatternItems read = kind->make(children);
+    ReadPatternItems read;
+    try {
+        read = kind->make(children);
+    } catch (const UnsoundPatternItem& unsound) {
+        read = leftOutFor(unsoundItemProblem(*kind, unsound));
+    }
     read.solution = std::move(children.solution);
     return read;
 }

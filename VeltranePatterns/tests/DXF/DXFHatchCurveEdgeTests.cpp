@@ -70,11 +70,16 @@ Swept swept(const Curve& curve) {
 
 Curve line(Place a, Place b, bool writtenBackwards) {
     const Place from = writtenBackwards ? b : a, to = writtenBackwards ? a : b;
-    return {[=](double t) { return Place{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; },
-            [=](double) { return Place{b.x - a.x, b.y - a.y}; },
-            0.0,
-            1.0,
-            {{72, "1"}, {10, written(from.x)}, {20, written(from.y)}, {11, written(to.x)}, {21, written(to.y)}}};
+    return {
+        [=](double t) {
+            return Place{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+        },
+        [=](double) {
+            return Place{b.x - a.x, b.y - a.y};
+        },
+        0.0,
+        1.0,
+        {{72, "1"}, {10, written(from.x)}, {20, written(from.y)}, {11, written(to.x)}, {21, written(to.y)}}};
 }
 
 // The centre of the circle through the two places on which the arc from the
@@ -86,7 +91,9 @@ Place centreTurningLeft(Place a, Place b, double sweep) {
     return {(a.x + b.x) / 2 - off * (b.y - a.y) / chord, (a.y + b.y) / 2 + off * (b.x - a.x) / chord};
 }
 
-double degreesOf(double radians) { return radians * 180 / halfTurn; }
+double degreesOf(double radians) {
+    return radians * 180 / halfTurn;
+}
 
 // The angles written for an arc counter-clockwise from the first angle to the
 // second (degrees), or for the same stretch written clockwise.
@@ -102,8 +109,12 @@ Curve circularArc(Place a, Place b, double sweep, bool clockwise) {
     const Place c = centreTurningLeft(a, b, sweep);
     const double r = std::hypot(a.x - c.x, a.y - c.y);
     const double t0 = std::atan2(a.y - c.y, a.x - c.x);
-    Curve curve{[=](double t) { return Place{c.x + r * std::cos(t), c.y + r * std::sin(t)}; },
-                [=](double t) { return Place{-r * std::sin(t), r * std::cos(t)}; },
+    Curve curve{[=](double t) {
+                    return Place{c.x + r * std::cos(t), c.y + r * std::sin(t)};
+                },
+                [=](double t) {
+                    return Place{-r * std::sin(t), r * std::cos(t)};
+                },
                 t0,
                 t0 + sweep,
                 {{72, "2"}, {10, written(c.x)}, {20, written(c.y)}, {40, written(r)}}};
@@ -117,7 +128,9 @@ Curve circularArc(Place a, Place b, double sweep, bool clockwise) {
 // is a circular one bulging right by the sweep.
 Curve ellipseArc(Place a, Place b, double direction, double ratio, double sweep, bool clockwise) {
     const Place u{std::cos(direction), std::sin(direction)}, v{-u.y, u.x};
-    const auto unstretched = [&](Place p) { return Place{p.x * u.x + p.y * u.y, (p.x * v.x + p.y * v.y) / ratio}; };
+    const auto unstretched = [&](Place p) {
+        return Place{p.x * u.x + p.y * u.y, (p.x * v.x + p.y * v.y) / ratio};
+    };
     const Place a1 = unstretched(a), b1 = unstretched(b);
     const Place c1 = centreTurningLeft(a1, b1, sweep);
     const double major = std::hypot(a1.x - c1.x, a1.y - c1.y);
@@ -134,7 +147,11 @@ Curve ellipseArc(Place a, Place b, double direction, double ratio, double sweep,
                 },
                 t0,
                 t0 + sweep,
-                {{72, "3"}, {10, written(c.x)}, {20, written(c.y)}, {11, written(big.x)}, {21, written(big.y)},
+                {{72, "3"},
+                 {10, written(c.x)},
+                 {20, written(c.y)},
+                 {11, written(big.x)},
+                 {21, written(big.y)},
                  {40, written(ratio)}}};
     // The file gives the angles of the ends seen from the centre, from the
     // major axis.
@@ -199,7 +216,8 @@ Curve spline(std::mt19937& random, Place a, Place b, bool writtenBackwards) {
     BasisSpline s{degree, {}, {a}, {1.0}};
     for (int k = 1; k <= inner; ++k) {
         const double along = static_cast<double>(k) / (inner + 1), off = unit(random) * 0.3 * chord;
-        s.control.push_back({a.x + (b.x - a.x) * along + right.x * off, a.y + (b.y - a.y) * along + right.y * off});
+        s.control.push_back(
+            {a.x + (b.x - a.x) * along + right.x * off, a.y + (b.y - a.y) * along + right.y * off});
         s.weights.push_back(rational ? 0.5 + 1.5 * unit(random) : 1.0);
     }
     s.control.push_back(b);
@@ -274,12 +292,19 @@ CurvedLoop randomCurvedLoop(std::mt19937& random) {
         const bool backwards = unit(random) < 0.5;
         const double sweep = between(5, 90) * halfTurn / 180;
         switch (static_cast<int>(unit(random) * 4)) {
-        case 0: loop.edges.push_back(line(a, b, backwards)); break;
-        case 1: loop.edges.push_back(circularArc(a, b, sweep, backwards)); break;
-        case 2:
-            loop.edges.push_back(ellipseArc(a, b, between(0, 2 * halfTurn), between(0.3, 1.0), sweep, backwards));
+        case 0:
+            loop.edges.push_back(line(a, b, backwards));
             break;
-        default: loop.edges.push_back(spline(random, a, b, backwards)); break;
+        case 1:
+            loop.edges.push_back(circularArc(a, b, sweep, backwards));
+            break;
+        case 2:
+            loop.edges.push_back(
+                ellipseArc(a, b, between(0, 2 * halfTurn), between(0.3, 1.0), sweep, backwards));
+            break;
+        default:
+            loop.edges.push_back(spline(random, a, b, backwards));
+            break;
         }
         const Swept s = swept(loop.edges.back());
         loop.area += 0.5 * s.twiceArea;
@@ -300,7 +325,6 @@ Groups groupsOf(const std::vector<Curve>& edges) {
 
 } // namespace DXFHatchCurveEdges
 
-
 TEST(DXFHatchCurveEdges, QuotedRectanglesWithACurvedTopFillTheirArea) {
     using namespace DXFHatchCurveEdges;
     // A 10 by 5 rectangle whose top runs back from (10, 5) to (0, 5) along
@@ -309,19 +333,19 @@ TEST(DXFHatchCurveEdges, QuotedRectanglesWithACurvedTopFillTheirArea) {
     // = 60.50), or along the cubic through fit points (10, 5), (5, 7), (0, 5).
     // An ellipse's chords enclose its area; those of a spline that bulges out
     // lie inside it, less than the sag along its length (some 12) from it.
-    const Groups bottomAndSides = DXFLoopEdges::groupsOf(
-        {DXFLoopEdges::lineEdge({0, 5}, {0, 0}), DXFLoopEdges::lineEdge({0, 0}, {10, 0}),
-         DXFLoopEdges::lineEdge({10, 0}, {10, 5})});
-    const Groups ellipseTop{{72, "3"}, {10, "5"}, {20, "5"}, {11, "5"}, {21, "0"},
+    const Groups bottomAndSides = DXFLoopEdges::groupsOf({DXFLoopEdges::lineEdge({0, 5}, {0, 0}),
+                                                          DXFLoopEdges::lineEdge({0, 0}, {10, 0}),
+                                                          DXFLoopEdges::lineEdge({10, 0}, {10, 5})});
+    const Groups ellipseTop{{72, "3"},   {10, "5"}, {20, "5"},   {11, "5"}, {21, "0"},
                             {40, "0.4"}, {50, "0"}, {51, "180"}, {73, "1"}};
-    const Groups splineTop{{72, "4"}, {94, "2"}, {73, "0"}, {74, "0"}, {95, "6"}, {96, "3"},
-                           {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+    const Groups splineTop{{72, "4"},  {94, "2"}, {73, "0"}, {74, "0"},    {95, "6"}, {96, "3"},
+                           {40, "0"},  {40, "0"}, {40, "0"}, {40, "1"},    {40, "1"}, {40, "1"},
                            {10, "10"}, {20, "5"}, {10, "5"}, {20, "8.15"}, {10, "0"}, {20, "5"}};
     // Without control points the spline runs through its fit points: over
     // the middle one its bend makes it higher than the parabola through
     // them, whose area is 50 + 2 * 10 / 3.
-    const Groups fitTop{{72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "0"}, {96, "0"},
-                        {97, "3"}, {11, "10"}, {21, "5"}, {11, "5"}, {21, "7"}, {11, "0"}, {21, "5"}};
+    const Groups fitTop{{72, "4"},  {94, "3"}, {73, "0"}, {74, "0"}, {95, "0"}, {96, "0"}, {97, "3"},
+                        {11, "10"}, {21, "5"}, {11, "5"}, {21, "7"}, {11, "0"}, {21, "5"}};
     struct Case {
         const char* name;
         Groups top;
@@ -361,5 +385,49 @@ TEST(DXFHatchCurveEdges, RandomLoopsOfEveryEdgeKindFillTheAreaTheyEnclose) {
         // Each curve is followed within the sag: the area differs by at most
         // the sag along the loop's length.
         EXPECT_NEAR(areas[i], drawn[i].area, drawn[i].length * hatchArcChordSag + 1e-9 * drawn[i].area);
+    }
+}
+
+// An ellipse edge takes its sweep by the items' one rule, as an arc edge
+// does: angles 370 degrees apart sweep 10 (a segment of 0.01106 mm² of a
+// circle of 5 mm closed by its chord), angles 360 apart a whole turn (the
+// disc, 78.54 mm²).
+TEST(DXFHatchCurveEdges, EllipseEdgesSweepByTheOneRuleAsArcEdgesDo) {
+    using namespace DXFHatchCurveEdges;
+    const auto chordBack = [](double fromDegrees, double toDegrees) {
+        const double a = fromDegrees * halfTurn / 180, b = toDegrees * halfTurn / 180;
+        return Groups{{72, "1"},
+                      {10, written(5 * std::cos(a))},
+                      {20, written(5 * std::sin(a))},
+                      {11, written(5 * std::cos(b))},
+                      {21, written(5 * std::sin(b))}};
+    };
+    const Groups ellipseStart{{72, "3"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"}, {40, "1"}};
+    const Groups arcStart{{72, "2"}, {10, "0"}, {20, "0"}, {40, "5"}};
+    const double segment = 0.5 * 25 * (10 * halfTurn / 180 - std::sin(10 * halfTurn / 180));
+    const double disc = 25 * halfTurn;
+    struct Case {
+        const char* name;
+        Groups edge;
+        double start, end;
+        double area;
+    };
+    const Case cases[] = {
+        {"ellipse edge 10 to 380 degrees", ellipseStart, 10, 380, segment},
+        {"arc edge 10 to 380 degrees", arcStart, 10, 380, segment},
+        {"ellipse edge 10 to 370 degrees", ellipseStart, 10, 370, disc},
+        {"arc edge 10 to 370 degrees", arcStart, 10, 370, disc},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Groups loop = c.edge;
+        loop.insert(loop.end(), {{50, written(c.start)}, {51, written(c.end)}, {73, "1"}});
+        if (c.area == segment) {
+            const Groups chord = chordBack(c.end, c.start);
+            loop.insert(loop.end(), chord.begin(), chord.end());
+        }
+        const std::vector<double> areas = filledAreaOfEachLayer(hatchOf("H", {loop}));
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_NEAR(areas.front(), c.area, 1e-3 * c.area);
     }
 }

@@ -197,9 +197,13 @@ TEST(ItemDrawing, FillIsFilledAndOutlined) {
     }
 }
 
-TEST(ItemDrawing, PolygonIsFilledWithoutOutlineAndSkipsUnplaceablePoints) {
-    const auto polygon = std::make_shared<Polygon>(
-        std::vector<Coordinate>{{10, 10, 0}, {30, 10, 0}, {NAN, 20, 0}, {30, 40, 0}, {20, INFINITY, 0}});
+// No polygon has a point that cannot be placed: making one is refused.
+TEST(ItemDrawing, PolygonIsFilledWithoutOutlineAndHasNoUnplaceablePoints) {
+    EXPECT_THROW((void)Polygon(std::vector<Coordinate>{
+                     {10, 10, 0}, {30, 10, 0}, {NAN, 20, 0}, {30, 40, 0}, {20, INFINITY, 0}}),
+                 UnsoundPatternItem);
+    const auto polygon =
+        std::make_shared<Polygon>(std::vector<Coordinate>{{10, 10, 0}, {30, 10, 0}, {30, 40, 0}});
     EXPECT_EQ(painted(polygon, {1, 2, 0}, {2, 2, 2}),
               (std::vector<std::string>{"fillPath [moveTo (1.0, 2.0); lineTo (1.0, 2.0); lineTo (41.0, 2.0); "
                                         "lineTo (41.0, 62.0); closePath]",

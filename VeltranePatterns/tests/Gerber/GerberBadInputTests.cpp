@@ -37,14 +37,21 @@ Outcome parseFile(const std::filesystem::path& path) {
     };
     parser->parse();
 
-    // The import over the same file gives a pattern of one item per command, whose
-    // limits hold numbers.
-    const auto pattern = patternFromGerberFile(path);
+    // The import over the same file gives a pattern of one item per command,
+    // but for those it says it left out as unsound, whose limits hold numbers.
+    const ImportedPattern imported = importGerberFile(path);
+    const auto& pattern = imported.pattern;
     EXPECT_NE(pattern, nullptr);
     if (pattern) {
         std::size_t items = 0;
         for (const auto& layer : pattern->solutionLayers()) {
             items += layer.patternItems().size();
+        }
+        for (const std::string& note : imported.notes) {
+            if (note.find(" item was not imported: ") != std::string::npos ||
+                note.find(" items were not imported: ") != std::string::npos) {
+                items += std::stoul(note);
+            }
         }
         EXPECT_EQ(items, outcome.commands.size());
         for (const auto& triple : {pattern->minimumLimits(), pattern->maximumLimits()}) {
@@ -96,15 +103,15 @@ TEST(GerberBadInput, HugeLinesAreSkippedOrReadWhole) {
     const std::size_t huge = 10 * 1024 * 1024;
     const std::size_t large = 1024 * 1024;
     std::string file = "%ADD10C,0.5*%\nD10*\n";
-    file += "X" + std::string(huge, '1') + "Y0D01*\n"; // an integer of ten million digits
-    file += "%ADD11C," + std::string(large, '9') + "*%\n"; // a size of a million digits
+    file += "X" + std::string(huge, '1') + "Y0D01*\n";        // an integer of ten million digits
+    file += "%ADD11C," + std::string(large, '9') + "*%\n";    // a size of a million digits
     file += "%ADD12C,0.5" + std::string(large, 'X') + "*%\n"; // a million separators
     std::string manyParameters = "%ADD13R,";
     while (manyParameters.size() < large) {
         manyParameters += "1.5X";
     }
-    file += manyParameters + "*%\n"; // a quarter of a million parameters
-    file += "X" + std::string(large, 'D') + "*\n"; // nothing but D codes
+    file += manyParameters + "*%\n";                // a quarter of a million parameters
+    file += "X" + std::string(large, 'D') + "*\n";  // nothing but D codes
     file += "D" + std::string(large, '0') + "3*\n"; // leading zeros do not change a D code
     file += "X100000Y0D03*\n";
     const Outcome outcome = parseFile(writeFile("huge-lines.gbr", file));
@@ -113,17 +120,17 @@ TEST(GerberBadInput, HugeLinesAreSkippedOrReadWhole) {
 }
 
 TEST(GerberBadInput, AbsurdNumbersGiveFiniteCommandsOrNone) {
-    const Outcome outcome = parseFile(writeFile("absurd.gbr",
-                                                "%FSLAX-99Y99*%\n"
-                                                "%ADD10C,1e308*%\n"
-                                                "%ADD11C,-1e308X1e-320*%\n"
-                                                "%ADD12R,infXinf*%\n"
-                                                "%ADD13O,nanX1*%\n"
-                                                "%ADD14P,1X9e18X0*%\n"
-                                                "%ADD-9223372036854775808C,1*%\n"
-                                                "D10*\nX9223372036854775807Y-9223372036854775808D03*\n"
-                                                "D11*\nD03*\nD12*\nD03*\nD13*\nD03*\nD14*\nD03*\n"
-                                                "D-9223372036854775808*\nD03*\n"));
+    const Outcome outcome =
+        parseFile(writeFile("absurd.gbr", "%FSLAX-99Y99*%\n"
+                                          "%ADD10C,1e308*%\n"
+                                          "%ADD11C,-1e308X1e-320*%\n"
+                                          "%ADD12R,infXinf*%\n"
+                                          "%ADD13O,nanX1*%\n"
+                                          "%ADD14P,1X9e18X0*%\n"
+                                          "%ADD-9223372036854775808C,1*%\n"
+                                          "D10*\nX9223372036854775807Y-9223372036854775808D03*\n"
+                                          "D11*\nD03*\nD12*\nD03*\nD13*\nD03*\nD14*\nD03*\n"
+                                          "D-9223372036854775808*\nD03*\n"));
     EXPECT_EQ(outcome.commands,
               (std::vector<std::string>{
                   "flash (9.223372036854775e+27, -9223372036.854776, 0.0) with circle 1e+308",
@@ -143,8 +150,9 @@ TEST(GerberBadInput, AbsurdNumbersGiveFiniteCommandsOrNone) {
 // item without a place; the import says what it left out.
 TEST(GerberBadInput, ShapesBeyondTheRangeOfNumbersGiveNoItemAndAreSaid) {
     const std::string pad = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D03*\n";
-    const std::string leftOut = "1 drawing command was not printed: its coordinates or size lie beyond the range "
-                                "of numbers";
+    const std::string leftOut =
+        "1 drawing command was not printed: its coordinates or size lie beyond the range "
+        "of numbers";
     struct Case {
         std::string name;
         std::string bytes;
@@ -152,11 +160,13 @@ TEST(GerberBadInput, ShapesBeyondTheRangeOfNumbersGiveNoItemAndAreSaid) {
         std::string note;
     };
     const Case cases[] = {
-        {"arc centre offset", "%FSTAX4000Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nY0D03*\nG75*\nG02Y10000I5J0D01*\nM02*\n",
-         1, "Unreadable coordinates skipped (line 7)"},
-        {"step and repeat copies", pad + "%SRX3Y1I1" + std::string(308, '0') + "J0*%\nX0Y0D03*\n%SR*%\nM02*\n", 3,
+        {"arc centre offset",
+         "%FSTAX4000Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nY0D03*\nG75*\nG02Y10000I5J0D01*\nM02*\n", 1,
+         "Unreadable coordinates skipped (line 7)"},
+        {"step and repeat copies",
+         pad + "%SRX3Y1I1" + std::string(308, '0') + "J0*%\nX0Y0D03*\n%SR*%\nM02*\n", 3, leftOut},
+        {"pad size after a change of unit", pad + "%MOIN*%\n%ADD11C,1e307*%\nD11*\nX0Y0D03*\nM02*\n", 1,
          leftOut},
-        {"pad size after a change of unit", pad + "%MOIN*%\n%ADD11C,1e307*%\nD11*\nX0Y0D03*\nM02*\n", 1, leftOut},
     };
     for (const Case& c : cases) {
         const ImportedPattern result = importGerberFile(writeFile("beyond-range.gbr", c.bytes));

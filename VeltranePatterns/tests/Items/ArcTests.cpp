@@ -1,9 +1,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -264,4 +266,95 @@ TEST(ArcFill, AnglesKeepTheirUnitsAndMotionKeepsWhatItHas) {
     EXPECT_EQ(reversedArc->endAngle().value(AngleUnit::degrees), 10.0);
     EXPECT_FALSE(reversedArc->velocity());
     EXPECT_EQ(reversedArc->acceleration(), 3.0);
+}
+
+namespace {
+
+// The sweep worked out independently in long double, whose range holds the
+// difference of any two finite doubles: the difference modulo a turn in the
+// direction, whole turns within the tolerance of the larger angle's last
+// place, then radians.
+long double referenceSweep(const Zovudidova::Angle& start, const Zovudidova::Angle& end,
+                           RotationalDirection direction) {
+    constexpr long double pi = 3.141592653589793238462643383279502884L;
+    const bool inDegrees = start.unit() == Zovudidova::AngleUnit::degrees;
+    const long double turn = inDegrees ? 360.0L : 2.0L * pi;
+    const long double s = start.value(start.unit());
+    long double e = end.value(end.unit());
+    if (end.unit() != start.unit()) {
+        e = inDegrees ? e * 180.0L / pi : e * pi / 180.0L;
+    }
+    const long double largest = std::max(std::fabs(s), std::fabs(e));
+    if (largest > std::numeric_limits<double>::max()) {
+        return 2.0L * pi;
+    }
+    const auto asDouble = static_cast<double>(largest);
+    const long double tolerance =
+        wholeTurnsToleranceUlps *
+        (std::nextafter(asDouble, std::numeric_limits<double>::infinity()) - asDouble);
+    long double sweep = std::fmod(direction == RotationalDirection::clockwise ? e - s : s - e, turn);
+    if (sweep < 0.0L) {
+        sweep += turn;
+    }
+    if (sweep <= tolerance || sweep >= turn - tolerance) {
+        return 2.0L * pi;
+    }
+    return inDegrees ? sweep * pi / 180.0L : sweep;
+}
+
+} // namespace
+
+// For every pair of finite angles the sweep is a number above 0 and at most
+// a turn, the one exact arithmetic gives: also where their difference lies
+// beyond the largest double or below the least one in radians.
+TEST(ArcSweep, ExtremeFinitePairsSweepAsLongDoubleArithmeticDoes) {
+    constexpr auto cw = RotationalDirection::clockwise;
+    constexpr auto ccw = RotationalDirection::counterClockwise;
+    constexpr double largest = std::numeric_limits<double>::max();
+    constexpr double least = std::numeric_limits<double>::denorm_min();
+    struct Pair {
+        Zovudidova::Angle start, end;
+        RotationalDirection direction;
+    };
+    std::vector<Pair> pairs{
+        {degrees(1e308), degrees(-1e308), cw},      {degrees(-1.7e308), degrees(1.7e308), ccw},
+        {degrees(largest), degrees(-largest), ccw}, {degrees(0), degrees(4.94e-323), cw},
+        {degrees(0), degrees(least), cw},           {degrees(least), degrees(0), ccw},
+        {degrees(4.94e-323), degrees(0), cw},       {radians(0), radians(least), cw},
+        {degrees(1), radians(1e308), cw}, // beyond any double in degrees
+        {radians(1e308), degrees(1), ccw},          {degrees(1e16), degrees(90), cw},
+        {degrees(1e15), degrees(1e15 + 90), cw},
+    };
+    const unsigned seed = 104;
+    std::mt19937_64 random(seed);
+    const auto extreme = [&random] {
+        const double exponent = std::uniform_real_distribution<double>(-323.5, 308.2)(random);
+        const double sign = (random() & 1) != 0 ? 1.0 : -1.0;
+        return (random() % 8 == 0) ? 0.0 : sign * std::pow(10.0, exponent);
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const auto angle = [&random](double value) {
+            return (random() & 1) != 0 ? degrees(value) : radians(value);
+        };
+        pairs.push_back({angle(extreme()), angle(extreme()), (random() & 1) != 0 ? cw : ccw});
+    }
+    for (const Pair& pair : pairs) {
+        const double sweep = arcSweepRadians(pair.start, pair.end, pair.direction);
+        const long double expected = referenceSweep(pair.start, pair.end, pair.direction);
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << ": " << pair.start.description() << " to "
+                                          << pair.end.description()
+                                          << (pair.direction == cw ? " clockwise" : " counter-clockwise"));
+        ASSERT_TRUE(std::isfinite(sweep));
+        ASSERT_GT(sweep, 0.0);
+        ASSERT_LE(sweep, fullTurnRadians);
+        // The double difference rounds once, by half a unit in the last
+        // place of the larger angle; the conversion by a unit of the sweep.
+        const double s = std::fabs(pair.start.value(pair.start.unit()));
+        const double e = std::fabs(pair.end.value(pair.start.unit()));
+        const double larger = std::isfinite(e) ? std::max(s, e) : largest;
+        const long double slack = (std::nextafter(larger, std::numeric_limits<double>::infinity()) - larger) *
+                                      (pair.start.unit() == Zovudidova::AngleUnit::degrees ? 0.0175L : 1.0L) +
+                                  4.0L * std::numeric_limits<double>::epsilon() * expected + least;
+        ASSERT_NEAR(static_cast<long double>(sweep), expected, slack);
+    }
 }

@@ -35,8 +35,9 @@ TEST(PatternItem, ConnectsWithIsInclusiveAndNeedsAnEnd) {
     const Line line({0, 0, 0}, {10, 10, 0});
     EXPECT_TRUE(line.connectsWith(Point({10.01, 9.99, 0}, milliseconds(0))));
     EXPECT_FALSE(line.connectsWith(Point({10.02, 10, 0}, milliseconds(0))));
-    EXPECT_FALSE(
-        line.connectsWith(Point({10, 10, std::numeric_limits<double>::quiet_NaN()}, milliseconds(0))));
+    // No item has a place that is not a number to connect with.
+    EXPECT_THROW(Point({10, 10, std::numeric_limits<double>::quiet_NaN()}, milliseconds(0)),
+                 UnsoundPatternItem);
     EXPECT_FALSE(Point({0, 0, 0}, milliseconds(0)).connectsWith(Point({0, 0, 0}, milliseconds(0))));
 }
 

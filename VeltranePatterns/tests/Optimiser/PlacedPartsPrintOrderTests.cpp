@@ -23,8 +23,6 @@ using Zovudidova::degrees;
 
 namespace {
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-
 PatternItemPtr ring(double inside, double outside, Coordinate center, double startDegrees = 0,
                     double endDegrees = 0, RotationalDirection direction = RotationalDirection::clockwise) {
     return std::make_shared<const ArcFill>(inside, outside, center, degrees(startDegrees),
@@ -114,9 +112,6 @@ class GridItems {
     }
 
     Coordinate placeOnGrid() {
-        if (chance(0.04)) {
-            return {chance(0.5) ? notANumber : 2, chance(0.5) ? 4 : notANumber, 0};
-        }
         return {2.0 * below(6), chance(0.1) ? -0.0 : 2.0 * below(4), static_cast<double>(below(2))};
     }
 
@@ -178,9 +173,7 @@ class GridItems {
         case 7:
             return std::make_shared<const PatternPause>(1.0);
         default:
-            return chance(0.5) ? std::make_shared<const Line>(from, Coordinate{notANumber, 1, 0})
-                               : PatternItemPtr(std::make_shared<const Point>(Coordinate{1, notANumber, 0},
-                                                                              Zovudidova::milliseconds(1)));
+            return std::make_shared<const Point>(from, Zovudidova::milliseconds(1));
         }
     }
 
@@ -259,11 +252,6 @@ TEST(PlacedPartsPrintOrder, HandCases) {
                                {std::make_shared<const Line>(Coordinate{1, 0, 0}, Coordinate{52, 0, 0})});
          },
          "0 2 1"},
-        {"pads at a place without numbers follow in input order",
-         [&] {
-             return placements(pad, {{notANumber, 0, 0}, {5, 5, 0}, {0, notANumber, 0}, {1, 1, 0}});
-         },
-         "3 1 0 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -102,18 +102,12 @@ TEST(PrintOrderOptimiser, TiesKeepTheInputOrder) {
               placement(items, optimizePatternItemOrderForPrinting(items)));
 }
 
-TEST(PrintOrderOptimiser, ItemsWithoutNumbersFollowInInputOrder) {
+// The optimiser never meets an item without numbers: none can be made.
+TEST(PrintOrderOptimiser, NoItemWithoutNumbersReachesIt) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<PatternItemPtr> items{point({nan, 0, 0}), line({0, 0, 0}, {10, 0, 0}),
-                                            line({10, 0, 0}, {nan, 5, 0}), line({10, 0, 0}, {20, 0, 0}),
-                                            point({3, 3, nan})};
-    const std::vector<PatternItemPtr> result = optimizePatternItemOrderForPrinting(items);
-    ASSERT_EQ(result.size(), items.size());
-    EXPECT_EQ(result[0], items[1]);
-    EXPECT_EQ(result[1], items[3]);
-    EXPECT_EQ(result[2], items[4]);
-    EXPECT_EQ(result[3], items[0]);
-    EXPECT_EQ(result[4], items[2]);
+    EXPECT_THROW((void)point({nan, 0, 0}), UnsoundPatternItem);
+    EXPECT_THROW((void)line({10, 0, 0}, {nan, 5, 0}), UnsoundPatternItem);
+    EXPECT_THROW((void)point({3, 3, nan}), UnsoundPatternItem);
 }
 
 TEST(PrintOrderOptimiser, EveryItemOnceInAGridOfTouchingLines) {

@@ -20,12 +20,9 @@ using ExactItemText::exact;
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-
-// Numbers from every corner of the doubles: signed zeros, subnormals, the
-// largest finite values, infinities. Only places take NaNs: where both terms
-// of a sum are NaN, which one's bits the sum keeps depends on the order the
-// compiler adds them in.
+// Numbers from every corner of the finite doubles: signed zeros, subnormals,
+// values so large that two of them nearly reach the largest. No item holds a
+// number that is not finite (ItemSoundness).
 class ListRandom {
   public:
     explicit ListRandom(std::uint64_t seed) : rng_(seed) {}
@@ -35,20 +32,12 @@ class ListRandom {
     double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
 
     double coordinate() {
-        static constexpr std::array<double, 14> special{0.0,
-                                                        -0.0,
-                                                        std::numeric_limits<double>::denorm_min(),
-                                                        -1e-310,
-                                                        1e-300,
-                                                        -2.5e-12,
-                                                        1e300,
-                                                        -1e300,
-                                                        std::numeric_limits<double>::max(),
-                                                        -std::numeric_limits<double>::max(),
-                                                        1e15 + 1,
-                                                        -3.75e14,
-                                                        inf,
-                                                        -inf};
+        static constexpr std::array<double, 14> special{
+            0.0,     -0.0,     std::numeric_limits<double>::denorm_min(),
+            -1e-310, 1e-300,   -2.5e-12,
+            1e300,   -1e300,   8e307,
+            -8e307,  1e15 + 1, -3.75e14,
+            7e307,   -7e307};
         switch (below(4)) {
         case 0:
             return special[static_cast<std::size_t>(below(special.size()))];
@@ -59,14 +48,8 @@ class ListRandom {
         }
     }
 
-    // NaNs of either sign with payloads of their own.
-    double nan() {
-        const std::uint64_t payload = std::uniform_int_distribution<std::uint64_t>(1, (1ULL << 51) - 1)(rng_);
-        const std::uint64_t sign = chance(0.5) ? 1ULL << 63 : 0;
-        return std::bit_cast<double>(sign | 0x7FF8'0000'0000'0000ULL | payload);
-    }
-
-    double placeCoordinate() { return chance(0.08) ? nan() : coordinate(); }
+    // No item has a place that is not a finite number (ItemSoundness).
+    double placeCoordinate() { return coordinate(); }
 
     Coordinate point() { return {coordinate(), coordinate(), coordinate()}; }
     Coordinate place() { return {placeCoordinate(), placeCoordinate(), placeCoordinate()}; }
@@ -107,8 +90,13 @@ class ListRandom {
         return std::make_shared<const Polygon>(std::move(points), motion(), motion(), chance(0.2));
     }
 
-    // Full and partial fills, inside radius 0 or not, either radius negative.
+    // Full and partial fills, inside radius 0 or not, either radius negative;
+    // values no arc fill can have (an angle too large for its circle) are
+    // drawn again.
     PatternItemPtr arcFill() {
+        return sound([this] { return anyArcFill(); });
+    }
+    PatternItemPtr anyArcFill() {
         const Zovudidova::Angle start = angle();
         const double turn = start.unit() == Zovudidova::AngleUnit::degrees ? 360.0 : 2 * std::numbers::pi;
         const Zovudidova::Angle end =
@@ -130,8 +118,11 @@ class ListRandom {
         return std::make_shared<const SharedShape>(std::move(parts));
     }
 
-    // An item of any kind, NaNs included, to be held whole.
+    // An item of any kind, to be held whole.
     PatternItemPtr wholeItem() {
+        return sound([this] { return anyItem(); });
+    }
+    PatternItemPtr anyItem() {
         const Coordinate a = place();
         switch (below(7)) {
         case 0:
@@ -155,6 +146,15 @@ class ListRandom {
     }
 
   private:
+    template <typename Make> static PatternItemPtr sound(Make make) {
+        for (;;) {
+            try {
+                return make();
+            } catch (const UnsoundPatternItem&) {
+            }
+        }
+    }
+
     std::mt19937_64 rng_;
 };
 

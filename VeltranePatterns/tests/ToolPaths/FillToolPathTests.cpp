@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
 #include "VeltranePatterns/Source/ToolPaths/FillToolPath.hpp"
 
 using namespace VeltranePatterns;
@@ -115,7 +116,7 @@ TEST(FillToolPath, UndefinedSpacingOrTooManyPassesGiveNoPath) {
     EXPECT_TRUE(fillToolPathExceedsLimit(Fill({0, 0, 0}, {100, 1e9, 0}, horizontal), 1, 1));
     EXPECT_FALSE(fillToolPathExceedsLimit(fill, 10, 1));
     EXPECT_FALSE(fillToolPathExceedsLimit(fill, 0, 1));
-    EXPECT_FALSE(fillToolPathExceedsLimit(Fill({nan, 0, 0}, {100, 10, 0}, horizontal), 10, 1));
-    EXPECT_TRUE(calculateFillDrawingCoordinates(Fill({nan, 0, 0}, {100, 10, 0}, horizontal), 10, 1).empty());
-    EXPECT_TRUE(calculateFillDrawingCoordinates(Fill({0, 0, 0}, {100, inf, 0}, vertical), 10, 1).empty());
+    // No fill has a corner or an extent that is not a number.
+    EXPECT_THROW((void)Fill({nan, 0, 0}, {100, 10, 0}, horizontal), UnsoundPatternItem);
+    EXPECT_THROW((void)Fill({0, 0, 0}, {100, inf, 0}, vertical), UnsoundPatternItem);
 }

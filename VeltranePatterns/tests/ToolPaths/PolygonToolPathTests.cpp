@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VeltranePatterns/Source/Items/ItemSoundness.hpp"
 #include "VeltranePatterns/Source/ToolPaths/PolygonToolPath.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ToolPathLength.hpp"
 
@@ -156,10 +157,9 @@ TEST(PolygonToolPath, DegenerateInputGivesNoPathOrAShortOne) {
             << featureWidth << " / " << scaleFactor;
         EXPECT_EQ(square100.itemLengthForFeatureWidth(featureWidth, scaleFactor), 0.0);
     }
-    EXPECT_TRUE(
-        calculatePolygonDrawingCoordinates(Polygon({{0, 0, 0}, {nan, 0, 0}, {0, 10, 0}}), 2, 1).empty());
-    EXPECT_TRUE(
-        calculatePolygonDrawingCoordinates(Polygon({{0, 0, 0}, {inf, 0, 0}, {0, 10, 0}}), 2, 1).empty());
+    // No polygon has a vertex that is not a number.
+    EXPECT_THROW((void)Polygon({{0, 0, 0}, {nan, 0, 0}, {0, 10, 0}}), UnsoundPatternItem);
+    EXPECT_THROW((void)Polygon({{0, 0, 0}, {inf, 0, 0}, {0, 10, 0}}), UnsoundPatternItem);
     EXPECT_TRUE(calculatePolygonDrawingCoordinates(Polygon({{0, 0, 0}, {10, 0, 0}}), 2, 1).empty());
     // An outline without area prints nothing: a path along it would dispense
     // a line back and forth for as long as the passes took.

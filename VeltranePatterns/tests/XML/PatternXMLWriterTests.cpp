@@ -273,7 +273,7 @@ TEST(PatternXMLWriter, OddNumbersAndEscapedNamesByteForByte) {
     const std::vector<PatternItemPtr> second{
         std::make_shared<const Fill>(Coordinate{0.1, 0.2, 0}, FillDimensions{0.2, 0.1, 1e-9},
                                      Fill::FillType::horizontal),
-        std::make_shared<const Arc>(Coordinate{1e-5, -0.0, 7}, degrees(0), degrees(90), 1e21,
+        std::make_shared<const Arc>(Coordinate{1e-5, -0.0, 7}, degrees(0), degrees(90), 1e12,
                                     RotationalDirection::clockwise, 0.5),
         std::make_shared<const ArcFill>(0.5, 2, Coordinate{-1e-300, 2, 3}, degrees(-90), degrees(90),
                                         RotationalDirection::counterClockwise),
@@ -337,7 +337,7 @@ TEST(PatternXMLWriter, OddNumbersAndEscapedNamesByteForByte) {
     <clockwise></clockwise>
     <startangle>0.0</startangle>
     <endangle>90.0</endangle>
-    <radius>1e+21</radius>
+    <radius>1000000000000.0</radius>
     <velocity>0.5</velocity>
     <solution>)" + secondName + R"(</solution>
   </arc>

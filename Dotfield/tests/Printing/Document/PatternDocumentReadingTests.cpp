@@ -64,9 +64,10 @@ TEST_F(PatternDocumentReading, ADamagedPatternFileOpensAndTellsWhatWasLeftOut) {
 // brings within a metre is refused with a reason; one merely out of the
 // positioner's travel opens, and printing it asks first.
 TEST_F(PatternDocumentReading, APatternBeyondEveryReachIsRefusedAndOneBeyondTheTravelOpens) {
-    const auto hugeAperture =
-        write("huge.gbr", "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,10000000000000000000000000.0*%\n"
-                          "D10*\nX0Y0D03*\nM02*\n");
+    // A pad of 10,000 km: one far larger has angles too coarse for its
+    // circle and is no item at all.
+    const auto hugeAperture = write("huge.gbr", "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,10000000000.0*%\n"
+                                                "D10*\nX0Y0D03*\nM02*\n");
     EXPECT_FALSE(controller.openDocument(hugeAperture));
     const auto farPoint = write("far.pattern", "<pattern><point><x>2e10</x><y>0</y></point></pattern>");
     EXPECT_FALSE(controller.openDocument(farPoint));

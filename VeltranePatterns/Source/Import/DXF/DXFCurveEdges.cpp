@@ -1,4 +1,5 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFCurveEdges.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,9 +20,13 @@ constexpr double fullTurn = 2.0 * std::numbers::pi;
 // be followed.
 constexpr int deepestHalving = 48;
 
-bool finite(const Coordinate& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const Coordinate& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
-bool allFinite(const std::vector<Coordinate>& points) { return std::all_of(points.begin(), points.end(), finite); }
+bool allFinite(const std::vector<Coordinate>& points) {
+    return std::all_of(points.begin(), points.end(), finite);
+}
 
 // How far the point lies from the chord between the two others, in the plane.
 double offChord(const Coordinate& p, const Coordinate& a, const Coordinate& b) {
@@ -36,7 +41,9 @@ double offChord(const Coordinate& p, const Coordinate& a, const Coordinate& b) {
 // the weight.
 using Weighted = std::array<double, 4>;
 
-Coordinate pointOf(const Weighted& p) { return {p[0] / p[3], p[1] / p[3], p[2] / p[3]}; }
+Coordinate pointOf(const Weighted& p) {
+    return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+}
 
 // a + (b - a) * alpha, written so that neither the difference nor the sum can
 // pass the range of numbers on its way.
@@ -169,7 +176,8 @@ class NURBSPieces {
         ends_[p] = bezier[p];
         for (std::size_t r = 1; r <= p; ++r) {
             for (std::size_t i = p; i >= r; --i) {
-                bezier[i] = between(bezier[i - 1], bezier[i], knotRatio(a, knots_[j + i - p], knots_[j + i + 1 - r]));
+                bezier[i] =
+                    between(bezier[i - 1], bezier[i], knotRatio(a, knots_[j + i - p], knots_[j + i + 1 - r]));
             }
             ends_[p - r] = bezier[p];
         }
@@ -205,8 +213,10 @@ class FitCubicPieces {
                 points_.push_back(p);
             }
         }
-        slopeX_ = slopes(&Coordinate::x, direction(startTangent, &Coordinate::x), direction(endTangent, &Coordinate::x));
-        slopeY_ = slopes(&Coordinate::y, direction(startTangent, &Coordinate::y), direction(endTangent, &Coordinate::y));
+        slopeX_ = slopes(&Coordinate::x, direction(startTangent, &Coordinate::x),
+                         direction(endTangent, &Coordinate::x));
+        slopeY_ = slopes(&Coordinate::y, direction(startTangent, &Coordinate::y),
+                         direction(endTangent, &Coordinate::y));
     }
 
     std::size_t pieces() const { return lengths_.size(); }
@@ -225,7 +235,8 @@ class FitCubicPieces {
   private:
     // The tangent's direction along the axis, as a part of its length; none
     // for a tangent of no length.
-    static std::optional<double> direction(const std::optional<Coordinate>& tangent, double Coordinate::*axis) {
+    static std::optional<double> direction(const std::optional<Coordinate>& tangent,
+                                           double Coordinate::*axis) {
         if (!tangent) {
             return std::nullopt;
         }
@@ -242,9 +253,12 @@ class FitCubicPieces {
     // takes its tangent's direction or has no bend. Each row is multiplied
     // by the lengths beside its point, so no number is divided by a length
     // twice.
-    std::vector<double> slopes(double Coordinate::*axis, std::optional<double> start, std::optional<double> end) const {
+    std::vector<double> slopes(double Coordinate::*axis, std::optional<double> start,
+                               std::optional<double> end) const {
         const std::size_t n = points_.size();
-        const auto rise = [&](std::size_t k) { return (points_[k + 1].*axis - points_[k].*axis) / lengths_[k]; };
+        const auto rise = [&](std::size_t k) {
+            return (points_[k + 1].*axis - points_[k].*axis) / lengths_[k];
+        };
         std::vector<double> below(n, 0.0), diagonal(n, 0.0), above(n, 0.0), value(n, 0.0);
         if (start) {
             diagonal[0] = 1.0, value[0] = *start;
@@ -322,14 +336,9 @@ std::optional<EllipseShape> shapeOf(const DXFEntity::Ellipse& ellipse) {
         !(shape.b > 0.0) || !std::isfinite(shape.start) || !std::isfinite(end)) {
         return std::nullopt;
     }
-    shape.sweep = std::fmod(end - shape.start, fullTurn);
-    if (shape.sweep < 0.0) {
-        shape.sweep += fullTurn;
-    }
-    shape.whole = !(shape.sweep > 1e-12) || shape.sweep >= fullTurn - 1e-12;
-    if (shape.whole) {
-        shape.sweep = fullTurn;
-    }
+    shape.sweep = arcSweepRadians(Zovudidova::radians(shape.start), Zovudidova::radians(end),
+                                  RotationalDirection::clockwise);
+    shape.whole = shape.sweep == fullTurnRadians;
     return shape;
 }
 
@@ -346,7 +355,8 @@ std::optional<std::vector<Coordinate>> ellipseArcPoints(const DXFEntity::Ellipse
     if (!shape || mostPoints < 3) {
         return std::nullopt;
     }
-    const OutlineArcChords chords = outlineArcChords(shape->sweep, std::max(shape->a, shape->b), sag, mostPoints - 1);
+    const OutlineArcChords chords =
+        outlineArcChords(shape->sweep, std::max(shape->a, shape->b), sag, mostPoints - 1);
     if (chords.capped) {
         return std::nullopt;
     }
@@ -361,8 +371,8 @@ std::optional<std::vector<Coordinate>> ellipseArcPoints(const DXFEntity::Ellipse
     points.reserve(n + 1);
     points.push_back(at(shape->start, 1.0));
     for (std::size_t k = 1; k < n; ++k) {
-        points.push_back(
-            at(shape->start + shape->sweep * static_cast<double>(k) / static_cast<double>(n), chords.innerRadiusScale));
+        points.push_back(at(shape->start + shape->sweep * static_cast<double>(k) / static_cast<double>(n),
+                            chords.innerRadiusScale));
     }
     // The whole ellipse ends exactly where it starts.
     points.push_back(shape->whole ? points.front() : at(shape->start + shape->sweep, 1.0));
@@ -408,7 +418,8 @@ std::optional<std::vector<Coordinate>> splinePoints(const DXFEntity::Spline& spl
             // A knot repeated past the degree parts the curve: the points run
             // straight across the gap, as between edges that do not meet.
             const Coordinate start = pointOf(piece.front());
-            if (points.empty() || std::hypot(start.x - points.back().x, start.y - points.back().y) > 1e-3 * sag) {
+            if (points.empty() ||
+                std::hypot(start.x - points.back().x, start.y - points.back().y) > 1e-3 * sag) {
                 if (points.size() >= mostPoints) {
                     return std::nullopt;
                 }
@@ -439,19 +450,20 @@ std::optional<std::vector<Coordinate>> splinePoints(const DXFEntity::Spline& spl
 
 std::size_t hatchEdgePointEstimate(const DXFEntity& edge, double sag) {
     if (const auto* arc = edge.getIf<DXFEntity::Arc>()) {
-        double sweep = std::fmod((arc->endAngle - arc->startAngle).value(Zovudidova::AngleUnit::radians), fullTurn);
-        if (!(sweep > 1e-12)) {
-            sweep += fullTurn;
-        }
+        const double sweep = arcSweepRadians(arc->startAngle, arc->endAngle, RotationalDirection::clockwise);
         return outlineArcChords(sweep, arc->radius, sag, mostOutlineArcChords).count;
     }
     if (const auto* ellipse = edge.getIf<DXFEntity::Ellipse>()) {
         const std::optional<EllipseShape> shape = shapeOf(*ellipse);
-        return shape ? outlineArcChords(shape->sweep, std::max(shape->a, shape->b), sag, mostCurveEdgePoints).count : 1;
+        return shape ? outlineArcChords(shape->sweep, std::max(shape->a, shape->b), sag, mostCurveEdgePoints)
+                           .count
+                     : 1;
     }
     if (const auto* spline = edge.getIf<DXFEntity::Spline>()) {
-        const std::size_t pieces = std::max<std::size_t>(4, 2 * static_cast<std::size_t>(std::max(spline->degree, 1)));
-        return spline->controlPoints.empty() ? 4 * spline->fitPoints.size() : pieces * spline->controlPoints.size();
+        const std::size_t pieces =
+            std::max<std::size_t>(4, 2 * static_cast<std::size_t>(std::max(spline->degree, 1)));
+        return spline->controlPoints.empty() ? 4 * spline->fitPoints.size()
+                                             : pieces * spline->controlPoints.size();
     }
     return 1;
 }

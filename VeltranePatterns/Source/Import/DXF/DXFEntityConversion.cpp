@@ -5,11 +5,12 @@
 #include <utility>
 
 #include "VeltranePatterns/Source/Import/DXF/BulgeArcs.hpp"
+#include "VeltranePatterns/Source/Import/DXF/DXFVariantVisit.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
 #include "VeltranePatterns/Source/Items/Point.hpp"
 #include "VeltranePatterns/Source/ToolPaths/ConvexPolygons.hpp"
-#include "VeltranePatterns/Source/Import/DXF/DXFVariantVisit.hpp"
 
 namespace VeltranePatterns {
 
@@ -18,44 +19,37 @@ namespace {
 // Appends items to one entity's list, making lines, arcs and points in the import's blocks.
 class ItemAppender {
   public:
-    ItemAppender(DXFItemBlocks& blocks, std::vector<PatternItemPtr>& items) : blocks_(blocks), items_(items) {}
+    ItemAppender(DXFItemBlocks& blocks, std::vector<PatternItemPtr>& items)
+        : blocks_(blocks), items_(items) {}
 
     void reserve(std::size_t more) { items_.reserve(items_.size() + more); }
 
-    void line(const Coordinate& from, const Coordinate& to) { items_.push_back(blocks_.make<Line>(from, to)); }
-
-    void arc(const Coordinate& center, const Zovudidova::Angle& start, const Zovudidova::Angle& end, double radius,
-             RotationalDirection direction) {
-        items_.push_back(blocks_.make<Arc>(center, start, end, radius, direction));
+    void line(const Coordinate& from, const Coordinate& to) {
+        items_.push_back(blocks_.make<Line>(from, to));
     }
 
-    void point(const Coordinate& at) { items_.push_back(blocks_.make<Point>(at, Zovudidova::milliseconds(0.0))); }
+    // Angles in degrees, as a pattern file keeps them, so that the arc reads back as made.
+    void arc(const Coordinate& center, const Zovudidova::Angle& start, const Zovudidova::Angle& end,
+             double radius, RotationalDirection direction) {
+        items_.push_back(blocks_.make<Arc>(center, inDegrees(start), inDegrees(end), radius, direction));
+    }
 
-    void append(const std::vector<PatternItemPtr>& made) { items_.insert(items_.end(), made.begin(), made.end()); }
+    void point(const Coordinate& at) {
+        items_.push_back(blocks_.make<Point>(at, Zovudidova::milliseconds(0.0)));
+    }
+
+    void append(const std::vector<PatternItemPtr>& made) {
+        items_.insert(items_.end(), made.begin(), made.end());
+    }
 
   private:
+    static Zovudidova::Angle inDegrees(const Zovudidova::Angle& angle) {
+        return Zovudidova::degrees(angle.value(Zovudidova::AngleUnit::degrees));
+    }
+
     DXFItemBlocks& blocks_;
     std::vector<PatternItemPtr>& items_;
 };
-
-// A drawing's arc angles count modulo a turn: the arc sweeps from its start to
-// its end angle less than a turn, or a whole one where they meet, however many
-// turns apart they are written (its box and its drawing take it so). A pattern
-// arc sweeps its angles as they are, so an arc written more than a turn long,
-// or a turn or more backwards, starts its sweep back from its end instead.
-// The end is kept: after the mirroring in y it is where the drawing's arc starts.
-Zovudidova::Angle startWithinATurn(const Zovudidova::Angle& start, const Zovudidova::Angle& end) {
-    constexpr double turn = 360.0;
-    const double difference = (end - start).value(Zovudidova::AngleUnit::degrees);
-    if (!std::isfinite(difference) || (difference > -turn && difference <= turn)) {
-        return start;
-    }
-    double sweep = std::fmod(difference, turn);
-    if (sweep <= 0.0) {
-        sweep += turn;
-    }
-    return end - Zovudidova::degrees(sweep);
-}
 
 // A Line from each point to the next, and back to the first when closed.
 void appendConnectedLines(ItemAppender& out, const std::vector<Coordinate>& points, bool closed) {
@@ -86,7 +80,8 @@ void appendBulgeSegment(ItemAppender& out, const Coordinate& from, const Coordin
         return;
     }
     out.arc(Coordinate{arc->centerPoint.x, arc->centerPoint.y, 0.0}, arc->startingAngle, arc->endingAngle,
-            arc->radius, arc->clockwise ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
+            arc->radius,
+            arc->clockwise ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
 }
 
 void appendLWPolyLine(ItemAppender& out, const DXFEntity::LWPolyLine& e) {
@@ -118,6 +113,22 @@ void appendMultiline(ItemAppender& out, const DXFEntity::Multiline& e) {
     appendConnectedLines(out, offsetLine, false);
 }
 
+// A drawing's arc angles count modulo a turn, as a pattern arc's do
+// (arcSweepRadians). A pattern file's older readers take an arc's span as the
+// difference of its angles, so an arc written more than a turn long, or a
+// turn or more backwards, starts its sweep back from its end, by the sweep
+// the one rule gives. The end is kept: after the mirroring in y it is where
+// the drawing's arc starts.
+Zovudidova::Angle startWithinATurn(const Zovudidova::Angle& start, const Zovudidova::Angle& end) {
+    constexpr double turn = 360.0;
+    const double difference = (end - start).value(Zovudidova::AngleUnit::degrees);
+    if (!std::isfinite(difference) || (difference > -turn && difference <= turn)) {
+        return start;
+    }
+    const double sweep = arcSweepRadians(start, end, RotationalDirection::clockwise);
+    return end - (sweep == fullTurnRadians ? Zovudidova::degrees(turn) : Zovudidova::radians(sweep));
+}
+
 } // namespace
 
 DXFEntityItems appendPatternItemsForEntity(const DXFEntity& mirroredEntity, DXFItemBlocks& blocks,
@@ -129,26 +140,27 @@ DXFEntityItems appendPatternItemsForEntity(const DXFEntity& mirroredEntity, DXFI
         out.append(filled.polygons);
         return {filled.enclosesNoArea()};
     }
-    std::visit(Overloaded{
-                   [&out](const DXFEntity::Arc& e) {
-                       out.arc(e.center, startWithinATurn(e.startAngle, e.endAngle), e.endAngle, e.radius,
-                               RotationalDirection::clockwise);
-                   },
-                   [&out](const DXFEntity::Circle& e) {
-                       out.arc(e.center, degrees(0.0), degrees(360.0), e.radius, RotationalDirection::clockwise);
-                   },
-                   [](const DXFEntity::Ellipse&) {},
-                   [&out](const DXFEntity::Line& e) { out.line(e.startPoint, e.endPoint); },
-                   [&out](const DXFEntity::LWPolyLine& e) { appendLWPolyLine(out, e); },
-                   [&out](const DXFEntity::Multiline& e) { appendMultiline(out, e); },
-                   [&out](const DXFEntity::Point& e) { out.point(e.coordinate); },
-                   [&out](const DXFEntity::PolyLine& e) {
-                       appendConnectedLines(out, e.points, e.options.contains(DXFPolylineOptions::closedPolyline));
-                   },
-                   [](const DXFEntity::Solid&) {},
-                   [](const DXFEntity::Spline&) {},
-               },
-               mirroredEntity.value());
+    std::visit(
+        Overloaded{
+            [&out](const DXFEntity::Arc& e) {
+                out.arc(e.center, startWithinATurn(e.startAngle, e.endAngle), e.endAngle, e.radius,
+                        RotationalDirection::clockwise);
+            },
+            [&out](const DXFEntity::Circle& e) {
+                out.arc(e.center, degrees(0.0), degrees(360.0), e.radius, RotationalDirection::clockwise);
+            },
+            [](const DXFEntity::Ellipse&) {},
+            [&out](const DXFEntity::Line& e) { out.line(e.startPoint, e.endPoint); },
+            [&out](const DXFEntity::LWPolyLine& e) { appendLWPolyLine(out, e); },
+            [&out](const DXFEntity::Multiline& e) { appendMultiline(out, e); },
+            [&out](const DXFEntity::Point& e) { out.point(e.coordinate); },
+            [&out](const DXFEntity::PolyLine& e) {
+                appendConnectedLines(out, e.points, e.options.contains(DXFPolylineOptions::closedPolyline));
+            },
+            [](const DXFEntity::Solid&) {},
+            [](const DXFEntity::Spline&) {},
+        },
+        mirroredEntity.value());
     return {false};
 }
 

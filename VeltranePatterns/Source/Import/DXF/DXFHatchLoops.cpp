@@ -1,9 +1,10 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFHatchLoops.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -34,14 +35,12 @@ std::optional<HatchLoopEdge> drawnEdge(const DXFEntity& mirrored) {
         return std::nullopt;
     }
     const double start = arc->startAngle.value(Zovudidova::AngleUnit::radians);
-    double sweep = std::fmod(arc->endAngle.value(Zovudidova::AngleUnit::radians) - start, 2.0 * hatchLoopPi);
-    if (!(sweep > 1e-12)) {
-        sweep += 2.0 * hatchLoopPi; // a full turn, or the way round to the end
-    }
+    // The items' sweep rule: a full turn where the angles meet, else the way round to the end.
+    const double sweep = arcSweepRadians(arc->startAngle, arc->endAngle, RotationalDirection::clockwise);
     const Coordinate from = pointOnCircle(arc->center, arc->radius, arc->endAngle);
     // A full circle ends exactly where it starts, not a rounding beside it.
     const Coordinate to =
-        sweep >= 2.0 * hatchLoopPi - 1e-12 ? from : pointOnCircle(arc->center, arc->radius, arc->startAngle);
+        sweep == fullTurnRadians ? from : pointOnCircle(arc->center, arc->radius, arc->startAngle);
     return HatchLoopEdge{from, to, arc, start + sweep, -sweep, {}};
 }
 
@@ -135,7 +134,8 @@ std::vector<bool> chainedDirections(const std::vector<HatchLoopEdge>& edges) {
             cost = next;
         }
         for (const bool lastTurns : {false, true}) {
-            const ChainCost total = cost[lastTurns ? 1 : 0].plus(gap(end(n - 1, lastTurns), start(0, firstTurns)), false);
+            const ChainCost total =
+                cost[lastTurns ? 1 : 0].plus(gap(end(n - 1, lastTurns), start(0, firstTurns)), false);
             if (!best || total < *best) {
                 best = total;
                 bestCameFrom = cameFrom;
@@ -179,7 +179,8 @@ HatchLoopPath::HatchLoopPath(const std::vector<DXFEntity>& mirroredEdges, std::s
         // Following a curve costs about 200 ns a point made, and the points
         // are held with the edge.
         constexpr std::uint64_t workPerCurvePoint = 20;
-        ImportBudget::drawFromCurrent(ImportStage::curveFollowing, workPerCurvePoint * (edge->inner.size() + 2),
+        ImportBudget::drawFromCurrent(ImportStage::curveFollowing,
+                                      workPerCurvePoint * (edge->inner.size() + 2),
                                       edge->inner.size() * sizeof(Coordinate));
         curvePointsLeft -= std::min(curvePointsLeft, edge->inner.size() + 2);
         edges_.push_back(std::move(*edge));
@@ -221,7 +222,8 @@ std::size_t ringChordCount(const HatchLoopEdge& edge) {
     if (edge.arc == nullptr) {
         return 1 + edge.inner.size();
     }
-    return outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords).count;
+    return outlineArcChords(edge.sweepRadians, edge.arc->radius, hatchArcChordSag, mostOutlineArcChords)
+        .count;
 }
 
 } // namespace

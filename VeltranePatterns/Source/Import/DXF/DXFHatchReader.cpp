@@ -13,6 +13,7 @@
 #include "VeltranePatterns/Source/Import/DXF/DXFGroupValues.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFParser.hpp"
 #include "VeltranePatterns/Source/Import/ImportBudget.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 
 namespace VeltranePatterns {
 
@@ -91,25 +92,31 @@ struct PendingSplineEdge {
     bool take(const Group& g) {
         switch (g.code) {
         case 10:
-        case 20: return collect(control, controlPoints, g, 10);
+        case 20:
+            return collect(control, controlPoints, g, 10);
         case 11:
-        case 21: return collect(fit, fitPoints, g, 11);
+        case 21:
+            return collect(fit, fitPoints, g, 11);
         case 12:
-        case 22: return startTangent.take(g, 12);
+        case 22:
+            return startTangent.take(g, 12);
         case 13:
-        case 23: return endTangent.take(g, 13);
+        case 23:
+            return endTangent.take(g, 13);
         case 40:
         case 42:
             if (const auto v = number(g)) {
                 (g.code == 40 ? knots : weights).push_back(*v);
             }
             return true;
-        default: return false;
+        default:
+            return false;
         }
     }
 
     // An x begins the next point, the one before it kept when complete.
-    static bool collect(PendingPoint& point, std::vector<Coordinate>& points, const Group& g, std::int64_t xCode) {
+    static bool collect(PendingPoint& point, std::vector<Coordinate>& points, const Group& g,
+                        std::int64_t xCode) {
         if (g.code == xCode) {
             point.appendIfComplete(points);
             point.clear();
@@ -185,7 +192,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             auto start = value(50), end = value(51);
             // A clockwise edge (73 = 0) is stored with its angles taken from 360
             // degrees: it runs counter-clockwise from 360 less its end to 360 less its start.
-            if (const auto counterClockwise = value(73); counterClockwise && *counterClockwise == 0.0 && start && end) {
+            if (const auto counterClockwise = value(73);
+                counterClockwise && *counterClockwise == 0.0 && start && end) {
                 const double drawnStart = *start, drawnEnd = *end;
                 start = 360.0 - drawnEnd;
                 end = 360.0 - drawnStart;
@@ -203,7 +211,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             // The angles are those of the arc's ends seen from the centre,
             // from the major axis, taken from 360 degrees when it runs
             // clockwise, as for a circular arc.
-            if (const auto counterClockwise = value(73); counterClockwise && *counterClockwise == 0.0 && start && end) {
+            if (const auto counterClockwise = value(73);
+                counterClockwise && *counterClockwise == 0.0 && start && end) {
                 const double drawnStart = *start, drawnEnd = *end;
                 start = 360.0 - drawnEnd;
                 end = 360.0 - drawnStart;
@@ -212,16 +221,15 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
                 const double toRadians = std::numbers::pi / 180.0;
                 double from = ellipseParameter(*start * toRadians, *ratio);
                 double to = ellipseParameter(*end * toRadians, *ratio);
-                // A whole turn stays one, which the parameters alone would not tell.
-                if (std::fabs(*end - *start) >= 360.0) {
+                // A whole turn stays one, which the parameters alone would not
+                // tell; whether the angles make one is the items' sweep rule.
+                if (arcSweepRadians(Zovudidova::degrees(*start), Zovudidova::degrees(*end),
+                                    RotationalDirection::clockwise) == fullTurnRadians) {
                     to = from + 2.0 * std::numbers::pi;
                 }
-                DXFEntity::Ellipse ellipse{layerNameOr(layer),
-                                           {*x, *y, value(30).value_or(0.0)},
-                                           {*majorX, *majorY, 0.0},
-                                           *ratio,
-                                           Zovudidova::radians(from),
-                                           Zovudidova::radians(to)};
+                DXFEntity::Ellipse ellipse{layerNameOr(layer),        {*x, *y, value(30).value_or(0.0)},
+                                           {*majorX, *majorY, 0.0},   *ratio,
+                                           Zovudidova::radians(from), Zovudidova::radians(to)};
                 if (std::isfinite(*x) && std::isfinite(*y) && std::isfinite(std::hypot(*majorX, *majorY)) &&
                     std::hypot(*majorX, *majorY) > 0.0 && std::isfinite(*ratio) && std::isfinite(from) &&
                     std::isfinite(to)) {
@@ -237,7 +245,9 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             // followed is told apart.
             int degree = 3;
             if (const auto given = value(94)) {
-                degree = *given >= 1.0 && *given == std::floor(*given) ? static_cast<int>(std::min(*given, 1e9)) : 0;
+                degree = *given >= 1.0 && *given == std::floor(*given)
+                             ? static_cast<int>(std::min(*given, 1e9))
+                             : 0;
             }
             if (degree > mostSplineDegree && !spline.controlPoints.empty()) {
                 if (splineEdgesAboveDegree++ == 0) {
@@ -295,20 +305,32 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
                 polylinePath->completeVertex();
                 polylinePath->vertex.take(g, 10);
                 continue;
-            case 20: polylinePath->vertex.take(g, 10); continue;
-            case 42: polylinePath->bulge = number(g).value_or(0.0); continue;
+            case 20:
+                polylinePath->vertex.take(g, 10);
+                continue;
+            case 42:
+                polylinePath->bulge = number(g).value_or(0.0);
+                continue;
             case 72:
             case 73:
-            case 93: continue; // the bulge flag, the closed flag and the vertex count
+            case 93:
+                continue; // the bulge flag, the closed flag and the vertex count
             case 92:
             case 97:
-            case 75: completePolylinePath(); break;
-            default: continue;
+            case 75:
+                completePolylinePath();
+                break;
+            default:
+                continue;
             }
         }
         switch (g.code) {
-        case 8: noteLayer(layer, g); break;
-        case 70: solid = readImportInteger(g.name) == 1; break;
+        case 8:
+            noteLayer(layer, g);
+            break;
+        case 70:
+            solid = readImportInteger(g.name) == 1;
+            break;
         case 72:
             completeEdge();
             edgeValues.clear();
@@ -317,7 +339,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             edgePending = true;
             splineFitCountSeen = false;
             break;
-        case 91: break;
+        case 91:
+            break;
         case 92:
             pathType = readImportInteger(g.name).value_or(0);
             if ((*pathType & polylinePathBit) != 0) {
@@ -334,7 +357,9 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
             }
             closeLoop();
             break;
-        case 93: closeLoop(); break;
+        case 93:
+            closeLoop();
+            break;
         case 75:
             noteFlags(style, g);
             break;
@@ -352,8 +377,8 @@ std::optional<DXFHatch> DXFParser::readHatch(std::span<const DXFGroup> groups) c
     }
     completePolylinePath();
     closeLoop();
-    return DXFHatch{layerNameOr(layer), solid,        DXFHatchOptions(pathType.value_or(0)),
-                    std::move(loops),   edgesNotRead, style,
+    return DXFHatch{layerNameOr(layer),     solid,           DXFHatchOptions(pathType.value_or(0)),
+                    std::move(loops),       edgesNotRead,    style,
                     splineEdgesAboveDegree, firstDegreeAbove};
 }
 

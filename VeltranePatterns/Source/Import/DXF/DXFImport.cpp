@@ -108,7 +108,15 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
         } else if (mirrored.getIf<DXFEntity::Spline>() != nullptr) {
             state.noteSplinesNotImported(1);
         }
-        const bool enclosesNoArea = appendPatternItemsForEntity(mirrored, state.itemBlocks(), items).enclosesNoArea;
+        bool enclosesNoArea = false;
+        try {
+            enclosesNoArea = appendPatternItemsForEntity(mirrored, state.itemBlocks(), items).enclosesNoArea;
+        } catch (const UnsoundPatternItem& unsound) {
+            // Left out whole, as the pattern reader leaves out an element.
+            items.clear();
+            state.noteUnsoundItem(unsound);
+            return;
+        }
         if (enclosesNoArea) {
             state.noteOutlineWithoutArea();
         } else if (items.empty() && mirrored.getIf<DXFEntity::Solid>() != nullptr) {
@@ -133,7 +141,11 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
             firstDegreeAbove = hatch.firstDegreeAbove;
         }
         splineEdgesAboveDegree += hatch.splineEdgesAboveDegree;
-        fileHatchItems(hatch, state);
+        try {
+            fileHatchItems(hatch, state);
+        } catch (const UnsoundPatternItem& unsound) {
+            state.noteUnsoundItem(unsound);
+        }
     };
     parser->parse();
 
@@ -165,32 +177,36 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
                                   " polylines with a width were imported as their centre lines");
     }
     if (const std::size_t stretched = parser->unequallyScaledReferences(); stretched > 0) {
-        lines.push_back(stretched == 1
-                            ? std::string("1 block reference scales x and y differently: the circles and arcs it "
-                                          "places were imported as circles scaled by x, not as the ellipses the "
-                                          "drawing shows")
-                            : std::to_string(stretched) +
-                                  " block references scale x and y differently: the circles and arcs they place "
-                                  "were imported as circles scaled by x, not as the ellipses the drawing shows");
+        lines.push_back(
+            stretched == 1
+                ? std::string("1 block reference scales x and y differently: the circles and arcs it "
+                              "places were imported as circles scaled by x, not as the ellipses the "
+                              "drawing shows")
+                : std::to_string(stretched) +
+                      " block references scale x and y differently: the circles and arcs they place "
+                      "were imported as circles scaled by x, not as the ellipses the drawing shows");
     }
     if (hatchEdgesNotRead > 0) {
         lines.push_back(
-            (hatchEdgesNotRead == 1 ? std::string("1 hatch boundary edge lacks values it needs or describes no curve")
-                                    : std::to_string(hatchEdgesNotRead) +
-                                          " hatch boundary edges lack values they need or describe no curve") +
-            ": each loop was filled straight across the gap it leaves, from the end of the edge before it to the "
+            (hatchEdgesNotRead == 1
+                 ? std::string("1 hatch boundary edge lacks values it needs or describes no curve")
+                 : std::to_string(hatchEdgesNotRead) +
+                       " hatch boundary edges lack values they need or describe no curve") +
+            ": each loop was filled straight across the gap it leaves, from the end of the edge before it to "
+            "the "
             "start of the edge after it");
     }
     if (splineEdgesAboveDegree > 0) {
         const std::string most = std::to_string(mostSplineDegree);
-        lines.push_back((splineEdgesAboveDegree == 1
-                             ? "1 hatch boundary spline edge is of degree " + std::to_string(firstDegreeAbove) +
-                                   ", above the highest followed (" + most + ")"
-                             : std::to_string(splineEdgesAboveDegree) +
-                                   " hatch boundary spline edges are of degrees above the highest followed (" + most +
-                                   "), the first of degree " + std::to_string(firstDegreeAbove)) +
-                        ": each loop was filled straight across the gap it leaves, from the end of the edge before "
-                        "it to the start of the edge after it");
+        lines.push_back(
+            (splineEdgesAboveDegree == 1
+                 ? "1 hatch boundary spline edge is of degree " + std::to_string(firstDegreeAbove) +
+                       ", above the highest followed (" + most + ")"
+                 : std::to_string(splineEdgesAboveDegree) +
+                       " hatch boundary spline edges are of degrees above the highest followed (" + most +
+                       "), the first of degree " + std::to_string(firstDegreeAbove)) +
+            ": each loop was filled straight across the gap it leaves, from the end of the edge before "
+            "it to the start of the edge after it");
     }
     if (auto cut = cutLinesNote(parser->cutLines(), parser->firstCutLine())) {
         lines.push_back(std::move(*cut));
@@ -208,12 +224,13 @@ std::optional<DXFImportState> readDXFDrawing(const std::filesystem::path& path,
                         "\" is not one known here: its text was read as UTF-8");
     }
     if (const auto& references = parser->undefinedBlockReferences(); references.count > 0) {
-        lines.push_back(references.count == 1
-                            ? "1 block reference names a block the drawing does not define (\"" +
-                                  references.firstName + "\"); it was not imported"
-                            : std::to_string(references.count) +
-                                  " block references name a block the drawing does not define (the first: \"" +
-                                  references.firstName + "\"); they were not imported");
+        lines.push_back(
+            references.count == 1
+                ? "1 block reference names a block the drawing does not define (\"" + references.firstName +
+                      "\"); it was not imported"
+                : std::to_string(references.count) +
+                      " block references name a block the drawing does not define (the first: \"" +
+                      references.firstName + "\"); they were not imported");
     }
     for (const std::string& section : parser->sectionsWithoutEnd()) {
         lines.push_back("The " + section +

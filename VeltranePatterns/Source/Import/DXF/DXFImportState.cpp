@@ -30,7 +30,8 @@ void DXFImportState::file(const std::string& layerName, std::vector<PatternItemP
         layers_.push_back(Layer{layerNames_.nameFor(layerName), {}});
     }
     auto& layerItems = layers_[entry->second].items;
-    layerItems.insert(layerItems.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    layerItems.insert(layerItems.end(), std::make_move_iterator(items.begin()),
+                      std::make_move_iterator(items.end()));
     items.clear();
 }
 
@@ -57,7 +58,9 @@ bool DXFImportState::isFinite(const Limits& box) {
            std::isfinite(box.maxY) && std::isfinite(box.minZ) && std::isfinite(box.maxZ);
 }
 
-Limits DXFImportState::bounds() const { return bounds_.value_or(Limits{}); }
+Limits DXFImportState::bounds() const {
+    return bounds_.value_or(Limits{});
+}
 
 std::size_t DXFImportState::itemCount() const {
     std::size_t count = 0;
@@ -95,21 +98,25 @@ std::vector<std::string> DXFImportState::summaryLines() const {
         add(kind.count, kind.one, kind.many);
     }
     if (hatchAreasNotFilled_ == 1) {
-        lines.push_back("1 hatched area was not imported: its outline could not be cut into pieces that fill it "
-                        "exactly");
+        lines.push_back(
+            "1 hatched area was not imported: its outline could not be cut into pieces that fill it "
+            "exactly");
     } else if (hatchAreasNotFilled_ > 1) {
-        lines.push_back(std::to_string(hatchAreasNotFilled_) +
-                        " hatched areas were not imported: their outlines could not be cut into pieces that fill "
-                        "them exactly");
+        lines.push_back(
+            std::to_string(hatchAreasNotFilled_) +
+            " hatched areas were not imported: their outlines could not be cut into pieces that fill "
+            "them exactly");
     }
     if (hatchesTooLarge_ == 1) {
-        lines.push_back(firstHatchTooLarge_ +
-                        ", was not imported: filling it would take more time and memory than an import is allowed");
+        lines.push_back(
+            firstHatchTooLarge_ +
+            ", was not imported: filling it would take more time and memory than an import is allowed");
     } else if (hatchesTooLarge_ > 1) {
-        lines.push_back(std::to_string(hatchesTooLarge_) +
-                        " hatches were not imported: filling them would take more time and memory than an import "
-                        "is allowed (the first: " +
-                        firstHatchTooLarge_ + ")");
+        lines.push_back(
+            std::to_string(hatchesTooLarge_) +
+            " hatches were not imported: filling them would take more time and memory than an import "
+            "is allowed (the first: " +
+            firstHatchTooLarge_ + ")");
     }
     if (solidsNotFilled_ == 1) {
         lines.push_back("1 solid was not imported: its outline gives no piece that fills it exactly");
@@ -126,15 +133,39 @@ std::vector<std::string> DXFImportState::summaryLines() const {
         lines.push_back(std::to_string(entitiesBeyondRange_) +
                         " entities reach beyond the range of numbers and were not imported");
     }
+    if (std::optional<std::string> unsound = unsoundItems_.summaryLine()) {
+        lines.push_back(std::move(*unsound));
+    }
     return lines;
 }
 
 std::string dxfUnitName(std::int64_t code) {
     static const char* const names[] = {
-        "unitless",    "inches",     "feet",       "miles",          "millimetres",   "centimetres", "metres",
-        "kilometres",  "microinches", "mils",      "yards",          "angstroms",     "nanometres",  "micrometres",
-        "decimetres",  "decametres", "hectometres", "gigametres",    "astronomical units", "light years", "parsecs",
-        "US survey feet", "US survey inches", "US survey yards", "US survey miles",
+        "unitless",
+        "inches",
+        "feet",
+        "miles",
+        "millimetres",
+        "centimetres",
+        "metres",
+        "kilometres",
+        "microinches",
+        "mils",
+        "yards",
+        "angstroms",
+        "nanometres",
+        "micrometres",
+        "decimetres",
+        "decametres",
+        "hectometres",
+        "gigametres",
+        "astronomical units",
+        "light years",
+        "parsecs",
+        "US survey feet",
+        "US survey inches",
+        "US survey yards",
+        "US survey miles",
     };
     if (code >= 0 && static_cast<std::size_t>(code) < std::size(names)) {
         return names[code];

@@ -17,6 +17,7 @@
 
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
 #include "VeltranePatterns/Source/Import/DXF/DXFNames.hpp"
+#include "VeltranePatterns/Source/Import/LeftOutItems.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Line.hpp"
@@ -94,6 +95,16 @@ class DXFImportState {
     // Notes an entity left out because a bound of its box lies beyond the
     // range of numbers (see isFinite).
     void noteBeyondRange() { ++entitiesBeyondRange_; }
+    // Notes an entity or hatch left out because an item it would make is
+    // unsound: one with a value that is no finite number reaches beyond the
+    // range of numbers, as noteBeyondRange tells it.
+    void noteUnsoundItem(const UnsoundPatternItem& unsound) {
+        if (unsound.rule() == ItemRule::finiteNumber) {
+            noteBeyondRange();
+        } else {
+            unsoundItems_.note(unsound);
+        }
+    }
     // One line per kind of entity that gave no item, with its count
     // ("56 ellipses were not imported"); none when every entity was imported.
     std::vector<std::string> summaryLines() const;
@@ -136,6 +147,7 @@ class DXFImportState {
     std::size_t solidsNotFilled_ = 0;
     std::size_t outlinesWithoutArea_ = 0;
     std::size_t entitiesBeyondRange_ = 0;
+    LeftOutItems unsoundItems_;
     std::size_t hatchesRead_ = 0;
     std::size_t hatchVerticesLeft_ = mostImportHatchVertices;
     std::size_t hatchesTooLarge_ = 0;

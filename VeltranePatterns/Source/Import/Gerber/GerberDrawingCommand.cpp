@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "VeltranePatterns/Source/Geometry/ArcExtent.hpp"
+#include "VeltranePatterns/Source/Items/ArcSweep.hpp"
 
 namespace VeltranePatterns {
 
@@ -21,22 +22,14 @@ double upperOf(double from, double to) {
 
 } // namespace
 
+// The items' one sweep rule, with its sense: a pattern's clockwise runs
+// towards larger angles, the file's counter-clockwise.
 double GerberDrawingCommand::sweep(const Arc& arc) {
-    constexpr double twoPi = 6.283185307179586;
     const double start = std::atan2(arc.from.y - arc.center.y, arc.from.x - arc.center.x);
     const double end = std::atan2(arc.to.y - arc.center.y, arc.to.x - arc.center.x);
-    if (arc.clockwise) {
-        double turn = start - end;
-        while (turn <= 0.0) {
-            turn += twoPi;
-        }
-        return -turn;
-    }
-    double turn = end - start;
-    while (turn <= 0.0) {
-        turn += twoPi;
-    }
-    return turn;
+    return signedArcSweepRadians(Zovudidova::radians(start), Zovudidova::radians(end),
+                                 arc.clockwise ? RotationalDirection::counterClockwise
+                                               : RotationalDirection::clockwise);
 }
 
 std::size_t GerberDrawingCommand::itemCountBound() const {

@@ -15,7 +15,7 @@
 namespace VeltranePatterns {
 
 class GerberDrawingCommand {
-public:
+  public:
     struct Line {
         Coordinate from;
         Coordinate to;
@@ -46,7 +46,8 @@ public:
                                      const GerberApertureTemplate& apertureTemplate) {
         return GerberDrawingCommand(Line{from, to, apertureTemplate});
     }
-    static GerberDrawingCommand flash(const Coordinate& location, const GerberApertureTemplate& apertureTemplate) {
+    static GerberDrawingCommand flash(const Coordinate& location,
+                                      const GerberApertureTemplate& apertureTemplate) {
         return GerberDrawingCommand(Flash{location, apertureTemplate});
     }
 
@@ -69,7 +70,8 @@ public:
     const Region* asRegion() const { return std::get_if<Region>(&kind_); }
     Region* asRegion() { return std::get_if<Region>(&kind_); }
 
-    // The angle in radians the arc sweeps from its start, positive counter-clockwise.
+    // The angle in radians the arc sweeps from its start, positive counter-clockwise,
+    // by the items' sweep rule (arcSweepRadians): a whole turn where its ends meet.
     static double sweep(const Arc& arc);
 
     // The same command moved by the offset (a copy of step and repeat).
@@ -89,7 +91,7 @@ public:
     // widens it (neither a line's stroke width nor the extent of a flashed aperture).
     Limits limits() const;
 
-private:
+  private:
     Kind kind_;
 };
 

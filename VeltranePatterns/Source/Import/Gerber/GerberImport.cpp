@@ -21,10 +21,11 @@ std::optional<std::string> beyondRangeNote(std::size_t commands) {
     if (commands == 0) {
         return std::nullopt;
     }
-    return commands == 1 ? std::string("1 drawing command was not printed: its coordinates or size lie beyond the "
-                                       "range of numbers")
-                         : std::to_string(commands) + " drawing commands were not printed: their coordinates or "
-                                                      "sizes lie beyond the range of numbers";
+    return commands == 1
+               ? std::string("1 drawing command was not printed: its coordinates or size lie beyond the "
+                             "range of numbers")
+               : std::to_string(commands) + " drawing commands were not printed: their coordinates or "
+                                            "sizes lie beyond the range of numbers";
 }
 
 } // namespace
@@ -48,7 +49,9 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
         return {};
     }
     GerberPatternBuilder builder;
-    parser->lengthUnitChangedCallback = [&builder](Zovudidova::DistanceUnit unit) { builder.lengthUnitChanged(unit); };
+    parser->lengthUnitChangedCallback = [&builder](Zovudidova::DistanceUnit unit) {
+        builder.lengthUnitChanged(unit);
+    };
     parser->drawingCommandCallback = [&builder](GerberDrawingCommand&& command) {
         builder.addDrawingCommand(std::move(command));
     };
@@ -72,6 +75,7 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
     }
     std::vector<std::string> notes = parser->problems().summaryLines();
     const std::optional<std::string> beyondRange = beyondRangeNote(builder.commandsBeyondRange());
+    const std::optional<std::string> unsound = builder.unsoundItems().summaryLine();
     const std::optional<std::string> withoutArea = noAreaNote(builder.outlinesWithoutArea());
     std::optional<std::string> refusedRegions;
     if (const std::size_t refused = builder.refusedRegions(); refused > 0) {
@@ -87,7 +91,7 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
         if (!parser->hadContent()) {
             throw PatternImportError("the file is empty");
         }
-        for (const std::optional<std::string>& note : {refusedRegions, withoutArea, beyondRange}) {
+        for (const std::optional<std::string>& note : {refusedRegions, withoutArea, beyondRange, unsound}) {
             if (note) {
                 notes.push_back(*note);
             }
@@ -100,14 +104,15 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
     }
     if (!parser->declaredFormat()) {
         say("The photoplot gives no format statement (%FS...*%); its coordinates were read with " +
-            std::to_string(parser->integerDigits.x) + " integer and " + std::to_string(parser->decimalDigits.x) +
-            " decimal digits");
+            std::to_string(parser->integerDigits.x) + " integer and " +
+            std::to_string(parser->decimalDigits.x) + " decimal digits");
     }
     if (const std::size_t flashes = parser->flashesWithoutAperture(); flashes > 0) {
-        say(flashes == 1 ? std::string("1 flash comes before any aperture is selected: it was imported as a pad of "
-                                       "size zero")
-                         : std::to_string(flashes) + " flashes come before any aperture is selected: they were "
-                                                     "imported as pads of size zero");
+        say(flashes == 1
+                ? std::string("1 flash comes before any aperture is selected: it was imported as a pad of "
+                              "size zero")
+                : std::to_string(flashes) + " flashes come before any aperture is selected: they were "
+                                            "imported as pads of size zero");
     }
     if (const auto& capped = parser->cappedRegionArcs(); capped.count > 0) {
         // Rounded up, so that the figure never understates the stray.
@@ -116,11 +121,12 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
         const std::string most = std::to_string(mostOutlineArcChords);
         const std::string sag = Zovudidova::formatDouble(largestChordSagMicrons);
         say(capped.count == 1
-                ? "1 region arc (line " + std::to_string(capped.firstLine) + ") is too large to follow within " +
-                      sag + " µm in " + most + " chords: its chords stray up to " + stray + " from it"
+                ? "1 region arc (line " + std::to_string(capped.firstLine) +
+                      ") is too large to follow within " + sag + " µm in " + most +
+                      " chords: its chords stray up to " + stray + " from it"
                 : std::to_string(capped.count) + " region arcs (the first on line " +
-                      std::to_string(capped.firstLine) + ") are too large to follow within " + sag + " µm in " +
-                      most + " chords each: their chords stray up to " + stray + " from them");
+                      std::to_string(capped.firstLine) + ") are too large to follow within " + sag +
+                      " µm in " + most + " chords each: their chords stray up to " + stray + " from them");
     }
     if (refusedRegions) {
         say(*refusedRegions);
@@ -139,8 +145,12 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
     if (beyondRange) {
         say(*beyondRange);
     }
+    if (unsound) {
+        say(*unsound);
+    }
     if (!parser->sawEndCode()) {
-        say("The photoplot has no end code (M02*): it may have been cut short, and whatever followed the cut is "
+        say("The photoplot has no end code (M02*): it may have been cut short, and whatever followed the cut "
+            "is "
             "missing");
     }
     if (!parser->declaredUnit()) {
@@ -155,12 +165,13 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
     constexpr bool continuous = true;
     constexpr bool useSprayingInsteadOfDispensing = false;
     constexpr bool stayAtEndOfPatternWhenDone = false;
-    auto pattern = std::make_shared<Pattern>(builder.lengthUnit(), scaleFactor, scaleFactor, featureWidth,
-                                     /*gridSpacing*/ std::nullopt, /*canvasWidth*/ std::nullopt,
-                                     /*canvasHeight*/ std::nullopt, /*canvasUpperLeft*/ std::nullopt, continuous,
-                                     useSprayingInsteadOfDispensing, stayAtEndOfPatternWhenDone, std::move(layers),
-                                     Pattern::Triple{limits.minX, limits.minY, limits.minZ},
-                                     Pattern::Triple{limits.maxX, limits.maxY, limits.maxZ});
+    auto pattern =
+        std::make_shared<Pattern>(builder.lengthUnit(), scaleFactor, scaleFactor, featureWidth,
+                                  /*gridSpacing*/ std::nullopt, /*canvasWidth*/ std::nullopt,
+                                  /*canvasHeight*/ std::nullopt, /*canvasUpperLeft*/ std::nullopt, continuous,
+                                  useSprayingInsteadOfDispensing, stayAtEndOfPatternWhenDone,
+                                  std::move(layers), Pattern::Triple{limits.minX, limits.minY, limits.minZ},
+                                  Pattern::Triple{limits.maxX, limits.maxY, limits.maxZ});
     return {std::move(pattern), std::move(notes)};
 }
 

@@ -33,7 +33,7 @@ PatternItemPtr centredRectangleFill(GerberItemBlocks& blocks, const Coordinate& 
                                     double height) {
     const Coordinate corner{location.x - width * 0.5, location.y - height * 0.5, location.z};
     const auto fillType = width > height ? Fill::FillType::horizontal : Fill::FillType::vertical;
-    return blocks.make<Fill>(corner, FillDimensions{width, height, 0.0}, fillType);
+    return blocks.make<Fill>(corner, extentsThroughFarCorner(corner, {width, height, 0.0}), fillType);
 }
 
 // The part of a disc between the two angles in degrees, clockwise items
@@ -234,14 +234,18 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
 
 // The arc item of a mirrored arc: clockwise items run toward increasing angles
 // in the pattern's axes, as the items of other imports do, so a stroke that
-// turns counter-clockwise in these axes becomes a clockwise item.
+// turns counter-clockwise in these axes becomes a clockwise item. Its angles
+// are in degrees, as a pattern file keeps them, so that it reads back as made.
 PatternItemPtr itemFromArc(GerberItemBlocks& blocks, const GerberDrawingCommand::Arc& arc) {
     const double radius = std::hypot(arc.from.x - arc.center.x, arc.from.y - arc.center.y);
     const double start = std::atan2(arc.from.y - arc.center.y, arc.from.x - arc.center.x);
     const double sweep = GerberDrawingCommand::sweep(arc);
-    return blocks.make<Arc>(
-        arc.center, Zovudidova::radians(start), Zovudidova::radians(start + sweep), radius,
-        sweep >= 0.0 ? RotationalDirection::clockwise : RotationalDirection::counterClockwise);
+    const auto inDegrees = [](double angle) {
+        return Zovudidova::degrees(Zovudidova::radians(angle).value(Zovudidova::AngleUnit::degrees));
+    };
+    return blocks.make<Arc>(arc.center, inDegrees(start), inDegrees(start + sweep), radius,
+                            sweep >= 0.0 ? RotationalDirection::clockwise
+                                         : RotationalDirection::counterClockwise);
 }
 
 } // namespace
@@ -310,7 +314,14 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     // at the edge of the travel cannot pass the range check with its centre
     // alone; for an arc the curve itself, not its whole circle.
     const std::size_t first = items_.size();
-    appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_, &macroParts_);
+    try {
+        appendPatternItemsFromGerberCommand(blocks_, command, items_, &unprinted_, &macroParts_);
+    } catch (const UnsoundPatternItem& unsound) {
+        // Left out whole, as the pattern reader leaves out an element.
+        items_.resize(first);
+        leaveOut(unsound);
+        return;
+    }
     if (command.asArc() == nullptr) {
         includeItemsFrom(items_, first);
         return;
@@ -428,7 +439,12 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     }
     auto [known, isNew] = macroShapes_.try_emplace(flash.shapes.get(), 0U);
     if (isNew) {
-        known->second = list.addShape(sharedShapeOfMacro(*flash.shapes, parts));
+        try {
+            known->second = list.addShape(sharedShapeOfMacro(*flash.shapes, parts));
+        } catch (const UnsoundPatternItem&) {
+            macroShapes_.erase(known);
+            throw;
+        }
     }
     const std::uint32_t shapeIndex = known->second;
     const SharedShape& shape = list.shape(shapeIndex);
@@ -536,6 +552,9 @@ std::optional<Limits> arcBoxAt(const Limits& aboutZero, const Coordinate& center
 // and -x + -y differ in it where x is -y.
 bool lineRunStandsAt(const std::vector<GerberDrawingCommand>& commands, const StrokeRun& run,
                      const SharedShape& shape, const Coordinate& offset, const Coordinate& place) {
+    if (shape.partCount() != run.count) {
+        return false; // a run whose lines are unsound has no shape
+    }
     for (std::size_t k = 0; k < run.count; ++k) {
         const auto& line = *commands[run.first + k].asLine();
         const Coordinate from = movedAndMirrored(line.from, offset);
@@ -628,10 +647,17 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
         }
         std::vector<PatternItemPtr> lines;
         lines.reserve(run.count);
-        for (std::size_t k = 0; k < run.count; ++k) {
-            const auto& line = *block.commands[run.first + k].asLine();
-            lines.push_back(std::make_shared<const Line>(Coordinate{line.from.x, -line.from.y, line.from.z},
-                                                         Coordinate{line.to.x, -line.to.y, line.to.z}));
+        try {
+            for (std::size_t k = 0; k < run.count; ++k) {
+                const auto& line = *block.commands[run.first + k].asLine();
+                lines.push_back(
+                    std::make_shared<const Line>(Coordinate{line.from.x, -line.from.y, line.from.z},
+                                                 Coordinate{line.to.x, -line.to.y, line.to.z}));
+            }
+        } catch (const UnsoundPatternItem&) {
+            // No shape of a run whose lines are unsound: each copy's commands
+            // are made one by one, and each is told as it is left out.
+            lines.clear();
         }
         run.shape = static_cast<std::uint32_t>(lineRunShapes_.size());
         lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(lines)));
@@ -692,7 +718,12 @@ bool GerberPatternBuilder::deferApertureFlash(const GerberDrawingCommand& comman
         GerberDrawingCommand::Flash atOrigin = *flash;
         atOrigin.location = {-0.0, -0.0, 0.0};
         std::vector<PatternItemPtr> parts;
-        appendFlashItems(blocks_, atOrigin, parts, nullptr, nullptr);
+        try {
+            appendFlashItems(blocks_, atOrigin, parts, nullptr, nullptr);
+        } catch (const UnsoundPatternItem&) {
+            // No shape: each flash is made as its command comes, and left out and told.
+            parts.clear();
+        }
         const bool shareable =
             !parts.empty() && std::all_of(parts.begin(), parts.end(), [](const auto& part) {
                 return SharedShape::canBePart(part->kind());
@@ -760,7 +791,11 @@ void GerberPatternBuilder::finish() {
         if (command.kind == DeferredKind::macroFlash) {
             const MacroFlash& flash = macroFlashes_[nextFlash++];
             finishing.draw(ImportStage::gerberMacros, 1 + flash.shapes->pointCount(), 0);
-            appendMacroFlash(list, flash, scratch);
+            try {
+                appendMacroFlash(list, flash, scratch);
+            } catch (const UnsoundPatternItem& unsound) {
+                leaveOut(unsound);
+            }
             continue;
         }
         finishing.draw(ImportStage::items, 1, 0);
@@ -797,6 +832,16 @@ void GerberPatternBuilder::finish() {
     apertureFlashes_ = std::vector<ApertureFlash>();
     lineRunShapes_.clear();
     lineRunCopies_ = std::vector<LineRunCopy>();
+}
+
+void GerberPatternBuilder::leaveOut(const UnsoundPatternItem& unsound) {
+    // A value that is no finite number is a size or place beyond the range
+    // of numbers, as the box check tells it.
+    if (unsound.rule() == ItemRule::finiteNumber) {
+        ++unprinted_.beyondRange;
+    } else {
+        unsound_.note(unsound);
+    }
 }
 
 void GerberPatternBuilder::include(const Limits& box) {

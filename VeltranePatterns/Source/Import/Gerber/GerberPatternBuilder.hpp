@@ -18,6 +18,7 @@
 #include "VeltranePatterns/Source/Import/Gerber/GerberMacroOutlineParts.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberPolygonArena.hpp"
 #include "VeltranePatterns/Source/Import/Gerber/GerberRepeatedBlock.hpp"
+#include "VeltranePatterns/Source/Import/LeftOutItems.hpp"
 #include "VeltranePatterns/Source/Items/Arc.hpp"
 #include "VeltranePatterns/Source/Items/ArcFill.hpp"
 #include "VeltranePatterns/Source/Items/Fill.hpp"
@@ -117,8 +118,14 @@ class GerberPatternBuilder {
     std::size_t outlinesWithoutArea() const { return unprinted_.outlinesWithoutArea; }
     // The commands that gave no item because they lie beyond the range of numbers.
     std::size_t commandsBeyondRange() const { return unprinted_.beyondRange; }
+    // The commands that gave no item because an item they would make is
+    // unsound (ItemSoundness): a pad too large for its angles, say.
+    const LeftOutItems& unsoundItems() const { return unsound_; }
 
   private:
+    // Counts a command left out because an item it would make is unsound.
+    void leaveOut(const UnsoundPatternItem& unsound);
+
     // A macro flash kept for finish(), mirrored.
     struct MacroFlash {
         Coordinate location;
@@ -179,6 +186,7 @@ class GerberPatternBuilder {
     std::vector<PatternItemPtr> items_;
     std::optional<Limits> limits_;
     GerberUnprintedShapes unprinted_;
+    LeftOutItems unsound_;
     GerberMacroOutlineParts macroParts_;
     OrderedRegionFills fills_;
     // The regions given to the fills and the macro flashes, in command order.
