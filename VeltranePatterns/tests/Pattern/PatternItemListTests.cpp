@@ -110,10 +110,13 @@ class ListRandom {
         for (PatternItemPtr& part : parts) {
             part = chance(0.5)   ? polygon()
                    : chance(0.6) ? arcFill()
-                   : chance(0.5) ? PatternItemPtr(std::make_shared<const Line>(point(), point(), motion(),
-                                                                               motion(), chance(0.2)))
-                                 : std::make_shared<const Arc>(point(), angle(), angle(), radius(),
-                                                               direction(), motion(), motion(), chance(0.2));
+                   : chance(0.5)
+                       ? PatternItemPtr(
+                             std::make_shared<const Line>(point(), point(), motion(), motion(), chance(0.2)))
+                       : sound([this] {
+                             return std::make_shared<const Arc>(point(), angle(), angle(), radius(),
+                                                                direction(), motion(), motion(), chance(0.2));
+                         });
         }
         return std::make_shared<const SharedShape>(std::move(parts));
     }

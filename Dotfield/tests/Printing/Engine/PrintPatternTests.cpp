@@ -132,9 +132,10 @@ TEST_F(PrintEngine, EdgeCasesOfTheStartAndTheLayers) {
     call.initialLayer = 1;
     call.initialPatternItem = 1;
     call.disabledLayers = {"B"};
-    print(makePattern({{"A", {point(0, 0)}}, {"B", {point(1, 0), point(2, 0)}}, {"C", {point(3, 0), point(4, 0)}}}));
-    EXPECT_THAT(call.questions, ElementsAre(std::tuple{1, 0, 40.0}, std::tuple{2, 0, 40.0}, std::tuple{2, 0, 40.0},
-                                            std::tuple{2, 1, 60.0}));
+    print(makePattern(
+        {{"A", {point(0, 0)}}, {"B", {point(1, 0), point(2, 0)}}, {"C", {point(3, 0), point(4, 0)}}}));
+    EXPECT_THAT(call.questions, ElementsAre(std::tuple{1, 0, 40.0}, std::tuple{2, 0, 40.0},
+                                            std::tuple{2, 0, 40.0}, std::tuple{2, 1, 60.0}));
     EXPECT_EQ(events("dispense").size(), 2u);
 
     // Starting past the last layer prints nothing, yet closes.
@@ -142,7 +143,8 @@ TEST_F(PrintEngine, EdgeCasesOfTheStartAndTheLayers) {
     call.questions.clear();
     call.initialLayer = 3;
     call.initialPatternItem = 0;
-    print(makePattern({{"A", {point(0, 0)}}, {"B", {point(1, 0), point(2, 0)}}, {"C", {point(3, 0), point(4, 0)}}}));
+    print(makePattern(
+        {{"A", {point(0, 0)}}, {"B", {point(1, 0), point(2, 0)}}, {"C", {point(3, 0), point(4, 0)}}}));
     EXPECT_THAT(log->events, ElementsAre("pattern", "manual"));
     EXPECT_TRUE(call.questions.empty());
 
@@ -186,10 +188,11 @@ TEST_F(PrintEngine, ReloadsBeforeTheMoveAndTakesTheItemFromTheFreshLoad) {
     // Two spots at width 100 hold 200 µm: 150 leaves 50; 100 reloads and leaves
     // 100; 100 leaves 0; 1 reloads.
     call.wells = {{"A", well("wellA", SolutionReloadQuantity::Spots{2})}};
-    print(makePattern({{"A", {line(0, 0, 150, 0), line(0, 10, 100, 10), line(0, 20, 100, 20),
-                              line(0, 30, 1, 30)}}}));
-    EXPECT_THAT(call.loads, ElementsAre(std::pair{std::string("wellA"), false}, std::pair{std::string("wellA"), true},
-                                        std::pair{std::string("wellA"), true}));
+    print(makePattern(
+        {{"A", {line(0, 0, 150, 0), line(0, 10, 100, 10), line(0, 20, 100, 20), line(0, 30, 1, 30)}}}));
+    EXPECT_THAT(call.loads,
+                ElementsAre(std::pair{std::string("wellA"), false}, std::pair{std::string("wellA"), true},
+                            std::pair{std::string("wellA"), true}));
     // The pickup move raised the dispenser by the pickup distance first.
     EXPECT_EQ(log->events[1], "at 10000 20000 5200");
 
@@ -242,10 +245,13 @@ TEST_F(PrintEngine, TheSurfaceFoundMovesThisAndEveryLaterItemByItsDifferenceToTh
     EXPECT_FALSE(electronics.poll.isSuspended());
 }
 
+// An item is finite where it is made, but the print's scale can carry it past
+// the range of numbers.
 TEST_F(PrintEngine, ANonFiniteStartEndsThePrintBeforeTheModeBegins) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const auto error =
-        errorThrownBy<RoboticsError>([&] { print(makePattern({{"A", {line(nan, 0, 10, 0)}}})); });
+    call.scaleFactor = 4.0;
+    const auto error = errorThrownBy<RoboticsError>([&] {
+        print(makePattern({{"A", {line(1e308, 0, 1e308, 10)}}}));
+    });
     EXPECT_EQ(error.kind(), RoboticsError::Kind::abortedDuringMove);
     EXPECT_TRUE(events("dispense").empty());
     EXPECT_FALSE(electronics.poll.isSuspended());
