@@ -7,8 +7,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 # Most test cases spend their time starting a process or waiting on a
-# simulated line, not computing: three per core keep the cores busy.
+# simulated line, not computing: three per core keep the cores busy. The
+# sanitized programs compute several times slower, and two per core keep a
+# simulated peer's thread from waiting behind the others for longer than its
+# line lets a reply be late.
 test_jobs=$(( 3 * $(nproc) ))
+sanitized_test_jobs=$(( 2 * $(nproc) ))
 
 scripts/check-layers.sh
 scripts/install-deps.sh
@@ -47,7 +51,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DDOTFIELD_SANITIZE=address,undefined -DDOTFIELD_WERROR=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 seed_test_costs build-test
-(cd build-test && ctest --output-on-failure --parallel "$test_jobs" --timeout 300)
+(cd build-test && ctest --output-on-failure --parallel "$sanitized_test_jobs" --timeout 300)
 
 # The build that ships: scripts/run.sh's configuration, with the tests.
 scripts/build.sh build-rel -DCMAKE_BUILD_TYPE=Release -DDOTFIELD_WERROR=ON -DDOTFIELD_BUILD_BENCHMARKS=OFF
