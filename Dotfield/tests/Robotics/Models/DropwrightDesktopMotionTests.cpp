@@ -219,7 +219,9 @@ TEST_F(DropwrightDesktopReadsInMotion, MovingXWhileYTravelsWorks) {
         if (robotSentY) {
             robot->moveMotor(MotorPosition::yMotor, 20.0);
         } else {
-            ASSERT_EQ(world->moveAxis({WorldAxis::y, 20000.0, 5000.0, 50000.0}),
+            // Slow enough that it still runs however long the robot's reads
+            // take on a busy machine; halted once the move is refused.
+            ASSERT_EQ(world->moveAxis({WorldAxis::y, 20000.0, 1000.0, 50000.0}),
                       Simulators::InstrumentWorld::MoveResult::started);
         }
         ASSERT_TRUE(Testing::eventually([&] { return world->axis(WorldAxis::y).position > 2000.0; }));
@@ -235,6 +237,7 @@ TEST_F(DropwrightDesktopReadsInMotion, MovingXWhileYTravelsWorks) {
                 errorThrownBy<RoboticsError>([&] { robot->moveMotor(MotorPosition::xMotor, 10.0); }).kind(),
                 RoboticsError::Kind::corruptedCommunications);
             EXPECT_TRUE(bufferedCommands().empty());
+            world->haltAxis(WorldAxis::y);
             waitForWorldToStand();
             EXPECT_NEAR(world->axis(WorldAxis::x).position, 0.0, 1e-6);
         }
