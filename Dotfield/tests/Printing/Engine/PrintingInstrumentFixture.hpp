@@ -38,6 +38,9 @@ using WorldRateSleeper = Testing::WorldTimeSleeper;
 
 // The driver's read time-out of every link of the fixture (real time).
 inline const std::chrono::milliseconds linkReadTimeout{Dotfield::Testing::serialPortTiming().readTimeoutMilliseconds};
+// How long an exchange waits for the bytes it expects before it gives up.
+inline const std::chrono::milliseconds linkBufferedBytesWait{
+    std::chrono::duration_cast<std::chrono::milliseconds>(Dotfield::Testing::serialPortTiming().bufferedBytesWait)};
 
 class PrintingInstrumentFixture : public ::testing::Test {
   protected:

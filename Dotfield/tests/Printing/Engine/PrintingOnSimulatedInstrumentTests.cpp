@@ -222,10 +222,17 @@ TEST_P(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
         EXPECT_LE(switchedOff - silentAt, readTimeout + readTimeout / 2)
             << "switched off " << seconds(switchedOff - silentAt) << " s (world) after the silence";
         // The print ends once the exchange that met the silence has waited
-        // out the link's wait for bytes: nothing asked again, no speeds
-        // restored, so within a read time-out and a second of the switching off.
+        // out the link's wait for bytes: no speeds restored, so within a read
+        // time-out and a second of the switching off. The Desktop's replies
+        // come a byte per prompt: a silence that falls inside one leaves a
+        // reply cut short, which reads as a garbled one and is asked once
+        // more, and that exchange waits out the link's wait as well.
         const auto secondInWorld = std::chrono::duration_cast<std::chrono::nanoseconds>(1s * worldRate);
-        EXPECT_LE(returnedAt - switchedOff, readTimeout + secondInWorld)
+        const auto askedAgain =
+            GetParam() == "Desktop"
+                ? std::chrono::duration_cast<std::chrono::nanoseconds>(linkBufferedBytesWait * worldRate)
+                : std::chrono::nanoseconds{0};
+        EXPECT_LE(returnedAt - switchedOff, readTimeout + askedAgain + secondInWorld)
             << "returned " << seconds(returnedAt - switchedOff) << " s (world) after switching off";
         // Sent after the silence: at most the frame that met it, then
         // perhaps the stop of a contour written without waiting for echoes.
