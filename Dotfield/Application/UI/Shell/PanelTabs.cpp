@@ -1,10 +1,15 @@
 #include "Dotfield/Application/UI/Shell/PanelTabs.hpp"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QApplication>
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QProxyStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QWidget>
 
@@ -16,6 +21,56 @@ namespace Dotfield {
 namespace {
 
 constexpr const char* frontPanelsKey = "mainWindowFrontPanels";
+
+// The letters a narrowed tab keeps at least, about "Dispen…ation": enough
+// to read what a panel is, not only to tell its tab from its neighbours'.
+constexpr int lettersKeptInANarrowedTab = 12;
+
+// A tab bar lays its tabs out between the width of their whole titles and
+// the least width of each; where the tabs do not fit even at their least,
+// it scrolls them. The least width Qt gives a tab keeps two letters of its
+// title, which at a large font on a narrow screen leaves tabs that read
+// "C…a" and "H…y". This style raises a tab's least width to what shows
+// lettersKeptInANarrowedTab letters of its title (or the whole of a shorter
+// one), so such tabs scroll rather than lose what says what they are.
+class ReadableTabs final : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        const QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        const auto* bar = qobject_cast<const QTabBar*>(widget);
+        if (type != CT_TabBarTab || tab == nullptr || bar == nullptr || tab->tabIndex < 0 ||
+            tab->tabIndex >= bar->count()) {
+            return size;
+        }
+        // Asked for the tab's least size, the bar names the tab by a shortened
+        // title for the while; the panel's own title is whole.
+        const QDockWidget* panel =
+            bar->parentWidget() == nullptr
+                ? nullptr
+                : panelOfTab(*bar, tab->tabIndex,
+                             bar->parentWidget()->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly));
+        if (panel == nullptr || tab->text == panel->windowTitle()) {
+            return size;
+        }
+        const QString title = panel->windowTitle();
+        const QFontMetrics metrics = bar->fontMetrics();
+        const int shortened = metrics.size(Qt::TextShowMnemonic, tab->text).width();
+        const int kept =
+            std::min(metrics.size(Qt::TextShowMnemonic, title).width(),
+                     metrics.horizontalAdvance(QString(lettersKeptInANarrowedTab, QLatin1Char('n'))) +
+                         metrics.horizontalAdvance(QChar(0x2026)));
+        if (kept <= shortened) {
+            return size;
+        }
+        const bool vertical = tab->shape == QTabBar::RoundedWest || tab->shape == QTabBar::RoundedEast ||
+                              tab->shape == QTabBar::TriangularWest || tab->shape == QTabBar::TriangularEast;
+        return vertical ? size + QSize(0, kept - shortened) : size + QSize(kept - shortened, 0);
+    }
+};
 
 } // namespace
 
@@ -50,6 +105,28 @@ bool PanelTabs::eventFilter(QObject* watched, QEvent* event) {
 
 void PanelTabs::adopt(QTabBar& bar) {
     bar.setElideMode(Qt::ElideMiddle);
+    bar.setUsesScrollButtons(true);
+    if (dynamic_cast<ReadableTabs*>(bar.style()) == nullptr) {
+        // Over a style of the application's kind, so the tabs look as every other.
+        auto* style = new ReadableTabs(QApplication::style()->name());
+        style->setParent(&bar);
+        bar.setStyle(style);
+    }
+}
+
+QDockWidget* panelOfTab(const QTabBar& bar, int index, const QList<QDockWidget*>& panels) {
+    const auto address = bar.tabData(index).value<quintptr>();
+    for (QDockWidget* panel : panels) {
+        if (reinterpret_cast<quintptr>(panel) == address) {
+            return panel;
+        }
+    }
+    for (QDockWidget* panel : panels) {
+        if (panel->windowTitle() == bar.tabText(index)) {
+            return panel;
+        }
+    }
+    return nullptr;
 }
 
 QStringList panelsInFront(const QMainWindow& window) {

@@ -9,9 +9,11 @@
 // window (a click, a key): from then on what is in front is the operator's
 // to choose. Main thread.
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
+class QDockWidget;
 class QMainWindow;
 class QTabBar;
 
@@ -33,6 +35,11 @@ class PanelTabs final : public QObject {
     QMainWindow& window_;
     PanelDocks& docks_;
 };
+
+// The panel of a tab of a main window's tab bar, among `panels`: the bar
+// keeps each panel's address in its tab's data; a bar that keeps none is
+// matched by the panel's title. Null when none is.
+QDockWidget* panelOfTab(const QTabBar& bar, int index, const QList<QDockWidget*>& panels);
 
 // The panels docked in front of their tabs, by name.
 QStringList panelsInFront(const QMainWindow& window);

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
+#include "Dotfield/Application/UI/Shell/PanelTabs.hpp"
 
 namespace Dotfield {
 
@@ -43,23 +44,6 @@ struct PanelGroup {
 bool isOpenDocked(const QMainWindow& window, QDockWidget& dock) {
     return !dock.isFloating() && dock.toggleViewAction()->isChecked() &&
            window.dockWidgetArea(&dock) != Qt::NoDockWidgetArea;
-}
-
-// The tab a main window's tab bar shows for a panel: its data holds the
-// panel's address; a bar that keeps none is matched by the panel's title.
-QDockWidget* panelOfTab(const QTabBar& bar, int index, const QList<QDockWidget*>& panels) {
-    const auto address = bar.tabData(index).value<quintptr>();
-    for (QDockWidget* panel : panels) {
-        if (reinterpret_cast<quintptr>(panel) == address) {
-            return panel;
-        }
-    }
-    for (QDockWidget* panel : panels) {
-        if (panel->windowTitle() == bar.tabText(index)) {
-            return panel;
-        }
-    }
-    return nullptr;
 }
 
 QList<PanelGroup> groupsIn(const QMainWindow& window, Qt::DockWidgetArea area) {

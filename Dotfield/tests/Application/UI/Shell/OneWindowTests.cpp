@@ -14,8 +14,8 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSize>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionTab>
 #include <QTabBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -60,8 +60,8 @@
 #include "Dotfield/Platform/Qt/QuestionSheet.hpp"
 #include "Dotfield/Printing/UI/PatternDocumentWindow.hpp"
 #include "Dotfield/tests/Application/ShellFixture.hpp"
-#include "Dotfield/tests/Support/SampledDispenser.hpp"
 #include "Dotfield/tests/Application/UI/Shell/OneWindowChecks.hpp"
+#include "Dotfield/tests/Support/SampledDispenser.hpp"
 #include "simulators/camera/SimulatedIIDCBus.hpp"
 
 using namespace Dotfield;
@@ -90,8 +90,8 @@ QScreen* screenOfSize(int width, int height) {
 
 void saveScreenshot(QWidget& window, const std::string& name) {
     fs::create_directories(DOTFIELD_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.grab().save(QString::fromStdString(std::string(DOTFIELD_SCREENSHOT_DIR) + "/one-window-" +
-                                                          name + ".png")));
+    EXPECT_TRUE(window.grab().save(
+        QString::fromStdString(std::string(DOTFIELD_SCREENSHOT_DIR) + "/one-window-" + name + ".png")));
 }
 
 // A group of tabbed panels as its tab bar draws it: each tab's title, the
@@ -126,6 +126,26 @@ std::vector<TabGroup> tabGroups(const QMainWindow& window) {
         groups.push_back(group);
     }
     return groups;
+}
+
+// Every panel's tab reads as what it is: its title whole, or narrowed to
+// letters enough to read (a few letters from each end of a longer title),
+// and drawn as no other tab is.
+void expectTabsReadable(const QMainWindow& window) {
+    constexpr int lettersToRead = 8;
+    std::set<QString> drawn;
+    for (const TabGroup& group : tabGroups(window)) {
+        for (int index = 0; index < group.titles.size(); ++index) {
+            const QString& title = group.titles[index];
+            const QString& shown = group.shown[index];
+            const qsizetype letters =
+                shown.size() - shown.count(QChar(0x2026)) - shown.count(QLatin1Char('.'));
+            EXPECT_TRUE(shown == title || letters >= lettersToRead)
+                << title.toStdString() << "'s tab reads " << shown.toStdString();
+            EXPECT_TRUE(drawn.insert(shown).second)
+                << title.toStdString() << "'s tab is drawn as another is: " << shown.toStdString();
+        }
+    }
 }
 
 // The main window alone, with its presenter installed, for what needs no
@@ -268,8 +288,8 @@ class OneWindow : public ShellFixture {
         std::vector<std::string> scrolling;
         for (QDockWidget* each : window->panels().docks()) {
             auto* scroll = qobject_cast<QScrollArea*>(each->widget());
-            if (each->isVisible() && window->dockWidgetArea(each) == Qt::RightDockWidgetArea && scroll != nullptr &&
-                scroll->horizontalScrollBar()->isVisible()) {
+            if (each->isVisible() && window->dockWidgetArea(each) == Qt::RightDockWidgetArea &&
+                scroll != nullptr && scroll->horizontalScrollBar()->isVisible()) {
                 scrolling.push_back(each->objectName().toStdString());
             }
         }
@@ -361,7 +381,8 @@ TEST_F(OneWindow, EveryPanelOpensInTheOneWindowAndAbortStaysInSight) {
     window->showNormal();
     window->resize(window->minimumSizeHint());
     QApplication::processEvents();
-    EXPECT_TRUE(abortInSight(*window)) << "at the smallest size, " << window->width() << " x " << window->height();
+    EXPECT_TRUE(abortInSight(*window))
+        << "at the smallest size, " << window->width() << " x " << window->height();
     EXPECT_LE(window->width(), 1280);
     EXPECT_LE(window->height(), 720);
     saveScreenshot(*window, "smallest");
@@ -383,8 +404,8 @@ TEST_F(OneWindow, OnALargeScreenTheWindowOpensAtItsOwnSizeWithTheLaunchsPanels) 
             shown.insert(panel->objectName().toStdString());
         }
     }
-    for (const char* launched :
-         {"ManualControlsWindowControllerPanel", "CameraWindowControllerPanel", "HumidityWindowControllerPanel"}) {
+    for (const char* launched : {"ManualControlsWindowControllerPanel", "CameraWindowControllerPanel",
+                                 "HumidityWindowControllerPanel"}) {
         EXPECT_EQ(shown.count(launched), 1u) << launched;
     }
     EXPECT_EQ(visibleTopLevelWindows(), QList<QWidget*>{window.get()});
@@ -478,9 +499,11 @@ TEST_P(DocumentOnAScreen, ThePrintControlsAreInSightAndPrintStartsThePrint) {
     EXPECT_TRUE(pumpUntil([document] { return !document->document().currentlyPrinting(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(SmallerScreens, DocumentOnAScreen, ::testing::Values(QSize(1280, 720), QSize(1366, 768)),
+INSTANTIATE_TEST_SUITE_P(SmallerScreens, DocumentOnAScreen,
+                         ::testing::Values(QSize(1280, 720), QSize(1366, 768)),
                          [](const ::testing::TestParamInfo<QSize>& screenSize) {
-                             return std::to_string(screenSize.param.width()) + "x" + std::to_string(screenSize.param.height());
+                             return std::to_string(screenSize.param.width()) + "x" +
+                                    std::to_string(screenSize.param.height());
                          });
 
 // On every screen, with every panel open, the window opens maximised (or at
@@ -525,14 +548,17 @@ TEST_F(OneWindow, OnEveryScreenSizeTheControlsKeepTheSizeTheyNeed) {
             QStyleOptionButton option;
             option.initFrom(button);
             option.text = button->text();
-            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QRect contents =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
             EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width())
                 << button->objectName().toStdString() << "'s text is cut";
-            jogButtons += button->objectName().endsWith("LargeButton") || button->objectName().endsWith("SmallButton");
+            jogButtons +=
+                button->objectName().endsWith("LargeButton") || button->objectName().endsWith("SmallButton");
         }
         EXPECT_EQ(jogButtons, 12);
         if (std::find(commonScreenSizes.begin(), commonScreenSizes.end(), size) != commonScreenSizes.end()) {
-            saveScreenshot(*window, "screen-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            saveScreenshot(*window,
+                           "screen-" + std::to_string(size.width()) + "x" + std::to_string(size.height()));
         }
     }
 }
@@ -543,7 +569,8 @@ TEST_F(OneWindow, TheAbortKeyPressesAbortFromWhicheverPanelOrDocumentHasTheKeybo
     launchOn(*QGuiApplication::primaryScreen());
     QPushButton* abort = abortButton(*window);
     ASSERT_NE(abort, nullptr);
-    ASSERT_TRUE(pumpUntil([abort] { return abort->isEnabled(); })) << "enabled once the positioner is connected";
+    ASSERT_TRUE(pumpUntil([abort] { return abort->isEnabled(); }))
+        << "enabled once the positioner is connected";
     EXPECT_TRUE(abort->text().contains("Ctrl+.")) << abort->text().toStdString();
     QSignalSpy pressed(abort, &QPushButton::clicked);
 
@@ -648,14 +675,16 @@ TEST_F(OneWindow, PanelsDroppedAndMadeAgainWhileTheDevicesReportAreNeverReachedO
         auto sampled = std::async(std::launch::async, [electronics = delegate->electronics()] {
             Dotfield::testing::sampleDispenserReferenceStatistics(*electronics);
         });
-        ASSERT_TRUE(pumpUntil([&] { return sampled.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        ASSERT_TRUE(pumpUntil(
+            [&] { return sampled.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         sampled.get();
     };
     // Waits until the poll's latest report on the dispenser is one `wanted` takes.
     const auto dispenserReported = [this](const std::function<bool(const std::string&)>& wanted) {
         return pumpUntil([this, &wanted] {
-            const auto last = std::find_if(statusReports.rbegin(), statusReports.rend(),
-                                           [](const auto& report) { return report.first == ShellDevice::dispenser; });
+            const auto last =
+                std::find_if(statusReports.rbegin(), statusReports.rend(),
+                             [](const auto& report) { return report.first == ShellDevice::dispenser; });
             return last != statusReports.rend() && wanted(last->second);
         });
     };
@@ -671,7 +700,8 @@ TEST_F(OneWindow, PanelsDroppedAndMadeAgainWhileTheDevicesReportAreNeverReachedO
         sampleStatistics();
         ASSERT_TRUE(dispenserReported(connectedWithStatistics));
         electronicsPeer->setDispenser(Simulators::DispenserImpedanceModel::flat(1.0));
-        ASSERT_TRUE(dispenserReported([](const std::string& text) { return text == "Dispenser: short circuit"; }));
+        ASSERT_TRUE(
+            dispenserReported([](const std::string& text) { return text == "Dispenser: short circuit"; }));
         electronicsPeer->setDispenser(Simulators::DispenserImpedanceModel::typicalDispenser());
         ASSERT_TRUE(dispenserReported([&](const std::string& text) { return text == uncalibrated; }));
     };
@@ -841,17 +871,18 @@ TEST_F(OneWindowAlone, MessagesThatOnlyTellGoToTheMainWindow) {
     window->resize(900, 500);
     window->show();
     QtAlertPresenter presenter;
-    presenter.setQuestionSheet(std::make_shared<QuestionSheet>(*window, [this] { return window->questionArea(); }));
-    const ErrorAlertContent alert{"OK", std::nullopt, "The connection to the relay was lost.", "Check its cable."};
+    presenter.setQuestionSheet(
+        std::make_shared<QuestionSheet>(*window, [this] { return window->questionArea(); }));
+    const ErrorAlertContent alert{"OK", std::nullopt, "The connection to the relay was lost.",
+                                  "Check its cable."};
     EXPECT_EQ(presenter.runModalAlert(alert), AlertResponse::defaultButton);
 
-    DispenserCalibrationController calibration(
-        DispenserCalibrationEnvironment{std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{}),
-                                        std::nullopt,
-                                        {}});
+    DispenserCalibrationController calibration(DispenserCalibrationEnvironment{
+        std::make_shared<UserDefaults>(UserDefaults::CustomDictionary{}), std::nullopt, {}});
     calibration.displayDispenserStatePanel(DispenserStatePanel::connected);
-    EXPECT_EQ(window->messages().messages(),
-              (QStringList{"Dispenser connected", "The connection to the relay was lost.\nCheck its cable."}));
+    EXPECT_EQ(
+        window->messages().messages(),
+        (QStringList{"Dispenser connected", "The connection to the relay was lost.\nCheck its cable."}));
     EXPECT_EQ(visibleTopLevelWindows(), QList<QWidget*>{window.get()});
     EXPECT_EQ(Dotfield::Testing::shownQuestion(), nullptr);
     saveScreenshot(*window, "messages");
@@ -900,11 +931,11 @@ TEST_F(OneWindowAlone, TheLayoutIsSavedWithTheSettingsAndRestored) {
     installWindowPresenter(std::make_shared<ShellWindowPresenter>(*window));
 }
 
-
 // With every panel open, the window's least size stays within the screen's
 // room, whatever the font's family and size and the screen's scale: the
 // panels give up height as tabs and the documents as they must, the manual
-// controls keep theirs and Abort stays in sight. Saved as
+// controls keep theirs, Abort stays in sight and every tab still reads as
+// its panel (a group whose tabs do not fit scrolls them). Saved as
 // one-window-fonts-<screen>@<scale>.png in Noto Sans at 11 points.
 TEST_F(OneWindow, TheWindowFitsTheScreenWhateverTheFont) {
     QScreen* primary = screenOfSize(1280, 720);
@@ -918,8 +949,8 @@ TEST_F(OneWindow, TheWindowFitsTheScreenWhateverTheFont) {
         if (std::find(scaledScreenSizes.begin(), scaledScreenSizes.end(), size) == scaledScreenSizes.end()) {
             continue;
         }
-        const std::string screenName = std::to_string(size.width()) + "x" + std::to_string(size.height()) + "@" +
-                                       std::to_string(screen->devicePixelRatio()).substr(0, 3);
+        const std::string screenName = std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                                       "@" + std::to_string(screen->devicePixelRatio()).substr(0, 3);
         window->showNormal();
         window->setScreen(screen);
         window->move(screen->availableGeometry().topLeft());
@@ -938,13 +969,16 @@ TEST_F(OneWindow, TheWindowFitsTheScreenWhateverTheFont) {
                 EXPECT_LE(window->minimumSizeHint().height(), room.height()) << "the layout's least height";
                 EXPECT_LE(window->minimumSizeHint().width(), room.width()) << "the layout's least width";
                 EXPECT_TRUE(QRect(QPoint(), room).contains(QRect(QPoint(), window->minimumSize())))
-                    << "the least size the window asks for, " << window->minimumWidth() << " x " << window->minimumHeight();
+                    << "the least size the window asks for, " << window->minimumWidth() << " x "
+                    << window->minimumHeight();
                 EXPECT_TRUE(abortInSight(*window));
-                const QDockWidget* controls = window->findChild<QDockWidget*>("ManualControlsWindowControllerPanel");
+                const QDockWidget* controls =
+                    window->findChild<QDockWidget*>("ManualControlsWindowControllerPanel");
                 const auto* controlsScroll = qobject_cast<const QScrollArea*>(controls->widget());
                 EXPECT_FALSE(controlsScroll->verticalScrollBar()->isVisible() ||
                              controlsScroll->horizontalScrollBar()->isVisible())
                     << "the manual controls are whole";
+                expectTabsReadable(*window);
                 ++checked;
                 if (points == 11 && std::string(family) == "Noto Sans") {
                     saveScreenshot(*window, "fonts-" + screenName);
@@ -954,7 +988,8 @@ TEST_F(OneWindow, TheWindowFitsTheScreenWhateverTheFont) {
     }
     QApplication::setFont(original);
     QApplication::processEvents();
-    EXPECT_EQ(checked, 3 * 3 * static_cast<int>(2 * scaledScreenSizes.size())) << "every screen at both scales";
+    EXPECT_EQ(checked, 3 * 3 * static_cast<int>(2 * scaledScreenSizes.size()))
+        << "every screen at both scales";
 }
 
 } // namespace
@@ -973,8 +1008,8 @@ int main(int argc, char** argv) {
     const auto addScreen = [&](QSize size, int dpi) {
         list += (list.empty() ? "" : ", ") + std::string(R"({"name": "screen)") + std::to_string(x) +
                 R"(", "x": )" + std::to_string(x) + R"(, "y": 0, "width": )" + std::to_string(size.width()) +
-                R"(, "height": )" + std::to_string(size.height()) + R"(, "logicalDpi": )" + std::to_string(dpi) +
-                R"(, "logicalBaseDpi": 96, "dpr": 1})";
+                R"(, "height": )" + std::to_string(size.height()) + R"(, "logicalDpi": )" +
+                std::to_string(dpi) + R"(, "logicalBaseDpi": 96, "dpr": 1})";
         x += size.width();
     };
     for (const QSize& size : sizes) {
