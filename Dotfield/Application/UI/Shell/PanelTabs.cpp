@@ -22,9 +22,9 @@ namespace {
 
 constexpr const char* frontPanelsKey = "mainWindowFrontPanels";
 
-// The letters a narrowed tab keeps at least, about "Dispen…ation": enough
+// The letters a narrowed tab keeps at least, about "Dispe…ation": enough
 // to read what a panel is, not only to tell its tab from its neighbours'.
-constexpr int lettersKeptInANarrowedTab = 12;
+constexpr int lettersKeptInANarrowedTab = 10;
 
 // A tab bar lays its tabs out between the width of their whole titles and
 // the least width of each; where the tabs do not fit even at their least,
