@@ -31,18 +31,27 @@ std::size_t placeOf(const std::vector<std::uint32_t>& sorted, const std::vector<
     return at != last && *at == value ? static_cast<std::size_t>(at - sorted.begin()) : sorted.size();
 }
 
+// Calls visit with every position from 0 to count - 1, in the reading
+// order, or ascending where none is given.
+template <typename Visit>
+void forEachPosition(std::size_t count, const std::vector<std::uint32_t>& readOrder, Visit visit) {
+    if (readOrder.empty()) {
+        for (std::size_t p = 0; p < count; ++p) {
+            visit(static_cast<std::uint32_t>(p));
+        }
+        return;
+    }
+    for (const std::uint32_t p : readOrder) {
+        visit(p);
+    }
+}
+
 } // namespace
 
 EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
                              std::vector<std::uint32_t> readOrder)
     : startOf_(std::move(startOf)), endOf_(std::move(endOf)), removed_(count, false) {
-    if (readOrder.empty()) {
-        readOrder.resize(count);
-        for (std::size_t p = 0; p < count; ++p) {
-            readOrder[p] = static_cast<std::uint32_t>(p);
-        }
-    }
-    const SharedPoints shared = sharedPoints(readOrder);
+    const SharedPoints shared = sharedPoints(count, readOrder);
     if (shared.points == 0) {
         // No point where two positions lie: every lookup finds nothing.
         slots_.assign(16, none);
@@ -67,11 +76,11 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
     std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
     found.reserve(shared.points);
     std::vector<std::uint32_t> withoutEnds;
-    for (const std::uint32_t p : readOrder) {
+    forEachPosition(count, readOrder, [&](std::uint32_t p) {
         const std::optional<Coordinate> end = endOf_(p);
         if (!end) {
             withoutEnds.push_back(p);
-            continue;
+            return;
         }
         const auto named = static_cast<std::uint32_t>(p << 1);
         std::uint32_t startKey = none;
@@ -84,7 +93,7 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
                 found.emplace_back(endKey, p);
             }
         }
-    }
+    });
     for (const std::uint32_t p : withoutEnds) {
         if (const std::uint32_t startKey = find(keyOf(startOf_(p))); startKey != none) {
             found.emplace_back(startKey, p);
@@ -114,12 +123,13 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
     cursors_.assign(runs_.begin(), runs_.end() - 1);
 }
 
-EndpointIndex::SharedPoints EndpointIndex::sharedPoints(const std::vector<std::uint32_t>& readOrder) const {
+EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count,
+                                                        const std::vector<std::uint32_t>& readOrder) const {
     // The short hashes of the ends of positions that have ends, each
     // position's point once (a closed item's start and end are one point),
     // sorted and counted: once, or more than once.
     std::vector<std::uint32_t> hashes;
-    for (const std::uint32_t p : readOrder) {
+    forEachPosition(count, readOrder, [&](std::uint32_t p) {
         if (const std::optional<Coordinate> end = endOf_(p)) {
             const Key start = keyOf(startOf_(p));
             const Key last = keyOf(*end);
@@ -128,7 +138,7 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(const std::vector<std::u
                 hashes.push_back(shortHashOf(last));
             }
         }
-    }
+    });
     if (hashes.empty()) {
         return {};
     }
@@ -150,14 +160,14 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(const std::vector<std::u
     // A point met once among them is shared where a position without an
     // end starts there.
     const std::vector<std::uint32_t> runs = runsByTopBits(hashes);
-    for (const std::uint32_t p : readOrder) {
+    forEachPosition(count, readOrder, [&](std::uint32_t p) {
         if (!endOf_(p)) {
             const std::size_t at = placeOf(hashes, runs, shortHashOf(keyOf(startOf_(p))));
             if (at != hashes.size()) {
                 repeated[at] = true;
             }
         }
-    }
+    });
     SharedPoints shared;
     std::size_t kept = 0;
     for (std::size_t k = 0; k < distinct; ++k) {

@@ -75,7 +75,7 @@ class EndpointIndex {
         std::vector<std::uint32_t> hashes;
         std::size_t points = 0;
     };
-    SharedPoints sharedPoints(const std::vector<std::uint32_t>& readOrder) const;
+    SharedPoints sharedPoints(std::size_t count, const std::vector<std::uint32_t>& readOrder) const;
     // Whether key number is the key of that hash: the tags first, so that a
     // point is read again only where they agree.
     bool isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const;
