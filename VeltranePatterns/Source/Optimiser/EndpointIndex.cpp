@@ -75,11 +75,9 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
     // cursors serve as the fill marks and are set back after.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
     found.reserve(shared.points);
-    std::vector<std::uint32_t> withoutEnds;
     forEachPosition(count, readOrder, [&](std::uint32_t p) {
         const std::optional<Coordinate> end = endOf_(p);
         if (!end) {
-            withoutEnds.push_back(p);
             return;
         }
         const auto named = static_cast<std::uint32_t>(p << 1);
@@ -94,12 +92,14 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
             }
         }
     });
-    for (const std::uint32_t p : withoutEnds) {
+    forEachPosition(count, readOrder, [&](std::uint32_t p) {
+        if (endOf_(p)) {
+            return;
+        }
         if (const std::uint32_t startKey = find(keyOf(startOf_(p))); startKey != none) {
             found.emplace_back(startKey, p);
         }
-    }
-    withoutEnds = {};
+    });
     runs_.assign(keys_.size() + 1, 0);
     for (const auto& [key, position] : found) {
         ++runs_[key + 1];
