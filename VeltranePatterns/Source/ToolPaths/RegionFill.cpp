@@ -31,15 +31,14 @@ bool samePlace(const Coordinate& a, const Coordinate& b) {
 
 // The vertices in a uniform grid over their box, so that the vertices near a
 // triangle are found without looking at the others. Each row of cells keeps
-// copies of its vertices' places beside their indices and columns, from left
-// to right, so that a search reads only the vertices near the triangle.
+// copies of its vertices' places beside their indices, from left to right,
+// so that a search reads only the vertices near the triangle.
 class VertexGrid {
   public:
     struct Entry {
         double x;
         double y;
         std::uint32_t index;
-        std::uint32_t column;
     };
 
     explicit VertexGrid(const std::vector<Coordinate>& points) {
@@ -73,8 +72,7 @@ class VertexGrid {
         entries_.resize(points.size());
         std::vector<std::size_t> fill(cellStart_.begin(), cellStart_.end() - 1);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            entries_[fill[cells[i]]++] = {points[i].x, points[i].y, static_cast<std::uint32_t>(i),
-                                          places_[i].column};
+            entries_[fill[cells[i]]++] = {points[i].x, points[i].y, static_cast<std::uint32_t>(i)};
         }
         // Columns follow x, so sorting each cell by x sorts its row by x. Most
         // cells hold a few vertices, which insertion sorts at once.
@@ -114,14 +112,13 @@ class VertexGrid {
     // cell by cell, until it answers true, for a visit that answers true only
     // for places in the triangle or on its sides (as rounding finds them);
     // gives the index of the vertex it answered true for, or none.
-    // Adds to the work what the search reads: one for each row of the box,
-    // one for each vertex stepped over or passed to the visit, and one for
-    // each step of a binary search. Counting every cell and vertex of the
-    // box instead, as if each were read in full, made the count grow as the
-    // square of a row's vertices where they crowd (a pour whose edge runs in
-    // teeth along one line) and as the box's cells for a long thin
-    // triangle, so that such outlines ran out of the cutter's budget while
-    // the searches themselves took little.
+    // Adds to the work what the search reads: one for each row of the box
+    // that holds a vertex, one for each vertex stepped over or passed to the
+    // visit, and one for each step of a binary search. Every cell and vertex
+    // of the box would be many times that for a long thin triangle, or a row
+    // where vertices crowd (a pour whose edge runs in teeth along one line),
+    // and would run such outlines out of the cutter's budget while the
+    // searches themselves take little.
     static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
     // The triangle's corners are the vertices ia, ib and ic, at a, b and c.
