@@ -31,11 +31,27 @@ std::size_t placeOf(const std::vector<std::uint32_t>& sorted, const std::vector<
     return at != last && *at == value ? static_cast<std::size_t>(at - sorted.begin()) : sorted.size();
 }
 
+// Calls visit with every position from 0 to count - 1, in the reading
+// order, or ascending where none is given.
+template <typename Visit>
+void forEachPosition(std::size_t count, const std::vector<std::uint32_t>& readOrder, Visit visit) {
+    if (readOrder.empty()) {
+        for (std::size_t p = 0; p < count; ++p) {
+            visit(static_cast<std::uint32_t>(p));
+        }
+        return;
+    }
+    for (const std::uint32_t p : readOrder) {
+        visit(p);
+    }
+}
+
 } // namespace
 
-EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
+EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
+                             std::vector<std::uint32_t> readOrder)
     : startOf_(std::move(startOf)), endOf_(std::move(endOf)), removed_(count, false) {
-    const SharedPoints shared = sharedPoints(count);
+    const SharedPoints shared = sharedPoints(count, readOrder);
     if (shared.points == 0) {
         // No point where two positions lie: every lookup finds nothing.
         slots_.assign(16, none);
@@ -52,32 +68,41 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
     // copied and the old room left over each time.
     keys_.reserve(shared.points);
     tags_.reserve(shared.points);
-    for (std::size_t p = 0; p < count; ++p) {
-        if (const std::optional<Coordinate> end = endOf_(p)) {
-            const auto named = static_cast<std::uint32_t>(p << 1);
-            if (const Key start = keyOf(startOf_(p)); isShared(start)) {
-                enter(start, named);
-            }
-            if (const Key last = keyOf(*end); isShared(last)) {
-                enter(last, named | 1U);
-            }
-        }
-    }
-    // The keys' runs: each position's keys found in ascending position,
-    // counted, summed into where each run begins, and filled in that order,
-    // so each run comes out ascending; the cursors serve as the fill marks
-    // and are set back after.
+    // The keys' runs: each position's keys as entered (those of positions
+    // without ends looked up once every key is in), counted, summed into
+    // where each run begins, filled in the reading order and each run then
+    // sorted ascending (a run is the few positions at one point); the
+    // cursors serve as the fill marks and are set back after.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
     found.reserve(shared.points);
-    runs_.assign(keys_.size() + 1, 0);
-    for (std::size_t p = 0; p < count; ++p) {
-        const auto [start, end] = keysOf(p);
-        for (const std::uint32_t key : {start, end}) {
-            if (key != none) {
-                ++runs_[key + 1];
-                found.emplace_back(key, static_cast<std::uint32_t>(p));
+    forEachPosition(count, readOrder, [&](std::uint32_t p) {
+        const std::optional<Coordinate> end = endOf_(p);
+        if (!end) {
+            return;
+        }
+        const auto named = static_cast<std::uint32_t>(p << 1);
+        std::uint32_t startKey = none;
+        if (const Key start = keyOf(startOf_(p)); isShared(start)) {
+            startKey = enter(start, named);
+            found.emplace_back(startKey, p);
+        }
+        if (const Key last = keyOf(*end); isShared(last)) {
+            if (const std::uint32_t endKey = enter(last, named | 1U); endKey != startKey) {
+                found.emplace_back(endKey, p);
             }
         }
+    });
+    forEachPosition(count, readOrder, [&](std::uint32_t p) {
+        if (endOf_(p)) {
+            return;
+        }
+        if (const std::uint32_t startKey = find(keyOf(startOf_(p))); startKey != none) {
+            found.emplace_back(startKey, p);
+        }
+    });
+    runs_.assign(keys_.size() + 1, 0);
+    for (const auto& [key, position] : found) {
+        ++runs_[key + 1];
     }
     for (std::size_t k = 0; k < keys_.size(); ++k) {
         runs_[k + 1] += runs_[k];
@@ -87,15 +112,24 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
     for (const auto& [key, position] : found) {
         positions_[cursors_[key]++] = position;
     }
+    found = {};
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+        const auto first = positions_.begin() + runs_[k];
+        const auto last = positions_.begin() + runs_[k + 1];
+        if (!std::is_sorted(first, last)) {
+            std::sort(first, last);
+        }
+    }
     cursors_.assign(runs_.begin(), runs_.end() - 1);
 }
 
-EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const {
+EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count,
+                                                        const std::vector<std::uint32_t>& readOrder) const {
     // The short hashes of the ends of positions that have ends, each
     // position's point once (a closed item's start and end are one point),
     // sorted and counted: once, or more than once.
     std::vector<std::uint32_t> hashes;
-    for (std::size_t p = 0; p < count; ++p) {
+    forEachPosition(count, readOrder, [&](std::uint32_t p) {
         if (const std::optional<Coordinate> end = endOf_(p)) {
             const Key start = keyOf(startOf_(p));
             const Key last = keyOf(*end);
@@ -104,7 +138,7 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const
                 hashes.push_back(shortHashOf(last));
             }
         }
-    }
+    });
     if (hashes.empty()) {
         return {};
     }
@@ -126,14 +160,14 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const
     // A point met once among them is shared where a position without an
     // end starts there.
     const std::vector<std::uint32_t> runs = runsByTopBits(hashes);
-    for (std::size_t p = 0; p < count; ++p) {
+    forEachPosition(count, readOrder, [&](std::uint32_t p) {
         if (!endOf_(p)) {
             const std::size_t at = placeOf(hashes, runs, shortHashOf(keyOf(startOf_(p))));
             if (at != hashes.size()) {
                 repeated[at] = true;
             }
         }
-    }
+    });
     SharedPoints shared;
     std::size_t kept = 0;
     for (std::size_t k = 0; k < distinct; ++k) {
@@ -146,16 +180,6 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const
     hashes.shrink_to_fit();
     shared.hashes = std::move(hashes);
     return shared;
-}
-
-std::pair<std::uint32_t, std::uint32_t> EndpointIndex::keysOf(std::size_t position) const {
-    const std::uint32_t start = find(keyOf(startOf_(position)));
-    const std::optional<Coordinate> end = endOf_(position);
-    if (!end) {
-        return {start, none};
-    }
-    const std::uint32_t endKey = find(keyOf(*end));
-    return {start, endKey != start ? endKey : none};
 }
 
 // Adding 0.0 turns -0.0 into 0.0, so that both hash alike.

@@ -34,8 +34,12 @@ class EndpointIndex {
     // end and has been taken out, so a position without an end is entered
     // only where its start is such a point, and a point is entered only
     // where another position lies too. The functions are kept and used by
-    // lookups.
-    EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf);
+    // lookups. The positions' points are read in the order given by
+    // readOrder, every position once (ascending where it is empty): the
+    // order in which they lie in memory, where that is not the positions'
+    // own, so that building the index does not miss the cache at every
+    // point read. What the index finds does not hang on that order.
+    EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, std::vector<std::uint32_t> readOrder = {});
 
     // Takes the position out of every entry it was added to.
     void removeEndpoints(std::size_t itemIndex);
@@ -71,7 +75,7 @@ class EndpointIndex {
         std::vector<std::uint32_t> hashes;
         std::size_t points = 0;
     };
-    SharedPoints sharedPoints(std::size_t count) const;
+    SharedPoints sharedPoints(std::size_t count, const std::vector<std::uint32_t>& readOrder) const;
     // Whether key number is the key of that hash: the tags first, so that a
     // point is read again only where they agree.
     bool isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const;
@@ -79,10 +83,6 @@ class EndpointIndex {
     std::uint32_t enter(const Key& key, std::uint32_t point);
     // The number of the key, or none.
     std::uint32_t find(const Key& key) const;
-    // The numbers of the keys a position is entered at: its start's, and its
-    // end's where it has one that is another key (none otherwise). A position
-    // without an end has a start key only where a lookup can find it.
-    std::pair<std::uint32_t, std::uint32_t> keysOf(std::size_t position) const;
 
     StartOf startOf_;
     EndOf endOf_;

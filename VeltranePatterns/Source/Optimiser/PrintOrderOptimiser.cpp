@@ -65,6 +65,8 @@ bool sameCoordinate(const Coordinate& a, const Coordinate& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+constexpr std::uint32_t none = UINT32_MAX;
+
 // An item's place in the input, with the high bit set when it is printed
 // reversed: four bytes an item while the index is there too.
 constexpr std::uint32_t reversedPlace = 0x8000'0000U;
@@ -73,7 +75,8 @@ constexpr std::uint32_t reversedPlace = 0x8000'0000U;
 // followed, each as its place in the items (fewer than 2^31), reversed or
 // not; the item at serpentine position p is items[placeOf(p)].
 template <typename PlaceOf>
-std::vector<std::uint32_t> chainedOrder(const PatternItemList& items, std::size_t count, PlaceOf placeOf) {
+std::vector<std::uint32_t> chainedOrder(const PatternItemList& items, std::size_t count, PlaceOf placeOf,
+                                        std::vector<std::uint32_t> readOrder = {}) {
     std::vector<std::uint32_t> result;
     result.reserve(items.size());
     // Where each item starts and ends is read again as the chains need
@@ -81,7 +84,7 @@ std::vector<std::uint32_t> chainedOrder(const PatternItemList& items, std::size_
     // times the room the layer itself takes.
     const auto startAt = [&](std::size_t p) { return items.startingCoordinate(placeOf(p)); };
     const auto endAt = [&](std::size_t p) { return items.endingCoordinate(placeOf(p)); };
-    EndpointIndex index(count, startAt, endAt);
+    EndpointIndex index(count, startAt, endAt, std::move(readOrder));
     const auto place = [&](std::size_t p) { result.push_back(static_cast<std::uint32_t>(placeOf(p))); };
     const auto placeReversed = [&](std::size_t p) {
         result.push_back(static_cast<std::uint32_t>(placeOf(p)) | reversedPlace);
@@ -156,8 +159,17 @@ PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given)
     const std::size_t orderable = list.size();
     std::vector<PatternItemList::Reordering> result;
     if (!apart) {
-        const std::vector<std::uint32_t> chained =
-            chainedOrder(items, orderable, [&list](std::size_t p) { return list[p]; });
+        // The index reads the items' points in the order of the items, not
+        // of the rows: items held whole lie in memory about in the order
+        // they were read in, and read row by row nearly every one missed
+        // the cache, more often the more items there are.
+        std::vector<std::uint32_t> byPlace(items.size(), none);
+        for (std::size_t p = 0; p < orderable; ++p) {
+            byPlace[list[p]] = static_cast<std::uint32_t>(p);
+        }
+        std::erase(byPlace, none);
+        const std::vector<std::uint32_t> chained = chainedOrder(
+            items, orderable, [&list](std::size_t p) { return list[p]; }, std::move(byPlace));
         list = std::vector<std::uint32_t>();
         result.reserve(items.size());
         for (const std::uint32_t place : chained) {

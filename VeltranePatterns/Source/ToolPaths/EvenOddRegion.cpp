@@ -235,8 +235,7 @@ class PieceSweep {
     PieceSweep(std::size_t count, const SegmentAt& segmentAt, std::size_t mostVertices, double scale,
                double z, bool counterClockwise, bool keepPieces, FillRule rule, std::size_t mostPieceVertices)
         : mostVertices_(std::max<std::size_t>(mostVertices, 4)), piecesVerticesLeft_(mostPieceVertices),
-          scale_(scale), z_(z),
-          counterClockwise_(counterClockwise), keepPieces_(keepPieces), rule_(rule) {
+          scale_(scale), z_(z), counterClockwise_(counterClockwise), keepPieces_(keepPieces), rule_(rule) {
         // Every edge's lower end is a place where it starts; its upper end is
         // a place too, which is another's lower end unless both edges at a
         // vertex end there. One sort by sweep order gives the places and the
@@ -334,7 +333,7 @@ class PieceSweep {
             const GridPoint& at = events_[index];
             // Every edge on the sweep line through this place leaves it here:
             // those that pass through go on as new edges starting here.
-            const auto [first, last, left, one] = edgesThrough(index);
+            const auto [first, last, left, one] = edgesThrough(index, nextStarting);
             SweepEdge* right = last == status_.end() ? nullptr : *last;
             std::size_t startingTo = nextStarting;
             while (startingTo < starting_.size() && samePoint(starting_[startingTo]->lower, at)) {
@@ -379,7 +378,8 @@ class PieceSweep {
                 }
             }
             nextStarting = startingTo;
-            held_.draw(ImportStage::pieceCutting, workPerPlace + workPerEdgeThrough * (below_.size() + above_.size()),
+            held_.draw(ImportStage::pieceCutting,
+                       workPerPlace + workPerEdgeThrough * (below_.size() + above_.size()),
                        (goingOn_.size() - goingOnBefore) * sizeof(SweepEdge));
             // Edges that cross are found when they first lie side by side.
             if (above_.empty() ? crossProperly(left, right)
@@ -439,11 +439,26 @@ class PieceSweep {
     // The edges of the status through the place: round an edge known to end
     // there, or else searched for. The walk round the known edge meets the
     // edge before them and tells whether it is alone on the way, so that
-    // neither takes a step through the status again.
-    Through edgesThrough(std::size_t index) {
+    // neither takes a step through the status again. Edges starting at the
+    // place from nextStarting on.
+    Through edgesThrough(std::size_t index, std::size_t nextStarting) {
         const GridPoint& at = events_[index];
         const Status::iterator known = endingAt_[index];
         if (known == status_.end()) {
+            // Where no edge of the status ends, an edge of it that ends where
+            // an edge starting here ends (the outline's next edge, from a
+            // place swept before) most often lies a step or two away: found
+            // from there, the place needs no search down the status, each
+            // of whose steps misses the cache once the status is large.
+            for (std::size_t k = nextStarting; k < starting_.size() && samePoint(starting_[k]->lower, at);
+                 ++k) {
+                const std::uint32_t upper = starting_[k]->upperPlace;
+                if (upper < endingAt_.size() && endingAt_[upper] != status_.end()) {
+                    if (const std::optional<Through> near = throughNear(endingAt_[upper], at)) {
+                        return *near;
+                    }
+                }
+            }
             const auto [first, last] = status_.equal_range(at);
             return {first, last, first == status_.begin() ? nullptr : *std::prev(first),
                     first != last && std::next(first) == last};
@@ -465,6 +480,40 @@ class PieceSweep {
             ++last;
         }
         return {first, last, left, first == known && last == afterKnown};
+    }
+
+    // The edges of the status through the place, as equal_range finds them,
+    // found by stepping along the status from an edge of it; nothing where
+    // that takes more than a few steps.
+    std::optional<Through> throughNear(Status::iterator from, const GridPoint& at) const {
+        constexpr int mostSteps = 16;
+        const LeftToRight order;
+        int steps = 0;
+        auto first = from;
+        if (order(*first, at)) {
+            do {
+                ++first;
+                if (++steps > mostSteps) {
+                    return std::nullopt;
+                }
+            } while (first != status_.end() && order(*first, at));
+        } else {
+            while (first != status_.begin() && !order(*std::prev(first), at)) {
+                --first;
+                if (++steps > mostSteps) {
+                    return std::nullopt;
+                }
+            }
+        }
+        auto last = first;
+        while (last != status_.end() && !order(at, *last)) {
+            ++last;
+            if (++steps > mostSteps) {
+                return std::nullopt;
+            }
+        }
+        return Through{first, last, first == status_.begin() ? nullptr : *std::prev(first),
+                       first != last && std::next(first) == last};
     }
 
     // Notes the edge just put in the status as one that ends at its upper place.

@@ -31,15 +31,14 @@ bool samePlace(const Coordinate& a, const Coordinate& b) {
 
 // The vertices in a uniform grid over their box, so that the vertices near a
 // triangle are found without looking at the others. Each row of cells keeps
-// copies of its vertices' places beside their indices and columns, from left
-// to right, so that a search reads only the vertices near the triangle.
+// copies of its vertices' places beside their indices, from left to right,
+// so that a search reads only the vertices near the triangle.
 class VertexGrid {
   public:
     struct Entry {
         double x;
         double y;
         std::uint32_t index;
-        std::uint32_t column;
     };
 
     explicit VertexGrid(const std::vector<Coordinate>& points) {
@@ -73,8 +72,7 @@ class VertexGrid {
         entries_.resize(points.size());
         std::vector<std::size_t> fill(cellStart_.begin(), cellStart_.end() - 1);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            entries_[fill[cells[i]]++] = {points[i].x, points[i].y, static_cast<std::uint32_t>(i),
-                                          places_[i].column};
+            entries_[fill[cells[i]]++] = {points[i].x, points[i].y, static_cast<std::uint32_t>(i)};
         }
         // Columns follow x, so sorting each cell by x sorts its row by x. Most
         // cells hold a few vertices, which insertion sorts at once.
@@ -96,6 +94,15 @@ class VertexGrid {
             }
         }
         inverseCellWidth_ = 1.0 / cellWidth_;
+        // For each row, the first row from it on that holds a vertex: a long
+        // triangle over rows without vertices (a pour's inside, where its
+        // edge runs in teeth along one side) passes them over at once.
+        rowWithVertices_.resize(rows_ + 1);
+        rowWithVertices_[rows_] = rows_;
+        for (std::size_t r = rows_; r-- > 0;) {
+            const bool holds = cellStart_[(r + 1) * columns_] > cellStart_[r * columns_];
+            rowWithVertices_[r] = holds ? r : rowWithVertices_[r + 1];
+        }
         const double largest =
             std::max({std::fabs(minX_), std::fabs(maxX_), std::fabs(minY_), std::fabs(maxY_)});
         nearness_ = 1e-10 * (largest + (maxX_ - minX_) + (maxY_ - minY_));
@@ -105,9 +112,13 @@ class VertexGrid {
     // cell by cell, until it answers true, for a visit that answers true only
     // for places in the triangle or on its sides (as rounding finds them);
     // gives the index of the vertex it answered true for, or none.
-    // Adds to the work one for each cell of the box looked at and one for
-    // each of its vertices, as if every cell were read in full; only the
-    // vertices near the triangle are.
+    // Adds to the work what the search reads: one for each row of the box
+    // that holds a vertex, one for each vertex stepped over or passed to the
+    // visit, and one for each step of a binary search. Every cell and vertex
+    // of the box would be many times that for a long thin triangle, or a row
+    // where vertices crowd (a pour whose edge runs in teeth along one line),
+    // and would run such outlines out of the cutter's budget while the
+    // searches themselves take little.
     static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
     // The triangle's corners are the vertices ia, ib and ic, at a, b and c.
@@ -161,14 +172,14 @@ class VertexGrid {
             flat ? -std::numeric_limits<double>::infinity() : std::min({a.y, b.y, c.y}) - 2.0 * nearness_;
         const double top =
             flat ? std::numeric_limits<double>::infinity() : std::max({a.y, b.y, c.y}) + 2.0 * nearness_;
-        for (std::size_t r = r0; r <= r1; ++r) {
+        for (std::size_t r = rowWithVertices_[r0]; r <= r1; r = rowWithVertices_[r + 1]) {
             const std::size_t first = r * columns_ + c0;
             const std::size_t last = r * columns_ + c1;
             const std::size_t begin = cellStart_[first];
             const std::size_t end = cellStart_[last + 1];
+            ++work;
             if (begin == end) {
-                work += last - first + 1; // no vertex in the row's cells
-                continue;
+                continue; // no vertex in the row's cells
             }
             // The part of the row where the visit may answer true: the row's
             // vertices lie between low and high.
@@ -198,8 +209,7 @@ class VertexGrid {
                 right = std::numeric_limits<double>::infinity();
             }
             if (!(left <= right)) {
-                work += last - first + 1 + end - begin; // no part of the triangle in the row
-                continue;
+                continue; // no part of the triangle in the row
             }
             // Vertices in columns before left's lie before left: the search
             // starts from the cell a column before the one left is found in
@@ -213,22 +223,21 @@ class VertexGrid {
             auto e = from;
             for (int step = 0; step < 8 && e != stop && e->x < left; ++step) {
                 ++e;
+                ++work;
             }
             if (e != stop && e->x < left) {
+                work += static_cast<std::size_t>(std::bit_width(static_cast<std::size_t>(stop - e)));
                 e = std::lower_bound(e, stop, left, [](const Entry& entry, double x) { return entry.x < x; });
             }
             for (; e != stop && e->x <= right; ++e) {
+                ++work;
                 if (e->y < bottom || e->y > top) {
                     continue;
                 }
                 if (visit(*e) && (flat || exactSpanHolds(sides, low, high, e->x))) {
-                    // The cells up to and including the one that holds the vertex.
-                    const std::size_t cell = r * columns_ + e->column;
-                    work += cell - first + 1 + cellStart_[cell + 1] - begin;
                     return e->index;
                 }
             }
-            work += last - first + 1 + end - begin;
         }
         return none;
     }
@@ -313,6 +322,7 @@ class VertexGrid {
     double inverseCellWidth_ = 1.0;
     // Where each cell's entries start, and where the next's do.
     std::vector<std::size_t> cellStart_;
+    std::vector<std::size_t> rowWithVertices_;
     std::vector<Entry> entries_;
     // Farther than this from a triangle that is not flat, no rounding takes
     // a place into it.
@@ -704,7 +714,8 @@ FilledRegion filledFromPieces(EvenOddPieces&& region) {
 
 } // namespace
 
-FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops, std::size_t mostPieceVertices) {
+FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops,
+                              std::size_t mostPieceVertices) {
     if (!loopsAreFinite(loops)) {
         return {{}, true};
     }
@@ -715,7 +726,8 @@ FilledRegion fillEvenOddLoops(const std::vector<std::vector<Coordinate>>& loops,
                                           PiecesWanted::always, mostPieceVertices));
 }
 
-FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops, std::size_t mostPieceVertices) {
+FilledRegion fillUnionOfLoops(const std::vector<std::vector<Coordinate>>& loops,
+                              std::size_t mostPieceVertices) {
     if (!loopsAreFinite(loops)) {
         return {{}, true};
     }
