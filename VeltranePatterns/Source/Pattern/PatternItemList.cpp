@@ -199,15 +199,39 @@ std::uint32_t PatternItemList::Builder::addShape(SharedShapePtr shape) {
 }
 
 void PatternItemList::Builder::appendPlacement(std::uint32_t shape, const Coordinate& place) {
+    if (shape < storage_->shapes.size() && storage_->shapes[shape]->partCount() == 0) {
+        return;
+    }
+    appendPlaced(addPlacement(shape, place));
+}
+
+std::uint32_t PatternItemList::Builder::addPlacement(std::uint32_t shape, const Coordinate& place) {
     if (shape >= storage_->shapes.size()) {
         Diagnostics::stopProgram("A placement names a shape the list does not hold");
     }
-    const std::size_t parts = storage_->shapes[shape]->partCount();
+    if (storage_->placements.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        Diagnostics::stopProgram("A pattern item list holds fewer than 2^32 placements");
+    }
+    storage_->placements.push_back({place, shape});
+    return static_cast<std::uint32_t>(storage_->placements.size() - 1);
+}
+
+void PatternItemList::Builder::appendPlaced(std::uint32_t placement) {
+    if (placement >= storage_->placements.size()) {
+        Diagnostics::stopProgram("An entry names a placement the list does not hold");
+    }
+    const std::size_t parts = storage_->shapes[storage_->placements[placement].shape]->partCount();
     if (parts == 0) {
         return;
     }
-    appendEntry({static_cast<std::uint32_t>(storage_->placements.size()), allParts}, parts);
-    storage_->placements.push_back({place, shape});
+    appendEntry({placement, allParts}, parts);
+}
+
+void PatternItemList::Builder::reservePlacements(std::size_t more) {
+    std::vector<Placement>& placements = storage_->placements;
+    if (placements.size() + more > placements.capacity()) {
+        placements.reserve(std::max(placements.size() + more, 2 * placements.capacity()));
+    }
 }
 
 void PatternItemList::Builder::reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements) {

@@ -174,6 +174,23 @@ class PatternItemList::Builder {
     const SharedShape& shape(std::uint32_t shape) const { return *storage_->shapes[shape]; }
     // Every part of the shape, in order, at the place.
     void appendPlacement(std::uint32_t shape, const Coordinate& place);
+    // The shape placed at the place, its parts not yet among the items: the
+    // number of the placement, which appendPlaced then appends. A caller
+    // that learns where its placements go among the items only later keeps
+    // them here as they come, not in a list of its own beside this one.
+    std::uint32_t addPlacement(std::uint32_t shape, const Coordinate& place);
+    // Every part of an added placement, in order.
+    void appendPlaced(std::uint32_t placement);
+    // Room for so many more placements than there are (at least doubled
+    // when it grows, so that many small calls cost no more than one).
+    void reservePlacements(std::size_t more);
+    // An added placement's shape and place.
+    const SharedShape& placedShape(std::uint32_t placement) const {
+        return *storage_->shapes[storage_->placements[placement].shape];
+    }
+    const Coordinate& placedAt(std::uint32_t placement) const {
+        return storage_->placements[placement].place;
+    }
     // Room for so many entries, whole items and placements.
     void reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements);
     // The number of items appended.
