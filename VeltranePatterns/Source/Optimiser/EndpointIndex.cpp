@@ -22,14 +22,42 @@ std::vector<std::uint32_t> runsByTopBits(const std::vector<std::uint32_t>& sorte
     return runs;
 }
 
-// The place of the value in the sorted array, or the array's size.
-std::size_t placeOf(const std::vector<std::uint32_t>& sorted, const std::vector<std::uint32_t>& runs,
-                    std::uint32_t value) {
-    const auto first = sorted.begin() + runs[value >> 16];
-    const auto last = sorted.begin() + runs[(value >> 16) + 1];
-    const auto at = std::lower_bound(first, last, value);
-    return at != last && *at == value ? static_cast<std::size_t>(at - sorted.begin()) : sorted.size();
-}
+// A sorted array of values, each looked for among the few of its top
+// sixteen bits' run, behind a filter of their low bits (sixteen bits of
+// filter a value) that tells most values not among them without a search:
+// on a layer of pads most points looked for are no shared point.
+class SortedValues {
+  public:
+    explicit SortedValues(const std::vector<std::uint32_t>& sorted)
+        : sorted_(sorted), runs_(runsByTopBits(sorted)) {
+        const std::size_t bits =
+            std::min(std::bit_ceil(std::max<std::size_t>(16 * sorted.size(), 64)), std::size_t{1} << 32);
+        mask_ = bits - 1;
+        filter_.assign(bits / 64, 0);
+        for (const std::uint32_t value : sorted) {
+            const std::size_t bit = value & mask_;
+            filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+        }
+    }
+
+    // The place of the value in the array, or the array's size.
+    std::size_t placeOf(std::uint32_t value) const {
+        const std::size_t bit = value & mask_;
+        if (((filter_[bit >> 6] >> (bit & 63)) & 1U) == 0) {
+            return sorted_.size();
+        }
+        const auto first = sorted_.begin() + runs_[value >> 16];
+        const auto last = sorted_.begin() + runs_[(value >> 16) + 1];
+        const auto at = std::lower_bound(first, last, value);
+        return at != last && *at == value ? static_cast<std::size_t>(at - sorted_.begin()) : sorted_.size();
+    }
+
+  private:
+    const std::vector<std::uint32_t>& sorted_;
+    std::vector<std::uint32_t> runs_;
+    std::vector<std::uint64_t> filter_;
+    std::size_t mask_ = 0;
+};
 
 } // namespace
 
@@ -42,9 +70,9 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
         runs_.assign(1, 0);
         return;
     }
-    const std::vector<std::uint32_t> runs = runsByTopBits(shared.hashes);
-    const auto isShared = [&shared, &runs](const Key& key) {
-        return placeOf(shared.hashes, runs, shortHashOf(key)) != shared.hashes.size();
+    const SortedValues sharedHashes(shared.hashes);
+    const auto isShared = [&shared, &sharedHashes](const Key& key) {
+        return sharedHashes.placeOf(shortHashOf(key)) != shared.hashes.size();
     };
     // The table is kept at most half full.
     slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * shared.points, 16)), none);
@@ -52,32 +80,36 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf)
     // copied and the old room left over each time.
     keys_.reserve(shared.points);
     tags_.reserve(shared.points);
-    for (std::size_t p = 0; p < count; ++p) {
-        if (const std::optional<Coordinate> end = endOf_(p)) {
-            const auto named = static_cast<std::uint32_t>(p << 1);
-            if (const Key start = keyOf(startOf_(p)); isShared(start)) {
-                enter(start, named);
-            }
-            if (const Key last = keyOf(*end); isShared(last)) {
-                enter(last, named | 1U);
-            }
-        }
-    }
-    // The keys' runs: each position's keys found in ascending position,
-    // counted, summed into where each run begins, and filled in that order,
-    // so each run comes out ascending; the cursors serve as the fill marks
-    // and are set back after.
+    // Each position's keys, entered as they are met, in ascending position:
+    // its start's and its end's where that is another key. A position
+    // without an end is entered at its start too where that is a shared
+    // point, a key of its own where no position with an end lies there,
+    // which no lookup reaches.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
     found.reserve(shared.points);
-    runs_.assign(keys_.size() + 1, 0);
     for (std::size_t p = 0; p < count; ++p) {
-        const auto [start, end] = keysOf(p);
-        for (const std::uint32_t key : {start, end}) {
+        const auto named = static_cast<std::uint32_t>(p << 1);
+        const std::optional<Coordinate> end = endOf_(p);
+        const Key start = keyOf(startOf_(p));
+        const std::uint32_t startKey = isShared(start) ? enter(start, named) : none;
+        std::uint32_t endKey = none;
+        if (end) {
+            if (const Key last = keyOf(*end); isShared(last)) {
+                endKey = enter(last, named | 1U);
+            }
+        }
+        for (const std::uint32_t key : {startKey, endKey != startKey ? endKey : none}) {
             if (key != none) {
-                ++runs_[key + 1];
                 found.emplace_back(key, static_cast<std::uint32_t>(p));
             }
         }
+    }
+    // The keys' runs: counted, summed into where each run begins, and filled
+    // in the order found, so each run comes out ascending; the cursors serve
+    // as the fill marks and are set back after.
+    runs_.assign(keys_.size() + 1, 0);
+    for (const auto& [key, position] : found) {
+        ++runs_[key + 1];
     }
     for (std::size_t k = 0; k < keys_.size(); ++k) {
         runs_[k + 1] += runs_[k];
@@ -124,13 +156,14 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const
     }
     hashes.resize(distinct);
     // A point met once among them is shared where a position without an
-    // end starts there.
-    const std::vector<std::uint32_t> runs = runsByTopBits(hashes);
+    // end starts there; such a start is entered too.
+    const SortedValues known(hashes);
     for (std::size_t p = 0; p < count; ++p) {
         if (!endOf_(p)) {
-            const std::size_t at = placeOf(hashes, runs, shortHashOf(keyOf(startOf_(p))));
+            const std::size_t at = known.placeOf(shortHashOf(keyOf(startOf_(p))));
             if (at != hashes.size()) {
                 repeated[at] = true;
+                ++points[at];
             }
         }
     }
@@ -146,16 +179,6 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count) const
     hashes.shrink_to_fit();
     shared.hashes = std::move(hashes);
     return shared;
-}
-
-std::pair<std::uint32_t, std::uint32_t> EndpointIndex::keysOf(std::size_t position) const {
-    const std::uint32_t start = find(keyOf(startOf_(position)));
-    const std::optional<Coordinate> end = endOf_(position);
-    if (!end) {
-        return {start, none};
-    }
-    const std::uint32_t endKey = find(keyOf(*end));
-    return {start, endKey != start ? endKey : none};
 }
 
 // Adding 0.0 turns -0.0 into 0.0, so that both hash alike.

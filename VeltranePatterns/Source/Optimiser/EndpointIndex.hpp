@@ -63,7 +63,8 @@ class EndpointIndex {
     static std::uint32_t shortHashOf(const Key& key) { return static_cast<std::uint32_t>(hashOf(key) >> 32); }
     // The short hashes, sorted, of the points where two positions or more
     // may lie (every such point's short hash is among them), and how many
-    // ends of positions with ends lie at those hashes. Lookups are made only
+    // ends of positions with ends, and starts of positions without, lie at
+    // those hashes. Lookups are made only
     // at the points of positions already taken out, so a point where one
     // position lies finds nothing and need not be entered: on a layer of
     // pads, almost every point.
@@ -79,10 +80,6 @@ class EndpointIndex {
     std::uint32_t enter(const Key& key, std::uint32_t point);
     // The number of the key, or none.
     std::uint32_t find(const Key& key) const;
-    // The numbers of the keys a position is entered at: its start's, and its
-    // end's where it has one that is another key (none otherwise). A position
-    // without an end has a start key only where a lookup can find it.
-    std::pair<std::uint32_t, std::uint32_t> keysOf(std::size_t position) const;
 
     StartOf startOf_;
     EndOf endOf_;
