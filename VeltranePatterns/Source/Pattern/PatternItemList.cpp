@@ -206,8 +206,23 @@ void PatternItemList::Builder::appendPlacement(std::uint32_t shape, const Coordi
 }
 
 std::uint32_t PatternItemList::Builder::addPlacement(std::uint32_t shape, const Coordinate& place) {
+    return addPlacementAtPlace(shape, addPlace(place));
+}
+
+std::uint32_t PatternItemList::Builder::addPlace(const Coordinate& place) {
+    if (storage_->places.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        Diagnostics::stopProgram("A pattern item list holds fewer than 2^32 places");
+    }
+    storage_->places.push_back(place);
+    return static_cast<std::uint32_t>(storage_->places.size() - 1);
+}
+
+std::uint32_t PatternItemList::Builder::addPlacementAtPlace(std::uint32_t shape, std::uint32_t place) {
     if (shape >= storage_->shapes.size()) {
         Diagnostics::stopProgram("A placement names a shape the list does not hold");
+    }
+    if (place >= storage_->places.size()) {
+        Diagnostics::stopProgram("A placement names a place the list does not hold");
     }
     if (storage_->placements.size() >= std::numeric_limits<std::uint32_t>::max()) {
         Diagnostics::stopProgram("A pattern item list holds fewer than 2^32 placements");
@@ -227,11 +242,14 @@ void PatternItemList::Builder::appendPlaced(std::uint32_t placement) {
     appendEntry({placement, allParts}, parts);
 }
 
-void PatternItemList::Builder::reservePlacements(std::size_t more) {
-    std::vector<Placement>& placements = storage_->placements;
-    if (placements.size() + more > placements.capacity()) {
-        placements.reserve(std::max(placements.size() + more, 2 * placements.capacity()));
-    }
+void PatternItemList::Builder::reservePlacements(std::size_t more, std::size_t morePlaces) {
+    const auto reserveMore = [](auto& held, std::size_t extra) {
+        if (held.size() + extra > held.capacity()) {
+            held.reserve(std::max(held.size() + extra, 2 * held.capacity()));
+        }
+    };
+    reserveMore(storage_->placements, more);
+    reserveMore(storage_->places, morePlaces);
 }
 
 void PatternItemList::Builder::reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements) {
@@ -239,6 +257,7 @@ void PatternItemList::Builder::reserve(std::size_t entries, std::size_t wholeIte
     firstItems_.reserve(entries);
     items_.reserve(wholeItems);
     storage_->placements.reserve(placements);
+    storage_->places.reserve(placements);
 }
 
 PatternItemList PatternItemList::Builder::build() {

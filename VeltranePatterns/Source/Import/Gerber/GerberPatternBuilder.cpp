@@ -667,12 +667,20 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
     const auto flashes = static_cast<std::size_t>(
         std::count_if(block.commands.begin(), block.commands.end(),
                       [](const GerberDrawingCommand& command) { return command.asFlash() != nullptr; }));
-    placed_.reservePlacements(static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.columns) *
-                              (runs.size() + flashes));
+    const std::size_t copies = static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.columns);
+    placed_.reservePlacements(copies * (runs.size() + flashes), copies * (1 + flashes));
     for (std::int64_t row = 0; row < block.rows; ++row) {
         for (std::int64_t column = 0; column < block.columns; ++column) {
             const Coordinate offset = block.offset(column, row);
             const Coordinate place{offset.x, -offset.y, offset.z};
+            // The copy's place, held once for all its runs' placements.
+            std::optional<std::uint32_t> copyPlace;
+            const auto placeOfCopy = [&] {
+                if (!copyPlace) {
+                    copyPlace = placed_.addPlace(place);
+                }
+                return *copyPlace;
+            };
             auto run = runs.begin();
             for (std::size_t k = 0; k < block.commands.size();) {
                 if (run != runs.end() && run->first == k && run->arc) {
@@ -682,7 +690,7 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
                     if (placed) {
                         // The box of the curve, as the command's own would widen the box.
                         include(placed->box);
-                        placed_.addPlacement(lineRunShapeInList(placed->shape), place);
+                        placed_.addPlacementAtPlace(lineRunShapeInList(placed->shape), placeOfCopy());
                         defer(DeferredKind::lineRunCopy);
                         ++k;
                         continue;
@@ -694,7 +702,7 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
                         for (std::size_t part = 0; part < run->count; ++part) {
                             include(shape.partLimitsAt(part, place));
                         }
-                        placed_.addPlacement(lineRunShapeInList(run->shape), place);
+                        placed_.addPlacementAtPlace(lineRunShapeInList(run->shape), placeOfCopy());
                         ImportBudget::madeItemsOfCurrent(1);
                         defer(DeferredKind::lineRunCopy);
                         k += run->count;
@@ -806,7 +814,7 @@ void GerberPatternBuilder::finish() {
         }
     }
     list.reserve(count + placements, count, 0);
-    list.reservePlacements(macroFlashes_.size());
+    list.reservePlacements(macroFlashes_.size(), macroFlashes_.size());
     std::size_t made = 0;
     std::size_t nextRegion = 0;
     std::size_t nextFlash = 0;
