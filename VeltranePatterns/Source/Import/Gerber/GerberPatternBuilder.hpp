@@ -162,8 +162,10 @@ class GerberPatternBuilder {
     // its items made where a part does not stand there.
     void appendMacroFlash(PatternItemList::Builder& list, const MacroFlash& flash,
                           std::vector<PatternItemPtr>& scratch);
-    // Keeps a flash of an aperture other than a macro for finish(), where its
-    // items are kinds a shared shape holds; false for any other command.
+    // Places a flash of an aperture other than a macro in the list being
+    // made, its place among the items taken in finish(), where its items are
+    // kinds a shared shape holds (or counts it beyond range where its box is
+    // not finite); false for any other command.
     bool deferApertureFlash(const GerberDrawingCommand& command);
     // The number in the list of an aperture's or a run's shape, added to the
     // list when first placed.
