@@ -3,7 +3,7 @@
 // for the opening benchmarks: arc tracks (a quarter of them whole circles), a
 // block of pads and tracks step-and-repeated, a block of arc tracks and pads
 // step-and-repeated, regions (small pads and pours, two layers), copper
-// pours that overlap one another, one region of many points, the short
+// pours drawn over one another, one region of many points, the short
 // strokes of line-drawn text, rotated obrounds and regular polygons (two
 // layers), and circles of many sizes. Each from one fixed seed, on a board
 // of 300 by 200 mm, coordinates in millionths of a millimetre.
@@ -373,31 +373,52 @@ inline std::string stepAndRepeatArcsText(std::int64_t objects) {
     return out;
 }
 
-// Copper pours that overlap one another, to the given number of vertices in
-// all: regions of 200 to 2,000 vertices, each a wavy outline 5 to 30 mm
-// across, their centres on a 100 by 60 mm part of the board, so that each
-// lies over many others.
+// Copper pours drawn over one another, to the given number of vertices in
+// all: each region a pour redrawn several times over itself, as one outline
+// that runs round 2 to 12 wavy loops of 100 to 500 vertices each, 5 to 30 mm
+// across, their centres within 4 mm of the first's, one loop leading into
+// the next, so that every loop crosses the others of its region; the
+// regions' centres on a 100 by 60 mm part of the board, so that each lies
+// over many others as well.
 inline std::string overlappingPoursText(std::int64_t vertices) {
     std::string out = layerHeader("overlapping copper pours");
     out.reserve(static_cast<std::size_t>(vertices) * 22);
     out += "%ADD10C,0.1*%\nD10*\nG01*\n";
     Photoplot::Sequence random;
     for (std::int64_t made = 0; made < vertices;) {
-        const std::int64_t corners =
-            std::min<std::int64_t>(200 + static_cast<std::int64_t>(random.next() % 1801), vertices - made);
-        if (corners < 3) {
-            break;
-        }
-        made += corners;
         const double cx = 20.0 + static_cast<double>(random.next() % 10'000) * 0.01;
         const double cy = 20.0 + static_cast<double>(random.next() % 6'000) * 0.01;
-        const double reach = 2.5 + static_cast<double>(random.next() % 1250) * 0.01;
-        const double waves = 3.0 + static_cast<double>(random.next() % 12);
+        const int loops = 2 + static_cast<int>(random.next() % 11);
         out += "G36*\n";
-        for (std::int64_t k = 0; k <= corners; ++k) {
-            const double a = 2.0 * layerPi * static_cast<double>(k % corners) / static_cast<double>(corners);
-            const double r = reach * (1.0 + 0.25 * std::sin(waves * a));
-            appendMillimetres(out, cx + r * std::cos(a), cy + r * std::sin(a), k == 0 ? "D02" : "D01");
+        bool first = true;
+        BoardPoint start{};
+        for (int loop = 0; loop < loops && made < vertices; ++loop) {
+            const std::int64_t corners =
+                std::min<std::int64_t>(100 + static_cast<std::int64_t>(random.next() % 401), vertices - made);
+            if (corners < 3) {
+                made = vertices;
+                break;
+            }
+            made += corners;
+            const double x = cx + static_cast<double>(random.next() % 801) * 0.01 - 4.0;
+            const double y = cy + static_cast<double>(random.next() % 801) * 0.01 - 4.0;
+            const double reach = 2.5 + static_cast<double>(random.next() % 1250) * 0.01;
+            const double waves = 3.0 + static_cast<double>(random.next() % 12);
+            const double turn = static_cast<double>(random.next() % 360) * layerPi / 180.0;
+            for (std::int64_t k = 0; k <= corners; ++k) {
+                const double a =
+                    turn + 2.0 * layerPi * static_cast<double>(k % corners) / static_cast<double>(corners);
+                const double r = reach * (1.0 + 0.25 * std::sin(waves * a));
+                const BoardPoint p{x + r * std::cos(a), y + r * std::sin(a)};
+                if (first) {
+                    start = p;
+                }
+                appendMillimetres(out, p.x, p.y, first ? "D02" : "D01");
+                first = false;
+            }
+        }
+        if (!first) {
+            appendMillimetres(out, start.x, start.y, "D01");
         }
         out += "G37*\n";
     }

@@ -22,14 +22,42 @@ std::vector<std::uint32_t> runsByTopBits(const std::vector<std::uint32_t>& sorte
     return runs;
 }
 
-// The place of the value in the sorted array, or the array's size.
-std::size_t placeOf(const std::vector<std::uint32_t>& sorted, const std::vector<std::uint32_t>& runs,
-                    std::uint32_t value) {
-    const auto first = sorted.begin() + runs[value >> 16];
-    const auto last = sorted.begin() + runs[(value >> 16) + 1];
-    const auto at = std::lower_bound(first, last, value);
-    return at != last && *at == value ? static_cast<std::size_t>(at - sorted.begin()) : sorted.size();
-}
+// A sorted array of values, each looked for among the few of its top
+// sixteen bits' run, behind a filter of their low bits (sixteen bits of
+// filter a value) that tells most values not among them without a search:
+// on a layer of pads most points looked for are no shared point.
+class SortedValues {
+  public:
+    explicit SortedValues(const std::vector<std::uint32_t>& sorted)
+        : sorted_(sorted), runs_(runsByTopBits(sorted)) {
+        const std::size_t bits =
+            std::min(std::bit_ceil(std::max<std::size_t>(16 * sorted.size(), 64)), std::size_t{1} << 32);
+        mask_ = bits - 1;
+        filter_.assign(bits / 64, 0);
+        for (const std::uint32_t value : sorted) {
+            const std::size_t bit = value & mask_;
+            filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+        }
+    }
+
+    // The place of the value in the array, or the array's size.
+    std::size_t placeOf(std::uint32_t value) const {
+        const std::size_t bit = value & mask_;
+        if (((filter_[bit >> 6] >> (bit & 63)) & 1U) == 0) {
+            return sorted_.size();
+        }
+        const auto first = sorted_.begin() + runs_[value >> 16];
+        const auto last = sorted_.begin() + runs_[(value >> 16) + 1];
+        const auto at = std::lower_bound(first, last, value);
+        return at != last && *at == value ? static_cast<std::size_t>(at - sorted_.begin()) : sorted_.size();
+    }
+
+  private:
+    const std::vector<std::uint32_t>& sorted_;
+    std::vector<std::uint32_t> runs_;
+    std::vector<std::uint64_t> filter_;
+    std::size_t mask_ = 0;
+};
 
 // Calls visit with every position from 0 to count - 1, in the reading
 // order, or ascending where none is given.
@@ -58,9 +86,9 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
         runs_.assign(1, 0);
         return;
     }
-    const std::vector<std::uint32_t> runs = runsByTopBits(shared.hashes);
-    const auto isShared = [&shared, &runs](const Key& key) {
-        return placeOf(shared.hashes, runs, shortHashOf(key)) != shared.hashes.size();
+    const SortedValues sharedHashes(shared.hashes);
+    const auto isShared = [&shared, &sharedHashes](const Key& key) {
+        return sharedHashes.placeOf(shortHashOf(key)) != shared.hashes.size();
     };
     // The table is kept at most half full.
     slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * shared.points, 16)), none);
@@ -159,10 +187,10 @@ EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count,
     hashes.resize(distinct);
     // A point met once among them is shared where a position without an
     // end starts there.
-    const std::vector<std::uint32_t> runs = runsByTopBits(hashes);
+    const SortedValues known(hashes);
     forEachPosition(count, readOrder, [&](std::uint32_t p) {
         if (!endOf_(p)) {
-            const std::size_t at = placeOf(hashes, runs, shortHashOf(keyOf(startOf_(p))));
+            const std::size_t at = known.placeOf(shortHashOf(keyOf(startOf_(p))));
             if (at != hashes.size()) {
                 repeated[at] = true;
             }

@@ -67,7 +67,8 @@ class EndpointIndex {
     static std::uint32_t shortHashOf(const Key& key) { return static_cast<std::uint32_t>(hashOf(key) >> 32); }
     // The short hashes, sorted, of the points where two positions or more
     // may lie (every such point's short hash is among them), and how many
-    // ends of positions with ends lie at those hashes. Lookups are made only
+    // ends of positions with ends, and starts of positions without, lie at
+    // those hashes. Lookups are made only
     // at the points of positions already taken out, so a point where one
     // position lies finds nothing and need not be entered: on a layer of
     // pads, almost every point.

@@ -199,15 +199,57 @@ std::uint32_t PatternItemList::Builder::addShape(SharedShapePtr shape) {
 }
 
 void PatternItemList::Builder::appendPlacement(std::uint32_t shape, const Coordinate& place) {
+    if (shape < storage_->shapes.size() && storage_->shapes[shape]->partCount() == 0) {
+        return;
+    }
+    appendPlaced(addPlacement(shape, place));
+}
+
+std::uint32_t PatternItemList::Builder::addPlacement(std::uint32_t shape, const Coordinate& place) {
+    return addPlacementAtPlace(shape, addPlace(place));
+}
+
+std::uint32_t PatternItemList::Builder::addPlace(const Coordinate& place) {
+    if (storage_->places.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        Diagnostics::stopProgram("A pattern item list holds fewer than 2^32 places");
+    }
+    storage_->places.push_back(place);
+    return static_cast<std::uint32_t>(storage_->places.size() - 1);
+}
+
+std::uint32_t PatternItemList::Builder::addPlacementAtPlace(std::uint32_t shape, std::uint32_t place) {
     if (shape >= storage_->shapes.size()) {
         Diagnostics::stopProgram("A placement names a shape the list does not hold");
     }
-    const std::size_t parts = storage_->shapes[shape]->partCount();
+    if (place >= storage_->places.size()) {
+        Diagnostics::stopProgram("A placement names a place the list does not hold");
+    }
+    if (storage_->placements.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        Diagnostics::stopProgram("A pattern item list holds fewer than 2^32 placements");
+    }
+    storage_->placements.push_back({place, shape});
+    return static_cast<std::uint32_t>(storage_->placements.size() - 1);
+}
+
+void PatternItemList::Builder::appendPlaced(std::uint32_t placement) {
+    if (placement >= storage_->placements.size()) {
+        Diagnostics::stopProgram("An entry names a placement the list does not hold");
+    }
+    const std::size_t parts = storage_->shapes[storage_->placements[placement].shape]->partCount();
     if (parts == 0) {
         return;
     }
-    appendEntry({static_cast<std::uint32_t>(storage_->placements.size()), allParts}, parts);
-    storage_->placements.push_back({place, shape});
+    appendEntry({placement, allParts}, parts);
+}
+
+void PatternItemList::Builder::reservePlacements(std::size_t more, std::size_t morePlaces) {
+    const auto reserveMore = [](auto& held, std::size_t extra) {
+        if (held.size() + extra > held.capacity()) {
+            held.reserve(std::max(held.size() + extra, 2 * held.capacity()));
+        }
+    };
+    reserveMore(storage_->placements, more);
+    reserveMore(storage_->places, morePlaces);
 }
 
 void PatternItemList::Builder::reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements) {
@@ -215,6 +257,7 @@ void PatternItemList::Builder::reserve(std::size_t entries, std::size_t wholeIte
     firstItems_.reserve(entries);
     items_.reserve(wholeItems);
     storage_->placements.reserve(placements);
+    storage_->places.reserve(placements);
 }
 
 PatternItemList PatternItemList::Builder::build() {

@@ -114,13 +114,15 @@ class PatternItemList {
     const_iterator end() const { return {this, size()}; }
 
   private:
-    // A shape's parts at one place.
+    // A shape's parts at one of the places: the copies of a repeated block
+    // place many shapes at one place each, which is held once.
     struct Placement {
-        Coordinate place;
+        std::uint32_t place;
         std::uint32_t shape;
     };
     // What lists reordered from one another share.
     struct Storage {
+        std::vector<Coordinate> places;
         std::vector<Placement> placements;
         std::vector<SharedShapePtr> shapes;
     };
@@ -149,7 +151,7 @@ class PatternItemList {
         return *storage_->shapes[storage_->placements[source.placement].shape];
     }
     const Coordinate& placeOf(const Source& source) const {
-        return storage_->placements[source.placement].place;
+        return storage_->places[storage_->placements[source.placement].place];
     }
 
     // Without storage the list holds only whole items, item i being
@@ -174,6 +176,28 @@ class PatternItemList::Builder {
     const SharedShape& shape(std::uint32_t shape) const { return *storage_->shapes[shape]; }
     // Every part of the shape, in order, at the place.
     void appendPlacement(std::uint32_t shape, const Coordinate& place);
+    // The shape placed at the place, its parts not yet among the items: the
+    // number of the placement, which appendPlaced then appends. A caller
+    // that learns where its placements go among the items only later keeps
+    // them here as they come, not in a list of its own beside this one.
+    std::uint32_t addPlacement(std::uint32_t shape, const Coordinate& place);
+    // A place that placements may then name by the number returned, and a
+    // placement of the shape at such a place: where many shapes stand at
+    // one place, the place is held once.
+    std::uint32_t addPlace(const Coordinate& place);
+    std::uint32_t addPlacementAtPlace(std::uint32_t shape, std::uint32_t place);
+    // Every part of an added placement, in order.
+    void appendPlaced(std::uint32_t placement);
+    // Room for so many more placements and places than there are (at least
+    // doubled when it grows, so that many small calls cost no more than one).
+    void reservePlacements(std::size_t more, std::size_t morePlaces);
+    // An added placement's shape and place.
+    const SharedShape& placedShape(std::uint32_t placement) const {
+        return *storage_->shapes[storage_->placements[placement].shape];
+    }
+    const Coordinate& placedAt(std::uint32_t placement) const {
+        return storage_->places[storage_->placements[placement].place];
+    }
     // Room for so many entries, whole items and placements.
     void reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements);
     // The number of items appended.

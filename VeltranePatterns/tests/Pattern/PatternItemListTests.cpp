@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -220,6 +222,8 @@ RandomList randomList(ListRandom& random) {
         made.shapes.push_back(random.shape());
         builder.addShape(made.shapes.back());
     }
+    // The place last added on its own, which later placements may share.
+    std::optional<std::pair<std::uint32_t, Coordinate>> sharedPlace;
     for (int n = random.below(30); n > 0; --n) {
         if (random.chance(0.3)) {
             PatternItemPtr item = random.wholeItem();
@@ -228,12 +232,31 @@ RandomList randomList(ListRandom& random) {
             continue;
         }
         const auto s = static_cast<std::uint32_t>(random.below(static_cast<int>(made.shapes.size())));
-        const Coordinate place = random.place();
+        if (random.chance(0.1)) {
+            builder.addPlacement(s, random.place()); // kept, but among no entry
+            continue;
+        }
+        Coordinate place = random.place();
+        // Placed at once, added and then appended, or at a place added on
+        // its own (a new one, or the one some placements share already).
+        switch (random.below(3)) {
+        case 0:
+            builder.appendPlacement(s, place);
+            break;
+        case 1:
+            builder.appendPlaced(builder.addPlacement(s, place));
+            break;
+        default:
+            if (!sharedPlace || random.chance(0.3)) {
+                sharedPlace = {builder.addPlace(place), place};
+            }
+            place = sharedPlace->second;
+            builder.appendPlaced(builder.addPlacementAtPlace(s, sharedPlace->first));
+        }
         const SharedShape& shape = *made.shapes[s];
         for (std::size_t k = 0; k < shape.partCount(); ++k) {
             made.expected.push_back({importedPartAt(shape.part(k), place), nullptr, &shape, k, place, false});
         }
-        builder.appendPlacement(s, place);
     }
     made.list = builder.build();
     return made;

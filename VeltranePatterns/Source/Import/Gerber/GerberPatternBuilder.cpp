@@ -296,7 +296,7 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
         // waits is filled here at once, as the other commands are made.
         fills_.add(std::move(region->outline));
         ++regionsFilling_;
-        deferred_.push_back({items_.size(), DeferredKind::region});
+        defer(DeferredKind::region);
         return;
     }
     if (const auto* flash = command.asFlash();
@@ -304,7 +304,7 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
         macroFlashes_.push_back(
             {flash->location,
              std::get<GerberApertureTemplate::Macro>(flash->apertureTemplate.shape()).shapes});
-        deferred_.push_back({items_.size(), DeferredKind::macroFlash});
+        defer(DeferredKind::macroFlash);
         return;
     }
     if (deferApertureFlash(command)) {
@@ -662,10 +662,25 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
         run.shape = static_cast<std::uint32_t>(lineRunShapes_.size());
         lineRunShapes_.push_back(std::make_shared<const SharedShape>(std::move(lines)));
     }
+    // Room for the copies' placements at once: grown by doubling, the
+    // placements would be copied and the old room left over.
+    const auto flashes = static_cast<std::size_t>(
+        std::count_if(block.commands.begin(), block.commands.end(),
+                      [](const GerberDrawingCommand& command) { return command.asFlash() != nullptr; }));
+    const std::size_t copies = static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.columns);
+    placed_.reservePlacements(copies * (runs.size() + flashes), copies * (1 + flashes));
     for (std::int64_t row = 0; row < block.rows; ++row) {
         for (std::int64_t column = 0; column < block.columns; ++column) {
             const Coordinate offset = block.offset(column, row);
             const Coordinate place{offset.x, -offset.y, offset.z};
+            // The copy's place, held once for all its runs' placements.
+            std::optional<std::uint32_t> copyPlace;
+            const auto placeOfCopy = [&] {
+                if (!copyPlace) {
+                    copyPlace = placed_.addPlace(place);
+                }
+                return *copyPlace;
+            };
             auto run = runs.begin();
             for (std::size_t k = 0; k < block.commands.size();) {
                 if (run != runs.end() && run->first == k && run->arc) {
@@ -675,8 +690,8 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
                     if (placed) {
                         // The box of the curve, as the command's own would widen the box.
                         include(placed->box);
-                        lineRunCopies_.push_back({place, placed->shape});
-                        deferred_.push_back({items_.size(), DeferredKind::lineRunCopy});
+                        placed_.addPlacementAtPlace(lineRunShapeInList(placed->shape), placeOfCopy());
+                        defer(DeferredKind::lineRunCopy);
                         ++k;
                         continue;
                     }
@@ -687,9 +702,9 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
                         for (std::size_t part = 0; part < run->count; ++part) {
                             include(shape.partLimitsAt(part, place));
                         }
-                        lineRunCopies_.push_back({place, run->shape});
+                        placed_.addPlacementAtPlace(lineRunShapeInList(run->shape), placeOfCopy());
                         ImportBudget::madeItemsOfCurrent(1);
-                        deferred_.push_back({items_.size(), DeferredKind::lineRunCopy});
+                        defer(DeferredKind::lineRunCopy);
                         k += run->count;
                         ++run;
                         continue;
@@ -735,32 +750,56 @@ bool GerberPatternBuilder::deferApertureFlash(const GerberDrawingCommand& comman
     if (!apertureShapes_[known->second]) {
         return false;
     }
-    apertureFlashes_.push_back({flash->location, known->second});
-    deferred_.push_back({items_.size(), DeferredKind::apertureFlash});
-    return true;
-}
-
-void GerberPatternBuilder::appendApertureFlash(PatternItemList::Builder& list, const ApertureFlash& flash,
-                                               std::vector<std::uint32_t>& shapesInList) {
-    std::uint32_t& inList = shapesInList[flash.shape];
-    if (inList == noShape) {
-        inList = list.addShape(apertureShapes_[flash.shape]);
-    }
-    const SharedShape& shape = list.shape(inList);
+    const SharedShape& shape = *apertureShapes_[known->second];
     ItemsBox box;
     for (std::size_t k = 0; k < shape.partCount(); ++k) {
-        addBox(box, shape.partLimitsAt(k, flash.location));
+        addBox(box, shape.partLimitsAt(k, flash->location));
     }
     if (!box.finite) {
         ++unprinted_.beyondRange;
+        return true;
+    }
+    // The box is taken into the layer's when the flash takes its place
+    // among the items, in command order.
+    placed_.addPlacement(apertureShapeInList(known->second), flash->location);
+    defer(DeferredKind::apertureFlash);
+    return true;
+}
+
+std::uint32_t GerberPatternBuilder::apertureShapeInList(std::uint32_t shape) {
+    if (apertureShapesInList_.size() <= shape) {
+        apertureShapesInList_.resize(apertureShapes_.size(), noShape);
+    }
+    std::uint32_t& inList = apertureShapesInList_[shape];
+    if (inList == noShape) {
+        inList = placed_.addShape(apertureShapes_[shape]);
+    }
+    return inList;
+}
+
+std::uint32_t GerberPatternBuilder::lineRunShapeInList(std::uint32_t shape) {
+    if (lineRunShapesInList_.size() <= shape) {
+        lineRunShapesInList_.resize(lineRunShapes_.size(), noShape);
+    }
+    std::uint32_t& inList = lineRunShapesInList_[shape];
+    if (inList == noShape) {
+        inList = placed_.addShape(lineRunShapes_[shape]);
+    }
+    return inList;
+}
+
+void GerberPatternBuilder::defer(DeferredKind kind) {
+    if (!deferred_.empty() && deferred_.back().place == items_.size() && deferred_.back().kind == kind &&
+        deferred_.back().count < UINT32_MAX) {
+        ++deferred_.back().count;
         return;
     }
-    include(*box.box);
-    list.appendPlacement(inList, flash.location);
+    deferred_.push_back({items_.size(), 1, kind});
 }
 
 void GerberPatternBuilder::finish() {
-    PatternItemList::Builder list;
+    // The flashes' and copies' placements are in the list already.
+    PatternItemList::Builder& list = placed_;
     std::vector<FilledRegion> regions = regionsFilling_ > 0 ? fills_.takeAll() : std::vector<FilledRegion>();
     // The items in command order: those made as their commands came, and
     // between them each deferred command's, made or moved here in turn.
@@ -768,27 +807,29 @@ void GerberPatternBuilder::finish() {
     for (const FilledRegion& region : regions) {
         count += region.polygons.size();
     }
-    const std::size_t placements = macroFlashes_.size() + apertureFlashes_.size() + lineRunCopies_.size();
-    list.reserve(count + placements, count, placements);
+    std::size_t placements = macroFlashes_.size();
+    for (const Deferred& commands : deferred_) {
+        if (commands.kind == DeferredKind::apertureFlash || commands.kind == DeferredKind::lineRunCopy) {
+            placements += commands.count;
+        }
+    }
+    list.reserve(count + placements, count, 0);
+    list.reservePlacements(macroFlashes_.size(), macroFlashes_.size());
     std::size_t made = 0;
     std::size_t nextRegion = 0;
     std::size_t nextFlash = 0;
+    std::uint32_t nextPlacement = 0;
     std::vector<PatternItemPtr> scratch;
     const auto appendMade = [&](std::size_t upTo) {
         for (; made < upTo; ++made) {
             list.append(std::move(items_[made]));
         }
     };
-    std::size_t nextApertureFlash = 0;
-    std::vector<std::uint32_t> apertureShapesInList(apertureShapes_.size(), noShape);
-    std::size_t nextLineRunCopy = 0;
-    std::vector<std::uint32_t> lineRunShapesInList(lineRunShapes_.size(), noShape);
     // Placing a command here draws too, so that what finishing spends is
     // checked as it goes: a macro flash looks at each of its shapes' points.
     ImportBudget::Account finishing;
-    for (const Deferred& command : deferred_) {
-        appendMade(command.place);
-        if (command.kind == DeferredKind::macroFlash) {
+    const auto appendDeferred = [&](DeferredKind kind) {
+        if (kind == DeferredKind::macroFlash) {
             const MacroFlash& flash = macroFlashes_[nextFlash++];
             finishing.draw(ImportStage::gerberMacros, 1 + flash.shapes->pointCount(), 0);
             try {
@@ -796,21 +837,24 @@ void GerberPatternBuilder::finish() {
             } catch (const UnsoundPatternItem& unsound) {
                 leaveOut(unsound);
             }
-            continue;
+            return;
         }
         finishing.draw(ImportStage::items, 1, 0);
-        if (command.kind == DeferredKind::apertureFlash) {
-            appendApertureFlash(list, apertureFlashes_[nextApertureFlash++], apertureShapesInList);
-            continue;
-        }
-        if (command.kind == DeferredKind::lineRunCopy) {
-            const LineRunCopy& copy = lineRunCopies_[nextLineRunCopy++];
-            std::uint32_t& inList = lineRunShapesInList[copy.shape];
-            if (inList == noShape) {
-                inList = list.addShape(lineRunShapes_[copy.shape]);
+        if (kind == DeferredKind::apertureFlash) {
+            // The box the flash's items would measure, taken in command order.
+            const std::uint32_t placement = nextPlacement++;
+            const SharedShape& shape = list.placedShape(placement);
+            ItemsBox box;
+            for (std::size_t k = 0; k < shape.partCount(); ++k) {
+                addBox(box, shape.partLimitsAt(k, list.placedAt(placement)));
             }
-            list.appendPlacement(inList, copy.place);
-            continue;
+            include(*box.box);
+            list.appendPlaced(placement);
+            return;
+        }
+        if (kind == DeferredKind::lineRunCopy) {
+            list.appendPlaced(nextPlacement++);
+            return;
         }
         FilledRegion& region = regions[nextRegion++];
         unprinted_.outlinesWithoutArea += region.enclosesNoArea() ? 1 : 0;
@@ -821,6 +865,12 @@ void GerberPatternBuilder::finish() {
         }
         // Each region's pieces let go of once they are moved.
         region.polygons = std::vector<PatternItemPtr>();
+    };
+    for (const Deferred& commands : deferred_) {
+        appendMade(commands.place);
+        for (std::uint32_t k = 0; k < commands.count; ++k) {
+            appendDeferred(commands.kind);
+        }
     }
     appendMade(items_.size());
     items_ = std::vector<PatternItemPtr>();
@@ -829,9 +879,9 @@ void GerberPatternBuilder::finish() {
     regionsFilling_ = 0;
     macroFlashes_ = std::vector<MacroFlash>();
     macroShapes_.clear();
-    apertureFlashes_ = std::vector<ApertureFlash>();
+    apertureShapesInList_.clear();
     lineRunShapes_.clear();
-    lineRunCopies_ = std::vector<LineRunCopy>();
+    lineRunShapesInList_.clear();
 }
 
 void GerberPatternBuilder::leaveOut(const UnsoundPatternItem& unsound) {

@@ -131,27 +131,20 @@ class GerberPatternBuilder {
         Coordinate location;
         std::shared_ptr<const GerberApertureTemplate::MacroShapes> shapes;
     };
-    // A flash of an aperture other than a macro kept for finish(), mirrored:
-    // its items are the aperture's shape placed there.
-    struct ApertureFlash {
-        Coordinate location;
-        std::uint32_t shape;
-    };
-    // A copy of a run of strokes (lines and arcs) of a repeated block: the
-    // run's shape placed at the copy's offset, mirrored.
-    struct LineRunCopy {
-        Coordinate place;
-        std::uint32_t shape;
-    };
-    // A command whose items finish() makes or collects: how many items came
-    // before it, and whether it is a region (the next of the fills), a macro
-    // flash (the next of the macro flashes), another flash (the next of
-    // those) or a copy of a repeated run of strokes (the next of those).
+    // Commands whose items finish() makes or collects: how many items came
+    // before them, how many such commands in a row, and whether they are
+    // regions (the next of the fills), macro flashes (the next of the macro
+    // flashes), or other flashes or copies of a repeated run of strokes (the
+    // next of the list's placements, an aperture's shape or a run's placed
+    // at the flash or the copy's offset, mirrored). A repeated block's copies
+    // are a few such rows, not one for each copy.
     enum class DeferredKind : std::uint8_t { region, macroFlash, apertureFlash, lineRunCopy };
     struct Deferred {
         std::size_t place;
+        std::uint32_t count;
         DeferredKind kind;
     };
+    void defer(DeferredKind kind);
 
     void include(const Limits& box);
     // A copy of an arc of a repeated block placed as one of the arc's shapes
@@ -169,12 +162,15 @@ class GerberPatternBuilder {
     // its items made where a part does not stand there.
     void appendMacroFlash(PatternItemList::Builder& list, const MacroFlash& flash,
                           std::vector<PatternItemPtr>& scratch);
-    // Keeps a flash of an aperture other than a macro for finish(), where its
-    // items are kinds a shared shape holds; false for any other command.
+    // Places a flash of an aperture other than a macro in the list being
+    // made, its place among the items taken in finish(), where its items are
+    // kinds a shared shape holds (or counts it beyond range where its box is
+    // not finite); false for any other command.
     bool deferApertureFlash(const GerberDrawingCommand& command);
-    // Appends such a flash to the list: its aperture's shape placed at it.
-    void appendApertureFlash(PatternItemList::Builder& list, const ApertureFlash& flash,
-                             std::vector<std::uint32_t>& shapesInList);
+    // The number in the list of an aperture's or a run's shape, added to the
+    // list when first placed.
+    std::uint32_t apertureShapeInList(std::uint32_t shape);
+    std::uint32_t lineRunShapeInList(std::uint32_t shape);
     // Measures the items from the first on; drops them and counts the command
     // beyond range when a box is not a number, includes their box otherwise.
     void includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first);
@@ -195,20 +191,24 @@ class GerberPatternBuilder {
     std::vector<MacroFlash> macroFlashes_;
     // The shape in the list of each macro flashed so far.
     std::unordered_map<const GerberApertureTemplate::MacroShapes*, std::uint32_t> macroShapes_;
-    std::vector<ApertureFlash> apertureFlashes_;
     // The shape of each aperture other than a macro flashed so far (named by
     // its kind and its numbers' bits), about the origin, or null where its
     // items are of a kind a shared shape does not hold.
     std::vector<SharedShapePtr> apertureShapes_;
+    std::vector<std::uint32_t> apertureShapesInList_;
     struct ApertureNameHash {
         std::size_t operator()(const ApertureName& name) const {
             return std::hash<std::string_view>()(std::string_view(name.data(), name.size()));
         }
     };
     std::unordered_map<ApertureName, std::uint32_t, ApertureNameHash> apertureShapeNumbers_;
-    // The shapes of the runs of strokes of repeated blocks, and their copies.
+    // The shapes of the runs of strokes of repeated blocks.
     std::vector<SharedShapePtr> lineRunShapes_;
-    std::vector<LineRunCopy> lineRunCopies_;
+    std::vector<std::uint32_t> lineRunShapesInList_;
+    // The list being made: the placements of flashes and copies as they
+    // come, held once, in their final form; finish() adds the items and
+    // entries in command order.
+    PatternItemList::Builder placed_;
     PatternItemList list_;
 };
 
