@@ -1,5 +1,5 @@
 // Whatever an import makes, its own pattern file keeps: random drawings and
-// photoplots of arcs, circles, lines, points, hatches and flashes,
+// photoplots of arcs, circles, lines, points, hatches, flashes and regions,
 // with angles and sizes out to the ends of the range of numbers, imported,
 // written and read back give the same items, bit for bit, in the same layers.
 
@@ -137,11 +137,29 @@ std::string randomGerber(ExtremeNumbers& n) {
     file += "%ADD13C,0.1*%\nG75*\n";
     const std::size_t count = 1 + n.pick(8);
     for (std::size_t k = 0; k < count; ++k) {
-        switch (n.pick(3)) {
+        switch (n.pick(4)) {
         case 0:
             file +=
                 "D1" + std::to_string(n.pick(3)) + "*\nX" + coordinate(n) + "Y" + coordinate(n) + "D03*\n";
             break;
+        case 3: {
+            // A region of straight and curved edges, crossing or not, closed
+            // back at its start.
+            const std::string x = coordinate(n);
+            const std::string y = coordinate(n);
+            file += "G36*\nX" + x + "Y" + y + "D02*\n";
+            const std::size_t edges = 2 + n.pick(6);
+            for (std::size_t e = 0; e < edges; ++e) {
+                if (n.pick(3) == 0) {
+                    file += std::string(n.pick(2) == 0 ? "G02" : "G03") + "X" + coordinate(n) + "Y" +
+                            coordinate(n) + "I" + coordinate(n) + "J" + coordinate(n) + "D01*\n";
+                } else {
+                    file += "G01X" + coordinate(n) + "Y" + coordinate(n) + "D01*\n";
+                }
+            }
+            file += "G01X" + x + "Y" + y + "D01*\nG37*\n";
+            break;
+        }
         case 1:
             file += "D13*\nX" + coordinate(n) + "Y" + coordinate(n) + "D02*\n" +
                     (n.pick(2) == 0 ? "G02" : "G03") + "X" + coordinate(n) + "Y" + coordinate(n) + "I" +
