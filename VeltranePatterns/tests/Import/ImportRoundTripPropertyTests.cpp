@@ -129,9 +129,18 @@ std::string randomGerber(ExtremeNumbers& n) {
     const double diameter = n.pick(3) == 0 ? n.positive() : n.uniform(0.0, 5.0);
     file += "%ADD10C," + text(diameter) + (n.pick(2) == 0 ? "X" + text(diameter * n.uniform(0.0, 1.0)) : "") +
             "*%\n";
-    // Rectangles and obrounds of some size: one without width or height is
-    // a fill without area, which a pattern file does not keep.
-    const auto side = [&n] { return text(n.uniform(0.001, 5.0)); };
+    // Rectangles and obrounds of any size, some without width or height:
+    // those cover nothing and are left out.
+    const auto side = [&n] {
+        switch (n.pick(4)) {
+        case 0:
+            return std::string("0");
+        case 1:
+            return text(n.positive());
+        default:
+            return text(n.uniform(0.001, 5.0));
+        }
+    };
     file += "%ADD11R," + side() + "X" + side() + "*%\n";
     file += "%ADD12O," + side() + "X" + side() + "*%\n";
     file += "%ADD13C,0.1*%\nG75*\n";
@@ -289,6 +298,12 @@ TEST(ImportRoundTripProperty, QuotedExtremesReadBackOrAreLeftOutWithANote) {
          {"1 item was not imported: an arc fill's end angle is too large to place a point on its circle "
           "within a "
           "motor step"}},
+        {"rectangle and obround flashes without width or height",
+         "%FSLAX36Y36*%\n%MOMM*%\n%ADD10R,0X1*%\n%ADD11O,0X0*%\n%ADD12O,2X0*%\n%ADD13R,1X1*%\n"
+         "D10*\nX0Y0D03*\nD11*\nX0Y0D03*\nD12*\nX5000000Y0D03*\nX6000000Y0D03*\nD13*\nX0Y0D03*\nM02*\n",
+         true,
+         1,
+         {"4 flashed pads have no area and were left out"}},
     };
     for (const Case& c : cases) {
         const auto path = VeltranePatternsTests::writeTestOutputFile(
