@@ -11,7 +11,10 @@
 //   segment when the path has one, and otherwise starts a new subpath; a line
 //   added without a current point starts a new subpath at its end point.
 // - fillPath() fills with the non-zero winding rule and strokePath() strokes;
-//   both consume the current path, so painting it again paints nothing.
+//   both consume the current path, so painting it again paints nothing. A
+//   context that paints pixels shows a shape too thin or small to cover a
+//   pixel at least a pixel wide, so that nothing an item prints is painted
+//   invisibly.
 // - fillRect() paints a rectangle with the fill colour and leaves the path alone.
 //
 // The interface is free of any toolkit so that the drawing of items can be
@@ -56,13 +59,14 @@ struct DrawingShadow {
 };
 
 class DrawingContext {
-public:
+  public:
     virtual ~DrawingContext() = default;
 
     // Path construction.
     virtual void moveTo(DrawingPoint point) = 0;
     virtual void addLineTo(DrawingPoint point) = 0;
-    virtual void addArc(DrawingPoint center, double radius, double startAngle, double endAngle, bool clockwise) = 0;
+    virtual void addArc(DrawingPoint center, double radius, double startAngle, double endAngle,
+                        bool clockwise) = 0;
     virtual void closePath() = 0;
     virtual void addRect(DrawingRect rect) = 0;
 

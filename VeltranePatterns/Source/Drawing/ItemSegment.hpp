@@ -14,6 +14,11 @@
 
 namespace VeltranePatterns {
 
+// Half the length of the segment that stands for a dot (a point, or a line
+// whose ends are one place): short enough to be invisible, so that the round
+// caps of the layer make it a dot as wide as the line.
+inline constexpr double dotHalfLength = 0.01;
+
 struct ItemSegment {
     DrawingPoint start;
     DrawingPoint end;

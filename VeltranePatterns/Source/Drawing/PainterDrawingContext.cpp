@@ -1,5 +1,6 @@
 #include "VeltranePatterns/Source/Drawing/PainterDrawingContext.hpp"
 
+#include "VeltranePatterns/Source/Drawing/HairlineFill.hpp"
 #include "VeltranePatterns/Source/Drawing/ImageBlur.hpp"
 
 #include <algorithm>
@@ -24,19 +25,31 @@ constexpr double maximumShadowBlur = 50.0;
 constexpr double degreesPerRadian = 180.0 / std::numbers::pi;
 
 // Qt refuses coordinates of this size and beyond, with a warning per call.
-bool usable(double value) { return std::isfinite(value) && std::fabs(value) < 1e128; }
-bool usable(DrawingPoint p) { return isUsable(p); }
-bool usable(DrawingRect r) { return usable(r.x) && usable(r.y) && usable(r.width) && usable(r.height); }
+bool usable(double value) {
+    return std::isfinite(value) && std::fabs(value) < 1e128;
+}
+bool usable(DrawingPoint p) {
+    return isUsable(p);
+}
+bool usable(DrawingRect r) {
+    return usable(r.x) && usable(r.y) && usable(r.width) && usable(r.height);
+}
 
-QPointF toQt(DrawingPoint p) { return {p.x, p.y}; }
-QRectF toQt(DrawingRect r) { return QRectF(r.x, r.y, r.width, r.height).normalized(); }
+QPointF toQt(DrawingPoint p) {
+    return {p.x, p.y};
+}
+QRectF toQt(DrawingRect r) {
+    return QRectF(r.x, r.y, r.width, r.height).normalized();
+}
 
 // Equal components, compared bit for bit so that a NaN matches itself.
 bool sameColor(const DrawingColor& a, const DrawingColor& b) {
     return std::memcmp(&a, &b, sizeof(DrawingColor)) == 0;
 }
 
-double unitInterval(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
+double unitInterval(double value) {
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
 
 Qt::PenCapStyle toQt(LineCap cap) {
     switch (cap) {
@@ -64,7 +77,9 @@ Qt::PenJoinStyle toQt(LineJoin join) {
 
 } // namespace
 
-bool isUsable(DrawingPoint point) { return usable(point.x) && usable(point.y); }
+bool isUsable(DrawingPoint point) {
+    return usable(point.x) && usable(point.y);
+}
 
 double arcSweep(double startAngle, double endAngle, bool clockwise) {
     const double difference = clockwise ? startAngle - endAngle : endAngle - startAngle;
@@ -79,9 +94,9 @@ double arcSweep(double startAngle, double endAngle, bool clockwise) {
 }
 
 QColor toQColor(DrawingColor color) {
-    return QColor::fromRgbF(static_cast<float>(unitInterval(color.red)), static_cast<float>(unitInterval(color.green)),
-                            static_cast<float>(unitInterval(color.blue)),
-                            static_cast<float>(unitInterval(color.alpha)));
+    return QColor::fromRgbF(
+        static_cast<float>(unitInterval(color.red)), static_cast<float>(unitInterval(color.green)),
+        static_cast<float>(unitInterval(color.blue)), static_cast<float>(unitInterval(color.alpha)));
 }
 
 PainterDrawingContext::PainterDrawingContext(QPainter& painter)
@@ -163,10 +178,11 @@ void PainterDrawingContext::fillPath() {
         return;
     }
     path.setFillRule(Qt::WindingFill);
+    const QPainterPath shape = shapeShownForFill(path, painter_.combinedTransform());
     if (shadow_) {
-        paintShadow(path, fillColor_.alphaF());
+        paintShadow(shape, fillColor_.alphaF());
     }
-    painter_.fillPath(path, fillBrush_);
+    painter_.fillPath(shape, fillBrush_);
 }
 
 void PainterDrawingContext::strokePath() {
@@ -178,6 +194,11 @@ void PainterDrawingContext::strokePath() {
     if (shadow_) {
         QPainterPathStroker stroker(pen_);
         paintShadow(stroker.createStroke(path), pen_.color().alphaF());
+    }
+    if (const std::optional<QPainterPath> shape =
+            strokeShownAsFill(path, pen_, painter_.combinedTransform())) {
+        painter_.fillPath(*shape, pen_.brush());
+        return;
     }
     painter_.strokePath(path, pen_);
 }
@@ -246,7 +267,8 @@ void PainterDrawingContext::paintShadow(const QPainterPath& shape, double paintA
     // the image for shapes far larger than the device.
     // The intersection is taken before rounding to whole pixels so that a
     // shape far outside the int range never reaches an int conversion.
-    const QRectF deviceArea = QRectF(0, 0, device->width(), device->height()).adjusted(-reach, -reach, reach, reach);
+    const QRectF deviceArea =
+        QRectF(0, 0, device->width(), device->height()).adjusted(-reach, -reach, reach, reach);
     const QRect area =
         (deviceShape.boundingRect().translated(offset).adjusted(-reach, -reach, reach, reach) & deviceArea)
             .toAlignedRect();

@@ -6,7 +6,11 @@
 // a screen whose y axis points down); the context's angles are radians toward
 // +y, so every angle and sweep changes sign on the way to Qt. The y axis is the
 // painter's: with Qt's usual y-down device, pattern y grows downward, as in the
-// preview. Calls with coordinates that are not finite are ignored.
+// preview. Calls with coordinates that are not finite are ignored. A path
+// filled that is less than half a device pixel thick is painted as its
+// outline a pixel wide, and a path filled or stroked that lies within a
+// pixel as a dot a pixel wide (HairlineFill), so that whatever an item
+// prints shows.
 
 #include <optional>
 
@@ -22,14 +26,15 @@ class QPainter;
 namespace VeltranePatterns {
 
 class PainterDrawingContext : public DrawingContext {
-public:
+  public:
     // The painter must stay active while the context is used. The context
     // changes neither the painter's pen and brush nor its render hints.
     explicit PainterDrawingContext(QPainter& painter);
 
     void moveTo(DrawingPoint point) override;
     void addLineTo(DrawingPoint point) override;
-    void addArc(DrawingPoint center, double radius, double startAngle, double endAngle, bool clockwise) override;
+    void addArc(DrawingPoint center, double radius, double startAngle, double endAngle,
+                bool clockwise) override;
     void closePath() override;
     void addRect(DrawingRect rect) override;
     void fillRect(DrawingRect rect) override;
@@ -47,11 +52,11 @@ public:
     const QPen& pen() const { return pen_; }
     QColor fillColor() const { return fillColor_; }
 
-protected:
+  protected:
     QPainter& painter() const { return painter_; }
     bool hasShadow() const { return shadow_.has_value(); }
 
-private:
+  private:
     // Paints the blurred shadow of a shape (user space, winding fill) whose
     // painting has the given alpha.
     void paintShadow(const QPainterPath& shape, double paintAlpha);

@@ -178,13 +178,29 @@ bool appendConvexParts(const std::vector<Coordinate>& turning, OutlineParts& par
 
 bool appendStableParts(std::vector<Coordinate>&& outline, OutlineParts& stable, int roundsLeft);
 
+// Appends the triangles of a fan from the part's first vertex that stand as
+// themselves. A part that readings still reshape once the rounds are spent (a
+// long run of nearly collinear vertices, as an arc of a huge radius gives,
+// can lose a few at a time and be cut again without end) is convex, but for
+// rounding, so its fan tiles it; a triangle stands unless it encloses nothing
+// beyond rounding, and then it is dropped. Each is given back whole by a
+// reading, as the part would not be.
+void appendStandingFan(const std::vector<Coordinate>& part, OutlineParts& stable) {
+    for (std::size_t i = 1; i + 1 < part.size(); ++i) {
+        std::vector<Coordinate> triangle{part.front(), part[i], part[i + 1]};
+        if (readingOf(triangle) == Reading::standsAsItIs) {
+            stable.push_back(std::move(triangle));
+        }
+    }
+}
+
 // Appends the parts that a reading makes of an outline it reshapes, in
 // order. The outline without its flat corners stands when a reading would
 // give it back whole; otherwise it is cut into its convex parts, and each is
 // read again. Each round that changes a part leaves it fewer vertices or
-// cuts it into smaller ones; the bound only guards against an outline that
-// the split keeps reshaping, and a part still not standing then is cut no
-// further. False when any reading is refused.
+// cuts it into smaller ones; the bound guards against an outline that the
+// split keeps reshaping, and a part still not standing then is cut into the
+// triangles of its fan, which stand. False when any reading is refused.
 bool appendReshapedParts(std::vector<Coordinate>&& outline, OutlineParts& stable, int roundsLeft) {
     std::vector<Coordinate> turning = withoutFlatCorners(std::move(outline));
     if (turning.empty() || areaWithinRounding(turning)) {
@@ -202,7 +218,11 @@ bool appendReshapedParts(std::vector<Coordinate>&& outline, OutlineParts& stable
     }
     for (std::vector<Coordinate>& part : parts) {
         if (roundsLeft == 0) {
-            stable.push_back(std::move(part));
+            if (readingOf(part) == Reading::standsAsItIs) {
+                stable.push_back(std::move(part));
+            } else {
+                appendStandingFan(part, stable);
+            }
         } else if (!appendStableParts(std::move(part), stable, roundsLeft - 1)) {
             return false;
         }

@@ -37,8 +37,9 @@ RegionPieces convexPartsOfOutline(const std::vector<Coordinate>& outline);
 // read again until it stands. Vertices where the outline does not turn
 // (repeated places, points on a straight edge, the tips of spikes that run out
 // and back along one line) are dropped first: they enclose nothing. Every part
-// has three or more vertices and turns one way at every vertex, strictly (but
-// for a part still reshaped after 32 readings, which is taken as it is). No
+// has three or more vertices, turns one way at every vertex, strictly, and
+// reads back as itself: a part still reshaped after 32 readings is cut into
+// the triangles of its fan, each of which does. No
 // parts for an outline without area (fewer than three places, all on one
 // line, or coordinates too near 0 for any area to be a number); refused when
 // convexPartsOfOutline refuses the outline or one of its parts, and then none.

@@ -49,9 +49,6 @@ const std::vector<CommandCase> commandCases{
     {"RoundObroundIsADisc", GerberDrawingCommand::flash({10, 20, 0}, Aperture::obround(2, 2, 0.5)),
      "ArcFill (10.0, -20.0, 0.0) radii 0.0 to 1.0 angles 0.0 degrees to 360.0 degrees clockwise",
      "x 9.0 to 11.0, y -21.0 to -19.0, z 0.0 to 0.0"},
-    {"ObroundWithoutHeightIsItsLine", GerberDrawingCommand::flash({10, 20, 0}, Aperture::obround(2, 0)),
-     "Fill (9.0, -20.0, 0.0) size 2.0 x 0.0 x 0.0 horizontal",
-     "x 9.0 to 11.0, y -20.0 to -20.0, z 0.0 to 0.0"},
     {"PolygonIsItsOutlineMirrored", GerberDrawingCommand::flash({3, 4, 0}, Aperture::polygon(2, 4, 30, 1)),
      "Polygon (3.866025, -4.5) (2.5, -4.866025) (2.133975, -3.5) (3.5, -3.133975)",
      "x 2.133974596215561 to 3.866025403784439, y -4.866025403784438 to -3.1339745962155616, z 0.0 to 0.0"},
@@ -107,6 +104,31 @@ TEST(GerberPatternBuilder, PadsAtTheEdgeWidenTheLimitsByTheirExtent) {
         kinds.emplace_back(patternItemKindName(item->kind()));
     }
     EXPECT_EQ(kinds, (std::vector<std::string>{"Line", "ArcFill", "Fill", "Polygon"}));
+}
+
+// A rectangle or obround without width or height covers nothing: it would be
+// a fill without area, which is neither printed nor drawn and which a pattern
+// file does not keep. No item is made, and the flash is counted for the
+// import's note; so is a rectangle too narrow for its extent to last at the
+// place it is flashed, though the same pad nearer the origin is made.
+TEST(GerberPatternBuilder, PadsWithoutAreaGiveNoItemAndAreCounted) {
+    GerberPatternBuilder builder;
+    for (const Aperture& pad : {Aperture::rectangle(0, 1), Aperture::rectangle(2, 0), Aperture::obround(2, 0),
+                                Aperture::obround(0, 0), Aperture::obround(0, 3)}) {
+        builder.addDrawingCommand(GerberDrawingCommand::flash({10, 20, 0}, pad));
+    }
+    const Aperture narrow = Aperture::rectangle(1e-12, 1);
+    builder.addDrawingCommand(GerberDrawingCommand::flash({0, 0, 0}, narrow));
+    builder.addDrawingCommand(GerberDrawingCommand::flash({1e6, 0, 0}, narrow));
+    builder.addDrawingCommand(GerberDrawingCommand::flash({10, 20, 0}, Aperture::rectangle(2, 1)));
+    builder.finish();
+    std::vector<std::string> items;
+    for (const auto& item : builder.items()) {
+        items.push_back(describe(item));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"Fill (-5e-13, -0.5, 0.0) size 1e-12 x 1.0 x 0.0 vertical",
+                                               "Fill (9.0, -20.5, 0.0) size 2.0 x 1.0 x 0.0 horizontal"}));
+    EXPECT_EQ(builder.padsWithoutArea(), 6u);
 }
 
 TEST(GerberPatternBuilder, RegionsThatCannotBeFilledAreCounted) {

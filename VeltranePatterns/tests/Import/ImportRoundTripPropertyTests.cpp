@@ -1,5 +1,5 @@
 // Whatever an import makes, its own pattern file keeps: random drawings and
-// photoplots of arcs, circles, lines, points, hatches and flashes,
+// photoplots of arcs, circles, lines, points, hatches, flashes and regions,
 // with angles and sizes out to the ends of the range of numbers, imported,
 // written and read back give the same items, bit for bit, in the same layers.
 
@@ -129,19 +129,46 @@ std::string randomGerber(ExtremeNumbers& n) {
     const double diameter = n.pick(3) == 0 ? n.positive() : n.uniform(0.0, 5.0);
     file += "%ADD10C," + text(diameter) + (n.pick(2) == 0 ? "X" + text(diameter * n.uniform(0.0, 1.0)) : "") +
             "*%\n";
-    // Rectangles and obrounds of some size: one without width or height is
-    // a fill without area, which a pattern file does not keep.
-    const auto side = [&n] { return text(n.uniform(0.001, 5.0)); };
+    // Rectangles and obrounds of any size, some without width or height:
+    // those cover nothing and are left out.
+    const auto side = [&n] {
+        switch (n.pick(4)) {
+        case 0:
+            return std::string("0");
+        case 1:
+            return text(n.positive());
+        default:
+            return text(n.uniform(0.001, 5.0));
+        }
+    };
     file += "%ADD11R," + side() + "X" + side() + "*%\n";
     file += "%ADD12O," + side() + "X" + side() + "*%\n";
     file += "%ADD13C,0.1*%\nG75*\n";
     const std::size_t count = 1 + n.pick(8);
     for (std::size_t k = 0; k < count; ++k) {
-        switch (n.pick(3)) {
+        switch (n.pick(4)) {
         case 0:
             file +=
                 "D1" + std::to_string(n.pick(3)) + "*\nX" + coordinate(n) + "Y" + coordinate(n) + "D03*\n";
             break;
+        case 3: {
+            // A region of straight and curved edges, crossing or not, closed
+            // back at its start.
+            const std::string x = coordinate(n);
+            const std::string y = coordinate(n);
+            file += "G36*\nX" + x + "Y" + y + "D02*\n";
+            const std::size_t edges = 2 + n.pick(6);
+            for (std::size_t e = 0; e < edges; ++e) {
+                if (n.pick(3) == 0) {
+                    file += std::string(n.pick(2) == 0 ? "G02" : "G03") + "X" + coordinate(n) + "Y" +
+                            coordinate(n) + "I" + coordinate(n) + "J" + coordinate(n) + "D01*\n";
+                } else {
+                    file += "G01X" + coordinate(n) + "Y" + coordinate(n) + "D01*\n";
+                }
+            }
+            file += "G01X" + x + "Y" + y + "D01*\nG37*\n";
+            break;
+        }
         case 1:
             file += "D13*\nX" + coordinate(n) + "Y" + coordinate(n) + "D02*\n" +
                     (n.pick(2) == 0 ? "G02" : "G03") + "X" + coordinate(n) + "Y" + coordinate(n) + "I" +
@@ -271,6 +298,12 @@ TEST(ImportRoundTripProperty, QuotedExtremesReadBackOrAreLeftOutWithANote) {
          {"1 item was not imported: an arc fill's end angle is too large to place a point on its circle "
           "within a "
           "motor step"}},
+        {"rectangle and obround flashes without width or height",
+         "%FSLAX36Y36*%\n%MOMM*%\n%ADD10R,0X1*%\n%ADD11O,0X0*%\n%ADD12O,2X0*%\n%ADD13R,1X1*%\n"
+         "D10*\nX0Y0D03*\nD11*\nX0Y0D03*\nD12*\nX5000000Y0D03*\nX6000000Y0D03*\nD13*\nX0Y0D03*\nM02*\n",
+         true,
+         1,
+         {"4 flashed pads have no area and were left out"}},
     };
     for (const Case& c : cases) {
         const auto path = VeltranePatternsTests::writeTestOutputFile(

@@ -77,6 +77,7 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
     const std::optional<std::string> beyondRange = beyondRangeNote(builder.commandsBeyondRange());
     const std::optional<std::string> unsound = builder.unsoundItems().summaryLine();
     const std::optional<std::string> withoutArea = noAreaNote(builder.outlinesWithoutArea());
+    const std::optional<std::string> padsWithoutArea = noAreaNote(builder.padsWithoutArea(), "flashed pad");
     std::optional<std::string> refusedRegions;
     if (const std::size_t refused = builder.refusedRegions(); refused > 0) {
         refusedRegions = refused == 1
@@ -91,7 +92,8 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
         if (!parser->hadContent()) {
             throw PatternImportError("the file is empty");
         }
-        for (const std::optional<std::string>& note : {refusedRegions, withoutArea, beyondRange, unsound}) {
+        for (const std::optional<std::string>& note :
+             {refusedRegions, withoutArea, padsWithoutArea, beyondRange, unsound}) {
             if (note) {
                 notes.push_back(*note);
             }
@@ -141,6 +143,9 @@ ImportedPattern importGerberFile(const std::filesystem::path& path, const Import
     }
     if (withoutArea) {
         say(*withoutArea);
+    }
+    if (padsWithoutArea) {
+        say(*padsWithoutArea);
     }
     if (beyondRange) {
         say(*beyondRange);

@@ -28,12 +28,38 @@ namespace {
 constexpr double gerberPi = 3.141592653589793;
 
 // A rectangle of the given size centred on the location, its passes along the
-// longer side; a square is filled vertically.
+// longer side; a square is filled vertically. None for a rectangle without
+// area (a side of 0, or too fine for its place to keep): it would cover
+// nothing, so it is neither printed nor drawn, and a pattern file would not
+// keep it.
 PatternItemPtr centredRectangleFill(GerberItemBlocks& blocks, const Coordinate& location, double width,
                                     double height) {
     const Coordinate corner{location.x - width * 0.5, location.y - height * 0.5, location.z};
     const auto fillType = width > height ? Fill::FillType::horizontal : Fill::FillType::vertical;
-    return blocks.make<Fill>(corner, extentsThroughFarCorner(corner, {width, height, 0.0}), fillType);
+    const FillDimensions extents = extentsThroughFarCorner(corner, {width, height, 0.0});
+    if (extents.width == 0.0 || extents.height == 0.0) {
+        return nullptr;
+    }
+    return blocks.make<Fill>(corner, extents, fillType);
+}
+
+// Whether the item is a fill whose extents, moved to the place, give no area
+// there: the far corner there rounds onto the corner along a side.
+bool fillWithoutAreaAt(const PatternItem& item, const Coordinate& place) {
+    if (item.kind() != PatternItemKind::fill) {
+        return false;
+    }
+    const auto& fill = static_cast<const Fill&>(item);
+    const FillDimensions extents =
+        extentsThroughFarCorner(SharedShape::moved(fill.startingCoordinate(), place), fill.dimensions());
+    return extents.width == 0.0 || extents.height == 0.0;
+}
+
+// Appends the item, if there is one.
+void appendItem(PatternItemPtr item, std::vector<PatternItemPtr>& items) {
+    if (item) {
+        items.push_back(std::move(item));
+    }
 }
 
 // The part of a disc between the two angles in degrees, clockwise items
@@ -45,13 +71,14 @@ PatternItemPtr discSector(GerberItemBlocks& blocks, const Coordinate& center, do
 }
 
 // An obround: the rectangle between the centres of its round ends and a half
-// disc on each of those ends; a round one is a disc, and one without width or
-// height the line it shrinks to.
+// disc on each of those ends; a round one is a disc. One without width or
+// height has no area and gives nothing; a rectangle between the ends too
+// short to keep is left to the half discs, which meet there.
 void appendObround(GerberItemBlocks& blocks, const Coordinate& location, double width, double height,
                    std::vector<PatternItemPtr>& items) {
     const double radius = std::min(width, height) * 0.5;
     if (!(radius > 0.0)) {
-        items.push_back(centredRectangleFill(blocks, location, width, height));
+        appendItem(centredRectangleFill(blocks, location, width, height), items);
         return;
     }
     if (width == height) {
@@ -62,7 +89,7 @@ void appendObround(GerberItemBlocks& blocks, const Coordinate& location, double 
         const double half = (width - height) * 0.5;
         items.push_back(
             discSector(blocks, {location.x - half, location.y, location.z}, 0.0, radius, 90.0, 270.0));
-        items.push_back(centredRectangleFill(blocks, location, width - height, height));
+        appendItem(centredRectangleFill(blocks, location, width - height, height), items);
         items.push_back(
             discSector(blocks, {location.x + half, location.y, location.z}, 0.0, radius, 270.0, 450.0));
         return;
@@ -70,7 +97,7 @@ void appendObround(GerberItemBlocks& blocks, const Coordinate& location, double 
     const double half = (height - width) * 0.5;
     items.push_back(
         discSector(blocks, {location.x, location.y - half, location.z}, 0.0, radius, 180.0, 360.0));
-    items.push_back(centredRectangleFill(blocks, location, width, height - width));
+    appendItem(centredRectangleFill(blocks, location, width, height - width), items);
     items.push_back(discSector(blocks, {location.x, location.y + half, location.z}, 0.0, radius, 0.0, 180.0));
 }
 
@@ -220,9 +247,17 @@ void appendFlashItems(GerberItemBlocks& blocks, const GerberDrawingCommand::Flas
         const double insideRadius = circle->holeDiameter ? *circle->holeDiameter * 0.5 : 0.0;
         items.push_back(discSector(blocks, location, insideRadius, circle->diameter * 0.5, 0.0, 360.0));
     } else if (const auto* rectangle = aperture.asRectangle()) {
-        items.push_back(centredRectangleFill(blocks, location, rectangle->width, rectangle->height));
+        const std::size_t before = items.size();
+        appendItem(centredRectangleFill(blocks, location, rectangle->width, rectangle->height), items);
+        if (items.size() == before && unprinted != nullptr) {
+            ++unprinted->padsWithoutArea;
+        }
     } else if (const auto* obround = aperture.asObround()) {
+        const std::size_t before = items.size();
         appendObround(blocks, location, obround->width, obround->height, items);
+        if (items.size() == before && unprinted != nullptr) {
+            ++unprinted->padsWithoutArea;
+        }
     } else if (const auto* polygon = aperture.asPolygon()) {
         items.push_back(regularPolygon(blocks, location, *polygon));
     } else if (aperture.asMacro() != nullptr) {
@@ -752,12 +787,22 @@ bool GerberPatternBuilder::deferApertureFlash(const GerberDrawingCommand& comman
     }
     const SharedShape& shape = *apertureShapes_[known->second];
     ItemsBox box;
+    bool partWithoutArea = false;
     for (std::size_t k = 0; k < shape.partCount(); ++k) {
         addBox(box, shape.partLimitsAt(k, flash->location));
+        partWithoutArea = partWithoutArea || fillWithoutAreaAt(*shape.part(k), flash->location);
     }
     if (!box.finite) {
         ++unprinted_.beyondRange;
         return true;
+    }
+    if (partWithoutArea) {
+        // A rectangle of the shape too narrow for its extent to last at this
+        // place (a side of a few units of the place's last digit) covers
+        // nothing here: the flash is made as its command comes, as a flash
+        // of its own, which leaves that rectangle out and tells of a flash
+        // left with nothing.
+        return false;
     }
     // The box is taken into the layer's when the flash takes its place
     // among the items, in command order.

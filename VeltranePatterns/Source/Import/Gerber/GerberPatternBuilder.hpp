@@ -47,6 +47,9 @@ struct GerberUnprintedShapes {
     // corners all on one line, or too near one another for an area between
     // them to be a number), one per flash: they gave no item.
     std::size_t outlinesWithoutArea = 0;
+    // Flashes of rectangles and obrounds without area (a side of 0): they
+    // cover nothing and gave no item.
+    std::size_t padsWithoutArea = 0;
     // Commands whose coordinates or sizes lie beyond the range of numbers (a
     // step and repeat or an arc's centre offsets can take them there): no box
     // can be measured around them.
@@ -116,6 +119,8 @@ class GerberPatternBuilder {
     std::size_t unprintedMacroOutlines() const { return unprinted_.macroOutlines; }
     // The regions and outlines of macro flashes that enclose no area.
     std::size_t outlinesWithoutArea() const { return unprinted_.outlinesWithoutArea; }
+    // The flashes of rectangles and obrounds that gave no item as they have no area.
+    std::size_t padsWithoutArea() const { return unprinted_.padsWithoutArea; }
     // The commands that gave no item because they lie beyond the range of numbers.
     std::size_t commandsBeyondRange() const { return unprinted_.beyondRange; }
     // The commands that gave no item because an item they would make is
