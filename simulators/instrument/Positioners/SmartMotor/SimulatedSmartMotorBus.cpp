@@ -282,7 +282,9 @@ std::optional<std::vector<std::uint8_t>> SimulatedSmartMotorBus::apply(WorldAxis
         const AxisStatus status = world_->axis(axis);
         return textReply(status.homed && !status.homing ? 1 : 0);
     } else if (name == (older ? "RP" : "RPA")) {
-        return textReply(counts(axis));
+        const AxisStatus status = world_->axis(axis);
+        noteReportedPosition(static_cast<std::size_t>(axis), status.position, status.at);
+        return textReply(std::llround((status.position - countOrigin(axis)) / countScale(axis)));
     } else if (name == "RW") {
         return textReply(statusWord(axis));
     } else if (name == "RMODE") {
