@@ -141,6 +141,14 @@ class InstrumentWorld {
     // Clears the axis's fault; answers whether it was faulted.
     bool clearFault(WorldAxis axis);
 
+    // From now on, the world keeps the path of each axis while it follows a
+    // track: each track as it ran it, from where the axis was when it was
+    // given to where it ended (its last point, or where a stop, a new move or
+    // a halt cut it short).
+    void recordFollowedTracks();
+    // That path of the axis, in time order; the running track up to now.
+    std::vector<TrackPoint> followedTracks(WorldAxis axis) const;
+
     AxisStatus axis(WorldAxis axis) const;
     WorldPoint tipPosition() const;
     bool needsHoming() const;
@@ -217,6 +225,11 @@ class InstrumentWorld {
     // Adds the times within (from, to) at which the axis's motion changes.
     static void addMotionChanges(const Axis& axis, std::int64_t from, std::int64_t to,
                                  std::vector<std::int64_t>& times);
+    // Adds to `path` the axis's track as it ran until ns (or its end).
+    static void appendTrackUntil(const Axis& axis, std::int64_t ns, std::vector<TrackPoint>& path);
+    // Keeps the axis's running track, as it ran until ns, before it is
+    // replaced or cut short at ns.
+    void recordTrackUntil(const Axis& axis, std::int64_t ns);
     // Follows the tip from where the world was last looked at to ns (deepest
     // press, the running drive's path).
     void catchUp(std::int64_t ns);
@@ -238,6 +251,8 @@ class InstrumentWorld {
     bool generatorDriving_ = false;
     std::vector<DispenserDriveRecord> drives_;
     std::vector<UVExposureRecord> exposures_;
+    bool recordingTracks_ = false;
+    std::array<std::vector<TrackPoint>, 3> followedTracks_;
 };
 
 } // namespace Simulators
