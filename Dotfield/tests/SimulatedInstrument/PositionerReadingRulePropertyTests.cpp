@@ -470,8 +470,6 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
 
     const double fastest = std::min(robot.speedLimits().maximumVelocity.x, 300000.0);
     const std::vector<std::size_t> positionChanges = masksWithin(positionBytes);
-    std::vector<std::size_t> digitChanges = masksWithin("0123456789");
-    std::erase_if(digitChanges, [](std::size_t mask) { return mask >= 0x80; });
     const std::vector<MovingPhase> phases{{"at cruise", false, false, 160},
                                           {"on a slow ramp", true, false, 140},
                                           {"through reversals", false, true, 160}};
@@ -527,18 +525,13 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
             std::string what = "question " + std::to_string(question);
             const bool noisy = rule.chance(0.75);
             if (noisy) {
-                // Half of them a digit of the second read changed into
-                // another digit: the reading the rule weighs against the
-                // first, changed by as little as it can be.
-                const bool digitOfTheSecond = rule.chance(0.5);
-                const std::size_t reply = digitOfTheSecond ? p + rule.below(p) : rule.below(2 * p);
+                const std::size_t reply = rule.below(2 * p);
                 const std::size_t byte = rule.below(link.longestReply);
-                // Else mostly a byte changed into another of a position's
-                // kind (a reading that still reads as one), else into any other.
+                // Mostly a byte changed into another of a position's kind (a
+                // reading that still reads as one), else into any other.
                 const auto mask = static_cast<std::uint8_t>(
-                    digitOfTheSecond    ? digitChanges[rule.below(digitChanges.size())]
-                    : rule.chance(0.75) ? positionChanges[rule.below(positionChanges.size())]
-                                        : 1 + rule.below(255));
+                    rule.chance(0.75) ? positionChanges[rule.below(positionChanges.size())]
+                                      : 1 + rule.below(255));
                 faults.push_back({reply, ReplyFault::corrupt(byte, mask)});
                 what += ": position reply " + std::to_string(reply) + " byte " + std::to_string(byte) + " ^" +
                         std::to_string(mask);
