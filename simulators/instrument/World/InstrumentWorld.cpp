@@ -149,7 +149,22 @@ InstrumentWorld::MoveResult InstrumentWorld::moveAxes(const std::vector<AxisMove
 
 InstrumentWorld::MoveResult InstrumentWorld::followTrack(WorldAxis which, const std::vector<TrackPoint>& track) {
     std::lock_guard lock(mutex_);
+    return followTrackAt(which, track, nowNs());
+}
+
+InstrumentWorld::MoveResult InstrumentWorld::followTrackFromNow(WorldAxis which, std::vector<TrackPoint> track,
+                                                                std::chrono::nanoseconds& takenAt) {
+    std::lock_guard lock(mutex_);
     const std::int64_t ns = nowNs();
+    takenAt = std::chrono::nanoseconds(ns);
+    for (TrackPoint& point : track) {
+        point.at += takenAt;
+    }
+    return followTrackAt(which, track, ns);
+}
+
+InstrumentWorld::MoveResult InstrumentWorld::followTrackAt(WorldAxis which, const std::vector<TrackPoint>& track,
+                                                           std::int64_t ns) {
     for (const TrackPoint& point : track) {
         if (!std::isfinite(point.position)) {
             return MoveResult::invalid;

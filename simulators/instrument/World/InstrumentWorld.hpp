@@ -118,6 +118,12 @@ class InstrumentWorld {
     // point afterwards. Hard stops and obstructions stop it as they stop a
     // move. Refused for a position that is not a finite number, as a move is.
     MoveResult followTrack(WorldAxis axis, const std::vector<TrackPoint>& track);
+    // The same with the points' times counted from the world's time when it
+    // takes the track, which it answers in `takenAt`: a controller that
+    // starts its queued points at once starts them exactly then, however long
+    // its own thread took to get here.
+    MoveResult followTrackFromNow(WorldAxis axis, std::vector<TrackPoint> track,
+                                  std::chrono::nanoseconds& takenAt);
     // Runs every axis to its home switch at the homing velocity and
     // acceleration; each is homed when it arrives there. Refused while an
     // axis is faulted.
@@ -208,6 +214,8 @@ class InstrumentWorld {
     };
 
     std::int64_t nowNs() const;
+    // followTrack with the lock held, at ns.
+    MoveResult followTrackAt(WorldAxis which, const std::vector<TrackPoint>& track, std::int64_t ns);
     static double positionAt(const Axis& axis, std::int64_t ns);
     AxisStatus statusAt(const Axis& axis, std::int64_t ns) const;
     WorldPoint tipAt(std::int64_t ns) const;

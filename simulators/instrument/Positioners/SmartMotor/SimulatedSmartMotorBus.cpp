@@ -244,9 +244,21 @@ std::optional<std::vector<std::uint8_t>> SimulatedSmartMotorBus::apply(WorldAxis
         if (motor.mode == positionMode && motor.target) {
             startMove(axis);
         } else if (motor.mode == contourMode && !motor.contour.startedAt()) {
-            motor.contour.start(world_->now().count());
-            motor.contourStartedAt = std::chrono::nanoseconds(*motor.contour.startedAt());
-            playContour(axis);
+            // The queued points play from the moment the world takes them
+            // up, which a busy machine may leave a little after "G" came.
+            motor.contour.start(0);
+            const std::vector<TrackPoint> fromStart = motor.contour.track(0);
+            std::chrono::nanoseconds takenAt{0};
+            if (fromStart.empty()) {
+                takenAt = world_->now();
+            } else {
+                motor.followsContour = true;
+                if (world_->followTrackFromNow(axis, fromStart, takenAt) != InstrumentWorld::MoveResult::started) {
+                    motor.refusedMove = true;
+                }
+            }
+            motor.contour.moveStartTo(takenAt.count());
+            motor.contourStartedAt = takenAt;
         }
     } else if (name == "S") {
         stopContour(axis);
