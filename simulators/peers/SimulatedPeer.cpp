@@ -163,11 +163,16 @@ bool SimulatedPeer::sendTakenReplies(const std::function<std::vector<std::uint8_
             return false;
         }
         bytes = take();
-    }
-    if (bytes.empty()) {
-        return false;
+        if (bytes.empty()) {
+            return false;
+        }
+        // Still pending until the adapter has them: a line that looked idle
+        // in between would let a waiting host take the reply for silence.
+        ++handingOver_;
     }
     port->send(bytes);
+    std::lock_guard lock(mutex_);
+    --handingOver_;
     return true;
 }
 
@@ -334,7 +339,7 @@ std::vector<ReplyRecord> SimulatedPeer::takeReplyRecords() {
 
 bool SimulatedPeer::hasPendingReplies() const {
     std::lock_guard lock(mutex_);
-    return !replies_.empty();
+    return !replies_.empty() || handingOver_ > 0;
 }
 
 } // namespace Simulators

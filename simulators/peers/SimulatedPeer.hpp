@@ -100,7 +100,8 @@ class SimulatedPeer : public AdapterPeer {
     std::size_t noiseByteCount() const;
     // Replies the peer produced, whether or not a fault spoiled them.
     std::size_t replyCount() const;
-    // Whether replies (late ones, unprompted bytes) are still to be sent.
+    // Whether replies (late ones, unprompted bytes) are still to be sent, or
+    // being handed to the adapter.
     bool hasPendingReplies() const;
 
     // From now on, every reply that reports axis positions is recorded
@@ -157,6 +158,8 @@ class SimulatedPeer : public AdapterPeer {
     std::vector<std::uint8_t> understood_;
     std::size_t noiseBytes_ = 0;
     std::size_t repliesProduced_ = 0;
+    // Replies taken off the queue and not yet handed to the adapter.
+    std::size_t handingOver_ = 0;
     bool recordingReplies_ = false;
     // What the reply being made reports, until reply() queues it.
     std::optional<ReplyRecord> reportInReply_;
