@@ -46,14 +46,22 @@ void logDisagreement(const char* what);
 
 namespace agreement {
 
-template <typename Value, typename Read>
-Value settle(ReadAttempts& attempts, Value previous, bool hasPrevious, int left, Read& read, const char* what) {
+// Two readings that are the same value agree.
+struct Equal {
+    template <typename Value> bool operator()(const Value& earlier, const Value& later) const {
+        return earlier == later;
+    }
+};
+
+template <typename Value, typename Read, typename Agree>
+Value settle(ReadAttempts& attempts, Value previous, bool hasPrevious, int left, Read& read, Agree& agree,
+             const char* what) {
     for (; left > 0; --left) {
         try {
             Value reading = read();
             attempts.answered();
-            if (hasPrevious && previous == reading) {
-                return reading;
+            if (hasPrevious && agree(previous, reading)) {
+                return previous;
             }
             previous = std::move(reading);
             hasPrevious = true;
@@ -73,16 +81,21 @@ Value settle(ReadAttempts& attempts, Value previous, bool hasPrevious, int left,
 // CommunicationsError for a refused reply; what else it throws passes.
 template <typename Read> std::invoke_result_t<Read&> agreedReading(Read&& read, const char* what) {
     ReadAttempts attempts;
+    agreement::Equal equal;
     // (Not an optional: the compiler cannot always see it set before use.)
-    return agreement::settle(attempts, std::invoke_result_t<Read&>{}, false, mostAgreementReads, read, what);
+    return agreement::settle(attempts, std::invoke_result_t<Read&>{}, false, mostAgreementReads, read, equal,
+                             what);
 }
 
 // One reading, taken as it comes when `takenAlone` accepts it (a value whose
 // being wrong costs no more than asking again later, such as an axis still
 // running for a wait); any other as two readings in a row agree on it, this
-// one the first of them.
-template <typename Read, typename Accept>
-std::invoke_result_t<Read&> readingOrAgreed(Read&& read, Accept&& takenAlone, const char* what) {
+// one the first of them. `agree(earlier, later)` says whether two readings in
+// a row agree (for a value that may change between them in known ways, such
+// as a count that only grows); the earlier of the two is the answer.
+template <typename Read, typename Accept, typename Agree = agreement::Equal>
+std::invoke_result_t<Read&> readingOrAgreed(Read&& read, Accept&& takenAlone, const char* what,
+                                            Agree agree = {}) {
     using Value = std::invoke_result_t<Read&>;
     ReadAttempts attempts;
     Value first{};
@@ -91,12 +104,12 @@ std::invoke_result_t<Read&> readingOrAgreed(Read&& read, Accept&& takenAlone, co
         attempts.answered();
     } catch (const CommunicationsError& error) {
         attempts.failed(error);
-        return agreement::settle(attempts, Value{}, false, mostAgreementReads - 1, read, what);
+        return agreement::settle(attempts, Value{}, false, mostAgreementReads - 1, read, agree, what);
     }
     if (takenAlone(first)) {
         return first;
     }
-    return agreement::settle(attempts, std::move(first), true, mostAgreementReads - 1, read, what);
+    return agreement::settle(attempts, std::move(first), true, mostAgreementReads - 1, read, agree, what);
 }
 
 } // namespace Dotfield

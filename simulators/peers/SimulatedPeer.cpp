@@ -43,6 +43,8 @@ void SimulatedPeer::receive(std::span<const std::uint8_t> bytes, SimulatedSerial
         }
         understood_.insert(understood_.end(), bytes.begin(), bytes.end());
         decode(bytes);
+        // A position taken for no reply reports nothing.
+        reportInReply_.reset();
     }
     deliveryWake_.notify_all();
     sendDueReplies();
@@ -72,7 +74,22 @@ void SimulatedPeer::sendUnprompted(std::vector<std::uint8_t> bytes, std::chrono:
     sendDueReplies();
 }
 
+void SimulatedPeer::noteReportedPosition(std::size_t axis, double position, std::chrono::nanoseconds madeAt) {
+    if (!recordingReplies_ || axis >= 3) {
+        return;
+    }
+    if (!reportInReply_) {
+        reportInReply_ = ReplyRecord{.madeAt = madeAt};
+    }
+    reportInReply_->positions[axis] = position;
+}
+
 void SimulatedPeer::reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseconds after) {
+    if (reportInReply_) {
+        reportInReply_->reply = repliesProduced_;
+        replyRecords_.push_back(*reportInReply_);
+        reportInReply_.reset();
+    }
     ++repliesProduced_;
     ReplyFault fault;
     if (!faults_.empty()) {
@@ -146,11 +163,16 @@ bool SimulatedPeer::sendTakenReplies(const std::function<std::vector<std::uint8_
             return false;
         }
         bytes = take();
-    }
-    if (bytes.empty()) {
-        return false;
+        if (bytes.empty()) {
+            return false;
+        }
+        // Still pending until the adapter has them: a line that looked idle
+        // in between would let a waiting host take the reply for silence.
+        ++handingOver_;
     }
     port->send(bytes);
+    std::lock_guard lock(mutex_);
+    --handingOver_;
     return true;
 }
 
@@ -305,9 +327,19 @@ std::size_t SimulatedPeer::replyCount() const {
     return repliesProduced_;
 }
 
+void SimulatedPeer::recordReplies() {
+    std::lock_guard lock(mutex_);
+    recordingReplies_ = true;
+}
+
+std::vector<ReplyRecord> SimulatedPeer::takeReplyRecords() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(replyRecords_, {});
+}
+
 bool SimulatedPeer::hasPendingReplies() const {
     std::lock_guard lock(mutex_);
-    return !replies_.empty();
+    return !replies_.empty() || handingOver_ > 0;
 }
 
 } // namespace Simulators

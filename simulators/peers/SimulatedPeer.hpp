@@ -23,11 +23,13 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
 
 #include "simulators/peers/ReplyFault.hpp"
+#include "simulators/peers/ReplyRecord.hpp"
 #include "simulators/usb/AdapterPeer.hpp"
 #include "simulators/usb/SerialLineSettings.hpp"
 
@@ -98,8 +100,15 @@ class SimulatedPeer : public AdapterPeer {
     std::size_t noiseByteCount() const;
     // Replies the peer produced, whether or not a fault spoiled them.
     std::size_t replyCount() const;
-    // Whether replies (late ones, unprompted bytes) are still to be sent.
+    // Whether replies (late ones, unprompted bytes) are still to be sent, or
+    // being handed to the adapter.
     bool hasPendingReplies() const;
+
+    // From now on, every reply that reports axis positions is recorded
+    // (ReplyRecord.hpp).
+    void recordReplies();
+    // The records made since the last call, in the order of the replies.
+    std::vector<ReplyRecord> takeReplyRecords();
 
   protected:
     // Decodes newly understood bytes; runs with the state lock held. Frames
@@ -108,6 +117,10 @@ class SimulatedPeer : public AdapterPeer {
     // Queues one reply, handed over `after` from now (faults add to that);
     // for use inside decode() (the lock is held there).
     void reply(std::vector<std::uint8_t> bytes, std::chrono::nanoseconds after = {});
+    // Notes that the next reply queued reports the axis's (0 X, 1 Y, 2 Z)
+    // position (µm, the world's frame), taken at the world's time `madeAt`;
+    // for use inside decode().
+    void noteReportedPosition(std::size_t axis, double position, std::chrono::nanoseconds madeAt);
     // Changes the speed the peer understands from now on (a device told to
     // switch it); for use inside decode() or under lockState().
     void setExpectedBaudRate(std::uint32_t baudRate) { expectedLine_.baudRate = baudRate; }
@@ -145,6 +158,12 @@ class SimulatedPeer : public AdapterPeer {
     std::vector<std::uint8_t> understood_;
     std::size_t noiseBytes_ = 0;
     std::size_t repliesProduced_ = 0;
+    // Replies taken off the queue and not yet handed to the adapter.
+    std::size_t handingOver_ = 0;
+    bool recordingReplies_ = false;
+    // What the reply being made reports, until reply() queues it.
+    std::optional<ReplyRecord> reportInReply_;
+    std::vector<ReplyRecord> replyRecords_;
 
     // Held while replies are taken and sent, so two senders keep their order.
     std::mutex sendMutex_;

@@ -21,7 +21,8 @@ namespace {
 
 using VeltranePatterns::Coordinate;
 
-constexpr std::array<MotorPosition, 3> motors{MotorPosition::xMotor, MotorPosition::yMotor, MotorPosition::zMotor};
+constexpr std::array<MotorPosition, 3> motors{MotorPosition::xMotor, MotorPosition::yMotor,
+                                              MotorPosition::zMotor};
 constexpr double movingMargin = 0.5;
 // The motors are started with at least this many samples queued (newer
 // motors, equal timestamps).
@@ -37,7 +38,8 @@ constexpr double freePlacePollInterval = 0.001;
 constexpr double stalledBufferGrace = 1.0;
 
 std::int32_t timeItem(std::int64_t samples) {
-    if (samples < std::numeric_limits<std::int32_t>::min() || samples > std::numeric_limits<std::int32_t>::max()) {
+    if (samples < std::numeric_limits<std::int32_t>::min() ||
+        samples > std::numeric_limits<std::int32_t>::max()) {
         throw loggedRoboticsError(RoboticsError::Kind::abortedDuringMove);
     }
     return static_cast<std::int32_t>(samples);
@@ -112,7 +114,8 @@ void AnimaticsContourStream::run() {
     }
     const Coordinate& first = points_.front().coordinate;
     for (const ContouringCoordinate& point : points_) {
-        const VeltranePatterns::AxisFlags differ = point.coordinate.differenceAboveMargin(first, movingMargin);
+        const VeltranePatterns::AxisFlags differ =
+            point.coordinate.differenceAboveMargin(first, movingMargin);
         moving_ = {moving_[0] || differ.x, moving_[1] || differ.y, moving_[2] || differ.z};
     }
     if (!moving_[0] && !moving_[1] && !moving_[2]) {
@@ -305,21 +308,25 @@ void AnimaticsContourStream::awaitFreePlaces(std::size_t sent, std::int64_t want
     }
     double limit = playingTime(sent, bufferSize_ - smallest) + stalledBufferGrace;
     Clock::TimePoint lastProgress = robot_.clock()->now();
-    // The reading before, in this wait: no point goes out between two, so a
-    // buffer's free places only grow from one to the next, and the smaller
-    // of the two is free now, whichever of them the line garbled. A garbled
-    // count taken alone could overfill a buffer, or end the drain while the
-    // contour still plays.
-    FreePlaces previous{};
     while (true) {
         abortIfAsked();
         for (std::size_t axis = 0; axis < 3; ++axis) {
             if (moving_[axis]) {
-                const std::int64_t reading = robot_.availableBufferSpaceOnMotor(motors[axis]);
-                if (previous[axis]) {
-                    free_[axis] = std::max(*free_[axis], std::min(*previous[axis], reading));
-                }
-                previous[axis] = reading;
+                // No point goes out during the wait, so a buffer's free
+                // places only grow: two readings in a row agree when the
+                // later is no smaller, and the earlier is free now. A count
+                // below the one wanted is taken alone: a wrong one costs only
+                // another look. A garbled count taken alone could overfill a
+                // buffer, or end the drain while the contour still plays.
+                const auto read = [&] {
+                    return std::int64_t{robot_.availableBufferSpaceOnMotor(motors[axis])};
+                };
+                const auto keepsWaiting = [&](std::int64_t places) { return places < wanted; };
+                const auto grewOrKept = [](std::int64_t earlier, std::int64_t later) {
+                    return later >= earlier;
+                };
+                free_[axis] = std::max(
+                    *free_[axis], readingOrAgreed(read, keepsWaiting, "free contour places", grewOrKept));
             }
         }
         const std::int64_t now = smallestFree(free_);

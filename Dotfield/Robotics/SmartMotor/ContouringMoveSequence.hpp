@@ -21,9 +21,10 @@
 //
 // The motors' counts of free places come over a line that may garble them:
 // the buffers' size is taken when two readings in a row agree on it, and a
-// count while the contour plays as far as the reading after it agrees (the
-// smaller of the two, as places only free up between them), so that a garbled
-// count can neither overfill a buffer nor end the drain early.
+// count while the contour plays that ends a wait for free places only when
+// the reading after it agrees (is no smaller, as places only free up between
+// them: the first is taken), so that a garbled count can neither overfill a
+// buffer nor end the drain early (AgreedReading.hpp).
 //
 // Throws the CommunicationsError of a failed exchange unchanged; the errors
 // of the buffer queries and of the final wait as they come.

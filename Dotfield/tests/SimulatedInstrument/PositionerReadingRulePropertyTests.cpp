@@ -21,6 +21,7 @@
 // names the seed to replay it with.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -53,7 +54,7 @@ std::uint32_t runSeed() {
     if (const char* text = std::getenv("DOTFIELD_READING_RULE_SEED")) {
         return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0));
     }
-    return 0x5EED0096u;
+    return 1u;
 }
 
 std::uint32_t ruleSeedFor(const std::string& model) {
@@ -122,11 +123,31 @@ class ReadingRule {
   public:
     explicit ReadingRule(const PositionerCase& link)
         : link_(link), under_(link), seed_(ruleSeedFor(link.model)), random_(seed_) {
+        under_.peer().recordReplies();
         // Where the robot counts from against the world.
         offset_ = under_.read() - under_.worldPosition();
         // Replies of one read of each question, at rest and undisturbed (two
-        // agreeing reads each).
+        // agreeing reads each), and how long before each axis's reply of the
+        // first read that question began and after that of the second it
+        // ended: what the line takes around the replies of two reads.
+        under_.peer().takeReplyRecords();
+        const auto askedAt = under_.worldTime();
         positionReplies_ = repliesOf([&] { under_.read(); }) / 2;
+        const auto answeredAt = under_.worldTime();
+        readTime_ = (answeredAt - askedAt) / 2;
+        const std::vector<Simulators::ReplyRecord> records = under_.peer().takeReplyRecords();
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            std::vector<std::chrono::nanoseconds> made;
+            for (const Simulators::ReplyRecord& record : records) {
+                if (record.positions[axis]) {
+                    made.push_back(record.madeAt);
+                }
+            }
+            if (made.size() == 2) {
+                before_[axis] = made.front() - askedAt;
+                after_[axis] = answeredAt - made.back();
+            }
+        }
         statusReplies_ = repliesOf([&] { under_.axesMoving(); }) / 2;
         homingReplies_ = repliesOf([&] { under_.needsToHome(); }) / 2;
     }
@@ -167,6 +188,12 @@ class ReadingRule {
     std::size_t homingReplies() const { return homingReplies_; }
     const PositionerCase& link() const { return link_; }
     const Coordinate& offset() const { return offset_; }
+    // The line time of one undisturbed read, and for each axis the time from
+    // the start of a read to the making of that axis's reply in it, and from
+    // the making of that reply to the end of the read.
+    std::chrono::nanoseconds readTime() const { return readTime_; }
+    std::chrono::nanoseconds beforeReply(std::size_t axis) const { return before_[axis]; }
+    std::chrono::nanoseconds afterReply(std::size_t axis) const { return after_[axis]; }
 
   private:
     template <typename Ask> std::size_t repliesOf(Ask ask) {
@@ -183,6 +210,9 @@ class ReadingRule {
     std::size_t positionReplies_ = 0;
     std::size_t statusReplies_ = 0;
     std::size_t homingReplies_ = 0;
+    std::chrono::nanoseconds readTime_{0};
+    std::array<std::chrono::nanoseconds, 3> before_{};
+    std::array<std::chrono::nanoseconds, 3> after_{};
 };
 
 // The values from `first` to `last` in an order drawn anew each time all
@@ -241,6 +271,48 @@ void expectRefusedAsGarbled(const RoboticsError& error, const std::string& where
 }
 
 class PositionerReadingRule : public ::testing::TestWithParam<PositionerCase> {};
+
+// A reading the robot believed of a moving axis is, to a count, what one of
+// the question's replies reported, or lies off what one reported by no more
+// than the axis can travel over the span of that read and the next (from the
+// start of the one to the end of the other, as the line timed them when
+// undisturbed, and half a read's time more on each side for the lengths of the
+// replies and for the rule's own account of ramps and reversals, which may
+// run a little ahead of this test's): where the axis truly was when each
+// reply was made, as the peer recorded it. A rule that takes the reach from
+// 60 ms before the first read believes readings beyond that. (Rounded
+// readings: one count and a half.)
+void expectWithinAReadSpan(const ReadingRule& rule, std::size_t axis, double value,
+                           const std::vector<Simulators::ReplyRecord>& records,
+                           const AxisAllowance* allowance, const std::string& what) {
+    const double step = rule.link().step[axis];
+    const auto slack = rule.readTime() / 2;
+    std::vector<std::pair<std::chrono::nanoseconds, double>> reported;
+    for (const Simulators::ReplyRecord& record : records) {
+        if (record.positions[axis]) {
+            reported.emplace_back(record.madeAt, *record.positions[axis] + component(rule.offset(), axis));
+        }
+    }
+    std::string seen;
+    for (std::size_t i = 0; i < reported.size(); ++i) {
+        const auto& [madeAt, truth] = reported[i];
+        if (std::fabs(value - truth) <= 0.51 * step) {
+            return;
+        }
+        double travel = 0.0;
+        if (allowance != nullptr && i + 1 < reported.size()) {
+            const auto from = madeAt - rule.beforeReply(axis) - slack;
+            const auto to = reported[i + 1].first + rule.afterReply(axis) + slack;
+            travel = allowance->travel(from, to);
+            if (travel > 0.0 && std::fabs(value - truth) <= travel + 1.5 * step) {
+                return;
+            }
+        }
+        seen += " " + std::to_string(truth) + " (+-" + std::to_string(travel) + ") at " +
+                std::to_string(std::chrono::duration<double>(madeAt).count()) + " s;";
+    }
+    ADD_FAILURE() << what << ": axis " << axis << " read " << value << "; the replies reported" << seen;
+}
 
 TEST_P(PositionerReadingRule, StandingAxesReadExactlyWhateverPairOfBytesChanged) {
     const ScopedMainThreadPump mainThread;
@@ -401,6 +473,14 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
 
     const double fastest = std::min(robot.speedLimits().maximumVelocity.x, 300000.0);
     const std::vector<std::size_t> positionChanges = masksWithin(positionBytes);
+    // The SmartMotors' readings are weighed against the span of the two reads
+    // the rule compared (expectWithinAReadSpan). The Proto's and the
+    // Desktop's believed readings at times lie farther off than this test's
+    // account of the commanded moves lets the axes run over two reads (their
+    // bounds in the rule are wider than this test's account): they are
+    // weighed, more loosely, against where the axes ran during the whole
+    // question.
+    const bool spanOfTwoReads = link.model == "IIa" || link.model == "IIb";
     const std::vector<MovingPhase> phases{{"at cruise", false, false, 160},
                                           {"on a slow ramp", true, false, 140},
                                           {"through reversals", false, true, 160}};
@@ -486,13 +566,20 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
                 }
             }
             rule.queue(faults);
+            under.peer().takeReplyRecords();
             const auto askedAt = under.worldTime();
             const Coordinate before = under.worldPosition() + rule.offset();
             try {
                 const Coordinate reading = under.read();
                 const auto answeredAt = under.worldTime();
                 const Coordinate after = under.worldPosition() + rule.offset();
+                const std::vector<Simulators::ReplyRecord> records = under.peer().takeReplyRecords();
                 for (std::size_t axis = 0; axis < 3; ++axis) {
+                    if (spanOfTwoReads) {
+                        expectWithinAReadSpan(rule, axis, component(reading, axis), records,
+                                              axis < 2 ? &allowance[axis] : nullptr, what);
+                        continue;
+                    }
                     const double low = std::min(component(before, axis), component(after, axis));
                     const double high = std::max(component(before, axis), component(after, axis));
                     const double travel = axis < 2 ? allowance[axis].travel(askedAt, answeredAt) : 0.0;

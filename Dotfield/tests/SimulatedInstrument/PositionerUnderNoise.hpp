@@ -2,8 +2,9 @@
 // Each positioner model on the simulated instrument, for the tests of its
 // readings under line noise: the robot connected over the simulated link to
 // its controller peer, the world on a stepped clock (its time passes with the
-// bytes on the line and the links' waits, never with the machine's), and the
-// questions whose answers the program acts on, asked on the robot's queue.
+// bytes on the line and the links' waits, never with the machine's), the
+// links' time-outs patient, and the questions whose answers the program acts
+// on, asked on the robot's queue.
 
 #include <algorithm>
 #include <array>
@@ -46,7 +47,13 @@ inline const std::vector<PositionerCase>& positionerCases() {
     static const std::vector<PositionerCase> cases{
         // The motors' acceleration registers count 0.000791 (the IIa's) and
         // 0.0004096 (the IIb's) per µm/s², at least 10.
-        {"IIa", {5.0, 5.0, 5.0}, {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'W'}, 1.0, 12, 10 / 0.000791, 1000 / 0.000791},
+        {"IIa",
+         {5.0, 5.0, 5.0},
+         {0x80, 0x81, 0x82, 0x83, 'R', 'P', 'W'},
+         1.0,
+         12,
+         10 / 0.000791,
+         1000 / 0.000791},
         // The IIb's Z is rounded to whole µm besides.
         {"IIb",
          {2.5, 2.5, 3.5},
@@ -79,7 +86,10 @@ class PositionerUnderNoise {
         instrument_ = builder.build();
         instrument_->letIdleLinksMoveTheWorld();
         robot_ = Testing::makeRobotModel(link.model, store_);
-        initializeConnectionToRobot(*robot_, instrument_->opener());
+        // No peer here is ever silenced: a reply read with the driver's own
+        // time-out (in the machine's time) is late only when the machine
+        // starves the process, and must not be taken for a lost controller.
+        initializeConnectionToRobot(*robot_, instrument_->opener(Testing::patientSerialPortTiming()));
     }
     ~PositionerUnderNoise() { Testing::releaseRobotAndInstrument(robot_, instrument_); }
     PositionerUnderNoise(const PositionerUnderNoise&) = delete;
@@ -111,7 +121,8 @@ class PositionerUnderNoise {
         return performOnQueueSync([&] { return robot_->readAndStoreCurrentPosition(); }, *robot_);
     }
     VeltranePatterns::AxisFlags axesMoving() {
-        return performOnQueueSync([&] { return robot_->checkIfAxesAreMoving(true, true, true, false); }, *robot_);
+        return performOnQueueSync([&] { return robot_->checkIfAxesAreMoving(true, true, true, false); },
+                                  *robot_);
     }
     bool needsToHome() {
         return performOnQueueSync([&] { return robot_->needsToHome(); }, *robot_);

@@ -149,7 +149,22 @@ InstrumentWorld::MoveResult InstrumentWorld::moveAxes(const std::vector<AxisMove
 
 InstrumentWorld::MoveResult InstrumentWorld::followTrack(WorldAxis which, const std::vector<TrackPoint>& track) {
     std::lock_guard lock(mutex_);
+    return followTrackAt(which, track, nowNs());
+}
+
+InstrumentWorld::MoveResult InstrumentWorld::followTrackFromNow(WorldAxis which, std::vector<TrackPoint> track,
+                                                                std::chrono::nanoseconds& takenAt) {
+    std::lock_guard lock(mutex_);
     const std::int64_t ns = nowNs();
+    takenAt = std::chrono::nanoseconds(ns);
+    for (TrackPoint& point : track) {
+        point.at += takenAt;
+    }
+    return followTrackAt(which, track, ns);
+}
+
+InstrumentWorld::MoveResult InstrumentWorld::followTrackAt(WorldAxis which, const std::vector<TrackPoint>& track,
+                                                           std::int64_t ns) {
     for (const TrackPoint& point : track) {
         if (!std::isfinite(point.position)) {
             return MoveResult::invalid;
@@ -165,6 +180,7 @@ InstrumentWorld::MoveResult InstrumentWorld::followTrack(WorldAxis which, const 
     }
     catchUp(ns);
     latch(ns);
+    recordTrackUntil(axis, ns);
     std::vector<AxisTrack::Sample> samples;
     samples.reserve(track.size());
     for (const TrackPoint& point : track) {
@@ -245,6 +261,7 @@ void InstrumentWorld::plan(WorldAxis which, double target, double velocity, doub
                            std::int64_t ns, bool homing) {
     Axis& axis = axes_[index(which)];
     const double from = positionAt(axis, ns);
+    recordTrackUntil(axis, ns);
     axis.followsTrack = false;
     axis.profile = AxisProfile(from, target, velocity, acceleration);
     axis.startNs = ns;
@@ -348,6 +365,7 @@ void InstrumentWorld::haltAxis(WorldAxis which) {
 void InstrumentWorld::stopAt(Axis& axis, std::int64_t ns) {
     if (ns < axis.endNs) {
         const double here = positionAt(axis, ns);
+        recordTrackUntil(axis, ns);
         axis.followsTrack = false;
         axis.profile = AxisProfile(here);
         axis.startNs = axis.endNs = ns;
@@ -355,6 +373,40 @@ void InstrumentWorld::stopAt(Axis& axis, std::int64_t ns) {
         axis.stopsOnFault = false;
         axis.homingMove = false;
     }
+}
+
+void InstrumentWorld::appendTrackUntil(const Axis& axis, std::int64_t ns, std::vector<TrackPoint>& path) {
+    if (!axis.followsTrack) {
+        return;
+    }
+    const std::int64_t until = std::min(ns, axis.endNs);
+    for (const AxisTrack::Sample& sample : axis.track.samples()) {
+        if (sample.ns >= until) {
+            break;
+        }
+        path.push_back({std::chrono::nanoseconds(sample.ns), sample.position});
+    }
+    path.push_back({std::chrono::nanoseconds(until), positionAt(axis, until)});
+}
+
+void InstrumentWorld::recordTrackUntil(const Axis& axis, std::int64_t ns) {
+    if (recordingTracks_) {
+        appendTrackUntil(axis, ns, followedTracks_[static_cast<std::size_t>(&axis - axes_.data())]);
+    }
+}
+
+void InstrumentWorld::recordFollowedTracks() {
+    std::lock_guard lock(mutex_);
+    recordingTracks_ = true;
+}
+
+std::vector<TrackPoint> InstrumentWorld::followedTracks(WorldAxis which) const {
+    std::lock_guard lock(mutex_);
+    std::vector<TrackPoint> path = followedTracks_[index(which)];
+    if (recordingTracks_) {
+        appendTrackUntil(axes_[index(which)], nowNs(), path);
+    }
+    return path;
 }
 
 bool InstrumentWorld::clearFault(WorldAxis which) {

@@ -118,6 +118,12 @@ class InstrumentWorld {
     // point afterwards. Hard stops and obstructions stop it as they stop a
     // move. Refused for a position that is not a finite number, as a move is.
     MoveResult followTrack(WorldAxis axis, const std::vector<TrackPoint>& track);
+    // The same with the points' times counted from the world's time when it
+    // takes the track, which it answers in `takenAt`: a controller that
+    // starts its queued points at once starts them exactly then, however long
+    // its own thread took to get here.
+    MoveResult followTrackFromNow(WorldAxis axis, std::vector<TrackPoint> track,
+                                  std::chrono::nanoseconds& takenAt);
     // Runs every axis to its home switch at the homing velocity and
     // acceleration; each is homed when it arrives there. Refused while an
     // axis is faulted.
@@ -140,6 +146,14 @@ class InstrumentWorld {
     void haltAxis(WorldAxis axis);
     // Clears the axis's fault; answers whether it was faulted.
     bool clearFault(WorldAxis axis);
+
+    // From now on, the world keeps the path of each axis while it follows a
+    // track: each track as it ran it, from where the axis was when it was
+    // given to where it ended (its last point, or where a stop, a new move or
+    // a halt cut it short).
+    void recordFollowedTracks();
+    // That path of the axis, in time order; the running track up to now.
+    std::vector<TrackPoint> followedTracks(WorldAxis axis) const;
 
     AxisStatus axis(WorldAxis axis) const;
     WorldPoint tipPosition() const;
@@ -200,6 +214,8 @@ class InstrumentWorld {
     };
 
     std::int64_t nowNs() const;
+    // followTrack with the lock held, at ns.
+    MoveResult followTrackAt(WorldAxis which, const std::vector<TrackPoint>& track, std::int64_t ns);
     static double positionAt(const Axis& axis, std::int64_t ns);
     AxisStatus statusAt(const Axis& axis, std::int64_t ns) const;
     WorldPoint tipAt(std::int64_t ns) const;
@@ -217,6 +233,11 @@ class InstrumentWorld {
     // Adds the times within (from, to) at which the axis's motion changes.
     static void addMotionChanges(const Axis& axis, std::int64_t from, std::int64_t to,
                                  std::vector<std::int64_t>& times);
+    // Adds to `path` the axis's track as it ran until ns (or its end).
+    static void appendTrackUntil(const Axis& axis, std::int64_t ns, std::vector<TrackPoint>& path);
+    // Keeps the axis's running track, as it ran until ns, before it is
+    // replaced or cut short at ns.
+    void recordTrackUntil(const Axis& axis, std::int64_t ns);
     // Follows the tip from where the world was last looked at to ns (deepest
     // press, the running drive's path).
     void catchUp(std::int64_t ns);
@@ -238,6 +259,8 @@ class InstrumentWorld {
     bool generatorDriving_ = false;
     std::vector<DispenserDriveRecord> drives_;
     std::vector<UVExposureRecord> exposures_;
+    bool recordingTracks_ = false;
+    std::array<std::vector<TrackPoint>, 3> followedTracks_;
 };
 
 } // namespace Simulators

@@ -36,9 +36,9 @@ TEST_F(WorldTracks, AnAxisRunsStraightFromPointToPointInTime) {
         double position;
         bool moving;
     };
-    for (const Sample& s : {Sample{1000ms, 100.0, true}, Sample{1500ms, 200.0, true}, Sample{2000ms, 300.0, true},
-                            Sample{3000ms, 250.0, true}, Sample{4000ms, 250.0, false},
-                            Sample{9000ms, 250.0, false}}) {
+    for (const Sample& s :
+         {Sample{1000ms, 100.0, true}, Sample{1500ms, 200.0, true}, Sample{2000ms, 300.0, true},
+          Sample{3000ms, 250.0, true}, Sample{4000ms, 250.0, false}, Sample{9000ms, 250.0, false}}) {
         clock->advance(s.at - std::chrono::duration_cast<std::chrono::milliseconds>(world->now()));
         const AxisStatus status = world->axis(WorldAxis::x);
         EXPECT_NEAR(status.position, s.position, 1e-9) << s.at.count();
@@ -86,12 +86,14 @@ TEST_F(WorldTracks, ATrackIntoAnObstructionOrBeyondTheTravelStopsThereFaulted) {
 
 TEST_F(WorldTracks, HaltingOrAMoveEndsTheTrack) {
     const auto world = makeWorld();
-    ASSERT_EQ(world->followTrack(WorldAxis::z, {{world->now() + 1s, 1100.0}}), InstrumentWorld::MoveResult::started);
+    ASSERT_EQ(world->followTrack(WorldAxis::z, {{world->now() + 1s, 1100.0}}),
+              InstrumentWorld::MoveResult::started);
     clock->advance(500ms);
     world->haltAxis(WorldAxis::z);
     clock->advance(1s);
     EXPECT_NEAR(world->axis(WorldAxis::z).position, 600.0, 1e-6);
-    ASSERT_EQ(world->followTrack(WorldAxis::z, {{world->now() + 1s, 1600.0}}), InstrumentWorld::MoveResult::started);
+    ASSERT_EQ(world->followTrack(WorldAxis::z, {{world->now() + 1s, 1600.0}}),
+              InstrumentWorld::MoveResult::started);
     clock->advance(500ms);
     ASSERT_EQ(world->moveAxis({WorldAxis::z, 0.0, 1e6, 1e9}), InstrumentWorld::MoveResult::started);
     clock->advance(1s);
@@ -101,3 +103,40 @@ TEST_F(WorldTracks, HaltingOrAMoveEndsTheTrack) {
 }
 
 } // namespace
+
+// The kept path: each track as the axis ran it, whatever ended it (its last
+// point, an obstruction met, a halt, a new track), the running one up to now.
+TEST_F(WorldTracks, TheKeptPathIsEachTrackAsTheAxisRanIt) {
+    const auto world = makeWorld();
+    world->recordFollowedTracks();
+    const auto path = [&] {
+        std::vector<std::pair<std::chrono::nanoseconds, double>> points;
+        for (const TrackPoint& point : world->followedTracks(WorldAxis::x)) {
+            points.emplace_back(point.at, point.position);
+        }
+        return points;
+    };
+    using Points = std::vector<std::pair<std::chrono::nanoseconds, double>>;
+    // Run whole: from 100 through 300 at 1 s to 200 at 2 s.
+    ASSERT_EQ(world->followTrack(WorldAxis::x, {{1s, 300.0}, {2s, 200.0}}),
+              InstrumentWorld::MoveResult::started);
+    clock->advance(500ms);
+    EXPECT_EQ(path(), (Points{{0s, 100.0}, {500ms, 200.0}}));
+    clock->advance(2500ms);
+    // Cut short by a new track at 3.5 s, which a halt ends at 4 s.
+    ASSERT_EQ(world->followTrack(WorldAxis::x, {{4s, 400.0}, {5s, 400.0}}),
+              InstrumentWorld::MoveResult::started);
+    clock->advance(500ms);
+    world->haltAxis(WorldAxis::x);
+    // Into an obstruction at 350.
+    world->placeObstruction(WorldAxis::x, 350.0, 360.0);
+    ASSERT_EQ(world->followTrack(WorldAxis::x, {{5500ms, 400.0}}), InstrumentWorld::MoveResult::started);
+    clock->advance(5s);
+    EXPECT_EQ(path(), (Points{{0s, 100.0},
+                              {1s, 300.0},
+                              {2s, 200.0},
+                              {3s, 200.0},
+                              {3500ms, 300.0},
+                              {3500ms, 300.0},
+                              {4500ms, 350.0}}));
+}

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -25,30 +24,6 @@ constexpr double olderPeriod = 0.00024576;
 
 using Command = Simulators::SimulatedSmartMotorBus::Command;
 
-// Samples an axis of the world, with the world's time, until stopped.
-class AxisSampler {
-  public:
-    AxisSampler(std::shared_ptr<Simulators::InstrumentWorld> world, WorldAxis axis)
-        : world_(std::move(world)), thread_([this, axis] {
-              while (!stop_) {
-                  const Simulators::AxisStatus status = world_->axis(axis);
-                  samples_.push_back({status.at, status.position});
-                  std::this_thread::sleep_for(std::chrono::microseconds(20));
-              }
-          }) {}
-    std::vector<std::pair<std::chrono::nanoseconds, double>> finish() {
-        stop_ = true;
-        thread_.join();
-        return samples_;
-    }
-
-  private:
-    std::shared_ptr<Simulators::InstrumentWorld> world_;
-    std::atomic<bool> stop_{false};
-    std::vector<std::pair<std::chrono::nanoseconds, double>> samples_;
-    std::thread thread_;
-};
-
 // The trapezoid of the worked line: 1000 µm at 1000 µm/s, 10000 µm/s².
 double workedLineAt(double t) {
     if (t < 0.1) {
@@ -65,28 +40,48 @@ class OlderMotorContours : public ContourFixture {
   protected:
     OlderMotorContours() : ContourFixture("IIa") {}
 
+    // The world keeps the path X runs along the contour's points.
+    void SetUp() override {
+        ContourFixture::SetUp();
+        world->recordFollowedTracks();
+    }
+
     // While the buffered points play (all of them but the last were queued
     // before "G"), X is on the trapezoid: a count, and the straight pieces
-    // between points, away from it at most.
-    void expectOnTheWorkedLine(const std::vector<std::pair<std::chrono::nanoseconds, double>>& samples) {
+    // between points, away from it at most. Looked at along the whole path
+    // the world ran X on, every 0.1 ms of the world's time and at each point.
+    void expectOnTheWorkedLine() {
         const auto started = bus->contourStart(WorldAxis::x);
         ASSERT_TRUE(started);
+        const std::vector<Simulators::TrackPoint> path = world->followedTracks(WorldAxis::x);
+        const double end = 17 * 256 * olderPeriod;
+        const auto seconds = [&](std::chrono::nanoseconds at) {
+            return std::chrono::duration<double>(at - *started).count();
+        };
         std::size_t checked = 0;
-        for (const auto& [at, position] : samples) {
-            const double t = std::chrono::duration<double>(at - *started).count();
-            if (t >= 0.0 && t <= 17 * 256 * olderPeriod) {
-                EXPECT_NEAR(position, workedLineAt(t), 9.0) << "at " << t << " s";
-                ++checked;
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            const double from = seconds(path[i].at);
+            const double to = seconds(path[i + 1].at);
+            for (double t = from; t <= to; t += 1e-4) {
+                const double share = to > from ? (t - from) / (to - from) : 1.0;
+                const double position = path[i].position + share * (path[i + 1].position - path[i].position);
+                if (t >= 0.0 && t <= end) {
+                    EXPECT_NEAR(position, workedLineAt(t), 9.0) << "at " << t << " s";
+                    ++checked;
+                }
             }
         }
-        EXPECT_GT(checked, 0u);
+        // The whole of it: X stood at its start until the world took the
+        // first points, and ran them to the end.
+        ASSERT_FALSE(path.empty());
+        EXPECT_NEAR(path.front().position, 0.0, 1e-6);
+        EXPECT_GE(seconds(path.back().at), end);
+        EXPECT_GT(checked, 40u);
     }
 };
 
 TEST_F(OlderMotorContours, TheWorkedLineGoesToXAloneAndTheWorldFollowsItsTrapezoid) {
-    AxisSampler sampler(world, WorldAxis::x);
     robot->drawLineToCoordinate({1000, 0, 0}, nullptr, 1000.0, 10000.0);
-    const auto samples = sampler.finish();
 
     const auto points = planLinearMove(16, false, {0, 0, 0}, {1000, 0, 0}, 1000.0, 10000.0, olderPeriod);
     ASSERT_EQ(points.size(), 19u);
@@ -103,10 +98,12 @@ TEST_F(OlderMotorContours, TheWorkedLineGoesToXAloneAndTheWorldFollowsItsTrapezo
     expected.push_back({0, "time", 0});
     const auto transcript = bus->transcript();
     ASSERT_GT(transcript.size(), expected.size());
-    EXPECT_EQ(std::vector<Command>(transcript.begin(), transcript.begin() + static_cast<long>(expected.size())),
-              expected);
+    EXPECT_EQ(
+        std::vector<Command>(transcript.begin(), transcript.begin() + static_cast<long>(expected.size())),
+        expected);
     const std::vector<std::int64_t> positions = itemsTo(0, "position");
-    EXPECT_EQ(std::vector<std::int64_t>(positions.begin(), positions.begin() + 3), (std::vector<std::int64_t>{0, 4, 15}));
+    EXPECT_EQ(std::vector<std::int64_t>(positions.begin(), positions.begin() + 3),
+              (std::vector<std::int64_t>{0, 4, 15}));
     EXPECT_EQ(std::vector<std::int64_t>(positions.end() - 3, positions.end()),
               (std::vector<std::int64_t>{199, 200, 200}));
 
@@ -114,8 +111,10 @@ TEST_F(OlderMotorContours, TheWorkedLineGoesToXAloneAndTheWorldFollowsItsTrapezo
     const std::vector<std::string> xTexts = textsTo(0);
     const auto mp = std::find(transcript.begin(), transcript.end(), Command{3, "MP", {}});
     ASSERT_NE(mp, transcript.end());
-    EXPECT_TRUE(std::all_of(transcript.begin() + static_cast<long>(expected.size()), mp,
-                            [](const Command& c) { return c == Command{0, "Q", {}}; }));
+    EXPECT_TRUE(
+        std::all_of(transcript.begin() + static_cast<long>(expected.size()), mp, [](const Command& c) {
+            return c == Command{0, "Q", {}};
+        }));
     const auto afterMp = std::find(xTexts.begin(), xTexts.end(), "P=200");
     ASSERT_NE(afterMp, xTexts.end());
     EXPECT_EQ(*(afterMp + 1), "G");
@@ -126,22 +125,42 @@ TEST_F(OlderMotorContours, TheWorkedLineGoesToXAloneAndTheWorldFollowsItsTrapezo
     EXPECT_EQ(robot->currentCoordinate(), (Robot::Coordinate{1000, 0, 0}));
     EXPECT_NEAR(world->tipPosition().x, 1000.0, 1e-6);
 
-    expectOnTheWorkedLine(samples);
+    expectOnTheWorkedLine();
 }
 
-TEST_F(OlderMotorContours, AGarbledCountOfFreePlacesEndsNoDrainEarly) {
-    // The buffer's size, read twice alike, then a count that says every
-    // place is free while the contour has only begun to play: taken alone,
-    // it ended the drain, and "MP" stopped X part of the way.
+// The buffer's size, read twice alike (every place free after "MD"), then
+// one garbled "Q" reply while the contour has only begun to play, whose count
+// would end the drain (every place free, or all but the closing item's; in
+// the second byte or, below 0x81 there, the third; after a garbled stall):
+// taken alone, it ended the drain, and "MP" stopped X part of the way.
+struct GarbledCount {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> replies;
+};
+
+class GarbledCountsOfFreePlaces : public OlderMotorContours,
+                                  public ::testing::WithParamInterface<GarbledCount> {};
+
+TEST_P(GarbledCountsOfFreePlaces, EndNoDrainEarly) {
     const std::vector<std::uint8_t> allFree{0x00, 0x80 | 31, 31, 0x00, 0x00};
-    for (int reply = 0; reply < 3; ++reply) {
-        bus->queueBufferReply(WorldAxis::x, allFree);
+    bus->queueBufferReply(WorldAxis::x, allFree);
+    bus->queueBufferReply(WorldAxis::x, allFree);
+    for (const std::vector<std::uint8_t>& reply : GetParam().replies) {
+        bus->queueBufferReply(WorldAxis::x, reply);
     }
-    AxisSampler sampler(world, WorldAxis::x);
     robot->drawLineToCoordinate({1000, 0, 0}, nullptr, 1000.0, 10000.0);
-    expectOnTheWorkedLine(sampler.finish());
+    expectOnTheWorkedLine();
     EXPECT_NEAR(world->tipPosition().x, 1000.0, 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OneReply, GarbledCountsOfFreePlaces,
+    ::testing::Values(GarbledCount{"AllFree", {{0x00, 0x80 | 31, 31, 0x00, 0x00}}},
+                      GarbledCount{"AllButTheClosingItems", {{0x00, 0x80 | 30, 0x00, 0x00, 0x00}}},
+                      GarbledCount{"InTheThirdByte", {{0x00, 0x12, 31, 0x00, 0x00}}},
+                      GarbledCount{"AfterAGarbledStall",
+                                   {{0x00, 0x40, 0x00, 0x00, 0x00}, {0x00, 0x80 | 31, 0x00, 0x00, 0x00}}}),
+    [](const ::testing::TestParamInfo<GarbledCount>& info) { return info.param.name; });
 
 TEST_F(ContourFixture, TheWorkedLineOnNewerMotors) {
     robot->drawLineToCoordinate({1000, 0, 0}, nullptr, 1000.0, 10000.0);
@@ -284,11 +303,9 @@ TEST_F(ContourFixture, AMotorThatStopsDrainingEndsTheStream) {
     // after about ten looks at the clock, pausing between its queries.
     EXPECT_GE(sleeper->pauses.size(), 8u);
     EXPECT_LE(sleeper->pauses.size(), 10u);
-    EXPECT_TRUE(std::all_of(sleeper->pauses.begin(), sleeper->pauses.end(),
-                            [](auto pause) {
-                                return pause > std::chrono::microseconds(900) &&
-                                       pause < std::chrono::microseconds(1100);
-                            }));
+    EXPECT_TRUE(std::all_of(sleeper->pauses.begin(), sleeper->pauses.end(), [](auto pause) {
+        return pause > std::chrono::microseconds(900) && pause < std::chrono::microseconds(1100);
+    }));
     EXPECT_TRUE(sentAfterTheLastPosition({3, "MP", {}}));
     for (int motor = 0; motor < 3; ++motor) {
         EXPECT_TRUE(sentAfterTheLastPosition({motor, "S", {}}));

@@ -213,14 +213,20 @@ void SimulatedGilsonController::startImmediateReply(std::uint8_t command, std::v
     replyRemainder_.assign(bytes.begin() + 1, bytes.end());
 }
 
-std::string SimulatedGilsonController::immediateReply(char command) const {
+std::string SimulatedGilsonController::immediateReply(char command) {
     switch (command) {
-    case 'X':
-        return millimetres(world_->axis(WorldAxis::x).position / 1000.0) + "/" +
-               millimetres(world_->axis(WorldAxis::y).position / 1000.0);
+    case 'X': {
+        const AxisStatus x = world_->axis(WorldAxis::x);
+        const AxisStatus y = world_->axis(WorldAxis::y);
+        noteReportedPosition(0, x.position, x.at);
+        noteReportedPosition(1, y.position, x.at);
+        return millimetres(x.position / 1000.0) + "/" + millimetres(y.position / 1000.0);
+    }
     case 'Z': {
+        const AxisStatus z = world_->axis(WorldAxis::z);
+        noteReportedPosition(2, z.position, z.at);
         const double zBase = zAtHomeSwitch * 1000.0 - world_->homeSwitches().z;
-        return millimetres((world_->axis(WorldAxis::z).position + zBase) / 1000.0);
+        return millimetres((z.position + zBase) / 1000.0);
     }
     case 'M':
         return {axisState(WorldAxis::x), axisState(WorldAxis::y), axisState(WorldAxis::z)};

@@ -94,7 +94,7 @@ class SimulatedGilsonController final : public SimulatedPeer {
     void takeByte(std::uint8_t byte, std::vector<std::uint8_t>& out);
     void runBufferedCommand(const std::string& text);
     void startImmediateReply(std::uint8_t command, std::vector<std::uint8_t>& out);
-    std::string immediateReply(char command) const;
+    std::string immediateReply(char command);
     bool moveXY(const std::string& text);
     bool moveZ(const std::string& text);
     void recordSetting(const std::string& text);

@@ -219,7 +219,9 @@ std::string SimulatedProtoControllers::apply(WorldAxis axis, const std::string& 
     Controller& unit = controller(axis);
     if (!value) {
         if (name == "ZC") {
-            return std::to_string(counterValue(axis));
+            const AxisStatus state = world_->axis(axis);
+            noteReportedPosition(static_cast<std::size_t>(axis), state.position, state.at);
+            return std::to_string(std::llround(worldCounts(axis, state.position)) + unit.counterOffset);
         }
         if (name == "$") {
             return ": " + std::to_string(statusValue(axis));

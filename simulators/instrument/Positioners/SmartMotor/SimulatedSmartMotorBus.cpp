@@ -244,9 +244,21 @@ std::optional<std::vector<std::uint8_t>> SimulatedSmartMotorBus::apply(WorldAxis
         if (motor.mode == positionMode && motor.target) {
             startMove(axis);
         } else if (motor.mode == contourMode && !motor.contour.startedAt()) {
-            motor.contour.start(world_->now().count());
-            motor.contourStartedAt = std::chrono::nanoseconds(*motor.contour.startedAt());
-            playContour(axis);
+            // The queued points play from the moment the world takes them
+            // up, which a busy machine may leave a little after "G" came.
+            motor.contour.start(0);
+            const std::vector<TrackPoint> fromStart = motor.contour.track(0);
+            std::chrono::nanoseconds takenAt{0};
+            if (fromStart.empty()) {
+                takenAt = world_->now();
+            } else {
+                motor.followsContour = true;
+                if (world_->followTrackFromNow(axis, fromStart, takenAt) != InstrumentWorld::MoveResult::started) {
+                    motor.refusedMove = true;
+                }
+            }
+            motor.contour.moveStartTo(takenAt.count());
+            motor.contourStartedAt = takenAt;
         }
     } else if (name == "S") {
         stopContour(axis);
@@ -282,7 +294,9 @@ std::optional<std::vector<std::uint8_t>> SimulatedSmartMotorBus::apply(WorldAxis
         const AxisStatus status = world_->axis(axis);
         return textReply(status.homed && !status.homing ? 1 : 0);
     } else if (name == (older ? "RP" : "RPA")) {
-        return textReply(counts(axis));
+        const AxisStatus status = world_->axis(axis);
+        noteReportedPosition(static_cast<std::size_t>(axis), status.position, status.at);
+        return textReply(std::llround((status.position - countOrigin(axis)) / countScale(axis)));
     } else if (name == "RW") {
         return textReply(statusWord(axis));
     } else if (name == "RMODE") {

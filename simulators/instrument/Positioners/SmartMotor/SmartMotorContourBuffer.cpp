@@ -76,6 +76,18 @@ void SmartMotorContourBuffer::start(std::int64_t nowNs) {
     }
 }
 
+void SmartMotorContourBuffer::moveStartTo(std::int64_t startNs) {
+    if (!startedAtNs_) {
+        return;
+    }
+    const std::int64_t by = startNs - *startedAtNs_;
+    startedAtNs_ = startNs;
+    lastDueNs_ += by;
+    for (Item& item : items_) {
+        item.dueNs += by;
+    }
+}
+
 void SmartMotorContourBuffer::stall(std::int64_t nowNs) {
     dropReached(nowNs);
     if (!stalledAtNs_) {

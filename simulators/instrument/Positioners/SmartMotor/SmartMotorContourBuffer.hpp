@@ -41,6 +41,9 @@ class SmartMotorContourBuffer {
     bool takeTime(std::int32_t time, std::int64_t nowNs);
     // "G": plays from now.
     void start(std::int64_t nowNs);
+    // Plays from `startNs` instead of the start given: every time scheduled
+    // moves with it (the world took up the track that much later).
+    void moveStartTo(std::int64_t startNs);
     // Stops draining from now on, for good (emptying the buffer keeps it so).
     void stall(std::int64_t nowNs);
 
