@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GarbledCount{"InTheThirdByte", {{0x00, 0x12, 31, 0x00, 0x00}}},
                       GarbledCount{"AfterAGarbledStall",
                                    {{0x00, 0x40, 0x00, 0x00, 0x00}, {0x00, 0x80 | 31, 0x00, 0x00, 0x00}}}),
-    [](const ::testing::TestParamInfo<GarbledCount>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<GarbledCount>& garbled) { return garbled.param.name; });
 
 TEST_F(ContourFixture, TheWorkedLineOnNewerMotors) {
     robot->drawLineToCoordinate({1000, 0, 0}, nullptr, 1000.0, 10000.0);
