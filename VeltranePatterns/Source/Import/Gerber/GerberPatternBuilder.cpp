@@ -725,7 +725,8 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
                     if (placed) {
                         // The box of the curve, as the command's own would widen the box.
                         include(placed->box);
-                        placed_.addPlacementAtPlace(lineRunShapeInList(placed->shape), placeOfCopy());
+                        placed_.addPlacementAtPlace(
+                            shapeInList(lineRunShapes_, lineRunShapesInList_, placed->shape), placeOfCopy());
                         defer(DeferredKind::lineRunCopy);
                         ++k;
                         continue;
@@ -737,7 +738,8 @@ void GerberPatternBuilder::addRepeatedBlock(const GerberRepeatedBlock& block) {
                         for (std::size_t part = 0; part < run->count; ++part) {
                             include(shape.partLimitsAt(part, place));
                         }
-                        placed_.addPlacementAtPlace(lineRunShapeInList(run->shape), placeOfCopy());
+                        placed_.addPlacementAtPlace(
+                            shapeInList(lineRunShapes_, lineRunShapesInList_, run->shape), placeOfCopy());
                         ImportBudget::madeItemsOfCurrent(1);
                         defer(DeferredKind::lineRunCopy);
                         k += run->count;
@@ -806,29 +808,19 @@ bool GerberPatternBuilder::deferApertureFlash(const GerberDrawingCommand& comman
     }
     // The box is taken into the layer's when the flash takes its place
     // among the items, in command order.
-    placed_.addPlacement(apertureShapeInList(known->second), flash->location);
+    placed_.addPlacement(shapeInList(apertureShapes_, apertureShapesInList_, known->second), flash->location);
     defer(DeferredKind::apertureFlash);
     return true;
 }
 
-std::uint32_t GerberPatternBuilder::apertureShapeInList(std::uint32_t shape) {
-    if (apertureShapesInList_.size() <= shape) {
-        apertureShapesInList_.resize(apertureShapes_.size(), noShape);
+std::uint32_t GerberPatternBuilder::shapeInList(const std::vector<SharedShapePtr>& shapes,
+                                                std::vector<std::uint32_t>& inLists, std::uint32_t shape) {
+    if (inLists.size() <= shape) {
+        inLists.resize(shapes.size(), noShape);
     }
-    std::uint32_t& inList = apertureShapesInList_[shape];
+    std::uint32_t& inList = inLists[shape];
     if (inList == noShape) {
-        inList = placed_.addShape(apertureShapes_[shape]);
-    }
-    return inList;
-}
-
-std::uint32_t GerberPatternBuilder::lineRunShapeInList(std::uint32_t shape) {
-    if (lineRunShapesInList_.size() <= shape) {
-        lineRunShapesInList_.resize(lineRunShapes_.size(), noShape);
-    }
-    std::uint32_t& inList = lineRunShapesInList_[shape];
-    if (inList == noShape) {
-        inList = placed_.addShape(lineRunShapes_[shape]);
+        inList = placed_.addShape(shapes[shape]);
     }
     return inList;
 }

@@ -172,10 +172,10 @@ class GerberPatternBuilder {
     // kinds a shared shape holds (or counts it beyond range where its box is
     // not finite); false for any other command.
     bool deferApertureFlash(const GerberDrawingCommand& command);
-    // The number in the list of an aperture's or a run's shape, added to the
-    // list when first placed.
-    std::uint32_t apertureShapeInList(std::uint32_t shape);
-    std::uint32_t lineRunShapeInList(std::uint32_t shape);
+    // The number in the list of one of the shapes (an aperture's or a run's),
+    // added to the list when first placed; inLists keeps each one's number.
+    std::uint32_t shapeInList(const std::vector<SharedShapePtr>& shapes, std::vector<std::uint32_t>& inLists,
+                              std::uint32_t shape);
     // Measures the items from the first on; drops them and counts the command
     // beyond range when a box is not a number, includes their box otherwise.
     void includeItemsFrom(std::vector<PatternItemPtr>& items, std::size_t first);
