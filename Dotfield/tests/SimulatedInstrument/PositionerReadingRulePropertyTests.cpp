@@ -132,15 +132,35 @@ class ReadingRule {
         // ended: what the line takes around the replies of two reads.
         under_.peer().takeReplyRecords();
         const auto askedAt = under_.worldTime();
+        const std::size_t firstReply = under_.peer().replyCount();
         positionReplies_ = repliesOf([&] { under_.read(); }) / 2;
         const auto answeredAt = under_.worldTime();
         readTime_ = (answeredAt - askedAt) / 2;
         const std::vector<Simulators::ReplyRecord> records = under_.peer().takeReplyRecords();
+        for (const Simulators::ReplyRecord& record : records) {
+            const std::size_t inRead = (record.reply - firstReply) % positionReplies_;
+            if ((record.positions[0] || record.positions[1]) &&
+                std::find(movingReplies_.begin(), movingReplies_.end(), inRead) == movingReplies_.end()) {
+                movingReplies_.push_back(inRead);
+            }
+        }
+        // A link whose every byte is a reply of its own (the Desktop's) has
+        // its digits in other replies than the one a record marks.
+        if (movingReplies_.empty() || link.longestReply == 1) {
+            movingReplies_.clear();
+            movingReplies_.resize(positionReplies_);
+            std::iota(movingReplies_.begin(), movingReplies_.end(), std::size_t{0});
+        }
         for (std::size_t axis = 0; axis < 3; ++axis) {
             std::vector<std::chrono::nanoseconds> made;
             for (const Simulators::ReplyRecord& record : records) {
                 if (record.positions[axis]) {
                     made.push_back(record.madeAt);
+                }
+            }
+            for (const Simulators::ReplyRecord& record : records) {
+                if (record.positions[axis]) {
+                    place_[axis] = (record.reply - firstReply) % positionReplies_;
                 }
             }
             if (made.size() == 2) {
@@ -184,6 +204,9 @@ class ReadingRule {
     }
 
     std::size_t positionReplies() const { return positionReplies_; }
+    // The replies of one read (by their place in it) that report X or Y (all
+    // of them where each byte is a reply).
+    const std::vector<std::size_t>& movingReplies() const { return movingReplies_; }
     std::size_t statusReplies() const { return statusReplies_; }
     std::size_t homingReplies() const { return homingReplies_; }
     const PositionerCase& link() const { return link_; }
@@ -193,6 +216,8 @@ class ReadingRule {
     // the making of that reply to the end of the read.
     std::chrono::nanoseconds readTime() const { return readTime_; }
     std::chrono::nanoseconds beforeReply(std::size_t axis) const { return before_[axis]; }
+    // The place of the axis's reply among the replies of one read.
+    std::size_t placeInRead(std::size_t axis) const { return place_[axis]; }
     std::chrono::nanoseconds afterReply(std::size_t axis) const { return after_[axis]; }
 
   private:
@@ -208,11 +233,13 @@ class ReadingRule {
     std::mt19937 random_;
     Coordinate offset_;
     std::size_t positionReplies_ = 0;
+    std::vector<std::size_t> movingReplies_;
     std::size_t statusReplies_ = 0;
     std::size_t homingReplies_ = 0;
     std::chrono::nanoseconds readTime_{0};
     std::array<std::chrono::nanoseconds, 3> before_{};
     std::array<std::chrono::nanoseconds, 3> after_{};
+    std::array<std::size_t, 3> place_{};
 };
 
 // The values from `first` to `last` in an order drawn anew each time all
@@ -278,7 +305,8 @@ class PositionerReadingRule : public ::testing::TestWithParam<PositionerCase> {}
 // start of the one to the end of the other, as the line timed them when
 // undisturbed, and half a read's time more on each side for the lengths of the
 // replies and for the rule's own account of ramps and reversals, which may
-// run a little ahead of this test's): where the axis truly was when each
+// run a little ahead of this test's; and to the other replies of each read,
+// should one of them have come later): where the axis truly was when each
 // reply was made, as the peer recorded it. A rule that takes the reach from
 // 60 ms before the first read believes readings beyond that. (Rounded
 // readings: one count and a half.)
@@ -287,22 +315,39 @@ void expectWithinAReadSpan(const ReadingRule& rule, std::size_t axis, double val
                            const AxisAllowance* allowance, const std::string& what) {
     const double step = rule.link().step[axis];
     const auto slack = rule.readTime() / 2;
-    std::vector<std::pair<std::chrono::nanoseconds, double>> reported;
+    struct Reported {
+        std::chrono::nanoseconds madeAt;
+        double truth;
+        // The first and the last reply of its read made.
+        std::chrono::nanoseconds readFirst, readLast;
+    };
+    std::vector<Reported> reported;
+    const std::size_t p = rule.positionReplies();
     for (const Simulators::ReplyRecord& record : records) {
         if (record.positions[axis]) {
-            reported.emplace_back(record.madeAt, *record.positions[axis] + component(rule.offset(), axis));
+            Reported r{record.madeAt, *record.positions[axis] + component(rule.offset(), axis), record.madeAt,
+                       record.madeAt};
+            const std::size_t first = record.reply - std::min(record.reply, rule.placeInRead(axis));
+            for (const Simulators::ReplyRecord& other : records) {
+                if (other.reply >= first && other.reply < first + p) {
+                    r.readFirst = std::min(r.readFirst, other.madeAt);
+                    r.readLast = std::max(r.readLast, other.madeAt);
+                }
+            }
+            reported.push_back(r);
         }
     }
     std::string seen;
     for (std::size_t i = 0; i < reported.size(); ++i) {
-        const auto& [madeAt, truth] = reported[i];
+        const auto& [madeAt, truth, readFirst, readLast] = reported[i];
         if (std::fabs(value - truth) <= 0.51 * step) {
             return;
         }
         double travel = 0.0;
         if (allowance != nullptr && i + 1 < reported.size()) {
-            const auto from = madeAt - rule.beforeReply(axis) - slack;
-            const auto to = reported[i + 1].first + rule.afterReply(axis) + slack;
+            const auto from = std::min(madeAt - rule.beforeReply(axis), readFirst) - slack;
+            const auto to =
+                std::max(reported[i + 1].madeAt + rule.afterReply(axis), reported[i + 1].readLast) + slack;
             travel = allowance->travel(from, to);
             if (travel > 0.0 && std::fabs(value - truth) <= travel + 1.5 * step) {
                 return;
@@ -473,12 +518,15 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
 
     const double fastest = std::min(robot.speedLimits().maximumVelocity.x, 300000.0);
     const std::vector<std::size_t> positionChanges = masksWithin(positionBytes);
+    std::vector<std::size_t> digitChanges = masksWithin("0123456789");
+    std::erase_if(digitChanges, [](std::size_t mask) { return mask >= 0x80; });
     // The SmartMotors' readings are weighed against the span of the two reads
     // the rule compared (expectWithinAReadSpan). The Proto's and the
-    // Desktop's believed readings at times lie farther off than this test's
-    // account of the commanded moves lets the axes run over two reads (their
-    // bounds in the rule are wider than this test's account): they are
-    // weighed, more loosely, against where the axes ran during the whole
+    // Desktop's reads at times last seconds of the link's time beyond the
+    // replies this test sees made (a wait for a reply that comes late), and
+    // the rule, which cannot tell when inside a read its reading was made,
+    // rightly lets the axes run over the whole of it: their believed readings
+    // are weighed, more loosely, against where the axes ran during the whole
     // question.
     const bool spanOfTwoReads = link.model == "IIa" || link.model == "IIb";
     const std::vector<MovingPhase> phases{{"at cruise", false, false, 160},
@@ -536,13 +584,23 @@ TEST_P(PositionerReadingRule, MovingAxesReadWithinWhatTheirMovesLetThemTravel) {
             std::string what = "question " + std::to_string(question);
             const bool noisy = rule.chance(0.75);
             if (noisy) {
-                const std::size_t reply = rule.below(2 * p);
+                // Most of them a digit of X's or Y's reply in the second read
+                // changed into another digit: a reading the rule weighs
+                // against the first by the reach over the two reads, which a
+                // reach over a longer span would let through (a changed first
+                // reading is only ever weighed, never taken). The rest anywhere
+                // in either read, mostly a byte changed into another of a
+                // position's kind (a reading that still reads as one), else
+                // into any other.
+                const std::vector<std::size_t>& moving = rule.movingReplies();
+                const bool secondDigit = rule.chance(0.6);
+                const std::size_t reply =
+                    secondDigit ? p + moving[rule.below(moving.size())] : rule.below(2 * p);
                 const std::size_t byte = rule.below(link.longestReply);
-                // Mostly a byte changed into another of a position's kind (a
-                // reading that still reads as one), else into any other.
                 const auto mask = static_cast<std::uint8_t>(
-                    rule.chance(0.75) ? positionChanges[rule.below(positionChanges.size())]
-                                      : 1 + rule.below(255));
+                    secondDigit         ? digitChanges[rule.below(digitChanges.size())]
+                    : rule.chance(0.75) ? positionChanges[rule.below(positionChanges.size())]
+                                        : 1 + rule.below(255));
                 faults.push_back({reply, ReplyFault::corrupt(byte, mask)});
                 what += ": position reply " + std::to_string(reply) + " byte " + std::to_string(byte) + " ^" +
                         std::to_string(mask);
