@@ -73,6 +73,10 @@ void checkWait(QueueRank queueRank, const std::string& label) {
     }
 }
 
+bool hasClaims() {
+    return !claims.empty();
+}
+
 std::shared_ptr<const Claims> currentClaims() {
     if (claims.empty()) {
         static const auto none = std::make_shared<const Claims>();

@@ -127,6 +127,9 @@ using Claims = std::vector<Claim>;
 // when the calling thread may not wait for the queue.
 void checkWait(QueueRank rank, const std::string& label);
 
+// Whether the calling thread holds, awaits or serves any queue now.
+bool hasClaims();
+
 // Everything the calling thread holds, awaits or serves, for work it hands
 // to the main thread while it waits.
 std::shared_ptr<const Claims> currentClaims();
