@@ -128,29 +128,56 @@ void SerialQueue::async(std::function<void()> work) {
 
 SerialQueue::Hold::Hold(SerialQueue& queue) : state_(queue.state_) {
     // Before anything is queued: a refused wait leaves the queue as it was.
-    WaitOrder::checkWait(state_->rank, state_->label);
+    WaitOrder::checkWait(state_.get(), state_->rank, state_->label);
+    // This thread's own waits for this queue further up its stack: they give
+    // their places up to this wait and queue again behind it.
+    std::vector<Hold*> outer;
+    for (Hold* waiting : waitingHolds()) {
+        if (waiting->state_ == state_) {
+            outer.push_back(waiting);
+        }
+    }
+    std::vector<std::shared_ptr<Ticket>> turnsGivenBack;
     {
         std::lock_guard lock(state_->mutex);
-        if (!state_->running && !state_->heldByCaller && state_->entries.empty()) {
+        if (outer.empty() && !state_->running && !state_->heldByCaller && state_->entries.empty()) {
             // Nothing submitted before is left to run: the caller takes the
             // queue at once, without handing a ticket to the worker and
             // waiting for it to wake up.
             state_->heldByCaller = true;
         } else {
+            for (Hold* waiting : outer) {
+                if (!removeEntry(*state_, waiting->ticket_)) {
+                    // The worker has reached it: the turn goes back unused.
+                    turnsGivenBack.push_back(waiting->ticket_);
+                }
+            }
             ticket_ = std::make_shared<Ticket>();
             state_->entries.emplace_back(ticket_);
+            // Innermost first: an outer wait goes on only after the ones
+            // nested in it.
+            for (auto waiting = outer.rbegin(); waiting != outer.rend(); ++waiting) {
+                (*waiting)->ticket_ = std::make_shared<Ticket>();
+                state_->entries.emplace_back((*waiting)->ticket_);
+            }
         }
+    }
+    for (const auto& turn : turnsGivenBack) {
+        release(*turn);
     }
     if (ticket_) {
         state_->submitted.notify_one();
+        waitingHolds().push_back(this);
         try {
             const WaitOrder::ScopedClaim awaiting(state_.get(), state_->rank, state_->label,
                                                   WaitOrder::Claim::Kind::awaited);
             waitForGrant();
         } catch (...) {
+            waitingHolds().pop_back();
             withdraw();
             throw;
         }
+        waitingHolds().pop_back();
     }
     claim_.emplace(state_.get(), state_->rank, state_->label, WaitOrder::Claim::Kind::held);
     heldQueues.push_back(state_.get());
@@ -172,21 +199,36 @@ void SerialQueue::Hold::waitForGrant() {
 void SerialQueue::Hold::withdraw() {
     {
         std::lock_guard lock(state_->mutex);
-        const auto queued =
-            std::find_if(state_->entries.begin(), state_->entries.end(), [this](const auto& entry) {
-                const auto* ticket = std::get_if<std::shared_ptr<Ticket>>(&entry);
-                return ticket && *ticket == ticket_;
-            });
-        if (queued != state_->entries.end()) {
-            state_->entries.erase(queued);
+        if (removeEntry(*state_, ticket_)) {
             return;
         }
     }
-    {
-        std::lock_guard lock(ticket_->mutex);
-        ticket_->released = true;
+    release(*ticket_);
+}
+
+std::vector<SerialQueue::Hold*>& SerialQueue::waitingHolds() {
+    thread_local std::vector<Hold*> holds;
+    return holds;
+}
+
+bool SerialQueue::removeEntry(State& state, const std::shared_ptr<Ticket>& ticket) {
+    const auto queued = std::find_if(state.entries.begin(), state.entries.end(), [&](const auto& entry) {
+        const auto* queuedTicket = std::get_if<std::shared_ptr<Ticket>>(&entry);
+        return queuedTicket && *queuedTicket == ticket;
+    });
+    if (queued == state.entries.end()) {
+        return false;
     }
-    ticket_->condition.notify_all();
+    state.entries.erase(queued);
+    return true;
+}
+
+void SerialQueue::release(Ticket& ticket) {
+    {
+        std::lock_guard lock(ticket.mutex);
+        ticket.released = true;
+    }
+    ticket.condition.notify_all();
 }
 
 SerialQueue::Hold::~Hold() {
@@ -204,11 +246,7 @@ SerialQueue::Hold::~Hold() {
         }
         return;
     }
-    {
-        std::lock_guard lock(ticket_->mutex);
-        ticket_->released = true;
-    }
-    ticket_->condition.notify_all();
+    release(*ticket_);
 }
 
 void SerialQueue::grantAndWaitForRelease(Ticket& ticket) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Dotfield/Platform/WaitOrder.hpp"
 
@@ -48,9 +49,12 @@ class SerialQueue {
     // calling thread holds the queue. On the main thread, work that other
     // threads hand to the main queue synchronously is served while waiting, so
     // the queue's own work may wait for the main thread without a deadlock, as
-    // long as that work keeps to the wait order. Throws a WaitOrderBreach,
-    // without queueing anything, when the wait would break the order. A wait
-    // left by an exception (a cancelled thread) gives its turn back.
+    // long as that work keeps to the wait order. When that work asks for the
+    // queue the main thread waits for, it queues behind everything submitted
+    // so far and the main thread's own turn queues again behind it. Throws a
+    // WaitOrderBreach, without queueing anything, when the wait would break
+    // the order. A wait left by an exception (a cancelled thread) gives its
+    // turn back.
     template <typename F> std::invoke_result_t<F&> sync(F&& work) {
         if (isCurrent()) {
             return work();
@@ -62,9 +66,18 @@ class SerialQueue {
   private:
     struct State;
     struct Ticket;
+    class Hold;
 
     static void runWorker(const std::shared_ptr<State>& state);
     static void grantAndWaitForRelease(Ticket& ticket);
+    // Takes the ticket out of the queue's entries (the queue's mutex held);
+    // false when the worker has reached it already.
+    static bool removeEntry(State& state, const std::shared_ptr<Ticket>& ticket);
+    // Lets the worker go on past the ticket's turn.
+    static void release(Ticket& ticket);
+    // The calling thread's waits for a turn, outermost first. Only the main
+    // thread nests them: it runs other threads' work while it waits.
+    static std::vector<Hold*>& waitingHolds();
 
     // Holds the queue exclusively on the calling thread for its lifetime.
     class Hold {

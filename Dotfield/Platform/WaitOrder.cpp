@@ -49,10 +49,15 @@ WaitOrderBreachHandler setWaitOrderBreachHandler(WaitOrderBreachHandler handler)
 
 namespace WaitOrder {
 
-void checkWait(QueueRank queueRank, const std::string& label) {
+void checkWait(const void* queue, QueueRank queueRank, const std::string& label) {
     const int rank = static_cast<int>(queueRank);
     for (const Claim& claim : claims) {
         if (rank < claim.rank) {
+            continue;
+        }
+        if (claim.queue == queue && claim.kind == Claim::Kind::awaited && claim.servedFor.empty()) {
+            // This thread's own wait for the same queue: it gives its place
+            // up to this one.
             continue;
         }
         // The queue itself among the claims is a wait for a turn that can

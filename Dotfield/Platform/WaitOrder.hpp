@@ -6,6 +6,14 @@
 //   every queue the thread holds, every queue it already waits for further up
 //   its stack, and every queue held or awaited by a thread it serves.
 //
+// One wait is let through instead: for a queue the thread itself already
+// waits for further up its stack (the main thread, waiting for a turn, runs
+// work that asks for the same queue). The outer wait has not begun its work
+// and cannot before the inner one ends, so it gives its place up: the inner
+// wait queues behind everything submitted so far, and the outer one queues
+// again behind it (SerialQueue.cpp). Every other thread's work keeps its
+// order, and the outer wait still waits only for work on that queue.
+//
 // "Serves": the main thread runs work that another thread hands it with
 // MainQueue::sync while that thread stands still, holding what it holds; the
 // served work counts as that thread's for the rule, so it may not wait for
@@ -124,8 +132,9 @@ struct Claim {
 using Claims = std::vector<Claim>;
 
 // Throws a WaitOrderBreach (after logging it and handing it to the handler)
-// when the calling thread may not wait for the queue.
-void checkWait(QueueRank rank, const std::string& label);
+// when the calling thread may not wait for the queue. Its own waits for the
+// same queue further up its stack do not count (see above).
+void checkWait(const void* queue, QueueRank rank, const std::string& label);
 
 // Whether the calling thread holds, awaits or serves any queue now.
 bool hasClaims();

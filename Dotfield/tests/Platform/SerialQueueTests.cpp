@@ -183,37 +183,52 @@ class CollectedBreaches {
 };
 
 // A thread queues A, then hands the main thread work that asks for the queue
-// while the main thread waits for its own turn there, queued before A. That
-// work could only run ahead of A or wait behind the main thread's turn, which
-// waits for it: the wait is refused, and A still runs in its place.
+// (B) while the main thread waits for its own turn there, queued before A.
+// B runs after A, in its place; the main thread's turn, whose work cannot
+// begin before B's ends, queues again behind B. Whether or not the worker had
+// already reached that turn, nothing is refused and nothing hangs.
 TEST_F(SerialQueueTest, SyncWorkNeverRunsAheadOfWorkSubmittedBeforeIt) {
-    CollectedBreaches breaches;
-    std::vector<std::string> order; // touched only with the queue held
-    std::latch releaseWorker(1);
-    queue.async([&] { releaseWorker.wait(); });
-    const pid_t mainThreadId = Testing::currentThreadId();
-    bool refused = false;
-    std::thread reporter([&] {
-        EXPECT_TRUE(Testing::waitUntilBlocked(mainThreadId));
-        queue.async([&] { order.push_back("A"); });
-        MainQueue::main().sync([&] {
-            releaseWorker.count_down();
-            try {
-                queue.sync([&] { order.push_back("B"); });
-            } catch (const WaitOrderBreach&) {
-                refused = true;
-            }
+    for (const bool workerReachedTheTurn : {false, true}) {
+        SCOPED_TRACE(workerReachedTheTurn ? "the worker had reached the main thread's turn"
+                                          : "the main thread's turn still queued");
+        CollectedBreaches breaches;
+        std::vector<std::string> order; // touched only with the queue held
+        std::latch releaseWorker(1);
+        std::atomic<pid_t> workerId{0};
+        queue.async([&] {
+            workerId = Testing::currentThreadId();
+            releaseWorker.wait();
         });
-    });
-    queue.sync([&] { order.push_back("waited"); });
-    reporter.join();
-    queue.sync([&] { order.push_back("after"); });
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(order, (std::vector<std::string>{"waited", "A", "after"}));
-    const auto reported = breaches.reported();
-    ASSERT_EQ(reported.size(), 1U);
-    EXPECT_NE(reported[0].find("testQueue"), std::string::npos) << reported[0];
-    EXPECT_NE(reported[0].find("awaited by this thread"), std::string::npos) << reported[0];
+        const pid_t mainThreadId = Testing::currentThreadId();
+        std::thread reporter([&] {
+            EXPECT_TRUE(Testing::waitUntilBlocked(mainThreadId));
+            queue.async([&] { order.push_back("A"); });
+            MainQueue::main().sync([&] {
+                std::thread opener;
+                if (workerReachedTheTurn) {
+                    releaseWorker.count_down();
+                    // The worker takes the main thread's turn and waits for it
+                    // to be used.
+                    EXPECT_TRUE(Testing::waitUntilBlocked(workerId.load()));
+                } else {
+                    // Opened once the main thread waits for B's turn.
+                    opener = std::thread([&] {
+                        EXPECT_TRUE(Testing::waitUntilBlocked(mainThreadId));
+                        releaseWorker.count_down();
+                    });
+                }
+                queue.sync([&] { order.push_back("B"); });
+                if (opener.joinable()) {
+                    opener.join();
+                }
+            });
+        });
+        queue.sync([&] { order.push_back("waited"); });
+        reporter.join();
+        queue.sync([&] { order.push_back("after"); });
+        EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "waited", "after"}));
+        EXPECT_EQ(breaches.reported(), std::vector<std::string>{});
+    }
 }
 
 // Work holding the queue waits for the main thread, and what the main thread
@@ -326,15 +341,16 @@ TEST_F(SerialQueueTest, AWaitLeftByAnExceptionGivesItsTurnBack) {
 // queued work does the same.
 // Every wait is predicted from the rule alone (refused exactly when the queue
 // is not held by the thread and ranks at or above anything the thread holds,
-// awaits or serves) and must turn out so; no two turns on a queue overlap;
+// awaits or serves, its own waits for that same queue aside) and must turn
+// out so; no two turns on a queue overlap;
 // every thread's work starts on each queue in the order it was submitted
 // (work the main thread runs for a thread counting as that thread's); every
 // refusal is reported as a breach; every round ends.
 //
 // Building this program with DOTFIELD_LOOSE_WAIT_ORDER_CHECK makes every
 // refused wait all the same, as it would be without the check: the first
-// round whose served work asks for the queue the main thread awaits then
-// hangs, and the watchdog ends the program.
+// round whose served work asks for a queue its caller holds then hangs, and
+// the watchdog ends the program.
 class WaitOrderStress {
   public:
     static constexpr int queueCount = 4;
@@ -353,6 +369,7 @@ class WaitOrderStress {
     int overlaps() const { return overlaps_; }
     int mispredictions() const { return mispredictions_; }
     int refusals() const { return refusals_; }
+    int placesGivenUp() const { return placesGivenUp_; }
     int cancellations() const { return cancellations_; }
     int thrown() const { return thrown_; }
     std::vector<std::string> reorders() const {
@@ -376,7 +393,12 @@ class WaitOrderStress {
     // work it runs.
     struct ThreadView {
         int submitter = 0;
-        std::vector<int> claims;
+        struct Claim {
+            int queue = 0;
+            // Held or awaited by a thread this one serves.
+            bool served = false;
+        };
+        std::vector<Claim> claims;
         std::vector<int> held;
     };
     static ThreadView& view() {
@@ -421,6 +443,7 @@ class WaitOrderStress {
     std::atomic<int> overlaps_{0};
     std::atomic<int> mispredictions_{0};
     std::atomic<int> refusals_{0};
+    std::atomic<int> placesGivenUp_{0};
     std::atomic<int> cancellations_{0};
     std::atomic<int> thrown_{0};
     std::shared_ptr<std::latch> gate_;
@@ -544,12 +567,22 @@ void WaitOrderStress::runSync(const Step& step) {
         }
         return;
     }
-    const bool predictedRefusal = std::any_of(self.claims.begin(), self.claims.end(),
-                                              [&](int claim) { return rankOf(step.queue) >= claim; });
+    // The queue is not held here, so a claim of it by this thread itself is
+    // a wait further up the stack, which gives its place up to this one.
+    const bool predictedRefusal =
+        std::any_of(self.claims.begin(), self.claims.end(), [&](const ThreadView::Claim& claim) {
+            return rankOf(step.queue) >= rankOf(claim.queue) && (claim.served || claim.queue != step.queue);
+        });
+    if (!predictedRefusal &&
+        std::any_of(self.claims.begin(), self.claims.end(), [&](const ThreadView::Claim& claim) {
+            return !claim.served && claim.queue == step.queue;
+        })) {
+        ++placesGivenUp_;
+    }
     const int submitter = submitterOfThisThread();
     const auto number = nextNumber(submitter, step.queue);
     bool refused = false;
-    self.claims.push_back(rankOf(step.queue));
+    self.claims.push_back({step.queue, false});
     try {
         queue.sync([&] {
             started(submitter, step.queue, number);
@@ -597,7 +630,10 @@ void WaitOrderStress::waitAnyway(int queue, int submitter, std::uint64_t number)
 #endif
 
 void WaitOrderStress::runMainSync(const Step& step) {
-    const std::vector<int> callerClaims = view().claims;
+    std::vector<ThreadView::Claim> callerClaims = view().claims;
+    for (auto& claim : callerClaims) {
+        claim.served = true;
+    }
     const int caller = submitterOfThisThread();
     const auto number = nextNumber(caller, mainQueueIndex);
     try {
@@ -626,7 +662,7 @@ void WaitOrderStress::runAsync(const Step& step) {
         auto& self = view();
         started(submitter, step.queue, number);
         enterTurn(step.queue);
-        self.claims.push_back(rankOf(step.queue));
+        self.claims.push_back({step.queue, false});
         self.held.push_back(step.queue);
         runPlan(*step.plan);
         self.held.pop_back();
@@ -743,6 +779,7 @@ TEST(SerialQueueWaitOrder, SeededStressKeepsTurnsApartOrderKeptAndEveryBreachRep
     EXPECT_EQ(unnamed.load(), 0);
     // The rounds reached what they are for.
     EXPECT_GT(stress.refusals(), 0);
+    EXPECT_GT(stress.placesGivenUp(), 0);
     EXPECT_EQ(stress.cancellations() > 0, cancellingThreadsWorks);
     EXPECT_GT(stress.thrown(), 0);
 }

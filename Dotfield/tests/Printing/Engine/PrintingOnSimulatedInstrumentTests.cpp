@@ -7,8 +7,10 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "Dotfield/Instrument/Errors/RoboticsError.hpp"
 #include "Dotfield/Platform/RepeatingTimer.hpp"
@@ -22,7 +24,9 @@ namespace {
 using namespace std::chrono_literals;
 using Simulators::DispenserDriveRecord;
 
-double seconds(std::chrono::nanoseconds duration) { return std::chrono::duration<double>(duration).count(); }
+double seconds(std::chrono::nanoseconds duration) {
+    return std::chrono::duration<double>(duration).count();
+}
 
 class PrintingOnSimulatedInstrument : public PrintingInstrumentFixture {
   protected:
@@ -113,8 +117,8 @@ VeltranePatterns::Pattern fourItems() {
                                                 RotationalDirection::clockwise),
                           std::make_shared<Fill>(Coordinate{0, 2000, 0}, FillDimensions{600, 400, 0},
                                                  Fill::FillType::horizontal),
-                          std::make_shared<ArcFill>(100.0, 300.0, Coordinate{3000, 2500, 0}, degrees(0), degrees(90),
-                                                    RotationalDirection::counterClockwise)}}});
+                          std::make_shared<ArcFill>(100.0, 300.0, Coordinate{3000, 2500, 0}, degrees(0),
+                                                    degrees(90), RotationalDirection::counterClockwise)}}});
 }
 
 TEST_F(PrintingOnSimulatedInstrument, DispensingAndSprayingDriveTheDispenserOnlyAlongTheItems) {
@@ -167,7 +171,8 @@ class PrintingOnSimulatedInstrumentInRealTime : public PrintingOnSimulatedInstru
 INSTANTIATE_TEST_SUITE_P(EachPositioner, PrintingOnSimulatedInstrumentInRealTime,
                          ::testing::Values("IIb", "Desktop", "Proto"));
 
-TEST_P(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineEndsThePrintWithTheDispenserOff) {
+TEST_P(PrintingOnSimulatedInstrumentInRealTime,
+       APositionerFallingSilentMidLineEndsThePrintWithTheDispenserOff) {
     struct Case {
         const char* name;
         bool cureWhilePrinting;
@@ -184,7 +189,8 @@ TEST_P(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
         const double y0 = 50000.0;
         call.start = {x0, y0, surfaceAt(x0, y0) + 50.0};
         if (c.cureWhilePrinting) {
-            call.uvCuring = UVCuringPatternMode{UVCuringPatternMode::Kind::whilePrinting, relay, {0, 3000, 500}, 1.0};
+            call.uvCuring =
+                UVCuringPatternMode{UVCuringPatternMode::Kind::whilePrinting, relay, {0, 3000, 500}, 1.0};
         }
         // Silence as soon as the dispenser (or the UV lamp) is on, or once
         // the tip runs along the line as well.
@@ -216,39 +222,56 @@ TEST_P(PrintingOnSimulatedInstrumentInRealTime, APositionerFallingSilentMidLineE
         // time-out after the silence, plus the exchanges that switch off
         // (allowed half a read time-out on a loaded machine), well before the
         // link's own wait for the reply, let alone its retries, has run out.
-        const auto switchedOff = c.cureWhilePrinting ? world->uvExposures().back().end
-                                                     : world->dispenserDrives().back().end;
-        const auto readTimeout = std::chrono::duration_cast<std::chrono::nanoseconds>(linkReadTimeout * worldRate);
+        const auto switchedOff =
+            c.cureWhilePrinting ? world->uvExposures().back().end : world->dispenserDrives().back().end;
+        const auto readTimeout =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(linkReadTimeout * worldRate);
         EXPECT_LE(switchedOff - silentAt, readTimeout + readTimeout / 2)
             << "switched off " << seconds(switchedOff - silentAt) << " s (world) after the silence";
-        // The print ends once the exchange that met the silence has waited
-        // out the link's wait for bytes: no speeds restored, so within a read
-        // time-out and a second of the switching off. The Desktop's replies
-        // come a byte per prompt: a silence that falls inside one leaves a
-        // reply cut short, which reads as a garbled one and is asked once
-        // more, and that exchange waits out the link's wait as well.
-        const auto secondInWorld = std::chrono::duration_cast<std::chrono::nanoseconds>(1s * worldRate);
-        const auto askedAgain =
-            GetParam() == "Desktop"
-                ? std::chrono::duration_cast<std::chrono::nanoseconds>(linkBufferedBytesWait * worldRate)
-                : std::chrono::nanoseconds{0};
-        EXPECT_LE(returnedAt - switchedOff, readTimeout + askedAgain + secondInWorld)
-            << "returned " << seconds(returnedAt - switchedOff) << " s (world) after switching off";
-        // Sent after the silence: at most the frame that met it, then
-        // perhaps the stop of a contour written without waiting for echoes.
+        // Sent after the silence: the frame that met it and, on the Desktop,
+        // one more. Its replies come a byte per prompt: a silence that falls
+        // inside one leaves the reply cut short, which reads as a garbled one
+        // and is asked once more. On the bus, the contour's points go out
+        // without a reply, so they meet no silence, and a contour written
+        // without waiting for echoes may be stopped as well.
+        std::size_t framesAfterSilence = 0;
+        std::string heard;
         if (bus) {
             auto after = bus->transcript();
             after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(framesBeforeSilence));
+            std::erase_if(after, [](const auto& frame) {
+                return frame.command == "position" || frame.command == "time";
+            });
             while (!after.empty() && (after.back().command == "S" || after.back().command == "MP")) {
                 after.pop_back();
             }
-            EXPECT_LE(after.size(), 1u);
+            framesAfterSilence = after.size();
+            for (const auto& frame : after) {
+                heard += " " + std::to_string(frame.motor) + ":" + frame.command;
+            }
         } else {
-            EXPECT_LE(framesHeardByPositioner() - framesBeforeSilence, 1u);
+            framesAfterSilence = framesHeardByPositioner() - framesBeforeSilence;
         }
+        const std::size_t framesAllowed = GetParam() == "Desktop" ? 2 : 1;
+        EXPECT_LE(framesAfterSilence, framesAllowed) << "heard after the silence:" << heard;
+
+        // The print ends once the exchange that met the silence has waited
+        // out the link's wait for bytes, and each frame asked after it its
+        // read time-out and that wait: no speeds restored, no retries of the
+        // link's own. A second of the machine's time is allowed for the
+        // threads a loaded machine keeps waiting.
+        const auto bufferedWait =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(linkBufferedBytesWait * worldRate);
+        const auto askedAgain = static_cast<long>(std::max<std::size_t>(framesAfterSilence, 1) - 1) *
+                                (readTimeout + bufferedWait);
+        const auto secondInWorld = std::chrono::duration_cast<std::chrono::nanoseconds>(1s * worldRate);
+        EXPECT_LE(returnedAt - switchedOff, bufferedWait + askedAgain + secondInWorld)
+            << "returned " << seconds(returnedAt - switchedOff) << " s (world) after switching off, "
+            << framesAfterSilence << " frames asked after the silence";
 
         EXPECT_EQ(instrument->electronics()->voltage(), 0.0);
-        EXPECT_EQ(instrument->electronics()->relay(), Simulators::SimulatedElectronics::RelayPosition::electronics);
+        EXPECT_EQ(instrument->electronics()->relay(),
+                  Simulators::SimulatedElectronics::RelayPosition::electronics);
         EXPECT_FALSE(instrument->relayBox()->isClosed());
         EXPECT_FALSE(electronics->dispatchTimer().isSuspended());
         EXPECT_TRUE(Dotfield::Testing::eventually([&] {
