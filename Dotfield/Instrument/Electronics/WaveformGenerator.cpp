@@ -1,9 +1,11 @@
 #include "Dotfield/Instrument/Electronics/WaveformGenerator.hpp"
 
 #include <chrono>
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Electronics/DispenserNotifications.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsErrorConversion.hpp"
 #include "Dotfield/Instrument/Electronics/ElectronicsExchange.hpp"
@@ -13,7 +15,6 @@
 #include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
 #include "Dotfield/Instrument/SafeState/UnsafeOutputReport.hpp"
 #include "Dotfield/Platform/Log.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -43,6 +44,12 @@ void drivingSafely(SerialPort& serialPort, DriveAfterwards afterwards, Operation
     outputs.arm(&serialPort, [port = serialPort.weak_from_this()] {
         if (const auto driven = port.lock()) {
             stopDrivingBestEffort(*driven);
+        } else {
+            // The link was let go with the drive on: nothing can switch it
+            // off any more, and the operator has to know.
+            reportUnsafeOutput(
+                "Could not set the drive voltage to 0",
+                std::make_exception_ptr(std::runtime_error("the link to the electronics was closed")));
         }
     });
     try {
@@ -84,7 +91,8 @@ void stopDrivingBestEffort(SerialPort& serialPort) noexcept {
     try {
         setElectronicsRelayState(ElectronicsRelayState::electronicsState, serialPort);
     } catch (...) {
-        writeLogLine(describeFailure("Could not return the relay to the electronics", std::current_exception()));
+        writeLogLine(
+            describeFailure("Could not return the relay to the electronics", std::current_exception()));
     }
 }
 
@@ -112,8 +120,9 @@ void deactivateDispensing(SerialPort& serialPort) {
 }
 
 void dispenseForDuration(const Frequency& frequency, double voltage, SerialPort& serialPort,
-                         ElectronicsHardwareGeneration hardwareGeneration, const Zovudidova::Duration& duration,
-                         const std::function<bool()>& cancelOperation, SprayTiming timing) {
+                         ElectronicsHardwareGeneration hardwareGeneration,
+                         const Zovudidova::Duration& duration, const std::function<bool()>& cancelOperation,
+                         SprayTiming timing) {
     voltageCode(voltage);
     frequencyRegisterWord(frequency, hardwareGeneration);
     const double seconds = duration.value(Zovudidova::TimeUnit::seconds);

@@ -1,10 +1,13 @@
 #include "Dotfield/Printing/Modes/RelaySwitching.hpp"
 
+#include <exception>
+#include <stdexcept>
+
+#include "Diagnostics/DiagnosticHooks.hpp"
 #include "Dotfield/Instrument/Errors/RelayError.hpp"
 #include "Dotfield/Instrument/Relay/Relay.hpp"
 #include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
 #include "Dotfield/Instrument/SafeState/UnsafeOutputReport.hpp"
-#include "Diagnostics/DiagnosticHooks.hpp"
 
 namespace Dotfield {
 
@@ -15,6 +18,9 @@ void switchCuringRelay(Relay& relay, RelayState state) {
         outputs.arm(&relay, [weak = relay.weak_from_this()] {
             const auto curing = weak.lock();
             if (!curing) {
+                // The relay was let go closed: nothing can open it any more.
+                reportUnsafeOutput("Could not open the UV relay", std::make_exception_ptr(std::runtime_error(
+                                                                      "the link to the relay was closed")));
                 return;
             }
             try {

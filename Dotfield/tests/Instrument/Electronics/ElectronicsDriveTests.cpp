@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Dotfield/Instrument/Errors/ElectronicsError.hpp"
+#include "Dotfield/Instrument/SafeState/EnergisedOutputs.hpp"
+#include "Dotfield/Instrument/SafeState/UnsafeOutputReport.hpp"
 #include "Dotfield/tests/Instrument/Electronics/ElectronicsObjectFixture.hpp"
 #include "Dotfield/tests/Support/ConsoleCapture.hpp"
 #include "Dotfield/tests/Support/ErrorCapture.hpp"
@@ -166,6 +170,30 @@ TEST_P(ElectronicsDrive, StartAndStopDispensing) {
 
 // A stored voltage beyond the generator drives the default, not the
 // generator's top code.
+// A link let go while the dispenser is driven can no longer switch it off:
+// when a link then fails, the operator is told the drive may still be on,
+// instead of nothing happening.
+TEST_P(ElectronicsDrive, ALinkLetGoWithTheDriveOnIsReportedWhenALinkFails) {
+    onQueue([&] { object->startDispensing(); });
+    std::mutex reportedMutex;
+    std::vector<std::string> reported;
+    const auto previous = installUnsafeOutputObserver([&](const std::string& message) {
+        std::lock_guard lock(reportedMutex);
+        reported.push_back(message);
+    });
+    object->setSerialPort(nullptr);
+    instrument->closePorts();
+    std::weak_ptr<SerialPort> letGo = port;
+    port.reset();
+    ASSERT_TRUE(letGo.expired());
+
+    EnergisedOutputs::shared().linkFailed();
+    EnergisedOutputs::shared().waitForSwitchingOff();
+    installUnsafeOutputObserver(previous);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported[0].starts_with("Could not set the drive voltage to 0: ")) << reported[0];
+}
+
 TEST_P(ElectronicsDrive, AStoredVoltageBeyondTheGeneratorDispensesAtTheDefault) {
     for (const double stored : {25.0, 1000.0, 429496729.5}) {
         store->setDouble(stored, "dispensingVoltage");
