@@ -268,7 +268,12 @@ PatternItemList PatternItemList::Builder::build() {
         list.storage_ = std::move(storage_);
         list.items_ = std::move(items_);
         list.entries_ = std::move(entries_);
-        list.firstItems_ = std::move(firstItems_);
+        // Where every entry stands for one item (each placement of a shape
+        // of one part, as a repeated block's arcs are), item i is entry i:
+        // the first items' numbers would say only that, at 4 bytes an item.
+        if (count_ != list.entries_.size()) {
+            list.firstItems_ = std::move(firstItems_);
+        }
         list.count_ = count_;
     }
     storage_ = std::make_shared<Storage>();

@@ -76,7 +76,8 @@ class PatternItemList {
 
     // The same list with an entry of its own for every item, where some
     // entry stands for several: reading the items by number then needs no
-    // search. Nothing when every item has its entry already.
+    // search. Nothing when every item has its entry already (each entry
+    // an item held whole or a placement of a shape of one part).
     std::optional<PatternItemList> withEveryItemAnEntry() const;
 
     // Every entry's item, made: for tests and small lists.
@@ -157,9 +158,10 @@ class PatternItemList {
     // Without storage the list holds only whole items, item i being
     // items_[i]. With it, entries_ says where each comes from; where an entry
     // stands for all parts of a placement (as an import lists them, one entry
-    // per flash), firstItems_ holds the number of the first item of each
-    // entry, and an item's entry is found by a binary search, unless it is
-    // the entry the thread read last in this list or the next one.
+    // per flash) and some entry stands for several items, firstItems_ holds
+    // the number of the first item of each entry, and an item's entry is
+    // found by a binary search, unless it is the entry the thread read last
+    // in this list or the next one; otherwise item i is entry i.
     std::shared_ptr<const Storage> storage_;
     std::vector<PatternItemPtr> items_;
     std::vector<Entry> entries_;

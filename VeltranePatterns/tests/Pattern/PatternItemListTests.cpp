@@ -330,6 +330,9 @@ TEST(PatternItemList, EveryEntryAnswersAsItsMadeItemAndIsTheImportedItem) {
         ListRandom random(seed);
         RandomList made = randomList(random);
         expectEntries(made.list, made.expected);
+        if (const std::optional<PatternItemList> apart = made.list.withEveryItemAnEntry()) {
+            expectEntries(*apart, made.expected);
+        }
         // Lists reordered from reordered ones, whole items and parts reversed
         // once, twice or not at all.
         PatternItemList list = made.list;
@@ -382,6 +385,49 @@ TEST(PatternItemList, ReorderedSharesItsPlacementsAndReversingTwiceRestoresEachE
         }
     }
     EXPECT_EQ(exact(twice[2]), exact(PatternItemPtr(line)));
+}
+
+TEST(PatternItemList, EveryItemHasAnEntryOfItsOwnUnlessAPlacementStandsForSeveral) {
+    // The parts of each shape placed in turn (0 for an item held whole):
+    // only a placement of several parts needs a list with an entry per item.
+    struct Case {
+        std::vector<std::size_t> placed;
+        bool severalItemsAnEntry;
+    };
+    const std::vector<Case> cases{
+        {{1, 1, 1}, false}, {{0, 1, 0, 1}, false}, {{1, 2}, true}, {{3}, true}, {{0, 1, 5, 1}, true}};
+    ListRandom random(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placed.size() * 10 + c.placed.back());
+        PatternItemList::Builder builder;
+        std::vector<ExpectedEntry> expected;
+        for (const std::size_t parts : c.placed) {
+            if (parts == 0) {
+                PatternItemPtr item = random.wholeItem();
+                expected.push_back({item, item, nullptr, 0, {}, false});
+                builder.append(std::move(item));
+                continue;
+            }
+            std::vector<PatternItemPtr> made(parts);
+            for (PatternItemPtr& part : made) {
+                part = random.polygon();
+            }
+            const auto shape = std::make_shared<const SharedShape>(std::move(made));
+            const Coordinate place = random.place();
+            builder.appendPlacement(builder.addShape(shape), place);
+            for (std::size_t k = 0; k < parts; ++k) {
+                expected.push_back(
+                    {importedPartAt(shape->part(k), place), nullptr, shape.get(), k, place, false});
+            }
+        }
+        const PatternItemList list = builder.build();
+        expectEntries(list, expected);
+        const std::optional<PatternItemList> apart = list.withEveryItemAnEntry();
+        ASSERT_EQ(apart.has_value(), c.severalItemsAnEntry);
+        if (apart) {
+            expectEntries(*apart, expected);
+        }
+    }
 }
 
 TEST(PatternItemList, BuilderWithoutPlacementsMakesAPlainListAndStartsAfresh) {
