@@ -6,6 +6,13 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -385,6 +392,37 @@ std::string padLayer(int pads) {
 
 class LargePatternPrintOrder : public PrintControlFixture {};
 
+// How the scheduler treats a thread: its policy and niceness.
+struct Scheduling {
+    int policy;
+    int niceness;
+    bool operator==(const Scheduling&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Scheduling& scheduling) {
+    return out << "policy " << scheduling.policy << ", niceness " << scheduling.niceness;
+}
+
+Scheduling schedulingOf(pid_t thread) {
+    errno = 0;
+    const int niceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+    EXPECT_EQ(errno, 0) << "thread " << thread;
+    return {::sched_getscheduler(thread), niceness};
+}
+
+// The process's threads of the given name.
+std::vector<pid_t> threadsNamed(const std::string& name) {
+    std::vector<pid_t> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) {
+            threads.push_back(static_cast<pid_t>(std::stol(task.path().filename().string())));
+        }
+    }
+    return threads;
+}
+
 // The preview shows the order as read at once; Print waits until the print
 // order, worked out on a worker, arrives on the main thread, and a press
 // before then (from the keyboard) starts nothing. Then the preview shows the
@@ -404,6 +442,14 @@ TEST_F(LargePatternPrintOrder, ThePreviewShowsAtOnceAndPrintWaitsForThePrintOrde
 
     ASSERT_TRUE(pumpUntil([this] { return document->optimizedPattern() != nullptr; }));
     EXPECT_TRUE(document->printOrderReady());
+    // The worker that worked the order out is scheduled as the main thread
+    // is: one of lower priority waits whenever anything else keeps the
+    // processor busy, and Print comes many times later than the work needs.
+    const std::vector<pid_t> workers = threadsNamed("Print order");
+    ASSERT_FALSE(workers.empty());
+    for (const pid_t worker : workers) {
+        EXPECT_EQ(schedulingOf(worker), schedulingOf(::gettid())) << "thread " << worker;
+    }
     EXPECT_EQ(window->preview().pattern(), document->optimizedPattern());
     EXPECT_EQ(document->optimizedPattern()->solutionLayers().front().patternItems().size(), 54000U);
     EXPECT_TRUE(button("pauseButton")->isEnabled());
