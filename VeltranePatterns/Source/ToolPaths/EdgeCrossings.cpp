@@ -72,21 +72,17 @@ std::vector<GridSegment> piecesThrough(const std::vector<GridSegment>& segments,
     return split;
 }
 
-} // namespace
-
-std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridSegment>& segments,
-                                                         std::size_t mostCrossings) {
-    if (segments.empty()) {
-        return segments;
-    }
-    // The crossings on each segment: each pair's place rounded once, from the
-    // pair in the order of their indices, and put on both.
-    std::vector<std::vector<GridPoint>> crossings(segments.size());
-    std::vector<GridPoint> hot;
+// The crossings on each segment: each pair's place rounded once, from the
+// pair in the order of their indices, and put on both; and every rounded
+// crossing, in hot. False when the segments cross more than mostCrossings times.
+bool roundedCrossings(const std::vector<GridSegment>& segments, std::size_t mostCrossings,
+                      std::vector<std::vector<GridPoint>>& crossings, std::vector<GridPoint>& hot) {
+    crossings.assign(segments.size(), {});
+    hot.clear();
     hot.reserve(2 * segments.size());
     const auto pairs = crossingPairs(segments, mostCrossings);
     if (!pairs) {
-        return std::nullopt;
+        return false;
     }
     for (const auto& [first, second] : *pairs) {
         GridPoint at;
@@ -95,6 +91,34 @@ std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridS
             crossings[second].push_back(at);
             hot.push_back(at);
         }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<GridSegment>> splitAtRoundedCrossings(const std::vector<GridSegment>& segments,
+                                                                std::size_t mostCrossings) {
+    std::vector<std::vector<GridPoint>> crossings;
+    std::vector<GridPoint> hot;
+    if (!roundedCrossings(segments, mostCrossings, crossings, hot)) {
+        return std::nullopt;
+    }
+    if (hot.empty()) {
+        return segments;
+    }
+    return piecesThrough(segments, crossings);
+}
+
+std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridSegment>& segments,
+                                                         std::size_t mostCrossings) {
+    if (segments.empty()) {
+        return segments;
+    }
+    std::vector<std::vector<GridPoint>> crossings;
+    std::vector<GridPoint> hot;
+    if (!roundedCrossings(segments, mostCrossings, crossings, hot)) {
+        return std::nullopt;
     }
     if (hot.empty()) {
         return segments;
@@ -127,9 +151,8 @@ std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridS
         hot.push_back(segment.first);
         hot.push_back(segment.second);
     }
-    std::sort(hot.begin(), hot.end(), [](const GridPoint& a, const GridPoint& b) {
-        return a.x != b.x ? a.x < b.x : a.y < b.y;
-    });
+    std::sort(hot.begin(), hot.end(),
+              [](const GridPoint& a, const GridPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
     std::vector<GridSegment> doubled;
     doubled.reserve(segments.size() + 2 * hot.size());

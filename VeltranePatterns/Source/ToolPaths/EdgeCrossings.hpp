@@ -28,4 +28,14 @@ namespace VeltranePatterns {
 std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridSegment>& segments,
                                                          std::size_t mostCrossings);
 
+// The first step of splitAtCrossings alone: every segment split at each place
+// where another crosses it, rounded, without the check of the pieces or the
+// leading through squares. For a caller whose own sweep over the pieces finds
+// any two that cross (the region fill's, as it cuts its pieces): where it
+// finds none, the sweep that checks them here is spared; where it does,
+// splitAtCrossings gives the pieces it would have. Cost about (n + k) log n.
+// Nothing when the segments cross more than mostCrossings times.
+std::optional<std::vector<GridSegment>> splitAtRoundedCrossings(const std::vector<GridSegment>& segments,
+                                                                std::size_t mostCrossings);
+
 } // namespace VeltranePatterns

@@ -860,6 +860,24 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         segments.emplace_back(ring[i], ring[nextOf(i)]);
     }
     for (int round = 0; round < 8; ++round) {
+        // Mostly the edges split at their rounded crossings alone cross no
+        // more, which the sweep for the pieces finds as it cuts them: they
+        // are taken then, without a sweep of their own to check them first.
+        // Where that sweep finds any that cross (it stops at the first pair
+        // side by side that does) or fails, the split goes on as it would
+        // have, and its pieces are swept instead: the same pieces either way.
+        {
+            std::optional<std::vector<GridSegment>> through =
+                splitAtRoundedCrossings(segments, mostRegionCrossings);
+            if (!through) {
+                result.tooLarge = true;
+                break;
+            }
+            const auto edge = [&through](std::size_t i) { return (*through)[i]; };
+            if (sweep(through->size(), edge, scale, true) == SweepOutcome::tiled) {
+                break;
+            }
+        }
         std::optional<std::vector<GridSegment>> split = splitAtCrossings(segments, mostRegionCrossings);
         if (!split) {
             result.tooLarge = true;
