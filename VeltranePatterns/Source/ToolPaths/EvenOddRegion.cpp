@@ -913,7 +913,7 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
             }
         }
         const auto edge = [&ring, &nextOf](std::size_t i) { return GridSegment{ring[i], ring[nextOf(i)]}; };
-        if (sweep(ring.size(), edge, fineScale, wanted == PiecesWanted::always || across, across) !=
+        if (sweep(ring.size(), edge, fineScale, wanted == PiecesWanted::always, across) !=
             SweepOutcome::crossing) {
             return result;
         }

@@ -19,10 +19,8 @@ namespace VeltranePatterns {
 
 struct EvenOddPieces {
     // Convex pieces that tile the region: each a run of the edges' points
-    // between two cuts across the sweep, horizontal (or vertical, for an
-    // outline whose edges run mostly up and down side by side, which is
-    // swept along x), counter-clockwise (y up) or clockwise as asked, all at
-    // the z of the outline's first point.
+    // between two horizontal cuts, counter-clockwise (y up) or clockwise as
+    // asked, all at the z of the outline's first point.
     std::vector<std::vector<Coordinate>> pieces;
     // The region's area, positive; 0 for a region without area.
     double area = 0.0;
@@ -58,13 +56,11 @@ enum class FillRule : bool {
 
 enum class PiecesWanted : bool {
     always,
-    // Only for an outline that crosses itself, or one swept along x: the
-    // caller cuts any other in its own way and checks those pieces' areas
-    // itself, so for such an outline the sweep finds only whether every span
-    // inside the region is closed (tiled) and the region's area, without
-    // making pieces or adding up their areas. An outline swept along x has
-    // its edges run up and down side by side, which a cut would make into
-    // long thin triangles: the sweep's own pieces cost less.
+    // Only for an outline that crosses itself: the caller cuts one that does
+    // not in its own way and checks those pieces' areas itself, so for such
+    // an outline the sweep finds only whether every span inside the region is
+    // closed (tiled) and the region's area, without making pieces or adding
+    // up their areas.
     whenCrossing
 };
 

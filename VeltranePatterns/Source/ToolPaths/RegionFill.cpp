@@ -653,11 +653,6 @@ std::vector<std::vector<Coordinate>> piecesOfRegion(std::vector<Coordinate> poin
     }
     const double tolerance = 1e-9 * std::fabs(area) + 1e-12 * region.area;
     const auto sameArea = [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; };
-    if (!region.crossesItself && !region.pieces.empty()) {
-        // Swept across, the sweep made its pieces (a cut of such an outline
-        // would be long thin triangles), and they tile the region.
-        return std::move(region.pieces);
-    }
     if (area != 0.0 && !region.crossesItself && sameArea(region.area, std::fabs(area))) {
         // The pieces are convex and run the outline's way, and their edges
         // other than the outline's cancel out, so together they cover each

@@ -238,13 +238,6 @@ TEST(RegionPolygons, UprightTeethAreSweptAsTheirMirrorImage) {
             const EvenOddPieces lying = evenOddPieces(mirrored(upright), maximumRegionPieceVertices,
                                                       !counterClockwise, PiecesWanted::always);
             ASSERT_TRUE(swept.tiled) << name;
-            // Swept along x, the outline's pieces are made even where only
-            // those of an outline that crosses itself are asked for.
-            EXPECT_EQ(evenOddPieces(upright, maximumRegionPieceVertices, counterClockwise,
-                                    PiecesWanted::whenCrossing)
-                          .pieces,
-                      swept.pieces)
-                << name;
             ASSERT_TRUE(lying.tiled) << name;
             EXPECT_FALSE(swept.crossesItself) << name;
             ASSERT_EQ(swept.pieces.size(), lying.pieces.size()) << name;
