@@ -1,6 +1,7 @@
 #include "VeltranePatterns/Source/ToolPaths/EvenOddRegion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -797,6 +798,59 @@ std::optional<double> gridScale(const std::vector<Coordinate>& outline, int bits
     return std::isfinite(scale) ? std::optional<double>(scale) : std::nullopt;
 }
 
+// Whether the sweep of the ring's edges should go across, along x instead of
+// y: the sweep holds every edge its line meets, in a tree, and an outline
+// whose edges run mostly up and down side by side (a pour whose edge runs in
+// teeth along one side) has its line meet a great many of them at once
+// while a line across meets few. Counted on a few lines at even steps over
+// the ring's box, each way: the sweep goes across only where the lines
+// along y meet many edges, and many times more than those across.
+template <typename NextOf> bool sweepsAcross(const std::vector<GridPoint>& ring, const NextOf& nextOf) {
+    constexpr std::size_t lines = 64;
+    constexpr std::size_t fewEdges = 256;
+    constexpr std::size_t timesMore = 8;
+    if (ring.size() < fewEdges) {
+        return false;
+    }
+    GridInteger minX = ring.front().x, maxX = minX, minY = ring.front().y, maxY = minY;
+    for (const GridPoint& p : ring) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // The most edges one of the lines at heights from + (k + 1/2) step meets,
+    // for the ends' heights given by along.
+    const auto mostMet = [&](GridInteger from, GridInteger to, auto along) {
+        const double step = static_cast<double>(to - from) / static_cast<double>(lines);
+        if (!(step > 0.0)) {
+            return std::size_t{0};
+        }
+        // The first line at or above a height, from 0 to lines.
+        const auto lineFrom = [&](GridInteger height) {
+            const double k = std::ceil(static_cast<double>(height - from) / step - 0.5);
+            return static_cast<std::size_t>(std::clamp(k, 0.0, static_cast<double>(lines)));
+        };
+        std::array<std::int64_t, lines + 1> starts{};
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const GridInteger a = along(ring[i]);
+            const GridInteger b = along(ring[nextOf(i)]);
+            ++starts[lineFrom(std::min(a, b))];
+            --starts[lineFrom(std::max(a, b))];
+        }
+        std::int64_t met = 0;
+        std::int64_t most = 0;
+        for (const std::int64_t start : starts) {
+            met += start;
+            most = std::max(most, met);
+        }
+        return static_cast<std::size_t>(most);
+    };
+    const std::size_t alongY = mostMet(minY, maxY, [](const GridPoint& p) { return p.y; });
+    const std::size_t alongX = mostMet(minX, maxX, [](const GridPoint& p) { return p.x; });
+    return alongY >= fewEdges && alongY > timesMore * alongX;
+}
+
 // The region of closed loops whose points are given in one list, each point
 // followed by nextOf(its index) along its loop.
 template <typename NextOf>
@@ -817,12 +871,22 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
         }
         return places;
     };
-    const auto sweep = [&](std::size_t count, const auto& segmentAt, double scale, bool keepPieces) {
-        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise, keepPieces, rule,
-                              mostPieceVertices);
+    const auto sweep = [&](std::size_t count, const auto& segmentAt, double scale, bool keepPieces,
+                           bool across = false) {
+        // Swept across, the edges are given with x and y exchanged: a mirror
+        // image, whose pieces run the other way round and come back mirrored.
+        PieceSweep pieceSweep(count, segmentAt, mostVertices, scale, z, counterClockwise != across,
+                              keepPieces, rule, mostPieceVertices);
         const SweepOutcome outcome = pieceSweep.run();
         if (outcome == SweepOutcome::tiled) {
             result.pieces = std::move(pieceSweep.pieces());
+            if (across) {
+                for (auto& piece : result.pieces) {
+                    for (Coordinate& p : piece) {
+                        std::swap(p.x, p.y);
+                    }
+                }
+            }
             result.area = pieceSweep.area();
             result.tiled = true;
         }
@@ -841,9 +905,16 @@ EvenOddPieces sweptRegion(const std::vector<Coordinate>& outline, const NextOf& 
     }
     const double fineScale = *fine;
     {
-        const std::vector<GridPoint> ring = placesOnGrid(fineScale);
+        std::vector<GridPoint> ring = placesOnGrid(fineScale);
+        const bool across = sweepsAcross(ring, nextOf);
+        if (across) {
+            for (GridPoint& p : ring) {
+                std::swap(p.x, p.y);
+            }
+        }
         const auto edge = [&ring, &nextOf](std::size_t i) { return GridSegment{ring[i], ring[nextOf(i)]}; };
-        if (sweep(ring.size(), edge, fineScale, wanted == PiecesWanted::always) != SweepOutcome::crossing) {
+        if (sweep(ring.size(), edge, fineScale, wanted == PiecesWanted::always, across) !=
+            SweepOutcome::crossing) {
             return result;
         }
     }

@@ -19,8 +19,10 @@ namespace VeltranePatterns {
 
 struct EvenOddPieces {
     // Convex pieces that tile the region: each a run of the edges' points
-    // between two horizontal cuts, counter-clockwise (y up) or clockwise as
-    // asked, all at the z of the outline's first point.
+    // between two cuts across the sweep, horizontal (vertical where an
+    // outline's edges run mostly up and down side by side and it is swept
+    // along x), counter-clockwise (y up) or clockwise as asked, all at the z
+    // of the outline's first point.
     std::vector<std::vector<Coordinate>> pieces;
     // The region's area, positive; 0 for a region without area.
     double area = 0.0;

@@ -50,10 +50,31 @@ class VertexGrid {
             minY_ = std::min(minY_, p.y);
             maxY_ = std::max(maxY_, p.y);
         }
-        // About two vertices a cell.
-        const double side = std::sqrt(static_cast<double>(points.size()) / 2.0);
-        columns_ = std::clamp<std::size_t>(static_cast<std::size_t>(side), 1, 4096);
-        rows_ = columns_;
+        // About two vertices a cell; the cells as much taller than wide (or
+        // wider than tall) as the edges run farther up and down than across,
+        // within limits. The triangles cut from an outline run much as its
+        // edges do, and a search reads every row of cells a triangle
+        // crosses: cells of the box's own shape would have the long thin
+        // triangles of an outline whose edge runs in deep teeth cross
+        // hundreds of rows each.
+        double run = 0.0;
+        double rise = 0.0;
+        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            run += std::fabs(points[i].x - points[j].x);
+            rise += std::fabs(points[i].y - points[j].y);
+        }
+        const double width = maxX_ - minX_;
+        const double height = maxY_ - minY_;
+        constexpr double mostStretch = 64.0;
+        // Columns for each row, against a grid of the box's shape.
+        const double ratio = rise / run * (width / height);
+        const double stretch = std::isnan(ratio) ? 1.0 : std::clamp(ratio, 1.0 / mostStretch, mostStretch);
+        const double cellCount = static_cast<double>(points.size()) / 2.0;
+        constexpr std::size_t mostPerSide = std::numeric_limits<std::uint16_t>::max();
+        columns_ =
+            std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(cellCount * stretch)), 1, mostPerSide);
+        rows_ =
+            std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(cellCount / stretch)), 1, mostPerSide);
         cellWidth_ = std::max((maxX_ - minX_) / static_cast<double>(columns_), 1e-300);
         cellHeight_ = std::max((maxY_ - minY_) / static_cast<double>(rows_), 1e-300);
         cellStart_.assign(columns_ * rows_ + 1, 0);

@@ -188,6 +188,8 @@ TEST(ImportBudget, LargeLegitimateFilesImport) {
         {"rounded-rectangle-pads", Format::gerber, LargeImportFiles::roundedRectanglePads(100), 100, 60'000},
         // 10,000,200 points if every flash counted its macro's points.
         {"one-macro-of-many-points", Format::gerber, LargeImportFiles::macroPads(200, 50'001), 1, 10'000'200},
+        // 10,000 points: the pieces, cut where the teeth hold no corner of another.
+        {"toothed-region", Format::gerber, LargeImportFiles::toothedRegion(100), 100, 8'676},
         {"drawing-lines", Format::dxf, LargeImportFiles::drawingLines(100), 100, 15'000},
         {"unplaced-nested-arrays", Format::dxf, LargeImportFiles::unplacedNestedArrays(1), 1, 1},
     };

@@ -3,6 +3,7 @@
 // a divisor of the size they are met at: the tests write them small.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "VeltranePatterns/tests/Import/HostileImportFiles.hpp"
@@ -67,6 +68,25 @@ inline std::string roundedRectanglePads(std::size_t divisor) {
         file += "X" + coordinate(k % 1000 * 20) + "Y" + coordinate(k / 1000 * 20) + "D03*\n";
     }
     return file + "M02*\n";
+}
+
+// One region of 1,000,000 points, the count divided: a pour 200 mm wide
+// whose top edge runs in teeth down to depths of up to 50 mm, the depths
+// from a fixed seed.
+inline std::string toothedRegion(std::size_t divisor) {
+    const std::size_t teeth = 500'000 / divisor;
+    // In tenths of a micron: 200 mm across, the top 150 mm above the bottom.
+    const std::size_t width = 2'000'000, top = 1'500'000;
+    std::string file = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nG01*\nG36*\nX0Y0D02*\nX" +
+                       coordinate(width) + "Y0D01*\n";
+    std::uint32_t depth = 12345;
+    for (std::size_t t = 0; t < teeth; ++t) {
+        depth = depth * 1'103'515'245 + 12'345;
+        file += "X" + coordinate(width - width * t / teeth) + "Y" + coordinate(top) + "D01*\nX" +
+                coordinate(width - width * t / teeth - width / teeth / 2) + "Y" +
+                coordinate(top - (depth >> 8) % 500'000) + "D01*\n";
+    }
+    return file + "X0Y0D01*\nG37*\nM02*\n";
 }
 
 // 1,500,000 lines in a drawing, the count divided.

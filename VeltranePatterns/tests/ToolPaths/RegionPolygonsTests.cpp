@@ -5,11 +5,13 @@
 // independently), and written to a pattern file and read back as the same
 // items. Outlines that enclose no area give no polygon and are said to.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -191,4 +193,72 @@ TEST(RegionPolygons, OutlinesTooNearZeroForAnAreaGiveNone) {
         EXPECT_TRUE(convexPolygonsForOutline(tiny[i]).enclosesNoArea()) << i;
     }
     EXPECT_FALSE(evenOddPieces({{0, 0, 0}, {1e-300, 0, 0}, {INFINITY, 1, 0}}, 8, true).tiled);
+}
+
+namespace {
+
+// A pour whose top edge runs in teeth: the bottom edge, then the teeth from
+// right to left, each down to its own depth (counter-clockwise).
+Outline toothedOutline(std::mt19937& random, int teeth) {
+    std::uniform_real_distribution<double> depth(0.0, 50.0);
+    const double width = 200.0 / teeth;
+    Outline p{{10, 10, 0}, {210, 10, 0}};
+    for (int t = 0; t < teeth; ++t) {
+        const double x = 210.0 - width * t;
+        p.push_back({x, 160, 0});
+        p.push_back({x - width / 2, 160 - depth(random), 0});
+    }
+    return p;
+}
+
+Outline mirrored(Outline p) {
+    for (Coordinate& c : p) {
+        std::swap(c.x, c.y);
+    }
+    return p;
+}
+
+} // namespace
+
+// Upright teeth have the sweep's line meet most of their edges at once, so
+// the sweep goes across them instead: its pieces are those of the mirror
+// image (teeth lying on their side, swept as ever), mirrored back, each
+// turning the way asked for, together tiling the outline.
+TEST(RegionPolygons, UprightTeethAreSweptAsTheirMirrorImage) {
+    std::mt19937 random(2291);
+    for (int round = 0; round < 12; ++round) {
+        const int teeth = std::uniform_int_distribution<int>(150, 1500)(random);
+        const Outline upright = toothedOutline(random, teeth);
+        const double area = std::fabs(twiceSignedArea(upright)) / 2;
+        for (const bool counterClockwise : {true, false}) {
+            const std::string name = std::to_string(teeth) + " teeth, " +
+                                     (counterClockwise ? "counter-clockwise" : "clockwise") + " pieces";
+            const EvenOddPieces swept =
+                evenOddPieces(upright, maximumRegionPieceVertices, counterClockwise, PiecesWanted::always);
+            const EvenOddPieces lying = evenOddPieces(mirrored(upright), maximumRegionPieceVertices,
+                                                      !counterClockwise, PiecesWanted::always);
+            ASSERT_TRUE(swept.tiled) << name;
+            ASSERT_TRUE(lying.tiled) << name;
+            EXPECT_FALSE(swept.crossesItself) << name;
+            ASSERT_EQ(swept.pieces.size(), lying.pieces.size()) << name;
+            double covered = 0.0;
+            for (std::size_t k = 0; k < swept.pieces.size(); ++k) {
+                const Outline& piece = swept.pieces[k];
+                EXPECT_EQ(piece, mirrored(lying.pieces[k])) << name << ", piece " << k;
+                EXPECT_TRUE(strictlyConvex(piece)) << name << ", piece " << k;
+                EXPECT_EQ(twiceSignedArea(piece) > 0, counterClockwise) << name << ", piece " << k;
+                covered += std::fabs(twiceSignedArea(piece)) / 2;
+            }
+            EXPECT_NEAR(covered, area, 1e-9 * area) << name;
+            EXPECT_NEAR(swept.area, area, 1e-9 * area) << name;
+        }
+        // The fill as an import makes it covers the same.
+        const FilledRegion filled = fillRegion(upright);
+        ASSERT_FALSE(filled.refused) << teeth;
+        double filledArea = 0.0;
+        for (const PatternItemPtr& item : filled.polygons) {
+            filledArea += std::fabs(twiceSignedArea(patternItemAs<Polygon>(item)->points())) / 2;
+        }
+        EXPECT_NEAR(filledArea, area, 1e-9 * area) << teeth;
+    }
 }
