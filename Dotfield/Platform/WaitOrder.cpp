@@ -78,10 +78,6 @@ void checkWait(const void* queue, QueueRank queueRank, const std::string& label)
     }
 }
 
-bool hasClaims() {
-    return !claims.empty();
-}
-
 std::shared_ptr<const Claims> currentClaims() {
     if (claims.empty()) {
         static const auto none = std::make_shared<const Claims>();

@@ -136,9 +136,6 @@ using Claims = std::vector<Claim>;
 // same queue further up its stack do not count (see above).
 void checkWait(const void* queue, QueueRank rank, const std::string& label);
 
-// Whether the calling thread holds, awaits or serves any queue now.
-bool hasClaims();
-
 // Everything the calling thread holds, awaits or serves, for work it hands
 // to the main thread while it waits.
 std::shared_ptr<const Claims> currentClaims();

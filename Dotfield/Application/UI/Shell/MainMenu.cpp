@@ -9,7 +9,6 @@
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
 #include "Dotfield/Application/AppDelegate.hpp"
 #include "Dotfield/Application/UI/Shell/DocumentTabs.hpp"
@@ -17,7 +16,6 @@
 #include "Dotfield/Application/UI/Shell/MainWindowLayout.hpp"
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
 #include "Dotfield/Application/UI/Shell/PanelTabs.hpp"
-#include "Dotfield/Platform/WaitOrder.hpp"
 
 namespace Dotfield {
 
@@ -59,8 +57,7 @@ QList<QKeySequence> standardKeys(QKeySequence::StandardKey command, const QKeySe
 } // namespace
 
 MainMenu::MainMenu(MainWindow& window, AppDelegate& delegate)
-    : QObject(&window), window_(window), delegate_(delegate),
-      leftOpen_(windowsLeftOpen(*delegate.userDefaults())) {
+    : QObject(&window), window_(window), delegate_(delegate), leftOpen_(windowsLeftOpen(*delegate.userDefaults())) {
     // The panels left in front of their tabs come back in front as the
     // windows left open come back.
     window.panels().keepInFront(frontPanelsLeft(*delegate.userDefaults()));
@@ -127,20 +124,6 @@ void MainMenu::revalidate() {
             item->setEnabled(
                 delegate_.validateUserInterfaceItem(action.toStdString(), item->text().toStdString()));
         }
-    }
-    // Revalidated from within a wait (a device's report the main thread runs
-    // for another thread while it waits for a queue), the windows left open
-    // come back from the event loop instead: a window made there may need
-    // the queue the main thread waits for, a wait the wait order refuses.
-    if (WaitOrder::hasClaims()) {
-        if (!leftOpen_.empty() && !reopenPosted_) {
-            reopenPosted_ = true;
-            QTimer::singleShot(0, this, [this] {
-                reopenPosted_ = false;
-                reopenWindowsLeftOpen();
-            });
-        }
-        return;
     }
     reopenWindowsLeftOpen();
 }

@@ -50,7 +50,6 @@ class MainMenu final : public QObject {
     // Left open at the last run and not shown again yet.
     std::vector<OperatorWindow> leftOpen_;
     bool reopening_ = false;
-    bool reopenPosted_ = false;
 };
 
 } // namespace Dotfield
