@@ -1,7 +1,10 @@
 #include "VeltranePatterns/Source/Drawing/HairlineFill.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include <QPainterPathStroker>
 
@@ -94,11 +97,38 @@ std::optional<double> pixelOf(const QTransform& toDevice) {
     return 1.0 / pixelsPerUnit;
 }
 
+// Corners of the disc a convex outline is grown by, and of a dot: a circle
+// is within a hundredth of a pixel of these chords at a half-pixel radius,
+// and they are cheaper to fill than its curves.
+constexpr int discCorners = 16;
+
+struct DiscCorners {
+    std::array<QPointF, discCorners> unit;
+    DiscCorners() {
+        for (int i = 0; i < discCorners; ++i) {
+            const double angle = 2.0 * std::numbers::pi * i / discCorners;
+            unit[static_cast<std::size_t>(i)] = QPointF(std::cos(angle), std::sin(angle));
+        }
+    }
+};
+
+const DiscCorners& discCornersOnce() {
+    static const DiscCorners corners;
+    return corners;
+}
+
 // A round dot over the whole box, at least the width across.
 QPainterPath dotOver(const QRectF& box, double width) {
     const double radius = std::max(0.5 * width, 0.5 * std::hypot(box.width(), box.height()));
+    const QPointF centre = box.center();
+    const std::array<QPointF, discCorners>& disc = discCornersOnce().unit;
     QPainterPath dot;
-    dot.addEllipse(box.center(), radius, radius);
+    dot.reserve(discCorners + 1);
+    dot.moveTo(centre + radius * disc.front());
+    for (std::size_t k = 1; k < disc.size(); ++k) {
+        dot.lineTo(centre + radius * disc[k]);
+    }
+    dot.closeSubpath();
     return dot;
 }
 
@@ -106,7 +136,137 @@ bool withinAPixel(const QRectF& box, double pixel) {
     return box.width() < pixel && box.height() < pixel;
 }
 
+double cross(const QPointF& a, const QPointF& b) {
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+// The corners of a path that is one closed outline of straight edges, without
+// repeated corners, or nothing for any other path.
+std::optional<std::vector<QPointF>> polygonCorners(const QPainterPath& path) {
+    const int count = path.elementCount();
+    if (count < 3 || !path.elementAt(0).isMoveTo()) {
+        return std::nullopt;
+    }
+    std::vector<QPointF> corners;
+    corners.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (i > 0 && !element.isLineTo()) {
+            return std::nullopt;
+        }
+        const QPointF point = element;
+        if (corners.empty() || point != corners.back()) {
+            corners.push_back(point);
+        }
+    }
+    while (corners.size() > 1 && corners.back() == corners.front()) {
+        corners.pop_back();
+    }
+    return corners;
+}
+
+// Whether the corners run once round a convex outline: turning the same way
+// at every corner or going straight on, never back, and their edges' run
+// across changing direction at most twice round the outline. Turns them round
+// when they run clockwise. An outline without area is not convex here.
+bool makeConvexCounterClockwise(std::vector<QPointF>& corners) {
+    const std::size_t n = corners.size();
+    if (n < 3) {
+        return false;
+    }
+    int turnsLeft = 0;
+    int turnsRight = 0;
+    int directionChanges = 0;
+    int firstRunAcross = 0;
+    int lastRunAcross = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF edge = corners[(i + 1) % n] - corners[i];
+        const QPointF next = corners[(i + 2) % n] - corners[(i + 1) % n];
+        const double turn = cross(edge, next);
+        if (turn == 0.0 && QPointF::dotProduct(edge, next) < 0.0) {
+            return false;
+        }
+        turnsLeft += turn > 0.0 ? 1 : 0;
+        turnsRight += turn < 0.0 ? 1 : 0;
+        const int runAcross = edge.x() > 0.0 ? 1 : (edge.x() < 0.0 ? -1 : 0);
+        if (runAcross != 0) {
+            directionChanges += lastRunAcross != 0 && runAcross != lastRunAcross ? 1 : 0;
+            firstRunAcross = firstRunAcross != 0 ? firstRunAcross : runAcross;
+            lastRunAcross = runAcross;
+        }
+    }
+    directionChanges += firstRunAcross != lastRunAcross ? 1 : 0;
+    if ((turnsLeft > 0) == (turnsRight > 0) || directionChanges > 2) {
+        return false;
+    }
+    if (turnsRight > 0) {
+        std::reverse(corners.begin(), corners.end());
+    }
+    return true;
+}
+
 } // namespace
+
+std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double radius) {
+    std::optional<std::vector<QPointF>> corners = polygonCorners(path);
+    if (!corners || !makeConvexCounterClockwise(*corners)) {
+        return std::nullopt;
+    }
+    const std::array<QPointF, discCorners>& disc = discCornersOnce().unit;
+    const std::size_t n = corners->size();
+    QPainterPath grown;
+    grown.reserve(static_cast<int>(2 * n + discCorners + 1));
+    // Round each corner, from the outward normal of the edge coming in to
+    // that of the edge going out, through the disc's corners between them.
+    // Going round counter-clockwise, the outward normal of an edge runs
+    // along (y, -x); the disc's corner at index k has its angle at 2πk/16.
+    const auto outwardNormal = [](const QPointF& from, const QPointF& to) {
+        const QPointF edge = to - from;
+        const double length = std::hypot(edge.x(), edge.y());
+        return QPointF(edge.y() / length, -edge.x() / length);
+    };
+    const auto discIndexAfter = [](const QPointF& normal) {
+        double angle = std::atan2(normal.y(), normal.x());
+        if (angle < 0.0) {
+            angle += 2.0 * std::numbers::pi;
+        }
+        return static_cast<int>(std::floor(angle * discCorners / (2.0 * std::numbers::pi))) + 1;
+    };
+    bool started = false;
+    const auto to = [&](const QPointF& point) {
+        if (!started) {
+            grown.moveTo(point);
+            started = true;
+        } else {
+            grown.lineTo(point);
+        }
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF& before = (*corners)[(i + n - 1) % n];
+        const QPointF& corner = (*corners)[i];
+        const QPointF& after = (*corners)[(i + 1) % n];
+        const QPointF normalIn = outwardNormal(before, corner);
+        const QPointF normalOut = outwardNormal(corner, after);
+        to(corner + radius * normalIn);
+        if (cross(normalIn, normalOut) > 0.0) {
+            // The disc's corners strictly between the two normals' angles.
+            const int first = discIndexAfter(normalIn);
+            for (int k = first; k < first + discCorners; ++k) {
+                const QPointF& unit = disc[static_cast<std::size_t>(k % discCorners)];
+                if (cross(unit, normalOut) <= 0.0) {
+                    break;
+                }
+                to(corner + radius * unit);
+            }
+            to(corner + radius * normalOut);
+        }
+    }
+    grown.closeSubpath();
+    grown.setFillRule(Qt::WindingFill);
+    return grown;
+}
+
+namespace {} // namespace
 
 QPainterPath shapeShownForFill(const QPainterPath& path, const QTransform& toDevice) {
     const std::optional<double> pixel = pixelOf(toDevice);
@@ -120,6 +280,9 @@ QPainterPath shapeShownForFill(const QPainterPath& path, const QTransform& toDev
     if (box.width() >= thinnestFilled * *pixel && box.height() >= thinnestFilled * *pixel &&
         averageThickness(path) >= thinnestFilled * *pixel) {
         return path;
+    }
+    if (std::optional<QPainterPath> grown = convexPolygonGrown(path, 0.5 * *pixel)) {
+        return *grown;
     }
     QPainterPathStroker hairline;
     hairline.setWidth(*pixel);

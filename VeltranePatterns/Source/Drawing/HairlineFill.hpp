@@ -36,6 +36,14 @@ double averageThickness(const QPainterPath& path);
 // Either is filled with the non-zero winding rule.
 QPainterPath shapeShownForFill(const QPainterPath& path, const QTransform& toDevice);
 
+// The outline of straight edges, if the path is one convex outline with
+// area, grown by the radius all round: each edge moved out by it and each
+// corner rounded. For an outline less than twice the radius thick
+// everywhere, this is the shape its outline stroked twice the radius wide
+// with round joins covers, made without the stroker's work. Nothing for any
+// other path.
+std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double radius);
+
 // A curve within a device pixel every way (an arc of a radius far below a
 // pixel) stroked by the thin-line drawing of a pen a pixel wide paints next
 // to nothing: the dot of the pen's width over it, filled, is what shows it.
