@@ -140,19 +140,18 @@ double cross(const QPointF& a, const QPointF& b) {
     return a.x() * b.y() - a.y() * b.x();
 }
 
-// The corners of a path that is one closed outline of straight edges, without
-// repeated corners, or nothing for any other path.
-std::optional<std::vector<QPointF>> polygonCorners(const QPainterPath& path) {
+// The corners of a path that is one closed outline of straight edges,
+// without repeated corners, into the vector; false for any other path.
+bool polygonCorners(const QPainterPath& path, std::vector<QPointF>& corners) {
+    corners.clear();
     const int count = path.elementCount();
     if (count < 3 || !path.elementAt(0).isMoveTo()) {
-        return std::nullopt;
+        return false;
     }
-    std::vector<QPointF> corners;
-    corners.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element element = path.elementAt(i);
         if (i > 0 && !element.isLineTo()) {
-            return std::nullopt;
+            return false;
         }
         const QPointF point = element;
         if (corners.empty() || point != corners.back()) {
@@ -162,7 +161,7 @@ std::optional<std::vector<QPointF>> polygonCorners(const QPainterPath& path) {
     while (corners.size() > 1 && corners.back() == corners.front()) {
         corners.pop_back();
     }
-    return corners;
+    return true;
 }
 
 // Whether the corners run once round a convex outline: turning the same way
@@ -208,12 +207,14 @@ bool makeConvexCounterClockwise(std::vector<QPointF>& corners) {
 } // namespace
 
 std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double radius) {
-    std::optional<std::vector<QPointF>> corners = polygonCorners(path);
-    if (!corners || !makeConvexCounterClockwise(*corners)) {
+    // Every piece of a large region passes here as it is painted: the
+    // corners' room is kept from one to the next.
+    thread_local std::vector<QPointF> corners;
+    if (!polygonCorners(path, corners) || !makeConvexCounterClockwise(corners)) {
         return std::nullopt;
     }
     const std::array<QPointF, discCorners>& disc = discCornersOnce().unit;
-    const std::size_t n = corners->size();
+    const std::size_t n = corners.size();
     QPainterPath grown;
     grown.reserve(static_cast<int>(2 * n + discCorners + 1));
     // Round each corner, from the outward normal of the edge coming in to
@@ -241,12 +242,10 @@ std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double 
             grown.lineTo(point);
         }
     };
+    QPointF normalIn = outwardNormal(corners[n - 1], corners[0]);
     for (std::size_t i = 0; i < n; ++i) {
-        const QPointF& before = (*corners)[(i + n - 1) % n];
-        const QPointF& corner = (*corners)[i];
-        const QPointF& after = (*corners)[(i + 1) % n];
-        const QPointF normalIn = outwardNormal(before, corner);
-        const QPointF normalOut = outwardNormal(corner, after);
+        const QPointF& corner = corners[i];
+        const QPointF normalOut = outwardNormal(corner, corners[(i + 1) % n]);
         to(corner + radius * normalIn);
         if (cross(normalIn, normalOut) > 0.0) {
             // The disc's corners strictly between the two normals' angles.
@@ -260,6 +259,7 @@ std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double 
             }
             to(corner + radius * normalOut);
         }
+        normalIn = normalOut;
     }
     grown.closeSubpath();
     grown.setFillRule(Qt::WindingFill);
