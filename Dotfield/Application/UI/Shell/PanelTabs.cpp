@@ -130,11 +130,19 @@ QDockWidget* panelOfTab(const QTabBar& bar, int index, const QList<QDockWidget*>
 }
 
 QStringList panelsInFront(const QMainWindow& window) {
+    // A panel tabbed behind another is still visible to Qt (placed out of
+    // sight), so the panel in front is read from its tabs: the current tab
+    // of each group the window shows. The window keeps the bars of groups
+    // that have gone, hidden.
+    const QList<QDockWidget*> panels = window.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
     QStringList front;
-    for (QDockWidget* dock : window.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
-        // A panel tabbed behind another is open but not visible.
-        if (!dock->isFloating() && dock->isVisible() && !window.tabifiedDockWidgets(dock).isEmpty()) {
-            front.append(dock->objectName());
+    for (const QTabBar* bar : window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+        if (bar->isHidden() || bar->count() < 2) {
+            continue;
+        }
+        if (const QDockWidget* panel = panelOfTab(*bar, bar->currentIndex(), panels);
+            panel != nullptr && !panel->isFloating()) {
+            front.append(panel->objectName());
         }
     }
     return front;

@@ -50,6 +50,7 @@
 #include "Dotfield/Application/UI/Shell/MessageArea.hpp"
 #include "Dotfield/Application/UI/Shell/OperatorWindowRegistration.hpp"
 #include "Dotfield/Application/UI/Shell/PanelDocks.hpp"
+#include "Dotfield/Application/UI/Shell/PanelTabs.hpp"
 #include "Dotfield/Application/UI/Shell/ShellWindowPresenter.hpp"
 #include "Dotfield/Application/Windows/OperatorWindowRegistry.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
@@ -790,8 +791,9 @@ TEST_F(OneWindow, EnterAndEscapeOnTheMotionTestsQuestionMoveNothing) {
 // Left with every panel open on a 2560 x 1440 screen, each group of tabs
 // with a panel in front that the operator chose (not the one opened last),
 // the window restarts on a 1024 x 768 screen: each group has the same panel
-// in front, and its narrowed tabs still read apart (none drawn as another
-// is), until the operator acts in the window. Saved as
+// in front, also after a device that connects late shows its panel, and its
+// narrowed tabs still read apart (none drawn as another is), until the
+// operator acts in the window. Saved as
 // one-window-restarted-1024x768.png.
 TEST_F(OneWindow, ARestartOnASmallerScreenKeepsTheTabsInFrontAndTabsThatReadApart) {
     QScreen* large = screenOfSize(2560, 1440);
@@ -821,12 +823,26 @@ TEST_F(OneWindow, ARestartOnASmallerScreenKeepsTheTabsInFrontAndTabsThatReadApar
         }
     }
     ASSERT_GE(chosen.size(), 2u) << "groups of tabs at 2560 x 1440";
+    // What the restart brings back in front is each group's front panel
+    // only: a panel tabbed behind another is kept visible by Qt, out of
+    // sight, and must not count as in front.
+    std::set<std::string> saved;
+    for (const QString& name : panelsInFront(*window)) {
+        const auto* panel = window->findChild<QDockWidget*>(name);
+        ASSERT_NE(panel, nullptr) << name.toStdString();
+        saved.insert(panel->windowTitle().toStdString());
+    }
+    EXPECT_EQ(saved, chosen);
     saveScreenshot(*window, "left-2560x1440");
 
     restartOn(*small);
     // Restored at its size on the larger screen, the window is as large as
     // the smaller one at most, as the desktop makes it.
     window->resize(window->size().boundedTo(small->availableGeometry().size()));
+    QApplication::processEvents();
+    // A device that connects late shows its panel by itself, after the
+    // panels left open have come back: it comes behind the one left in front.
+    ASSERT_TRUE(delegate->windows().show(OperatorWindow::humidity, *delegate));
     QApplication::processEvents();
     std::set<std::string> front;
     std::set<std::string> shown;
