@@ -45,7 +45,7 @@ PatternItemList::Source PatternItemList::sourceOf(std::size_t i) const {
         e = entryOfItem(i);
         part = static_cast<std::uint32_t>(i - firstItems_[e]);
     }
-    const Entry& entry = entries_[e];
+    const Entry entry = entries_[e];
     if (entry.part == whole) {
         return {&items_[entry.index], 0, 0, false};
     }
@@ -145,7 +145,8 @@ std::optional<PatternItemList> PatternItemList::withEveryItemAnEntry() const {
     list.items_ = items_;
     list.count_ = count_;
     list.entries_.reserve(count_);
-    for (const Entry& entry : entries_) {
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        const Entry entry = entries_[e];
         if (entry.part != allParts) {
             list.entries_.push_back(entry);
             continue;
@@ -183,14 +184,42 @@ void PatternItemList::Builder::appendEntry(Entry entry, std::size_t items) {
     if (count_ + items > std::numeric_limits<std::uint32_t>::max()) {
         Diagnostics::stopProgram("A pattern item list holds fewer than 2^32 items");
     }
+    if (!entriesHeld_) {
+        if (entry.part == whole) {
+            ++count_;
+            return;
+        }
+        holdEntries();
+    }
     entries_.push_back(entry);
     firstItems_.push_back(static_cast<std::uint32_t>(count_));
     count_ += items;
 }
 
+void PatternItemList::Builder::holdEntries() {
+    entries_.reserve(std::max(reservedEntries_, count_ + 1));
+    firstItems_.reserve(std::max(reservedEntries_, count_ + 1));
+    for (std::size_t k = 0; k < count_; ++k) {
+        entries_.push_back({static_cast<std::uint32_t>(k), whole});
+        firstItems_.push_back(static_cast<std::uint32_t>(k));
+    }
+    entriesHeld_ = true;
+}
+
 void PatternItemList::Builder::append(PatternItemPtr item) {
     appendEntry({static_cast<std::uint32_t>(items_.size()), whole}, 1);
     items_.push_back(std::move(item));
+}
+
+void PatternItemList::Builder::appendAll(std::vector<PatternItemPtr> items) {
+    if (count_ == 0 && items_.empty() && items.size() <= std::numeric_limits<std::uint32_t>::max()) {
+        items_ = std::move(items);
+        count_ = items_.size();
+        return;
+    }
+    for (PatternItemPtr& item : items) {
+        append(std::move(item));
+    }
 }
 
 std::uint32_t PatternItemList::Builder::addShape(SharedShapePtr shape) {
@@ -253,8 +282,12 @@ void PatternItemList::Builder::reservePlacements(std::size_t more, std::size_t m
 }
 
 void PatternItemList::Builder::reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements) {
-    entries_.reserve(entries);
-    firstItems_.reserve(entries);
+    if (entriesHeld_) {
+        entries_.reserve(entries);
+        firstItems_.reserve(entries);
+    } else {
+        reservedEntries_ = entries;
+    }
     items_.reserve(wholeItems);
     storage_->placements.reserve(placements);
     storage_->places.reserve(placements);
@@ -265,6 +298,9 @@ PatternItemList PatternItemList::Builder::build() {
     if (storage_->placements.empty()) {
         list.items_ = std::move(items_);
     } else {
+        if (!entriesHeld_) {
+            holdEntries();
+        }
         list.storage_ = std::move(storage_);
         list.items_ = std::move(items_);
         list.entries_ = std::move(entries_);
@@ -281,6 +317,8 @@ PatternItemList PatternItemList::Builder::build() {
     entries_ = {};
     firstItems_ = {};
     count_ = 0;
+    entriesHeld_ = false;
+    reservedEntries_ = 0;
     return list;
 }
 

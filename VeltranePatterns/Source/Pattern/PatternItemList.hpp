@@ -22,6 +22,7 @@
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 #include "VeltranePatterns/Source/Items/SharedShape.hpp"
+#include "VeltranePatterns/Source/Pattern/PatternItemListEntries.hpp"
 
 namespace VeltranePatterns {
 
@@ -129,14 +130,11 @@ class PatternItemList {
     };
     // An item held whole (part == whole: items_[index]), every part of a
     // placement (index) in turn (part == allParts), or one part of it,
-    // reversed when the high bit of part is set.
-    struct Entry {
-        std::uint32_t index;
-        std::uint32_t part;
-    };
-    static constexpr std::uint32_t whole = 0xFFFF'FFFFU;
-    static constexpr std::uint32_t allParts = 0xFFFF'FFFEU;
-    static constexpr std::uint32_t reversedBit = 0x8000'0000U;
+    // reversed when the high bit of part is set; 4 bytes an entry where it fits.
+    using Entry = PatternItemListEntries::Entry;
+    static constexpr std::uint32_t whole = PatternItemListEntries::whole;
+    static constexpr std::uint32_t allParts = PatternItemListEntries::allParts;
+    static constexpr std::uint32_t reversedBit = PatternItemListEntries::reversedBit;
 
     // Where item i comes from: an item held whole, or a placement's part.
     struct Source {
@@ -164,7 +162,7 @@ class PatternItemList {
     // in this list or the next one; otherwise item i is entry i.
     std::shared_ptr<const Storage> storage_;
     std::vector<PatternItemPtr> items_;
-    std::vector<Entry> entries_;
+    PatternItemListEntries entries_;
     std::vector<std::uint32_t> firstItems_;
     std::size_t count_ = 0;
 };
@@ -173,6 +171,9 @@ class PatternItemList {
 class PatternItemList::Builder {
   public:
     void append(PatternItemPtr item);
+    // Every item held whole, in order; into an empty builder, the vector
+    // itself is taken rather than a copy of it made beside it.
+    void appendAll(std::vector<PatternItemPtr> items);
     // A shape that placements may then name by the number returned.
     std::uint32_t addShape(SharedShapePtr shape);
     const SharedShape& shape(std::uint32_t shape) const { return *storage_->shapes[shape]; }
@@ -208,10 +209,17 @@ class PatternItemList::Builder {
 
   private:
     void appendEntry(Entry entry, std::size_t items);
+    // Makes the entries of the items held whole so far (item k entry k).
+    void holdEntries();
 
     std::shared_ptr<Storage> storage_ = std::make_shared<Storage>();
     std::vector<PatternItemPtr> items_;
-    std::vector<Entry> entries_;
+    // Until the first placed entry, every item is held whole and item k is
+    // entry k: no entries are kept then, so a list of whole items (a layer
+    // of strokes) never holds 12 bytes an item for them while it is made.
+    bool entriesHeld_ = false;
+    std::size_t reservedEntries_ = 0;
+    PatternItemListEntries entries_;
     std::vector<std::uint32_t> firstItems_;
     std::size_t count_ = 0;
 };

@@ -850,7 +850,13 @@ void GerberPatternBuilder::finish() {
             placements += commands.count;
         }
     }
-    list.reserve(count + placements, count, 0);
+    if (deferred_.empty()) {
+        // Only items made as their commands came (a layer of strokes): the
+        // list takes them as they are, not a copy beside them.
+        list.appendAll(std::move(items_));
+    } else {
+        list.reserve(count + placements, count, 0);
+    }
     list.reservePlacements(macroFlashes_.size(), macroFlashes_.size());
     std::size_t made = 0;
     std::size_t nextRegion = 0;
