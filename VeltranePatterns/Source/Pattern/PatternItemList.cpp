@@ -47,6 +47,9 @@ PatternItemList::Source PatternItemList::sourceOf(std::size_t i) const {
     }
     const Entry entry = entries_[e];
     if (entry.part == whole) {
+        return {&storage_->wholeItems[entry.index], entry.index, 0, false, true};
+    }
+    if (entry.part == ownWhole) {
         return {&items_[entry.index], 0, 0, false};
     }
     if (entry.part == allParts) {
@@ -120,12 +123,23 @@ PatternItemList PatternItemList::reordered(const std::vector<Reordering>& order)
     if (storage_) {
         list.entries_.reserve(order.size());
     }
+    if (!storage_) {
+        list.items_.reserve(order.size());
+    }
     for (const Reordering& taken : order) {
         const Source source = sourceOf(taken.index);
         if (source.wholeItem != nullptr) {
-            if (storage_) {
-                list.entries_.push_back({static_cast<std::uint32_t>(list.items_.size()), whole});
+            if (!storage_) {
+                list.items_.push_back(taken.reversed ? (*source.wholeItem)->reversed() : *source.wholeItem);
+                continue;
             }
+            // One of the items the first list was built with, as it is, is
+            // named where that list's storage holds it.
+            if (source.sharedWhole && !taken.reversed) {
+                list.entries_.push_back({source.placement, whole});
+                continue;
+            }
+            list.entries_.push_back({static_cast<std::uint32_t>(list.items_.size()), ownWhole});
             list.items_.push_back(taken.reversed ? (*source.wholeItem)->reversed() : *source.wholeItem);
             continue;
         }
@@ -301,8 +315,8 @@ PatternItemList PatternItemList::Builder::build() {
         if (!entriesHeld_) {
             holdEntries();
         }
+        storage_->wholeItems = std::move(items_);
         list.storage_ = std::move(storage_);
-        list.items_ = std::move(items_);
         list.entries_ = std::move(entries_);
         // Where every entry stands for one item (each placement of a shape
         // of one part, as a repeated block's arcs are), item i is entry i:

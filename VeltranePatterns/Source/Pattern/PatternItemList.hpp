@@ -122,17 +122,22 @@ class PatternItemList {
         std::uint32_t place;
         std::uint32_t shape;
     };
-    // What lists reordered from one another share.
+    // What lists reordered from one another share: the places, placements
+    // and shapes, and the items the first list was built with whole (a list
+    // in print order of a board's tracks holds no copy of their pointers).
     struct Storage {
+        std::vector<PatternItemPtr> wholeItems;
         std::vector<Coordinate> places;
         std::vector<Placement> placements;
         std::vector<SharedShapePtr> shapes;
     };
-    // An item held whole (part == whole: items_[index]), every part of a
-    // placement (index) in turn (part == allParts), or one part of it,
-    // reversed when the high bit of part is set; 4 bytes an entry where it fits.
+    // An item held whole (part == whole: storage_->wholeItems[index]; part ==
+    // ownWhole: items_[index]), every part of a placement (index) in turn
+    // (part == allParts), or one part of it, reversed when the high bit of
+    // part is set; 4 bytes an entry where it fits.
     using Entry = PatternItemListEntries::Entry;
     static constexpr std::uint32_t whole = PatternItemListEntries::whole;
+    static constexpr std::uint32_t ownWhole = PatternItemListEntries::ownWhole;
     static constexpr std::uint32_t allParts = PatternItemListEntries::allParts;
     static constexpr std::uint32_t reversedBit = PatternItemListEntries::reversedBit;
 
@@ -142,6 +147,8 @@ class PatternItemList {
         std::uint32_t placement;
         std::uint32_t part;
         bool reversed;
+        // A whole item the storage holds: storage_->wholeItems[placement].
+        bool sharedWhole = false;
     };
     Source sourceOf(std::size_t i) const;
     // The entry that item i belongs to, where entries stand for many items.
@@ -154,7 +161,8 @@ class PatternItemList {
     }
 
     // Without storage the list holds only whole items, item i being
-    // items_[i]. With it, entries_ says where each comes from; where an entry
+    // items_[i]. With it, entries_ says where each comes from (items_ holds
+    // only the whole items this list made itself); where an entry
     // stands for all parts of a placement (as an import lists them, one entry
     // per flash) and some entry stands for several items, firstItems_ holds
     // the number of the first item of each entry, and an item's entry is

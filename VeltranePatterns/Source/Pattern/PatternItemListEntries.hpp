@@ -7,7 +7,7 @@
 // as read and nine million in print order (an entry per part), and so does
 // the list the print order reads while it is worked out: 8 bytes an entry
 // were 72 MB of each. An entry fits in 4 bytes when the placement or item it
-// names is below 2^26 and it names one of a shape's first 30 parts, or all of
+// names is below 2^26 and it names one of a shape's first 29 parts, or all of
 // them, or an item held whole; the first entry that does not fit turns the
 // table into one of 8 bytes an entry, once. Every entry reads back as it was
 // added, in either form.
@@ -20,9 +20,11 @@ namespace VeltranePatterns {
 
 class PatternItemListEntries {
   public:
-    // An item held whole (part == whole: the list's whole item index), every
-    // part of a placement (index) in turn (part == allParts), or one part of
-    // it, reversed when the high bit of part is set.
+    // An item held whole (part == whole: one of the items the list was built
+    // with, which lists reordered from it share; part == ownWhole: one the
+    // list made itself, an item reversed), every part of a placement (index)
+    // in turn (part == allParts), or one part of it, reversed when the high
+    // bit of part is set.
     struct Entry {
         std::uint32_t index;
         std::uint32_t part;
@@ -31,6 +33,7 @@ class PatternItemListEntries {
     };
     static constexpr std::uint32_t whole = 0xFFFF'FFFFU;
     static constexpr std::uint32_t allParts = 0xFFFF'FFFEU;
+    static constexpr std::uint32_t ownWhole = 0xFFFF'FFFDU;
     static constexpr std::uint32_t reversedBit = 0x8000'0000U;
 
     std::size_t size() const { return wide_ ? wideEntries_.size() : packed_.size(); }
@@ -61,11 +64,12 @@ class PatternItemListEntries {
     }
 
   private:
-    // Bits 0 to 4: the part (0 to 29), all parts (30) or whole (31); bit 5:
-    // reversed; bits 6 to 31: the index.
+    // Bits 0 to 4: the part (0 to 28), own whole (29), all parts (30) or
+    // whole (31); bit 5: reversed; bits 6 to 31: the index.
     static constexpr std::uint32_t partBits = 5;
     static constexpr std::uint32_t partMask = (1U << partBits) - 1;
     static constexpr std::uint32_t packedAllParts = partMask - 1;
+    static constexpr std::uint32_t packedOwnWhole = partMask - 2;
     static constexpr std::uint32_t packedWhole = partMask;
     static constexpr std::uint32_t packedReversed = 1U << partBits;
     static constexpr std::uint32_t indexShift = partBits + 1;
@@ -85,8 +89,11 @@ class PatternItemListEntries {
         if (entry.part == allParts) {
             return index | packedAllParts;
         }
+        if (entry.part == ownWhole) {
+            return index | packedOwnWhole;
+        }
         const std::uint32_t part = entry.part & ~reversedBit;
-        if (part >= packedAllParts) {
+        if (part >= packedOwnWhole) {
             return notPacked;
         }
         return index | part | ((entry.part & reversedBit) != 0 ? packedReversed : 0U);
@@ -100,6 +107,9 @@ class PatternItemListEntries {
         }
         if (part == packedAllParts) {
             return {index, allParts};
+        }
+        if (part == packedOwnWhole) {
+            return {index, ownWhole};
         }
         return {index, part | ((packed & packedReversed) != 0 ? reversedBit : 0U)};
     }

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint32_t whole = PatternItemListEntries::whole;
 constexpr std::uint32_t allParts = PatternItemListEntries::allParts;
+constexpr std::uint32_t ownWhole = PatternItemListEntries::ownWhole;
 constexpr std::uint32_t reversed = PatternItemListEntries::reversedBit;
 constexpr std::uint32_t lastSmallIndex = (1U << 26) - 1;
 
@@ -34,18 +35,22 @@ TEST(PatternItemListEntries, EachEntryReadsBackAndTheFirstThatDoesNotFitWidensTh
     const std::vector<Case> cases{
         {{0, whole}, true},
         {{0, allParts}, true},
+        {{0, ownWhole}, true},
         {{0, 0}, true},
         {{0, 0 | reversed}, true},
-        {{7, 29}, true},
-        {{7, 29 | reversed}, true},
+        {{7, 28}, true},
+        {{7, 28 | reversed}, true},
         {{lastSmallIndex, whole}, true},
         {{lastSmallIndex, allParts}, true},
-        {{lastSmallIndex, 29 | reversed}, true},
+        {{lastSmallIndex, ownWhole}, true},
+        {{lastSmallIndex, 28 | reversed}, true},
+        {{7, 29}, false},
         {{7, 30}, false},
         {{7, 31 | reversed}, false},
         {{7, 0x7FFF'FFFDU}, false},
         {{lastSmallIndex + 1, whole}, false},
         {{lastSmallIndex + 1, allParts}, false},
+        {{lastSmallIndex + 1, ownWhole}, false},
         {{0xFFFF'FFFFU, 3}, false},
         {{0xFFFF'FFFFU, whole}, false},
     };
@@ -83,11 +88,13 @@ TEST(PatternItemListEntries, RandomEntriesReadBackInEitherForm) {
             }
         };
         const auto part = [&]() -> std::uint32_t {
-            switch (below(4)) {
+            switch (below(5)) {
             case 0:
                 return whole;
             case 1:
                 return allParts;
+            case 2:
+                return ownWhole;
             default: {
                 const std::uint32_t k =
                     below(2) == 0 ? 27 + below(6) : static_cast<std::uint32_t>(rng()) >> 1;
@@ -105,9 +112,10 @@ TEST(PatternItemListEntries, RandomEntriesReadBackInEitherForm) {
             Entry entry{index(), part()};
             const std::uint32_t k = entry.part & ~reversed;
             const bool fits =
-                entry.index <= lastSmallIndex && (entry.part == whole || entry.part == allParts || k < 30);
+                entry.index <= lastSmallIndex &&
+                (entry.part == whole || entry.part == allParts || entry.part == ownWhole || k < 29);
             if (!fits && !anyLarge) {
-                entry = {below(1000), below(30)};
+                entry = {below(1000), below(29)};
             } else {
                 fitsAll = fitsAll && fits;
             }

@@ -403,6 +403,17 @@ TEST(PatternItemList, ReorderedSharesItsPlacementsAndReversingTwiceRestoresEachE
         }
     }
     EXPECT_EQ(exact(twice[2]), exact(PatternItemPtr(line)));
+
+    // Taken as it is, an item held whole is the one the first list holds,
+    // not a copy of its pointer.
+    const long lineHolders = line.use_count();
+    std::vector<PatternItemList::Reordering> sameOrder;
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        sameOrder.push_back({i, false});
+    }
+    const PatternItemList same = list.reordered(sameOrder).reordered(sameOrder);
+    EXPECT_EQ(line.use_count(), lineHolders);
+    EXPECT_EQ(same.wholeItem(2), list.wholeItem(2));
 }
 
 TEST(PatternItemList, EveryItemHasAnEntryOfItsOwnUnlessAPlacementStandsForSeveral) {
