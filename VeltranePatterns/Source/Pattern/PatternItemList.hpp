@@ -202,6 +202,8 @@ class PatternItemList::Builder {
     // Room for so many more placements and places than there are (at least
     // doubled when it grows, so that many small calls cost no more than one).
     void reservePlacements(std::size_t more, std::size_t morePlaces);
+    // An added place.
+    const Coordinate& place(std::uint32_t place) const { return storage_->places[place]; }
     // An added placement's shape and place.
     const SharedShape& placedShape(std::uint32_t placement) const {
         return *storage_->shapes[storage_->placements[placement].shape];
