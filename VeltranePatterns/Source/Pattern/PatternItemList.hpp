@@ -8,7 +8,8 @@
 // Reading an entry's box, kind and ends never makes its item; everything read
 // is what the made item answers, so the printed paths, the drawing and the
 // written files are those of the items themselves. Lists reordered from one
-// another share the places and shapes.
+// another share the places and shapes, and the items held whole that the
+// first was built with.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +73,7 @@ class PatternItemList {
 
     // The entries in the given order, each taken as it is or reversed (an
     // item as reversed() gives it). The new list shares this one's places and
-    // shapes.
+    // shapes, and the items held whole it was built with, taken as they are.
     PatternItemList reordered(const std::vector<Reordering>& order) const;
 
     // The same list with an entry of its own for every item, where some
