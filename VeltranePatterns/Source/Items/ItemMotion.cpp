@@ -2,9 +2,10 @@
 
 namespace VeltranePatterns {
 
-ItemMotion::ItemMotion(std::optional<double> velocity, std::optional<double> acceleration) {
-    if (velocity || acceleration) {
-        values_ = std::make_unique<const Values>(Values{velocity, acceleration});
+ItemMotion::ItemMotion(std::optional<double> velocity, std::optional<double> acceleration,
+                       bool surfaceSensing) {
+    if (velocity || acceleration || surfaceSensing) {
+        values_ = std::make_unique<const Values>(Values{velocity, acceleration, surfaceSensing});
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The velocity and acceleration an item may carry. Most items carry neither
-// (no import gives them), so the values are kept out of line and an item
-// without them pays for one pointer instead of two optional numbers.
+// The velocity and acceleration an item may carry, and for items that keep it
+// here whether it senses the surface. Most items carry none of them (no
+// import gives them), so the values are kept out of line and an item without
+// them pays for one pointer instead of two optional numbers and a flag.
 
 #include <memory>
 #include <optional>
@@ -11,7 +12,8 @@ namespace VeltranePatterns {
 class ItemMotion {
   public:
     ItemMotion() = default;
-    ItemMotion(std::optional<double> velocity, std::optional<double> acceleration);
+    ItemMotion(std::optional<double> velocity, std::optional<double> acceleration,
+               bool surfaceSensing = false);
     ItemMotion(const ItemMotion& other);
     ItemMotion& operator=(const ItemMotion& other);
     ItemMotion(ItemMotion&&) noexcept = default;
@@ -20,11 +22,13 @@ class ItemMotion {
 
     std::optional<double> velocity() const { return values_ ? values_->velocity : std::nullopt; }
     std::optional<double> acceleration() const { return values_ ? values_->acceleration : std::nullopt; }
+    bool surfaceSensing() const { return values_ && values_->surfaceSensing; }
 
   private:
     struct Values {
         std::optional<double> velocity;
         std::optional<double> acceleration;
+        bool surfaceSensing;
     };
     std::unique_ptr<const Values> values_;
 };

@@ -4,10 +4,14 @@
 
 namespace VeltranePatterns {
 
+// A vtable pointer, two points and the motion: a layer of strokes holds a line
+// per stroke.
+static_assert(sizeof(Line) <= 64);
+
 Line::Line(const Coordinate& startingPoint, const Coordinate& endingPoint, std::optional<double> velocity,
            std::optional<double> acceleration, bool surfaceSensing)
-    : startingPoint_(startingPoint), endingPoint_(endingPoint), motion_(velocity, acceleration),
-      surfaceSensing_(surfaceSensing) {
+    : startingPoint_(startingPoint), endingPoint_(endingPoint),
+      motion_(velocity, acceleration, surfaceSensing) {
     requireFinite(itemKind, ItemValue::location, startingPoint_);
     requireFinite(itemKind, ItemValue::endingPoint, endingPoint_);
 }
@@ -25,12 +29,12 @@ Limits Line::limits() const {
 
 PatternItemPtr Line::reversed() const {
     return std::make_shared<const Line>(endingPoint_, startingPoint_, velocity(), acceleration(),
-                                        surfaceSensing_);
+                                        surfaceSensing());
 }
 
 PatternItemPtr Line::scaledBy(double factor) const {
     return std::make_shared<const Line>(startingPoint_ * factor, endingPoint_ * factor, velocity(),
-                                        acceleration(), surfaceSensing_);
+                                        acceleration(), surfaceSensing());
 }
 
 } // namespace VeltranePatterns

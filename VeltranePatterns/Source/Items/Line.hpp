@@ -22,7 +22,7 @@ class Line final : public PatternItem {
     std::optional<Coordinate> endingCoordinate() const override { return endingPoint_; }
     std::optional<double> velocity() const override { return motion_.velocity(); }
     std::optional<double> acceleration() const override { return motion_.acceleration(); }
-    bool surfaceSensing() const override { return surfaceSensing_; }
+    bool surfaceSensing() const override { return motion_.surfaceSensing(); }
     // The distance in x and y between the two points; z, the feature width and
     // the scale factor do not enter.
     double itemLengthForFeatureWidth(double featureWidth, double scaleFactor) const override;
@@ -33,8 +33,9 @@ class Line final : public PatternItem {
   private:
     Coordinate startingPoint_;
     Coordinate endingPoint_;
+    // Whether it senses the surface too: a layer of strokes holds a million
+    // lines, and the flag beside the pointer took 8 bytes of each.
     ItemMotion motion_;
-    bool surfaceSensing_;
 };
 
 } // namespace VeltranePatterns

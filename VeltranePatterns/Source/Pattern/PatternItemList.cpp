@@ -45,8 +45,11 @@ PatternItemList::Source PatternItemList::sourceOf(std::size_t i) const {
         e = entryOfItem(i);
         part = static_cast<std::uint32_t>(i - firstItems_[e]);
     }
-    const Entry& entry = entries_[e];
+    const Entry entry = entries_[e];
     if (entry.part == whole) {
+        return {&storage_->wholeItems[entry.index], entry.index, 0, false, true};
+    }
+    if (entry.part == ownWhole) {
         return {&items_[entry.index], 0, 0, false};
     }
     if (entry.part == allParts) {
@@ -120,12 +123,23 @@ PatternItemList PatternItemList::reordered(const std::vector<Reordering>& order)
     if (storage_) {
         list.entries_.reserve(order.size());
     }
+    if (!storage_) {
+        list.items_.reserve(order.size());
+    }
     for (const Reordering& taken : order) {
         const Source source = sourceOf(taken.index);
         if (source.wholeItem != nullptr) {
-            if (storage_) {
-                list.entries_.push_back({static_cast<std::uint32_t>(list.items_.size()), whole});
+            if (!storage_) {
+                list.items_.push_back(taken.reversed ? (*source.wholeItem)->reversed() : *source.wholeItem);
+                continue;
             }
+            // One of the items the first list was built with, as it is, is
+            // named where that list's storage holds it.
+            if (source.sharedWhole && !taken.reversed) {
+                list.entries_.push_back({source.placement, whole});
+                continue;
+            }
+            list.entries_.push_back({static_cast<std::uint32_t>(list.items_.size()), ownWhole});
             list.items_.push_back(taken.reversed ? (*source.wholeItem)->reversed() : *source.wholeItem);
             continue;
         }
@@ -145,7 +159,8 @@ std::optional<PatternItemList> PatternItemList::withEveryItemAnEntry() const {
     list.items_ = items_;
     list.count_ = count_;
     list.entries_.reserve(count_);
-    for (const Entry& entry : entries_) {
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+        const Entry entry = entries_[e];
         if (entry.part != allParts) {
             list.entries_.push_back(entry);
             continue;
@@ -183,14 +198,42 @@ void PatternItemList::Builder::appendEntry(Entry entry, std::size_t items) {
     if (count_ + items > std::numeric_limits<std::uint32_t>::max()) {
         Diagnostics::stopProgram("A pattern item list holds fewer than 2^32 items");
     }
+    if (!entriesHeld_) {
+        if (entry.part == whole) {
+            ++count_;
+            return;
+        }
+        holdEntries();
+    }
     entries_.push_back(entry);
     firstItems_.push_back(static_cast<std::uint32_t>(count_));
     count_ += items;
 }
 
+void PatternItemList::Builder::holdEntries() {
+    entries_.reserve(std::max(reservedEntries_, count_ + 1));
+    firstItems_.reserve(std::max(reservedEntries_, count_ + 1));
+    for (std::size_t k = 0; k < count_; ++k) {
+        entries_.push_back({static_cast<std::uint32_t>(k), whole});
+        firstItems_.push_back(static_cast<std::uint32_t>(k));
+    }
+    entriesHeld_ = true;
+}
+
 void PatternItemList::Builder::append(PatternItemPtr item) {
     appendEntry({static_cast<std::uint32_t>(items_.size()), whole}, 1);
     items_.push_back(std::move(item));
+}
+
+void PatternItemList::Builder::appendAll(std::vector<PatternItemPtr> items) {
+    if (count_ == 0 && items_.empty() && items.size() <= std::numeric_limits<std::uint32_t>::max()) {
+        items_ = std::move(items);
+        count_ = items_.size();
+        return;
+    }
+    for (PatternItemPtr& item : items) {
+        append(std::move(item));
+    }
 }
 
 std::uint32_t PatternItemList::Builder::addShape(SharedShapePtr shape) {
@@ -253,8 +296,12 @@ void PatternItemList::Builder::reservePlacements(std::size_t more, std::size_t m
 }
 
 void PatternItemList::Builder::reserve(std::size_t entries, std::size_t wholeItems, std::size_t placements) {
-    entries_.reserve(entries);
-    firstItems_.reserve(entries);
+    if (entriesHeld_) {
+        entries_.reserve(entries);
+        firstItems_.reserve(entries);
+    } else {
+        reservedEntries_ = entries;
+    }
     items_.reserve(wholeItems);
     storage_->placements.reserve(placements);
     storage_->places.reserve(placements);
@@ -265,8 +312,11 @@ PatternItemList PatternItemList::Builder::build() {
     if (storage_->placements.empty()) {
         list.items_ = std::move(items_);
     } else {
+        if (!entriesHeld_) {
+            holdEntries();
+        }
+        storage_->wholeItems = std::move(items_);
         list.storage_ = std::move(storage_);
-        list.items_ = std::move(items_);
         list.entries_ = std::move(entries_);
         // Where every entry stands for one item (each placement of a shape
         // of one part, as a repeated block's arcs are), item i is entry i:
@@ -281,6 +331,8 @@ PatternItemList PatternItemList::Builder::build() {
     entries_ = {};
     firstItems_ = {};
     count_ = 0;
+    entriesHeld_ = false;
+    reservedEntries_ = 0;
     return list;
 }
 

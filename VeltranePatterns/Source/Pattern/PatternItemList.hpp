@@ -8,7 +8,8 @@
 // Reading an entry's box, kind and ends never makes its item; everything read
 // is what the made item answers, so the printed paths, the drawing and the
 // written files are those of the items themselves. Lists reordered from one
-// another share the places and shapes.
+// another share the places and shapes, and the items held whole that the
+// first was built with.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "VeltranePatterns/Source/Geometry/Limits.hpp"
 #include "VeltranePatterns/Source/Items/PatternItem.hpp"
 #include "VeltranePatterns/Source/Items/SharedShape.hpp"
+#include "VeltranePatterns/Source/Pattern/PatternItemListEntries.hpp"
 
 namespace VeltranePatterns {
 
@@ -71,7 +73,7 @@ class PatternItemList {
 
     // The entries in the given order, each taken as it is or reversed (an
     // item as reversed() gives it). The new list shares this one's places and
-    // shapes.
+    // shapes, and the items held whole it was built with, taken as they are.
     PatternItemList reordered(const std::vector<Reordering>& order) const;
 
     // The same list with an entry of its own for every item, where some
@@ -121,22 +123,24 @@ class PatternItemList {
         std::uint32_t place;
         std::uint32_t shape;
     };
-    // What lists reordered from one another share.
+    // What lists reordered from one another share: the places, placements
+    // and shapes, and the items the first list was built with whole (a list
+    // in print order of a board's tracks holds no copy of their pointers).
     struct Storage {
+        std::vector<PatternItemPtr> wholeItems;
         std::vector<Coordinate> places;
         std::vector<Placement> placements;
         std::vector<SharedShapePtr> shapes;
     };
-    // An item held whole (part == whole: items_[index]), every part of a
-    // placement (index) in turn (part == allParts), or one part of it,
-    // reversed when the high bit of part is set.
-    struct Entry {
-        std::uint32_t index;
-        std::uint32_t part;
-    };
-    static constexpr std::uint32_t whole = 0xFFFF'FFFFU;
-    static constexpr std::uint32_t allParts = 0xFFFF'FFFEU;
-    static constexpr std::uint32_t reversedBit = 0x8000'0000U;
+    // An item held whole (part == whole: storage_->wholeItems[index]; part ==
+    // ownWhole: items_[index]), every part of a placement (index) in turn
+    // (part == allParts), or one part of it, reversed when the high bit of
+    // part is set; 4 bytes an entry where it fits.
+    using Entry = PatternItemListEntries::Entry;
+    static constexpr std::uint32_t whole = PatternItemListEntries::whole;
+    static constexpr std::uint32_t ownWhole = PatternItemListEntries::ownWhole;
+    static constexpr std::uint32_t allParts = PatternItemListEntries::allParts;
+    static constexpr std::uint32_t reversedBit = PatternItemListEntries::reversedBit;
 
     // Where item i comes from: an item held whole, or a placement's part.
     struct Source {
@@ -144,6 +148,8 @@ class PatternItemList {
         std::uint32_t placement;
         std::uint32_t part;
         bool reversed;
+        // A whole item the storage holds: storage_->wholeItems[placement].
+        bool sharedWhole = false;
     };
     Source sourceOf(std::size_t i) const;
     // The entry that item i belongs to, where entries stand for many items.
@@ -156,7 +162,8 @@ class PatternItemList {
     }
 
     // Without storage the list holds only whole items, item i being
-    // items_[i]. With it, entries_ says where each comes from; where an entry
+    // items_[i]. With it, entries_ says where each comes from (items_ holds
+    // only the whole items this list made itself); where an entry
     // stands for all parts of a placement (as an import lists them, one entry
     // per flash) and some entry stands for several items, firstItems_ holds
     // the number of the first item of each entry, and an item's entry is
@@ -164,7 +171,7 @@ class PatternItemList {
     // in this list or the next one; otherwise item i is entry i.
     std::shared_ptr<const Storage> storage_;
     std::vector<PatternItemPtr> items_;
-    std::vector<Entry> entries_;
+    PatternItemListEntries entries_;
     std::vector<std::uint32_t> firstItems_;
     std::size_t count_ = 0;
 };
@@ -173,6 +180,9 @@ class PatternItemList {
 class PatternItemList::Builder {
   public:
     void append(PatternItemPtr item);
+    // Every item held whole, in order; into an empty builder, the vector
+    // itself is taken rather than a copy of it made beside it.
+    void appendAll(std::vector<PatternItemPtr> items);
     // A shape that placements may then name by the number returned.
     std::uint32_t addShape(SharedShapePtr shape);
     const SharedShape& shape(std::uint32_t shape) const { return *storage_->shapes[shape]; }
@@ -193,6 +203,8 @@ class PatternItemList::Builder {
     // Room for so many more placements and places than there are (at least
     // doubled when it grows, so that many small calls cost no more than one).
     void reservePlacements(std::size_t more, std::size_t morePlaces);
+    // An added place.
+    const Coordinate& place(std::uint32_t place) const { return storage_->places[place]; }
     // An added placement's shape and place.
     const SharedShape& placedShape(std::uint32_t placement) const {
         return *storage_->shapes[storage_->placements[placement].shape];
@@ -208,10 +220,17 @@ class PatternItemList::Builder {
 
   private:
     void appendEntry(Entry entry, std::size_t items);
+    // Makes the entries of the items held whole so far (item k entry k).
+    void holdEntries();
 
     std::shared_ptr<Storage> storage_ = std::make_shared<Storage>();
     std::vector<PatternItemPtr> items_;
-    std::vector<Entry> entries_;
+    // Until the first placed entry, every item is held whole and item k is
+    // entry k: no entries are kept then, so a list of whole items (a layer
+    // of strokes) never holds 12 bytes an item for them while it is made.
+    bool entriesHeld_ = false;
+    std::size_t reservedEntries_ = 0;
+    PatternItemListEntries entries_;
     std::vector<std::uint32_t> firstItems_;
     std::size_t count_ = 0;
 };

@@ -1,4 +1,6 @@
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,28 @@ TEST(Line, LengthLimitsReversalAndScaling) {
     EXPECT_EQ(scaled->acceleration(), 8.0);
     // The original never changes.
     EXPECT_EQ(line->endingPoint(), (Coordinate{3, 4, 100}));
+}
+
+TEST(Line, KeepsItsMotionAndSurfaceSensingInEveryCombination) {
+    // The flag is held with the velocity and acceleration: each may come
+    // without the others, and reversing or scaling keeps all three.
+    for (const std::optional<double> velocity : {std::optional<double>(), std::optional<double>(7.0)}) {
+        for (const std::optional<double> acceleration :
+             {std::optional<double>(), std::optional<double>(0.0)}) {
+            for (const bool sensing : {false, true}) {
+                SCOPED_TRACE(std::to_string(velocity.has_value()) + std::to_string(acceleration.has_value()) +
+                             std::to_string(sensing));
+                const auto line = std::make_shared<const Line>(Coordinate{1, 2, 3}, Coordinate{4, 5, 6},
+                                                               velocity, acceleration, sensing);
+                for (const PatternItemPtr& item :
+                     {PatternItemPtr(line), line->reversed(), line->scaledBy(3)}) {
+                    EXPECT_EQ(item->velocity(), velocity);
+                    EXPECT_EQ(item->acceleration(), acceleration);
+                    EXPECT_EQ(item->surfaceSensing(), sensing);
+                }
+            }
+        }
+    }
 }
 
 TEST(PatternItem, ConnectsWithIsInclusiveAndNeedsAnEnd) {

@@ -107,8 +107,10 @@ class ListRandom {
                                                direction(), motion(), motion(), chance(0.2));
     }
 
+    // Now and then a shape of about 30 parts: a list that places one of its
+    // parts past the 30th holds its entries in 8 bytes each.
     SharedShapePtr shape() {
-        std::vector<PatternItemPtr> parts(static_cast<std::size_t>(below(6)));
+        std::vector<PatternItemPtr> parts(static_cast<std::size_t>(chance(0.1) ? 27 + below(8) : below(6)));
         for (PatternItemPtr& part : parts) {
             part = chance(0.5)   ? polygon()
                    : chance(0.6) ? arcFill()
@@ -222,9 +224,25 @@ RandomList randomList(ListRandom& random) {
         made.shapes.push_back(random.shape());
         builder.addShape(made.shapes.back());
     }
+    // Now and then whole items given at once first, or given at once later.
+    const auto appendAll = [&] {
+        std::vector<PatternItemPtr> items(static_cast<std::size_t>(random.below(4)));
+        for (PatternItemPtr& item : items) {
+            item = random.wholeItem();
+            made.expected.push_back({item, item, nullptr, 0, {}, false});
+        }
+        builder.appendAll(std::move(items));
+    };
+    if (random.chance(0.3)) {
+        appendAll();
+    }
     // The place last added on its own, which later placements may share.
     std::optional<std::pair<std::uint32_t, Coordinate>> sharedPlace;
     for (int n = random.below(30); n > 0; --n) {
+        if (random.chance(0.05)) {
+            appendAll();
+            continue;
+        }
         if (random.chance(0.3)) {
             PatternItemPtr item = random.wholeItem();
             made.expected.push_back({item, item, nullptr, 0, {}, false});
@@ -385,6 +403,17 @@ TEST(PatternItemList, ReorderedSharesItsPlacementsAndReversingTwiceRestoresEachE
         }
     }
     EXPECT_EQ(exact(twice[2]), exact(PatternItemPtr(line)));
+
+    // Taken as it is, an item held whole is the one the first list holds,
+    // not a copy of its pointer.
+    const long lineHolders = line.use_count();
+    std::vector<PatternItemList::Reordering> sameOrder;
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
+        sameOrder.push_back({i, false});
+    }
+    const PatternItemList same = list.reordered(sameOrder).reordered(sameOrder);
+    EXPECT_EQ(line.use_count(), lineHolders);
+    EXPECT_EQ(same.wholeItem(2), list.wholeItem(2));
 }
 
 TEST(PatternItemList, EveryItemHasAnEntryOfItsOwnUnlessAPlacementStandsForSeveral) {

@@ -336,9 +336,13 @@ void GerberPatternBuilder::addDrawingCommand(GerberDrawingCommand command) {
     }
     if (const auto* flash = command.asFlash();
         flash != nullptr && flash->apertureTemplate.asMacro() != nullptr) {
-        macroFlashes_.push_back(
-            {flash->location,
-             std::get<GerberApertureTemplate::Macro>(flash->apertureTemplate.shape()).shapes});
+        const auto& shapes = std::get<GerberApertureTemplate::Macro>(flash->apertureTemplate.shape()).shapes;
+        auto [known, isNew] = macroFlashShapeNumbers_.try_emplace(shapes.get(), 0U);
+        if (isNew) {
+            known->second = static_cast<std::uint32_t>(macroFlashShapes_.size());
+            macroFlashShapes_.push_back(shapes);
+        }
+        macroFlashes_.push_back({placed_.addPlace(flash->location), known->second});
         defer(DeferredKind::macroFlash);
         return;
     }
@@ -459,23 +463,26 @@ bool partsStandAt(const GerberMacroParts& parts, const Coordinate& location) {
 
 void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, const MacroFlash& flash,
                                             std::vector<PatternItemPtr>& scratch) {
-    const GerberMacroParts& parts = macroParts_.mirroredPartsOf(flash.shapes);
-    if (!partsStandAt(parts, flash.location)) {
+    const std::shared_ptr<const GerberApertureTemplate::MacroShapes>& shapes =
+        macroFlashShapes_[flash.shapes];
+    const Coordinate location = list.place(flash.place);
+    const GerberMacroParts& parts = macroParts_.mirroredPartsOf(shapes);
+    if (!partsStandAt(parts, location)) {
         // Rounding made a part read otherwise at this place: the flash's
         // items are made, and the parts that do not stand cut anew.
         scratch.clear();
         const ItemsBox box =
-            appendMacroFlashItems(blocks_, flash.location, flash.shapes, scratch, &unprinted_, &macroParts_);
+            appendMacroFlashItems(blocks_, location, shapes, scratch, &unprinted_, &macroParts_);
         include(scratch, 0, box);
         for (PatternItemPtr& item : scratch) {
             list.append(std::move(item));
         }
         return;
     }
-    auto [known, isNew] = macroShapes_.try_emplace(flash.shapes.get(), 0U);
+    auto [known, isNew] = macroShapes_.try_emplace(shapes.get(), 0U);
     if (isNew) {
         try {
-            known->second = list.addShape(sharedShapeOfMacro(*flash.shapes, parts));
+            known->second = list.addShape(sharedShapeOfMacro(*shapes, parts));
         } catch (const UnsoundPatternItem&) {
             macroShapes_.erase(known);
             throw;
@@ -486,11 +493,10 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     // The box the made items would measure: a disc's own, a part's box at
     // the origin moved with it.
     ItemsBox box;
-    const std::size_t discs = flash.shapes->discs.size();
+    const std::size_t discs = shapes->discs.size();
     for (std::size_t k = 0; k < discs; ++k) {
-        addBox(box, shape.partLimitsAt(k, flash.location));
+        addBox(box, shape.partLimitsAt(k, location));
     }
-    const Coordinate& location = flash.location;
     for (std::size_t o = 0; o < parts.outlines.size(); ++o) {
         const RegionPieces& outline = parts.outlines[o];
         for (const Limits& at : parts.boxes[o]) {
@@ -507,7 +513,9 @@ void GerberPatternBuilder::appendMacroFlash(PatternItemList::Builder& list, cons
     if (box.box) {
         include(*box.box);
     }
-    list.appendPlacement(shapeIndex, location);
+    if (shape.partCount() > 0) {
+        list.appendPlaced(list.addPlacementAtPlace(shapeIndex, flash.place));
+    }
 }
 
 // The mirrored arc's ends from its centre: its radius, angles and sweep are
@@ -850,8 +858,14 @@ void GerberPatternBuilder::finish() {
             placements += commands.count;
         }
     }
-    list.reserve(count + placements, count, 0);
-    list.reservePlacements(macroFlashes_.size(), macroFlashes_.size());
+    if (deferred_.empty()) {
+        // Only items made as their commands came (a layer of strokes): the
+        // list takes them as they are, not a copy beside them.
+        list.appendAll(std::move(items_));
+    } else {
+        list.reserve(count + placements, count, 0);
+    }
+    list.reservePlacements(macroFlashes_.size(), 0);
     std::size_t made = 0;
     std::size_t nextRegion = 0;
     std::size_t nextFlash = 0;
@@ -868,7 +882,7 @@ void GerberPatternBuilder::finish() {
     const auto appendDeferred = [&](DeferredKind kind) {
         if (kind == DeferredKind::macroFlash) {
             const MacroFlash& flash = macroFlashes_[nextFlash++];
-            finishing.draw(ImportStage::gerberMacros, 1 + flash.shapes->pointCount(), 0);
+            finishing.draw(ImportStage::gerberMacros, 1 + macroFlashShapes_[flash.shapes]->pointCount(), 0);
             try {
                 appendMacroFlash(list, flash, scratch);
             } catch (const UnsoundPatternItem& unsound) {
@@ -915,6 +929,8 @@ void GerberPatternBuilder::finish() {
     deferred_.clear();
     regionsFilling_ = 0;
     macroFlashes_ = std::vector<MacroFlash>();
+    macroFlashShapes_.clear();
+    macroFlashShapeNumbers_.clear();
     macroShapes_.clear();
     apertureShapesInList_.clear();
     lineRunShapes_.clear();

@@ -131,10 +131,13 @@ class GerberPatternBuilder {
     // Counts a command left out because an item it would make is unsound.
     void leaveOut(const UnsoundPatternItem& unsound);
 
-    // A macro flash kept for finish(), mirrored.
+    // A macro flash kept for finish(), mirrored: its place, among the list's
+    // places from the start (a million flashes kept their places and shapes
+    // beside the list's places, 40 bytes each, grown by doubling), and its
+    // macro's shapes, one of macroFlashShapes_.
     struct MacroFlash {
-        Coordinate location;
-        std::shared_ptr<const GerberApertureTemplate::MacroShapes> shapes;
+        std::uint32_t place;
+        std::uint32_t shapes;
     };
     // Commands whose items finish() makes or collects: how many items came
     // before them, how many such commands in a row, and whether they are
@@ -194,6 +197,8 @@ class GerberPatternBuilder {
     std::vector<Deferred> deferred_;
     std::size_t regionsFilling_ = 0;
     std::vector<MacroFlash> macroFlashes_;
+    std::vector<std::shared_ptr<const GerberApertureTemplate::MacroShapes>> macroFlashShapes_;
+    std::unordered_map<const GerberApertureTemplate::MacroShapes*, std::uint32_t> macroFlashShapeNumbers_;
     // The shape in the list of each macro flashed so far.
     std::unordered_map<const GerberApertureTemplate::MacroShapes*, std::uint32_t> macroShapes_;
     // The shape of each aperture other than a macro flashed so far (named by
