@@ -142,44 +142,45 @@ void PatternPreview::rebuildPatternItemLayers() {
     // raised nor lowered, which would write to every item): the array holds
     // the pattern, whose lists hold the items, for as long as any layer
     // holds the array. No layer holds it any more but those just let go of,
-    // which let its room be made use of again.
+    // which lets its room be made use of again.
+    //
+    // The arrays are sized by the entries held whole, which the lists tell
+    // without reading the items: a pause among them takes room it does not
+    // use, and every item is read once, as its layer is made.
     std::vector<std::size_t> wholeCounts;
     wholeCounts.reserve(pattern_->solutionLayers().size());
-    std::size_t itemCount = 0;
+    std::size_t wholeCount = 0;
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
         const auto& list = solutionLayer.patternItems();
         std::size_t whole = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            whole += drawsWhole(list.wholeItem(i)) ? 1 : 0;
+            whole += list.wholeItem(i) != nullptr ? 1 : 0;
         }
         wholeCounts.push_back(whole);
-        itemCount += whole;
+        wholeCount += whole;
     }
     if (!drawables_ || drawables_.use_count() > 1) {
         drawables_ = std::make_shared<ShownDrawables>();
     }
     const std::shared_ptr<ShownDrawables> drawables = drawables_;
     drawables->items.clear();
-    if (drawables->items.capacity() / 2 > itemCount) {
+    if (drawables->items.capacity() / 2 > wholeCount) {
         drawables->items = {};
     }
     drawables->pattern = pattern_;
-    drawables->items.reserve(itemCount);
+    drawables->items.reserve(wholeCount);
     patternItemLayers_.reserve(pattern_->solutionLayers().size());
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
         const auto& list = solutionLayer.patternItems();
         const int layerIndex = static_cast<int>(patternItemLayers_.size());
         const bool hidden = disabledLayers_.contains(solutionLayer.solutionName());
-        const std::size_t wholeCount = wholeCounts[patternItemLayers_.size()];
-        bool anyWhole = false;
-        bool anyPlaced = false;
-        for (std::size_t i = 0; i < list.size() && !(anyWhole && anyPlaced); ++i) {
-            (list.wholeItem(i) != nullptr ? anyWhole : anyPlaced) = true;
-        }
+        const std::size_t whole = wholeCounts[patternItemLayers_.size()];
+        const bool anyWhole = whole > 0;
+        const bool anyPlaced = whole < list.size();
         PreviewItemLayers layers(patternItemLayers_.size() < room.size()
                                      ? std::move(room[patternItemLayers_.size()])
                                      : PreviewItemLayers::Room(),
-                                 wholeCount);
+                                 whole);
         std::vector<int> before;
         if (anyWhole) {
             before.reserve(list.size() + 1);
