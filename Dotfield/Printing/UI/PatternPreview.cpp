@@ -40,7 +40,9 @@ void clearPixels(QImage& image, const QRect& area) {
 
 } // namespace
 
-QRectF PatternPreview::layerRect(const PatternItemLayer& layer) { return {layer.pos(), layer.bounds().size()}; }
+QRectF PatternPreview::layerRect(const PatternItemLayer& layer) {
+    return {layer.pos(), layer.bounds().size()};
+}
 
 void PatternPreview::paintLayer(QPainter& painter, PatternItemLayer& layer) {
     painter.save();
@@ -49,15 +51,24 @@ void PatternPreview::paintLayer(QPainter& painter, PatternItemLayer& layer) {
     painter.restore();
 }
 
+struct PatternPreview::ShownDrawables {
+    std::shared_ptr<const VeltranePatterns::Pattern> pattern;
+    std::vector<VeltranePatterns::DrawableItem> items;
+};
+
 PatternPreview::PatternPreview(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 PatternPreview::~PatternPreview() = default;
 
-void PatternPreview::setLowerLeft(PreviewPoint point) { lowerLeft_ = {point.x, point.y}; }
+void PatternPreview::setLowerLeft(PreviewPoint point) {
+    lowerLeft_ = {point.x, point.y};
+}
 
-void PatternPreview::setUpperRight(PreviewPoint point) { upperRight_ = {point.x, point.y}; }
+void PatternPreview::setUpperRight(PreviewPoint point) {
+    upperRight_ = {point.x, point.y};
+}
 
 // ---- Scale ----------------------------------------------------------------------------------
 
@@ -94,6 +105,13 @@ void PatternPreview::rebuildPatternItemLayers() {
     const double scale = calculatedScaleFactor();
     const QPointF offset = calculatedOriginOffsetWithScaleFactor(scale);
     previouslySelectedLayer_ = nullptr;
+    // The arrays of the layers shown so far are kept for the layers to come:
+    // the print order brings the same items again.
+    std::vector<PreviewItemLayers::Room> room;
+    room.reserve(patternItemLayers_.size());
+    for (auto& list : patternItemLayers_) {
+        room.push_back(list.takeRoom());
+    }
     patternItemLayers_.clear();
     drawableItemsBefore_.clear();
     layerNames_.clear();
@@ -107,6 +125,8 @@ void PatternPreview::rebuildPatternItemLayers() {
     layerOrderValid_ = false;
     invalidateLayerIndex();
     if (!pattern_) {
+        // The views held the pattern shown before.
+        drawables_.reset();
         shownProgress_ = {};
         return;
     }
@@ -117,26 +137,50 @@ void PatternPreview::rebuildPatternItemLayers() {
     };
     // The drawable views of the items held whole in one array, made to its
     // full size first so that none moves: each layer shares it, where a view
-    // of its own cost an allocation and some 50 bytes per item.
-    std::size_t itemCount = 0;
+    // of its own cost an allocation and some 50 bytes per item. A view
+    // refers to its item without owning it (its count of owners is neither
+    // raised nor lowered, which would write to every item): the array holds
+    // the pattern, whose lists hold the items, for as long as any layer
+    // holds the array. No layer holds it any more but those just let go of,
+    // which lets its room be made use of again.
+    //
+    // The arrays are sized by the entries held whole, which the lists tell
+    // without reading the items: a pause among them takes room it does not
+    // use, and every item is read once, as its layer is made.
+    std::vector<std::size_t> wholeCounts;
+    wholeCounts.reserve(pattern_->solutionLayers().size());
+    std::size_t wholeCount = 0;
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
         const auto& list = solutionLayer.patternItems();
+        std::size_t whole = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            itemCount += drawsWhole(list.wholeItem(i)) ? 1 : 0;
+            whole += list.wholeItem(i) != nullptr ? 1 : 0;
         }
+        wholeCounts.push_back(whole);
+        wholeCount += whole;
     }
-    auto drawables = std::make_shared<std::vector<VeltranePatterns::DrawableItem>>();
-    drawables->reserve(itemCount);
+    if (!drawables_ || drawables_.use_count() > 1) {
+        drawables_ = std::make_shared<ShownDrawables>();
+    }
+    const std::shared_ptr<ShownDrawables> drawables = drawables_;
+    drawables->items.clear();
+    if (drawables->items.capacity() / 2 > wholeCount) {
+        drawables->items = {};
+    }
+    drawables->pattern = pattern_;
+    drawables->items.reserve(wholeCount);
+    patternItemLayers_.reserve(pattern_->solutionLayers().size());
     for (const auto& solutionLayer : pattern_->solutionLayers()) {
         const auto& list = solutionLayer.patternItems();
         const int layerIndex = static_cast<int>(patternItemLayers_.size());
         const bool hidden = disabledLayers_.contains(solutionLayer.solutionName());
-        bool anyWhole = false;
-        bool anyPlaced = false;
-        for (std::size_t i = 0; i < list.size() && !(anyWhole && anyPlaced); ++i) {
-            (list.wholeItem(i) != nullptr ? anyWhole : anyPlaced) = true;
-        }
-        std::vector<std::unique_ptr<PatternItemLayer>> layers;
+        const std::size_t whole = wholeCounts[patternItemLayers_.size()];
+        const bool anyWhole = whole > 0;
+        const bool anyPlaced = whole < list.size();
+        PreviewItemLayers layers(patternItemLayers_.size() < room.size()
+                                     ? std::move(room[patternItemLayers_.size()])
+                                     : PreviewItemLayers::Room(),
+                                 whole);
         std::vector<int> before;
         if (anyWhole) {
             before.reserve(list.size() + 1);
@@ -144,25 +188,29 @@ void PatternPreview::rebuildPatternItemLayers() {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 const VeltranePatterns::PatternItemPtr* item = list.wholeItem(i);
                 if (drawsWhole(item)) {
-                    const VeltranePatterns::DrawablePatternItemPtr drawable(drawables,
-                                                                            &drawables->emplace_back(*item));
-                    auto layer = std::make_unique<PatternItemLayer>(drawable, fwu, scale);
+                    // Not owned: see ShownDrawables.
+                    const VeltranePatterns::PatternItemPtr viewed(VeltranePatterns::PatternItemPtr(),
+                                                                  item->get());
+                    const VeltranePatterns::DrawablePatternItemPtr drawable(
+                        drawables, &drawables->items.emplace_back(viewed));
+                    // The box measured once: for a polygon that reads every vertex.
+                    const VeltranePatterns::DrawingRect frame = VeltranePatterns::frameOfLimits(
+                        (*item)->limits(), scale, fwu, {offset.x(), offset.y()});
+                    PatternItemLayer& layer = layers.emplace_back(drawable, fwu, scale, frame);
                     // Items the current progress has passed are shown printed.
                     const int itemIndex = static_cast<int>(i);
                     const bool printed =
                         layerIndex < currentlyPrintingLayer_ ||
                         (layerIndex == currentlyPrintingLayer_ && itemIndex < currentlyPrintingItemInLayer_);
                     if (printed) {
-                        layer->setState(DisplayState::printed);
+                        layer.setState(DisplayState::printed);
                     }
-                    layer->setFrame(drawable->frame(scale, fwu, {offset.x(), offset.y()}));
-                    layer->setVisible(!hidden);
-                    layers.push_back(std::move(layer));
+                    layer.setVisible(!hidden);
                 }
                 before.push_back(static_cast<int>(layers.size()));
             }
         }
-        patternItemLayers_.push_back(std::move(layers));
+        patternItemLayers_.emplace_back(std::move(layers));
         drawableItemsBefore_.push_back(std::move(before));
         layerNames_.push_back(solutionLayer.solutionName());
         layerHidden_.push_back(hidden ? 1 : 0);
@@ -236,7 +284,7 @@ PatternPreview::PatternItemLayer* PatternPreview::layerForPatternItem(int layer,
     if (before[static_cast<std::size_t>(item) + 1] == index) {
         return nullptr; // a pause
     }
-    return patternItemLayers_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(index)].get();
+    return patternItemLayers_[static_cast<std::size_t>(layer)][static_cast<std::size_t>(index)];
 }
 
 // ---- Progress -------------------------------------------------------------------------------
@@ -321,9 +369,13 @@ void PatternPreview::setLayersHidden(const std::string& solutionName, bool hidde
     invalidateItemCache();
 }
 
-void PatternPreview::hideLayer(const std::string& solutionName) { setLayersHidden(solutionName, true); }
+void PatternPreview::hideLayer(const std::string& solutionName) {
+    setLayersHidden(solutionName, true);
+}
 
-void PatternPreview::showLayer(const std::string& solutionName) { setLayersHidden(solutionName, false); }
+void PatternPreview::showLayer(const std::string& solutionName) {
+    setLayersHidden(solutionName, false);
+}
 
 void PatternPreview::updateDisplay() {
     layoutItemLayers();
@@ -523,8 +575,8 @@ void PatternPreview::paintEvent(QPaintEvent* /*event*/) {
     // transparent pixel over another leaves it as it was: only the painted
     // ones are composited, when they land on whole device pixels unscaled.
     const QTransform& device = painter.deviceTransform();
-    const bool wholePixels = device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx()) &&
-                             device.dy() == std::round(device.dy());
+    const bool wholePixels = device.type() <= QTransform::TxTranslate &&
+                             device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
     if (!wholePixels || paintedPixels_ == itemCache_.rect()) {
         painter.drawImage(0, 0, itemCache_);
     } else if (!paintedPixels_.isEmpty()) {
@@ -542,7 +594,8 @@ void PatternPreview::paintBackground(QPainter& painter, double scale, QPointF of
         static const std::vector<VeltranePatterns::SolutionLayer> noLayers;
         const auto& solutionLayers = pattern_ ? pattern_->solutionLayers() : noLayers;
         if (currentlyPrintingLayer_ < static_cast<int>(solutionLayers.size())) {
-            const auto& items = solutionLayers[static_cast<std::size_t>(currentlyPrintingLayer_)].patternItems();
+            const auto& items =
+                solutionLayers[static_cast<std::size_t>(currentlyPrintingLayer_)].patternItems();
             const auto current = static_cast<std::size_t>(currentlyPrintingItemInLayer_);
             const auto* whole = currentlyPrintingItemInLayer_ >= 0 && current < items.size()
                                     ? items.wholeItem(current)
@@ -564,8 +617,10 @@ void PatternPreview::paintBackground(QPainter& painter, double scale, QPointF of
                 pen.setDashOffset(0.0);
                 painter.setPen(pen);
                 painter.drawLine(QPointF(0.0, std::round(top)), QPointF(bounds.width(), std::round(top)));
-                painter.drawLine(QPointF(0.0, std::round(bottom)), QPointF(bounds.width(), std::round(bottom)));
-                painter.drawLine(QPointF(std::round(right), 0.0), QPointF(std::round(right), bounds.height()));
+                painter.drawLine(QPointF(0.0, std::round(bottom)),
+                                 QPointF(bounds.width(), std::round(bottom)));
+                painter.drawLine(QPointF(std::round(right), 0.0),
+                                 QPointF(std::round(right), bounds.height()));
                 painter.drawLine(QPointF(std::round(left), 0.0), QPointF(std::round(left), bounds.height()));
                 pen.setStyle(Qt::SolidLine);
             }

@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include "Dotfield/Printing/Document/PatternPreviewTarget.hpp"
+#include "Dotfield/Printing/UI/PreviewItemLayers.hpp"
 #include "Dotfield/Printing/UI/PreviewLayerIndex.hpp"
 #include "Dotfield/Printing/UI/PreviewLayerPixels.hpp"
 #include "VeltranePatterns/Source/Drawing/PatternItemLayer.hpp"
@@ -67,13 +68,17 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     void setStartingLocation(std::optional<Coordinate> location) override { startingLocation_ = location; }
     const Coordinate& origin() const { return origin_; }
     void setOrigin(const Coordinate& origin) override { origin_ = origin; }
-    void setMinimumLimitsForRobot(std::optional<Coordinate> limits) override { minimumLimitsForRobot_ = limits; }
-    void setMaximumLimitsForRobot(std::optional<Coordinate> limits) override { maximumLimitsForRobot_ = limits; }
-    const std::vector<std::vector<std::unique_ptr<PatternItemLayer>>>& patternItemLayers() const {
-        return patternItemLayers_;
+    void setMinimumLimitsForRobot(std::optional<Coordinate> limits) override {
+        minimumLimitsForRobot_ = limits;
     }
+    void setMaximumLimitsForRobot(std::optional<Coordinate> limits) override {
+        maximumLimitsForRobot_ = limits;
+    }
+    const std::vector<PreviewItemLayers>& patternItemLayers() const { return patternItemLayers_; }
     const std::shared_ptr<const VeltranePatterns::Pattern>& pattern() const { return pattern_; }
-    void setPattern(std::shared_ptr<const VeltranePatterns::Pattern> pattern) override { pattern_ = std::move(pattern); }
+    void setPattern(std::shared_ptr<const VeltranePatterns::Pattern> pattern) override {
+        pattern_ = std::move(pattern);
+    }
     double featureWidth() const { return featureWidth_; }
     void setFeatureWidth(double featureWidth) override { featureWidth_ = featureWidth; }
     double scalingFromUnitsToMicrons() const { return scalingFromUnitsToMicrons_; }
@@ -184,8 +189,8 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     // Where a placed part is painted: through the sequence of a full paint of the
     // cache, or through the painter of a redraw, clipped.
     struct PlacedPartTarget {
-        PlacedPartTarget(QImage& image, const QRect& clip, VeltranePatterns::PatternItemLayerSequence* sequence,
-                         QPainter* painter)
+        PlacedPartTarget(QImage& image, const QRect& clip,
+                         VeltranePatterns::PatternItemLayerSequence* sequence, QPainter* painter)
             : pixels(image), clip(clip), sequence(sequence), painter(painter) {}
 
         VeltranePatterns::PlacedPartStamps::Target pixels;
@@ -218,7 +223,10 @@ class PatternPreview : public QWidget, public PatternPreviewTarget {
     Coordinate origin_;
     std::optional<Coordinate> minimumLimitsForRobot_;
     std::optional<Coordinate> maximumLimitsForRobot_;
-    std::vector<std::vector<std::unique_ptr<PatternItemLayer>>> patternItemLayers_;
+    std::vector<PreviewItemLayers> patternItemLayers_;
+    // The drawable views of the items the layers show, which the layers share.
+    struct ShownDrawables;
+    std::shared_ptr<ShownDrawables> drawables_;
     std::optional<LayerLayout> laidOutWith_;
     // Per solution layer, the number of layers before each pattern item;
     // one entry more than the layer has items, or none when no item of the

@@ -16,7 +16,9 @@ constexpr double selectedShadowBlur = 5.0;
 
 // A size that is not a number, infinite or negative would break the owner's
 // index of where its layers lie; such an item is given an empty layer instead.
-double usableSize(double size) { return std::isfinite(size) && size > 0.0 ? size : 0.0; }
+double usableSize(double size) {
+    return std::isfinite(size) && size > 0.0 ? size : 0.0;
+}
 
 DrawablePatternItemPtr checkedItem(DrawablePatternItemPtr item) {
     if (!item) {
@@ -27,6 +29,10 @@ DrawablePatternItemPtr checkedItem(DrawablePatternItemPtr item) {
 
 } // namespace
 
+// A view keeps a layer per item: 80 bytes on the platforms the program is
+// built for, the display state in the room the display layer leaves.
+static_assert(sizeof(void*) != 8 || sizeof(PatternItemLayer) <= 80);
+
 PatternItemLayer::PatternItemLayer(DrawablePatternItemPtr patternItem, double featureWidth,
                                    double scaleFactor)
     : scaleFactor_(scaleFactor), featureWidth_(featureWidth),
@@ -34,12 +40,20 @@ PatternItemLayer::PatternItemLayer(DrawablePatternItemPtr patternItem, double fe
     resizeToMatchItem();
 }
 
+PatternItemLayer::PatternItemLayer(DrawablePatternItemPtr patternItem, double featureWidth,
+                                   double scaleFactor, const DrawingRect& frame)
+    : scaleFactor_(scaleFactor), featureWidth_(featureWidth),
+      patternItem_(checkedItem(std::move(patternItem))) {
+    setFrame(frame);
+}
+
 std::unique_ptr<PatternItemLayer> PatternItemLayer::copyOf(const DisplayLayer& layer) {
     const auto* other = dynamic_cast<const PatternItemLayer*>(&layer);
     if (other == nullptr) {
         Diagnostics::stopProgram("Somehow tried to internally copy another layer to a PatternItemLayer");
     }
-    auto copy = std::make_unique<PatternItemLayer>(other->patternItem_, other->featureWidth_, other->scaleFactor_);
+    auto copy =
+        std::make_unique<PatternItemLayer>(other->patternItem_, other->featureWidth_, other->scaleFactor_);
     copy->setFrame(other->frame());
     return copy;
 }
@@ -59,11 +73,13 @@ void PatternItemLayer::setFrame(const DrawingRect& frame) {
     setBoundsSize(frame.width, frame.height);
 }
 
-DrawingRect PatternItemLayer::frame() const { return {pos().x(), pos().y(), bounds_.width(), bounds_.height()}; }
+DrawingRect PatternItemLayer::frame() const {
+    return {pos().x(), pos().y(), width_, height_};
+}
 
 void PatternItemLayer::setBoundsSize(double width, double height) {
-    const QRectF bounds(0.0, 0.0, usableSize(width), usableSize(height));
-    bounds_ = bounds;
+    width_ = usableSize(width);
+    height_ = usableSize(height);
 }
 
 void PatternItemLayer::drawInContext(DrawingContext& context) const {
@@ -77,7 +93,8 @@ void PatternItemLayer::drawInContext(DrawingContext& context) const {
     case DisplayState::selected:
         context.setStrokeColor(selectedItemColor());
         context.setFillColor(selectedItemColor());
-        context.setShadow({.offset = {0.0, 0.0}, .blur = selectedShadowBlur, .color = selectedItemShadowColor()});
+        context.setShadow(
+            {.offset = {0.0, 0.0}, .blur = selectedShadowBlur, .color = selectedItemShadowColor()});
         break;
     case DisplayState::normal:
         context.setStrokeColor(normalItemColor());
@@ -90,14 +107,14 @@ void PatternItemLayer::drawInContext(DrawingContext& context) const {
     }
 
     const double inset = itemInset();
-    patternItem_->drawAtOffset(Coordinate(inset, inset, 0.0), ScaleFactors{scaleFactor_, scaleFactor_, scaleFactor_},
-                               0.0, context);
+    patternItem_->drawAtOffset(Coordinate(inset, inset, 0.0),
+                               ScaleFactors{scaleFactor_, scaleFactor_, scaleFactor_}, 0.0, context);
 }
 
 void PatternItemLayer::paint(QPainter* painter) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setClipRect(bounds_, Qt::IntersectClip);
+    painter->setClipRect(bounds(), Qt::IntersectClip);
     PainterDrawingContext context(*painter);
     drawInContext(context);
     painter->restore();

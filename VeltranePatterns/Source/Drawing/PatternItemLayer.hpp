@@ -26,6 +26,11 @@ class PatternItemLayer final : public DisplayLayer {
     // The layer starts in state normal, sized as resizeToMatchItem() sizes it.
     // The item must not be null.
     PatternItemLayer(DrawablePatternItemPtr patternItem, double featureWidth, double scaleFactor);
+    // The layer starts in state normal, placed at the frame as setFrame()
+    // places it: the item's box is not measured (for a polygon that reads
+    // every vertex). The item must not be null.
+    PatternItemLayer(DrawablePatternItemPtr patternItem, double featureWidth, double scaleFactor,
+                     const DrawingRect& frame);
 
     // A copy of another layer with the same item, scale factor, feature width,
     // position and bounds, in state normal. The other layer must be a
@@ -45,7 +50,7 @@ class PatternItemLayer final : public DisplayLayer {
     void prefetchForPainting() const {
         __builtin_prefetch(this);
         __builtin_prefetch(&state_);
-        __builtin_prefetch(reinterpret_cast<const char*>(&bounds_) + sizeof(bounds_) - 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&height_) + sizeof(height_) - 1);
     }
     const DrawablePatternItemPtr& patternItem() const { return patternItem_; }
     // Also resizes the bounds to match the new item.
@@ -56,7 +61,7 @@ class PatternItemLayer final : public DisplayLayer {
     void resizeToMatchItem();
 
     // The layer's rectangle in its own coordinates: origin (0, 0) and its size.
-    QRectF bounds() const { return bounds_; }
+    QRectF bounds() const { return {0.0, 0.0, width_, height_}; }
     // Places the layer: position from the frame's origin (in the parent's
     // coordinates), bounds from its size.
     void setFrame(const DrawingRect& frame);
@@ -71,7 +76,8 @@ class PatternItemLayer final : public DisplayLayer {
     // drawInContext() strokes it, in the layer's own coordinates.
     QLineF placedItemSegment(const ItemSegment& segment) const {
         const double inset = itemInset();
-        const PlacedItemSegment placed = placeItemSegment(segment, {inset, inset}, scaleFactor_, scaleFactor_);
+        const PlacedItemSegment placed =
+            placeItemSegment(segment, {inset, inset}, scaleFactor_, scaleFactor_);
         return {placed.start.x, placed.start.y, placed.end.x, placed.end.y};
     }
 
@@ -81,7 +87,7 @@ class PatternItemLayer final : public DisplayLayer {
     static const DrawingColor& selectedItemShadowColor();
 
     // DisplayLayer
-    QRectF boundingRect() const override { return bounds_; }
+    QRectF boundingRect() const override { return bounds(); }
     void paint(QPainter* painter) override;
 
   private:
@@ -89,11 +95,16 @@ class PatternItemLayer final : public DisplayLayer {
     double itemInset() const { return featureWidth_ * scaleFactor_ * 0.5; }
     void setBoundsSize(double width, double height);
 
+    // A view holds a layer for every item it draws, side by side in an
+    // array: the state comes first, where it fills the room the display
+    // layer leaves after its own members, and the bounds are their size
+    // alone (their origin is always (0, 0)).
+    DisplayState state_ = DisplayState::normal;
     double scaleFactor_;
     double featureWidth_;
-    DisplayState state_ = DisplayState::normal;
     DrawablePatternItemPtr patternItem_;
-    QRectF bounds_;
+    double width_ = 0.0;
+    double height_ = 0.0;
 };
 
 } // namespace VeltranePatterns

@@ -1,28 +1,31 @@
 #include "VeltranePatterns/Source/Drawing/PatternItemLayerSegments.hpp"
 
+#include <limits>
+
 namespace VeltranePatterns {
 
 void PatternItemLayerSegments::reset(std::size_t layerCount) {
-    ++generation_;
-    if (generation_ == 0) {
-        // After the count wraps, an entry could seem written after this reset.
-        entries_.assign(layerCount, Entry{});
-        generation_ = 1;
-    } else {
-        entries_.resize(layerCount);
-    }
+    known_.assign(layerCount, unknown);
+    // The room of the segments is kept: the same view mostly has as many again.
+    segmentCount_ = 0;
 }
 
 void PatternItemLayerSegments::remember(std::size_t position, const std::optional<ItemSegment>& segment) {
-    if (position >= entries_.size()) {
+    if (position >= known_.size()) {
         return;
     }
-    Entry& entry = entries_[position];
-    entry.generation = generation_;
-    entry.straight = segment.has_value();
-    if (segment) {
-        entry.segment = *segment;
+    // Past the numbers a layer's entry can hold, a segment is not kept: the
+    // layer is then drawn as any other.
+    if (!segment || segmentCount_ >= std::numeric_limits<std::uint32_t>::max() - firstSegment) {
+        known_[position] = other;
+        return;
     }
+    if (segmentCount_ == chunks_.size() * chunkSize) {
+        chunks_.push_back(std::make_unique<ItemSegment[]>(chunkSize));
+    }
+    chunks_[segmentCount_ / chunkSize][segmentCount_ % chunkSize] = *segment;
+    known_[position] = static_cast<std::uint32_t>(segmentCount_) + firstSegment;
+    ++segmentCount_;
 }
 
 void PatternItemLayerSegments::rememberPen(DisplayState state, double scaleFactor, double featureWidth,

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,20 +27,19 @@
 namespace VeltranePatterns {
 
 class PatternItemLayerSegments {
-public:
+  public:
     // Forgets every layer's segment (not the pens); the view now has this many layers.
     void reset(std::size_t layerCount);
 
     // Whether the layer at the position has been remembered since the last reset.
-    bool knows(std::size_t position) const {
-        return position < entries_.size() && entries_[position].generation == generation_;
-    }
+    bool knows(std::size_t position) const { return position < known_.size() && known_[position] != unknown; }
     // The segment of the layer at the position, when it is known to draw as one.
     const ItemSegment* segment(std::size_t position) const {
-        if (!knows(position) || !entries_[position].straight) {
+        if (position >= known_.size() || known_[position] < firstSegment) {
             return nullptr;
         }
-        return &entries_[position].segment;
+        const std::size_t k = known_[position] - firstSegment;
+        return &chunks_[k / chunkSize][k % chunkSize];
     }
     // What the layer at the position draws: its item's straight segment, or
     // something else (nothing).
@@ -60,18 +60,23 @@ public:
     // the pens of any other scale factor or feature width are forgotten.
     void rememberPen(DisplayState state, double scaleFactor, double featureWidth, const QPen& pen);
 
-private:
-    struct Entry {
-        ItemSegment segment;
-        // The reset the entry was written after; older entries are unknown.
-        std::uint32_t generation = 0;
-        bool straight = false;
-    };
+  private:
+    // What is known of each layer: nothing, that it draws something else,
+    // or the number of its segment among the segments plus firstSegment.
+    // Most layers of a view of regions draw something else, so a layer
+    // keeps 4 bytes here and only a segment has room of its own.
+    static constexpr std::uint32_t unknown = 0;
+    static constexpr std::uint32_t other = 1;
+    static constexpr std::uint32_t firstSegment = 2;
     static std::size_t index(DisplayState state) { return static_cast<std::size_t>(state); }
 
-    std::vector<Entry> entries_;
-    // Counts the resets, so that a reset need not write every entry.
-    std::uint32_t generation_ = 0;
+    // The segments in chunks of a fixed size: a vector grown by doubling
+    // would hold up to twice the room, and three times while it moves.
+    static constexpr std::size_t chunkSize = 4096;
+
+    std::vector<std::uint32_t> known_;
+    std::vector<std::unique_ptr<ItemSegment[]>> chunks_;
+    std::size_t segmentCount_ = 0;
     std::array<QPen, 3> pens_;
     std::array<bool, 3> penKnown_{};
     double penScaleFactor_ = 0.0;

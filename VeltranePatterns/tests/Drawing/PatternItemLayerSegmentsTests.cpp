@@ -3,7 +3,12 @@
 // after it never reached (hidden ones); and a pen per display state, given
 // back only for the scale factor and feature width it was remembered with.
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +41,38 @@ TEST(PatternItemLayerSegments, GivesASegmentBackUntilTheNextReset) {
         EXPECT_FALSE(segments.knows(0)) << count;
         EXPECT_FALSE(segments.knows(2)) << count;
         EXPECT_NE(segments.segment(1), nullptr) << count;
+    }
+}
+
+TEST(PatternItemLayerSegments, GivesEachOfManyLayersItsOwnSegmentInAnyOrderOfRemembering) {
+    // Layers remembered out of their order, about a third of them drawing
+    // something else, many thousands of segments; then fewer layers after a
+    // reset, and more again.
+    std::mt19937 random(5);
+    PatternItemLayerSegments segments;
+    for (const std::size_t count : {20000U, 3000U, 9000U}) {
+        segments.reset(count);
+        std::vector<std::size_t> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), random);
+        const auto segmentOf = [&](std::size_t position) {
+            const double p = static_cast<double>(position) + static_cast<double>(count);
+            return ItemSegment{.start = {p, -p}, .end = {p * 2, 1}, .reachX = p / 4};
+        };
+        for (const std::size_t position : order) {
+            segments.remember(position,
+                              position % 3 == 1 ? std::nullopt : std::optional(segmentOf(position)));
+        }
+        for (std::size_t position = 0; position < count; ++position) {
+            ASSERT_TRUE(segments.knows(position)) << count << ": " << position;
+            if (position % 3 == 1) {
+                EXPECT_EQ(segments.segment(position), nullptr) << count << ": " << position;
+            } else {
+                ASSERT_NE(segments.segment(position), nullptr) << count << ": " << position;
+                EXPECT_EQ(*segments.segment(position), segmentOf(position)) << count << ": " << position;
+            }
+        }
+        EXPECT_FALSE(segments.knows(count));
     }
 }
 
