@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "VeltranePatterns/Source/Optimiser/EndpointIndex.hpp"
 
@@ -10,12 +12,31 @@ namespace VeltranePatterns {
 
 namespace {
 
-// An orderable item by its place in the input, with the corner it is ordered by.
+// An orderable item by its place in the input, with the corner it is ordered
+// by: its minimum y, and its minimum x rounded to the nearest float, which
+// orders as the exact numbers do where they are not equal (rounding keeps
+// the order of numbers). Items whose rounded x are equal are ordered by
+// their exact x, read again. Sixteen bytes an item instead of twenty-four:
+// the rows are the largest room the print order takes.
 struct RowItem {
-    std::uint32_t input;
-    double minX;
     double minY;
+    float nearMinX;
+    std::uint32_t input;
 };
+static_assert(sizeof(RowItem) == 16);
+
+// The float nearest x, or an infinity beyond the floats' range (where a
+// conversion is undefined): never out of the order of the numbers.
+float nearestFloat(double x) {
+    constexpr double greatest = std::numeric_limits<float>::max();
+    if (x > greatest) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (x < -greatest) {
+        return -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(x);
+}
 
 bool hasPlanarNumbers(const Coordinate& c) {
     return !std::isnan(c.x) && !std::isnan(c.y);
@@ -33,27 +54,52 @@ bool isOrderable(const Limits& limits, const Coordinate& start, const std::optio
 // of the items in that order. Sorted in place with the input place as the
 // last key, which orders equal keys as a stable sort would, without the
 // stable sort's buffer as large as the items.
-std::vector<std::uint32_t> serpentine(std::vector<RowItem> rowItems) {
+template <typename MinXOf>
+std::vector<std::uint32_t> serpentine(std::vector<RowItem> rowItems, MinXOf minXOf) {
     std::sort(rowItems.begin(), rowItems.end(), [](const RowItem& a, const RowItem& b) {
         return a.minY < b.minY || (!(b.minY < a.minY) && a.input < b.input);
     });
     std::vector<std::uint32_t> list;
     list.reserve(rowItems.size());
+    std::vector<std::pair<double, std::uint32_t>> exact;
     bool ascending = true;
     for (auto rowStart = rowItems.begin(); rowStart != rowItems.end();) {
         const auto rowEnd = std::find_if(
             rowStart, rowItems.end(), [y = rowStart->minY](const RowItem& item) { return item.minY != y; });
         if (ascending) {
             std::sort(rowStart, rowEnd, [](const RowItem& a, const RowItem& b) {
-                return a.minX < b.minX || (!(b.minX < a.minX) && a.input < b.input);
+                return a.nearMinX < b.nearMinX || (!(b.nearMinX < a.nearMinX) && a.input < b.input);
             });
         } else {
             std::sort(rowStart, rowEnd, [](const RowItem& a, const RowItem& b) {
-                return a.minX > b.minX || (!(b.minX > a.minX) && a.input < b.input);
+                return a.nearMinX > b.nearMinX || (!(b.nearMinX > a.nearMinX) && a.input < b.input);
             });
         }
-        for (auto it = rowStart; it != rowEnd; ++it) {
-            list.push_back(it->input);
+        for (auto tieStart = rowStart; tieStart != rowEnd;) {
+            const auto tieEnd = std::find_if(tieStart, rowEnd, [x = tieStart->nearMinX](const RowItem& item) {
+                return item.nearMinX != x;
+            });
+            if (tieEnd - tieStart == 1) {
+                list.push_back(tieStart->input);
+            } else {
+                exact.clear();
+                for (auto it = tieStart; it != tieEnd; ++it) {
+                    exact.emplace_back(minXOf(it->input), it->input);
+                }
+                if (ascending) {
+                    std::sort(exact.begin(), exact.end(), [](const auto& a, const auto& b) {
+                        return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+                    });
+                } else {
+                    std::sort(exact.begin(), exact.end(), [](const auto& a, const auto& b) {
+                        return a.first > b.first || (!(b.first > a.first) && a.second < b.second);
+                    });
+                }
+                for (const auto& [x, input] : exact) {
+                    list.push_back(input);
+                }
+            }
+            tieStart = tieEnd;
         }
         ascending = !ascending;
         rowStart = rowEnd;
@@ -170,7 +216,7 @@ PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given)
     for (std::size_t k = 0; k < items.size(); ++k) {
         const Limits limits = items.limits(k);
         if (isOrderable(limits, items.startingCoordinate(k), items.endingCoordinate(k))) {
-            rowItems.push_back({static_cast<std::uint32_t>(k), limits.minX, limits.minY});
+            rowItems.push_back({limits.minY, nearestFloat(limits.minX), static_cast<std::uint32_t>(k)});
         } else {
             unorderable.push_back(static_cast<std::uint32_t>(k));
         }
@@ -179,7 +225,8 @@ PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given)
     // before the list in print order is made. The items are read by number
     // throughout: a list of shared shapes' parts keeps its entry per item
     // until then.
-    std::vector<std::uint32_t> list = serpentine(std::move(rowItems));
+    std::vector<std::uint32_t> list =
+        serpentine(std::move(rowItems), [&items](std::size_t k) { return items.limits(k).minX; });
     std::vector<std::uint32_t> chained = chainedOrder(items, list);
     list = std::vector<std::uint32_t>();
     std::vector<PatternItemList::Reordering> result;
