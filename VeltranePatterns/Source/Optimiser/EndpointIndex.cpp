@@ -59,8 +59,7 @@ void forEachPosition(const EndpointIndex::Reading& reading, std::size_t count, V
 } // namespace
 
 EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, std::optional<Reading> given)
-    : startOf_(std::move(startOf)), endOf_(std::move(endOf)), removed_(count, false), ended_(count, false),
-      entered_(count, false) {
+    : removed_(count, false), ended_(count, false), entered_(count, false) {
     runs_.assign(1, 0);
     // Every point of every position, as the short hash of its key above the
     // point's name (position << 1, plus 1 for the end of a position with
@@ -71,7 +70,7 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, st
     // nearly every point.
     std::vector<std::uint64_t> points;
     {
-        const Reading reading = given ? std::move(*given) : Reading{{}, startOf_, endOf_};
+        const Reading reading = given ? std::move(*given) : Reading{{}, startOf, endOf};
         given.reset();
         // Counted first: grown by doubling, the points would take up to
         // twice their room while they are there.
@@ -111,9 +110,13 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, st
         k = end;
     }
     slots_.assign(std::bit_ceil(std::max<std::size_t>(inRuns, 16)), none);
-    // A run's points by key: nearly always one key, read once a point.
+    keys_.reserve(inRuns / 2);
+    runs_.reserve(inRuns / 2 + 1);
+    positions_.reserve(inRuns);
+    // A run's points by key (nearly always one key), each read once, sorted
+    // by key and then by name, so that each key's points lie together in
+    // ascending order of position.
     std::vector<std::pair<Key, std::uint32_t>> run;
-    std::vector<bool> taken;
     for (std::size_t k = 0; k < points.size();) {
         std::size_t end = k + 1;
         while (end < points.size() && hashAt(end) == hashAt(k)) {
@@ -122,44 +125,36 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, st
         if (end - k > 1) {
             run.clear();
             for (std::size_t j = k; j < end; ++j) {
-                run.emplace_back(keyNamedBy(nameAt(j)), nameAt(j));
+                const std::uint32_t name = nameAt(j);
+                run.emplace_back(keyOf((name & 1U) != 0 ? *endOf(name >> 1) : startOf(name >> 1)), name);
             }
-            taken.assign(run.size(), false);
-            for (std::size_t first = 0; first < run.size(); ++first) {
-                if (taken[first]) {
-                    continue;
-                }
-                const Key& key = run[first].first;
-                const std::size_t from = positions_.size();
-                bool anyEnded = false;
-                for (std::size_t j = first; j < run.size(); ++j) {
-                    if (!taken[j] && run[j].first == key) {
-                        taken[j] = true;
-                        const std::uint32_t position = run[j].second >> 1;
-                        positions_.push_back(position);
-                        anyEnded = anyEnded || ended_[position];
+            std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
+                return a.first.y < b.first.y ||
+                       (a.first.y == b.first.y &&
+                        (a.first.x < b.first.x || (a.first.x == b.first.x && a.second < b.second)));
+            });
+            for (auto first = run.begin(); first != run.end();) {
+                const Key& key = first->first;
+                const auto last = std::find_if(first, run.end(),
+                                               [&key](const auto& point) { return !(point.first == key); });
+                const bool anyEnded =
+                    std::any_of(first, last, [this](const auto& point) { return ended_[point.second >> 1]; });
+                if (last - first > 1 && anyEnded) {
+                    for (auto it = first; it != last; ++it) {
+                        positions_.push_back(it->second >> 1);
+                        entered_[it->second >> 1] = true;
                     }
+                    insert(static_cast<std::uint32_t>(keys_.size()), hashOf(key));
+                    keys_.push_back(key);
+                    runs_.push_back(static_cast<std::uint32_t>(positions_.size()));
                 }
-                if (positions_.size() - from < 2 || !anyEnded) {
-                    positions_.resize(from);
-                    continue;
-                }
-                for (std::size_t j = from; j < positions_.size(); ++j) {
-                    entered_[positions_[j]] = true;
-                }
-                const auto number = static_cast<std::uint32_t>(keys_.size());
-                const std::uint64_t hash = hashOf(key);
-                keys_.push_back(run[first].second);
-                tags_.push_back(tagOf(hash));
-                insert(number, hash);
-                runs_.push_back(static_cast<std::uint32_t>(positions_.size()));
+                first = last;
             }
         }
         k = end;
     }
     points = std::vector<std::uint64_t>();
     keys_.shrink_to_fit();
-    tags_.shrink_to_fit();
     runs_.shrink_to_fit();
     positions_.shrink_to_fit();
     cursors_.assign(runs_.begin(), runs_.end() - 1);
@@ -170,20 +165,11 @@ EndpointIndex::Key EndpointIndex::keyOf(const Coordinate& point) {
     return {point.y + 0.0, point.x + 0.0};
 }
 
-EndpointIndex::Key EndpointIndex::keyNamedBy(std::uint32_t point) const {
-    const std::size_t position = point >> 1;
-    return keyOf((point & 1U) != 0 ? *endOf_(position) : startOf_(position));
-}
-
 std::uint64_t EndpointIndex::hashOf(const Key& key) {
     std::uint64_t h = std::bit_cast<std::uint64_t>(key.y) * 0x9e3779b97f4a7c15ULL;
     h ^= std::bit_cast<std::uint64_t>(key.x) + 0x7f4a7c159e3779b9ULL + (h << 6) + (h >> 2);
     h *= 0xbf58476d1ce4e5b9ULL;
     return h ^ (h >> 31);
-}
-
-bool EndpointIndex::isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const {
-    return tags_[number] == tagOf(hash) && keyNamedBy(keys_[number]) == key;
 }
 
 void EndpointIndex::insert(std::uint32_t number, std::uint64_t hash) {
@@ -200,7 +186,7 @@ std::uint32_t EndpointIndex::find(const Key& key) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t number = slots_[slot];
-        if (number == none || isKey(number, key, hash)) {
+        if (number == none || keys_[number] == key) {
             return number;
         }
     }

@@ -4,14 +4,12 @@
 // Keys compare exactly (0.0 and -0.0 are the same key); z plays no part.
 //
 // Flat and lean: only points where two positions or more lie, one of them
-// with an end, the distinct ones in one open-addressed table of numbers,
-// each point named by the position and end it was first met at and sixteen
-// bits of its hash (its x and y are read again from the items when those
-// agree, not kept), and the positions at all points in one array, each
+// with an end, the distinct ones in one open-addressed table of numbers
+// beside their x and y, and the positions at all points in one array, each
 // point's run in ascending order. Built by sorting every point by a short
-// hash, which reads the items once each in the order they lie in memory; a
-// layer of a million pads takes a few arrays of two or four bytes per
-// shared point, and eight bytes per point while it is built.
+// hash, which reads the items once each in the order they lie in memory: a
+// layer of a million pads takes about 40 bytes per shared point, and eight
+// bytes per point while it is built.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,11 +46,10 @@ class EndpointIndex {
     // lookups are made only at the start or end of a position that has an
     // end and has been taken out, so a position without an end is entered
     // only where its start is such a point, and a point is entered only
-    // where another position lies too. The functions are kept and used by
-    // lookups. While the index is built, the positions' points are read as
-    // reading says, or through the functions in ascending order where it is
-    // not given. What the index finds does not hang on that order.
-    struct Reading;
+    // where another position lies too. The functions are used while the
+    // index is built, not kept. The positions' points are read as reading
+    // says, or through the functions in ascending order where it is not
+    // given; what the index finds does not hang on that order.
     EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
                   std::optional<Reading> reading = std::nullopt);
 
@@ -80,25 +77,16 @@ class EndpointIndex {
 
     static Key keyOf(const Coordinate& point);
     static std::uint64_t hashOf(const Key& key);
-    // The point a key was first met at: position << 1, plus 1 for its end.
-    Key keyNamedBy(std::uint32_t point) const;
-    // The top sixteen bits of a hash, kept with each key.
-    static std::uint16_t tagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash >> 48); }
     // The top thirty-two bits of a key's hash: equal keys, equal short hashes.
     static std::uint32_t shortHashOf(const Key& key) { return static_cast<std::uint32_t>(hashOf(key) >> 32); }
-    // Whether key number is the key of that hash: the tags first, so that a
-    // point is read again only where they agree.
-    bool isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const;
     // Enters key number, of that hash, into the table: a key not there yet.
     void insert(std::uint32_t number, std::uint64_t hash);
     // The number of the key, or none.
     std::uint32_t find(const Key& key) const;
 
-    StartOf startOf_;
-    EndOf endOf_;
-    // Where each distinct key was first met, and the tag of its hash, by number.
-    std::vector<std::uint32_t> keys_;
-    std::vector<std::uint16_t> tags_;
+    // The distinct keys entered, by number: a lookup compares its key with
+    // them, not with the items, which it would read again out of order.
+    std::vector<Key> keys_;
     // Open addressing: a key's number, or none for an empty slot; a power of two long.
     std::vector<std::uint32_t> slots_;
     // Key k's positions are positions_[runs_[k] .. runs_[k + 1]), ascending; those
