@@ -10,10 +10,12 @@ namespace VeltranePatterns {
 namespace {
 
 // Sorts the values ascending in place: each moved to the bucket of its top
-// eleven bits (in cycles, with no second array as large as the values),
-// then each bucket, a few thousand values that lie in the cache, on its own.
+// eleven bits below the greatest's highest (in cycles, with no second
+// array as large as the values), then each bucket, a few thousand values
+// that lie in the cache, on its own.
 void sortByTopBitsThenWithin(std::vector<std::uint64_t>& values) {
-    constexpr int shift = 64 - 11;
+    const std::uint64_t greatest = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    const int shift = std::max(static_cast<int>(std::bit_width(greatest)) - 11, 0);
     constexpr std::size_t buckets = std::size_t{1} << 11;
     std::vector<std::size_t> starts(buckets + 1, 0);
     for (const std::uint64_t value : values) {
@@ -61,17 +63,16 @@ void forEachPosition(const EndpointIndex::Reading& reading, std::size_t count, V
 EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, std::optional<Reading> given)
     : removed_(count, false), ended_(count, false), entered_(count, false) {
     runs_.assign(1, 0);
+    Reading reading = given ? std::move(*given) : Reading{{}, std::move(startOf), std::move(endOf)};
+    given.reset();
     // Every point of every position, as the short hash of its key above the
-    // point's name (position << 1, plus 1 for the end of a position with
-    // one; a closed position's start and end are one point), sorted: the
-    // points of one key then lie together, in ascending order of position.
-    // Sorting them reads each position once, in the order the items lie in
-    // memory, where a table looked up point by point missed the cache at
-    // nearly every point.
+    // point's name (the number it is read by << 1, plus 1 for the end of a
+    // position with one; a closed position's start and end are one point),
+    // sorted: the points of one key then lie together. This reads each
+    // position once, in the order the items lie in memory, where a table
+    // looked up point by point missed the cache at nearly every point.
     std::vector<std::uint64_t> points;
     {
-        const Reading reading = given ? std::move(*given) : Reading{{}, startOf, endOf};
-        given.reset();
         // Counted first: grown by doubling, the points would take up to
         // twice their room while they are there.
         std::size_t total = 0;
@@ -80,76 +81,100 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, st
             total += end && !(keyOf(*end) == keyOf(reading.startOf(k))) ? 2 : 1;
         });
         points.reserve(total);
-        forEachPosition(reading, count, [&](std::uint32_t p, std::size_t k) {
-            const Key start = keyOf(reading.startOf(k));
-            const auto named = static_cast<std::uint64_t>(p) << 1;
-            points.push_back(std::uint64_t{shortHashOf(start)} << 32 | named);
-            if (const std::optional<Coordinate> end = reading.endOf(k)) {
-                ended_[p] = true;
-                if (const Key last = keyOf(*end); !(last == start)) {
-                    points.push_back(std::uint64_t{shortHashOf(last)} << 32 | named | 1U);
-                }
-            }
-        });
     }
+    forEachPosition(reading, count, [&](std::uint32_t p, std::size_t k) {
+        const Key start = keyOf(reading.startOf(k));
+        const auto named = static_cast<std::uint64_t>(k) << 1;
+        points.push_back(std::uint64_t{shortHashOf(start)} << 32 | named);
+        if (const std::optional<Coordinate> end = reading.endOf(k)) {
+            ended_[p] = true;
+            if (const Key last = keyOf(*end); !(last == start)) {
+                points.push_back(std::uint64_t{shortHashOf(last)} << 32 | named | 1U);
+            }
+        }
+    });
     sortByTopBitsThenWithin(points);
     // Only points a lookup can find are entered: keys where two positions
     // lie or more, one of them with an end (lookups are made only at the
-    // points of positions with ends already taken out). The table is kept
-    // at most half full; a run of equal short hashes of n points holds at
-    // most n / 2 such keys.
+    // points of positions with ends already taken out). So only the points
+    // among others of their short hash are kept: on a layer of pads, most
+    // points are a pad's own.
     const auto hashAt = [&points](std::size_t k) { return static_cast<std::uint32_t>(points[k] >> 32); };
-    const auto nameAt = [&points](std::size_t k) { return static_cast<std::uint32_t>(points[k]); };
-    std::size_t inRuns = 0;
-    for (std::size_t k = 0; k < points.size();) {
+    const auto runEnd = [&](std::size_t k) {
         std::size_t end = k + 1;
         while (end < points.size() && hashAt(end) == hashAt(k)) {
             ++end;
         }
-        inRuns += end - k > 1 ? end - k : 0;
+        return end;
+    };
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < points.size();) {
+        const std::size_t end = runEnd(k);
+        if (end - k > 1) {
+            kept = static_cast<std::size_t>(std::copy(points.begin() + static_cast<std::ptrdiff_t>(k),
+                                                      points.begin() + static_cast<std::ptrdiff_t>(end),
+                                                      points.begin() + static_cast<std::ptrdiff_t>(kept)) -
+                                            points.begin());
+        }
         k = end;
     }
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(inRuns, 16)), none);
-    keys_.reserve(inRuns / 2);
-    runs_.reserve(inRuns / 2 + 1);
-    positions_.reserve(inRuns);
-    // A run's points by key (nearly always one key), each read once, sorted
-    // by key and then by name, so that each key's points lie together in
-    // ascending order of position.
+    points.resize(kept);
+    points.shrink_to_fit();
+    // The kept points' keys and positions, read in the order the items lie
+    // in memory too (by name), each put where its point lies among them.
+    std::vector<Key> keyOfPoint(points.size());
+    std::vector<std::uint32_t> positionOfPoint(points.size());
+    {
+        std::vector<std::uint64_t> byName(points.size());
+        for (std::size_t c = 0; c < points.size(); ++c) {
+            byName[c] = (points[c] & 0xFFFF'FFFFU) << 32 | c;
+        }
+        sortByTopBitsThenWithin(byName);
+        for (const std::uint64_t named : byName) {
+            const auto name = static_cast<std::uint32_t>(named >> 32);
+            const auto c = static_cast<std::uint32_t>(named);
+            const std::size_t k = name >> 1;
+            keyOfPoint[c] = keyOf((name & 1U) != 0 ? *reading.endOf(k) : reading.startOf(k));
+            positionOfPoint[c] =
+                reading.positionOf.empty() ? static_cast<std::uint32_t>(k) : reading.positionOf[k];
+        }
+    }
+    reading = Reading{};
+    // The table is kept at most half full; a run of equal short hashes of n
+    // points holds at most n / 2 keys of two points or more.
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(points.size(), 16)), none);
+    keys_.reserve(points.size() / 2);
+    runs_.reserve(points.size() / 2 + 1);
+    positions_.reserve(points.size());
+    // A run's points by key (nearly always one key), sorted by key and then
+    // by position, so that each key's positions lie together ascending.
     std::vector<std::pair<Key, std::uint32_t>> run;
     for (std::size_t k = 0; k < points.size();) {
-        std::size_t end = k + 1;
-        while (end < points.size() && hashAt(end) == hashAt(k)) {
-            ++end;
+        const std::size_t end = runEnd(k);
+        run.clear();
+        for (std::size_t j = k; j < end; ++j) {
+            run.emplace_back(keyOfPoint[j], positionOfPoint[j]);
         }
-        if (end - k > 1) {
-            run.clear();
-            for (std::size_t j = k; j < end; ++j) {
-                const std::uint32_t name = nameAt(j);
-                run.emplace_back(keyOf((name & 1U) != 0 ? *endOf(name >> 1) : startOf(name >> 1)), name);
-            }
-            std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
-                return a.first.y < b.first.y ||
-                       (a.first.y == b.first.y &&
-                        (a.first.x < b.first.x || (a.first.x == b.first.x && a.second < b.second)));
-            });
-            for (auto first = run.begin(); first != run.end();) {
-                const Key& key = first->first;
-                const auto last = std::find_if(first, run.end(),
-                                               [&key](const auto& point) { return !(point.first == key); });
-                const bool anyEnded =
-                    std::any_of(first, last, [this](const auto& point) { return ended_[point.second >> 1]; });
-                if (last - first > 1 && anyEnded) {
-                    for (auto it = first; it != last; ++it) {
-                        positions_.push_back(it->second >> 1);
-                        entered_[it->second >> 1] = true;
-                    }
-                    insert(static_cast<std::uint32_t>(keys_.size()), hashOf(key));
-                    keys_.push_back(key);
-                    runs_.push_back(static_cast<std::uint32_t>(positions_.size()));
+        std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
+            return a.first.y < b.first.y ||
+                   (a.first.y == b.first.y &&
+                    (a.first.x < b.first.x || (a.first.x == b.first.x && a.second < b.second)));
+        });
+        for (auto first = run.begin(); first != run.end();) {
+            const Key& key = first->first;
+            const auto last =
+                std::find_if(first, run.end(), [&key](const auto& point) { return !(point.first == key); });
+            if (last - first > 1 &&
+                std::any_of(first, last, [this](const auto& point) { return ended_[point.second]; })) {
+                for (auto it = first; it != last; ++it) {
+                    positions_.push_back(it->second);
+                    entered_[it->second] = true;
                 }
-                first = last;
+                insert(static_cast<std::uint32_t>(keys_.size()), hashOf(key));
+                keys_.push_back(key);
+                runs_.push_back(static_cast<std::uint32_t>(positions_.size()));
             }
+            first = last;
         }
         k = end;
     }

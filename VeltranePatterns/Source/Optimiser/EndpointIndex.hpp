@@ -31,8 +31,8 @@ class EndpointIndex {
     // that is not the positions' own, so that building the index reads
     // them one after another instead of missing the cache at nearly every
     // point: item k is position positionOf[k] (noPosition where it is none,
-    // every position once) and lies where startOf(k) and endOf(k) give, the
-    // same points as the position's.
+    // every position once; fewer than 2^31 items) and lies where startOf(k)
+    // and endOf(k) give, the same points as the position's.
     struct Reading {
         std::vector<std::uint32_t> positionOf;
         StartOf startOf;
