@@ -1,7 +1,6 @@
 #include "VeltranePatterns/Source/Optimiser/EndpointIndex.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <utility>
 
