@@ -8,216 +8,185 @@ namespace VeltranePatterns {
 
 namespace {
 
-// Where the run of each value of a sorted array's top sixteen bits begins,
-// so that a value is looked for among the few of its run: a search over the
-// whole array missed the cache at nearly every step, once for every point.
-std::vector<std::uint32_t> runsByTopBits(const std::vector<std::uint32_t>& sorted) {
-    std::vector<std::uint32_t> runs((std::size_t{1} << 16) + 1, 0);
-    for (const std::uint32_t value : sorted) {
-        ++runs[(value >> 16) + 1];
+// Sorts the values ascending in place: each moved to the bucket of its top
+// eleven bits below the greatest's highest (in cycles, with no second
+// array as large as the values), then each bucket, a few thousand values
+// that lie in the cache, on its own.
+void sortByTopBitsThenWithin(std::vector<std::uint64_t>& values) {
+    const std::uint64_t greatest = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    const int shift = std::max(static_cast<int>(std::bit_width(greatest)) - 11, 0);
+    constexpr std::size_t buckets = std::size_t{1} << 11;
+    std::vector<std::size_t> starts(buckets + 1, 0);
+    for (const std::uint64_t value : values) {
+        ++starts[(value >> shift) + 1];
     }
-    for (std::size_t k = 1; k < runs.size(); ++k) {
-        runs[k] += runs[k - 1];
+    for (std::size_t b = 0; b < buckets; ++b) {
+        starts[b + 1] += starts[b];
     }
-    return runs;
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t b = 0; b < buckets; ++b) {
+        while (next[b] < starts[b + 1]) {
+            std::uint64_t value = values[next[b]];
+            for (std::size_t d = value >> shift; d != b; d = value >> shift) {
+                std::swap(value, values[next[d]++]);
+            }
+            values[next[b]++] = value;
+        }
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        std::sort(values.begin() + static_cast<std::ptrdiff_t>(starts[b]),
+                  values.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]));
+    }
 }
 
-// A sorted array of values, each looked for among the few of its top
-// sixteen bits' run, behind a filter of their low bits (sixteen bits of
-// filter a value) that tells most values not among them without a search:
-// on a layer of pads most points looked for are no shared point.
-class SortedValues {
-  public:
-    explicit SortedValues(const std::vector<std::uint32_t>& sorted)
-        : sorted_(sorted), runs_(runsByTopBits(sorted)) {
-        const std::size_t bits =
-            std::min(std::bit_ceil(std::max<std::size_t>(16 * sorted.size(), 64)), std::size_t{1} << 32);
-        mask_ = bits - 1;
-        filter_.assign(bits / 64, 0);
-        for (const std::uint32_t value : sorted) {
-            const std::size_t bit = value & mask_;
-            filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-        }
-    }
-
-    // The place of the value in the array, or the array's size.
-    std::size_t placeOf(std::uint32_t value) const {
-        const std::size_t bit = value & mask_;
-        if (((filter_[bit >> 6] >> (bit & 63)) & 1U) == 0) {
-            return sorted_.size();
-        }
-        const auto first = sorted_.begin() + runs_[value >> 16];
-        const auto last = sorted_.begin() + runs_[(value >> 16) + 1];
-        const auto at = std::lower_bound(first, last, value);
-        return at != last && *at == value ? static_cast<std::size_t>(at - sorted_.begin()) : sorted_.size();
-    }
-
-  private:
-    const std::vector<std::uint32_t>& sorted_;
-    std::vector<std::uint32_t> runs_;
-    std::vector<std::uint64_t> filter_;
-    std::size_t mask_ = 0;
-};
-
-// Calls visit with every position from 0 to count - 1, in the reading
-// order, or ascending where none is given.
+// Calls visit with every position from 0 to count - 1 and the number its
+// points are read by, in the reading's order, or each position by its own
+// number in ascending order where the reading lists no positions.
 template <typename Visit>
-void forEachPosition(std::size_t count, const std::vector<std::uint32_t>& readOrder, Visit visit) {
-    if (readOrder.empty()) {
+void forEachPosition(const EndpointIndex::Reading& reading, std::size_t count, Visit visit) {
+    if (reading.positionOf.empty()) {
         for (std::size_t p = 0; p < count; ++p) {
-            visit(static_cast<std::uint32_t>(p));
+            visit(static_cast<std::uint32_t>(p), p);
         }
         return;
     }
-    for (const std::uint32_t p : readOrder) {
-        visit(p);
+    for (std::size_t k = 0; k < reading.positionOf.size(); ++k) {
+        if (const std::uint32_t p = reading.positionOf[k]; p != EndpointIndex::noPosition) {
+            visit(p, k);
+        }
     }
 }
 
 } // namespace
 
-EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
-                             std::vector<std::uint32_t> readOrder)
-    : startOf_(std::move(startOf)), endOf_(std::move(endOf)), removed_(count, false) {
-    const SharedPoints shared = sharedPoints(count, readOrder);
-    if (shared.points == 0) {
-        // No point where two positions lie: every lookup finds nothing.
-        slots_.assign(16, none);
-        runs_.assign(1, 0);
-        return;
+EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, std::optional<Reading> given)
+    : removed_(count, false), ended_(count, false), entered_(count, false) {
+    runs_.assign(1, 0);
+    Reading reading = given ? std::move(*given) : Reading{{}, std::move(startOf), std::move(endOf)};
+    given.reset();
+    // Every point of every position, as the short hash of its key above the
+    // point's name (the number it is read by << 1, plus 1 for the end of a
+    // position with one; a closed position's start and end are one point),
+    // sorted: the points of one key then lie together. This reads each
+    // position once, in the order the items lie in memory, where a table
+    // looked up point by point missed the cache at nearly every point.
+    std::vector<std::uint64_t> points;
+    {
+        // Counted first: grown by doubling, the points would take up to
+        // twice their room while they are there.
+        std::size_t total = 0;
+        forEachPosition(reading, count, [&](std::uint32_t, std::size_t k) {
+            const std::optional<Coordinate> end = reading.endOf(k);
+            total += end && !(keyOf(*end) == keyOf(reading.startOf(k))) ? 2 : 1;
+        });
+        points.reserve(total);
     }
-    const SortedValues sharedHashes(shared.hashes);
-    const auto isShared = [&shared, &sharedHashes](const Key& key) {
-        return sharedHashes.placeOf(shortHashOf(key)) != shared.hashes.size();
+    forEachPosition(reading, count, [&](std::uint32_t p, std::size_t k) {
+        const Key start = keyOf(reading.startOf(k));
+        const auto named = static_cast<std::uint64_t>(k) << 1;
+        points.push_back(std::uint64_t{shortHashOf(start)} << 32 | named);
+        if (const std::optional<Coordinate> end = reading.endOf(k)) {
+            ended_[p] = true;
+            if (const Key last = keyOf(*end); !(last == start)) {
+                points.push_back(std::uint64_t{shortHashOf(last)} << 32 | named | 1U);
+            }
+        }
+    });
+    sortByTopBitsThenWithin(points);
+    // Only points a lookup can find are entered: keys where two positions
+    // lie or more, one of them with an end (lookups are made only at the
+    // points of positions with ends already taken out). So only the points
+    // among others of their short hash are kept: on a layer of pads, most
+    // points are a pad's own.
+    const auto hashAt = [&points](std::size_t k) { return static_cast<std::uint32_t>(points[k] >> 32); };
+    const auto runEnd = [&](std::size_t k) {
+        std::size_t end = k + 1;
+        while (end < points.size() && hashAt(end) == hashAt(k)) {
+            ++end;
+        }
+        return end;
     };
-    // The table is kept at most half full.
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(2 * shared.points, 16)), none);
-    // Room for every key at once: grown by doubling, the keys would be
-    // copied and the old room left over each time.
-    keys_.reserve(shared.points);
-    tags_.reserve(shared.points);
-    // The keys' runs: each position's keys as entered (those of positions
-    // without ends looked up once every key is in), counted, summed into
-    // where each run begins, filled in the reading order and each run then
-    // sorted ascending (a run is the few positions at one point); the
-    // cursors serve as the fill marks and are set back after.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
-    found.reserve(shared.points);
-    forEachPosition(count, readOrder, [&](std::uint32_t p) {
-        const std::optional<Coordinate> end = endOf_(p);
-        if (!end) {
-            return;
-        }
-        const auto named = static_cast<std::uint32_t>(p << 1);
-        std::uint32_t startKey = none;
-        if (const Key start = keyOf(startOf_(p)); isShared(start)) {
-            startKey = enter(start, named);
-            found.emplace_back(startKey, p);
-        }
-        if (const Key last = keyOf(*end); isShared(last)) {
-            if (const std::uint32_t endKey = enter(last, named | 1U); endKey != startKey) {
-                found.emplace_back(endKey, p);
-            }
-        }
-    });
-    forEachPosition(count, readOrder, [&](std::uint32_t p) {
-        if (endOf_(p)) {
-            return;
-        }
-        if (const std::uint32_t startKey = find(keyOf(startOf_(p))); startKey != none) {
-            found.emplace_back(startKey, p);
-        }
-    });
-    runs_.assign(keys_.size() + 1, 0);
-    for (const auto& [key, position] : found) {
-        ++runs_[key + 1];
-    }
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-        runs_[k + 1] += runs_[k];
-    }
-    cursors_.assign(runs_.begin(), runs_.end() - 1);
-    positions_.resize(runs_.back());
-    for (const auto& [key, position] : found) {
-        positions_[cursors_[key]++] = position;
-    }
-    found = {};
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-        const auto first = positions_.begin() + runs_[k];
-        const auto last = positions_.begin() + runs_[k + 1];
-        if (!std::is_sorted(first, last)) {
-            std::sort(first, last);
-        }
-    }
-    cursors_.assign(runs_.begin(), runs_.end() - 1);
-}
-
-EndpointIndex::SharedPoints EndpointIndex::sharedPoints(std::size_t count,
-                                                        const std::vector<std::uint32_t>& readOrder) const {
-    // The short hashes of the ends of positions that have ends, each
-    // position's point once (a closed item's start and end are one point),
-    // sorted and counted: once, or more than once.
-    std::vector<std::uint32_t> hashes;
-    forEachPosition(count, readOrder, [&](std::uint32_t p) {
-        if (const std::optional<Coordinate> end = endOf_(p)) {
-            const Key start = keyOf(startOf_(p));
-            const Key last = keyOf(*end);
-            hashes.push_back(shortHashOf(start));
-            if (!(last == start)) {
-                hashes.push_back(shortHashOf(last));
-            }
-        }
-    });
-    if (hashes.empty()) {
-        return {};
-    }
-    std::sort(hashes.begin(), hashes.end());
-    std::vector<bool> repeated;
-    std::vector<std::uint32_t> points;
-    std::size_t distinct = 0;
-    for (std::size_t k = 0; k < hashes.size(); ++k) {
-        if (distinct > 0 && hashes[distinct - 1] == hashes[k]) {
-            repeated[distinct - 1] = true;
-            ++points[distinct - 1];
-        } else {
-            hashes[distinct++] = hashes[k];
-            repeated.push_back(false);
-            points.push_back(1);
-        }
-    }
-    hashes.resize(distinct);
-    // A point met once among them is shared where a position without an
-    // end starts there.
-    const SortedValues known(hashes);
-    forEachPosition(count, readOrder, [&](std::uint32_t p) {
-        if (!endOf_(p)) {
-            const std::size_t at = known.placeOf(shortHashOf(keyOf(startOf_(p))));
-            if (at != hashes.size()) {
-                repeated[at] = true;
-            }
-        }
-    });
-    SharedPoints shared;
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < distinct; ++k) {
-        if (repeated[k]) {
-            hashes[kept++] = hashes[k];
-            shared.points += points[k];
+    for (std::size_t k = 0; k < points.size();) {
+        const std::size_t end = runEnd(k);
+        if (end - k > 1) {
+            kept = static_cast<std::size_t>(std::copy(points.begin() + static_cast<std::ptrdiff_t>(k),
+                                                      points.begin() + static_cast<std::ptrdiff_t>(end),
+                                                      points.begin() + static_cast<std::ptrdiff_t>(kept)) -
+                                            points.begin());
+        }
+        k = end;
+    }
+    points.resize(kept);
+    points.shrink_to_fit();
+    // The kept points' keys and positions, read in the order the items lie
+    // in memory too (by name), each put where its point lies among them.
+    std::vector<Key> keyOfPoint(points.size());
+    std::vector<std::uint32_t> positionOfPoint(points.size());
+    {
+        std::vector<std::uint64_t> byName(points.size());
+        for (std::size_t c = 0; c < points.size(); ++c) {
+            byName[c] = (points[c] & 0xFFFF'FFFFU) << 32 | c;
+        }
+        sortByTopBitsThenWithin(byName);
+        for (const std::uint64_t named : byName) {
+            const auto name = static_cast<std::uint32_t>(named >> 32);
+            const auto c = static_cast<std::uint32_t>(named);
+            const std::size_t k = name >> 1;
+            keyOfPoint[c] = keyOf((name & 1U) != 0 ? *reading.endOf(k) : reading.startOf(k));
+            positionOfPoint[c] =
+                reading.positionOf.empty() ? static_cast<std::uint32_t>(k) : reading.positionOf[k];
         }
     }
-    hashes.resize(kept);
-    hashes.shrink_to_fit();
-    shared.hashes = std::move(hashes);
-    return shared;
+    reading = Reading{};
+    // The table is kept at most half full; a run of equal short hashes of n
+    // points holds at most n / 2 keys of two points or more.
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(points.size(), 16)), none);
+    keys_.reserve(points.size() / 2);
+    runs_.reserve(points.size() / 2 + 1);
+    positions_.reserve(points.size());
+    // A run's points by key (nearly always one key), sorted by key and then
+    // by position, so that each key's positions lie together ascending.
+    std::vector<std::pair<Key, std::uint32_t>> run;
+    for (std::size_t k = 0; k < points.size();) {
+        const std::size_t end = runEnd(k);
+        run.clear();
+        for (std::size_t j = k; j < end; ++j) {
+            run.emplace_back(keyOfPoint[j], positionOfPoint[j]);
+        }
+        std::sort(run.begin(), run.end(), [](const auto& a, const auto& b) {
+            return a.first.y < b.first.y ||
+                   (a.first.y == b.first.y &&
+                    (a.first.x < b.first.x || (a.first.x == b.first.x && a.second < b.second)));
+        });
+        for (auto first = run.begin(); first != run.end();) {
+            const Key& key = first->first;
+            const auto last =
+                std::find_if(first, run.end(), [&key](const auto& point) { return !(point.first == key); });
+            if (last - first > 1 &&
+                std::any_of(first, last, [this](const auto& point) { return ended_[point.second]; })) {
+                for (auto it = first; it != last; ++it) {
+                    positions_.push_back(it->second);
+                    entered_[it->second] = true;
+                }
+                insert(static_cast<std::uint32_t>(keys_.size()), hashOf(key));
+                keys_.push_back(key);
+                runs_.push_back(static_cast<std::uint32_t>(positions_.size()));
+            }
+            first = last;
+        }
+        k = end;
+    }
+    points = std::vector<std::uint64_t>();
+    keys_.shrink_to_fit();
+    runs_.shrink_to_fit();
+    positions_.shrink_to_fit();
+    cursors_.assign(runs_.begin(), runs_.end() - 1);
 }
 
 // Adding 0.0 turns -0.0 into 0.0, so that both hash alike.
 EndpointIndex::Key EndpointIndex::keyOf(const Coordinate& point) {
     return {point.y + 0.0, point.x + 0.0};
-}
-
-EndpointIndex::Key EndpointIndex::keyNamedBy(std::uint32_t point) const {
-    const std::size_t position = point >> 1;
-    return keyOf((point & 1U) != 0 ? *endOf_(position) : startOf_(position));
 }
 
 std::uint64_t EndpointIndex::hashOf(const Key& key) {
@@ -227,25 +196,13 @@ std::uint64_t EndpointIndex::hashOf(const Key& key) {
     return h ^ (h >> 31);
 }
 
-bool EndpointIndex::isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const {
-    return tags_[number] == tagOf(hash) && keyNamedBy(keys_[number]) == key;
-}
-
-std::uint32_t EndpointIndex::enter(const Key& key, std::uint32_t point) {
-    const std::uint64_t hash = hashOf(key);
+void EndpointIndex::insert(std::uint32_t number, std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t number = slots_[slot];
-        if (number == none) {
-            slots_[slot] = static_cast<std::uint32_t>(keys_.size());
-            keys_.push_back(point);
-            tags_.push_back(tagOf(hash));
-            return slots_[slot];
-        }
-        if (isKey(number, key, hash)) {
-            return number;
-        }
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != none) {
+        slot = (slot + 1) & mask;
     }
+    slots_[slot] = number;
 }
 
 std::uint32_t EndpointIndex::find(const Key& key) const {
@@ -253,7 +210,7 @@ std::uint32_t EndpointIndex::find(const Key& key) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t number = slots_[slot];
-        if (number == none || isKey(number, key, hash)) {
+        if (number == none || keys_[number] == key) {
             return number;
         }
     }

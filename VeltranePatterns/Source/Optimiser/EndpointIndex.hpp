@@ -3,13 +3,13 @@
 // chain finds the items touching its current point with one hashed lookup.
 // Keys compare exactly (0.0 and -0.0 are the same key); z plays no part.
 //
-// Flat and lean: only points where two positions or more lie (see
-// sharedPoints), the distinct ones in one open-addressed table of numbers,
-// each point named by the position and end it was first met at and sixteen
-// bits of its hash (its x and y are read again from the items when those
-// agree, not kept), and the positions
-// at all points in one array, each point's run in ascending order. A layer
-// of a hundred thousand pads takes a few arrays of two or four bytes per point.
+// Flat and lean: only points where two positions or more lie, one of them
+// with an end, the distinct ones in one open-addressed table of numbers
+// beside their x and y, and the positions at all points in one array, each
+// point's run in ascending order. Built by sorting every point by a short
+// hash, which reads the items once each in the order they lie in memory: a
+// layer of a million pads takes about 40 bytes per shared point, and eight
+// bytes per point while it is built.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,19 @@ class EndpointIndex {
   public:
     using StartOf = std::function<Coordinate(std::size_t)>;
     using EndOf = std::function<std::optional<Coordinate>(std::size_t)>;
+    static constexpr std::uint32_t noPosition = UINT32_MAX;
+
+    // The positions' points in the order in which they lie in memory, where
+    // that is not the positions' own, so that building the index reads
+    // them one after another instead of missing the cache at nearly every
+    // point: item k is position positionOf[k] (noPosition where it is none,
+    // every position once; fewer than 2^31 items) and lies where startOf(k)
+    // and endOf(k) give, the same points as the position's.
+    struct Reading {
+        std::vector<std::uint32_t> positionOf;
+        StartOf startOf;
+        EndOf endOf;
+    };
 
     // Positions 0 to count - 1, each where startOf(p) gives and, when it has
     // one, where endOf(p) gives; every point must have x and y that are
@@ -33,13 +46,18 @@ class EndpointIndex {
     // lookups are made only at the start or end of a position that has an
     // end and has been taken out, so a position without an end is entered
     // only where its start is such a point, and a point is entered only
-    // where another position lies too. The functions are kept and used by
-    // lookups. The positions' points are read in the order given by
-    // readOrder, every position once (ascending where it is empty): the
-    // order in which they lie in memory, where that is not the positions'
-    // own, so that building the index does not miss the cache at every
-    // point read. What the index finds does not hang on that order.
-    EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, std::vector<std::uint32_t> readOrder = {});
+    // where another position lies too. The functions are used while the
+    // index is built, not kept. The positions' points are read as reading
+    // says, or through the functions in ascending order where it is not
+    // given; what the index finds does not hang on that order.
+    EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf,
+                  std::optional<Reading> reading = std::nullopt);
+
+    // Whether the position has an end.
+    bool hasEnd(std::size_t position) const { return ended_[position]; }
+    // Whether a point of the position is entered: where none is, no other
+    // position lies at its start or its end, and lookups there find nothing.
+    bool isEntered(std::size_t position) const { return entered_[position]; }
 
     // Takes the position out of every entry it was added to.
     void removeEndpoints(std::size_t itemIndex);
@@ -59,37 +77,16 @@ class EndpointIndex {
 
     static Key keyOf(const Coordinate& point);
     static std::uint64_t hashOf(const Key& key);
-    // The point a key was first met at: position << 1, plus 1 for its end.
-    Key keyNamedBy(std::uint32_t point) const;
-    // The top sixteen bits of a hash, kept with each key.
-    static std::uint16_t tagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash >> 48); }
     // The top thirty-two bits of a key's hash: equal keys, equal short hashes.
     static std::uint32_t shortHashOf(const Key& key) { return static_cast<std::uint32_t>(hashOf(key) >> 32); }
-    // The short hashes, sorted, of the points where two positions or more
-    // may lie (every such point's short hash is among them), and how many
-    // ends of positions with ends, and starts of positions without, lie at
-    // those hashes. Lookups are made only
-    // at the points of positions already taken out, so a point where one
-    // position lies finds nothing and need not be entered: on a layer of
-    // pads, almost every point.
-    struct SharedPoints {
-        std::vector<std::uint32_t> hashes;
-        std::size_t points = 0;
-    };
-    SharedPoints sharedPoints(std::size_t count, const std::vector<std::uint32_t>& readOrder) const;
-    // Whether key number is the key of that hash: the tags first, so that a
-    // point is read again only where they agree.
-    bool isKey(std::uint32_t number, const Key& key, std::uint64_t hash) const;
-    // The number of the key, entered as met at the point when it is not there yet.
-    std::uint32_t enter(const Key& key, std::uint32_t point);
+    // Enters key number, of that hash, into the table: a key not there yet.
+    void insert(std::uint32_t number, std::uint64_t hash);
     // The number of the key, or none.
     std::uint32_t find(const Key& key) const;
 
-    StartOf startOf_;
-    EndOf endOf_;
-    // Where each distinct key was first met, and the tag of its hash, by number.
-    std::vector<std::uint32_t> keys_;
-    std::vector<std::uint16_t> tags_;
+    // The distinct keys entered, by number: a lookup compares its key with
+    // them, not with the items, which it would read again out of order.
+    std::vector<Key> keys_;
     // Open addressing: a key's number, or none for an empty slot; a power of two long.
     std::vector<std::uint32_t> slots_;
     // Key k's positions are positions_[runs_[k] .. runs_[k + 1]), ascending; those
@@ -98,6 +95,8 @@ class EndpointIndex {
     std::vector<std::uint32_t> cursors_;
     std::vector<std::uint32_t> positions_;
     std::vector<bool> removed_;
+    std::vector<bool> ended_;
+    std::vector<bool> entered_;
 };
 
 } // namespace VeltranePatterns

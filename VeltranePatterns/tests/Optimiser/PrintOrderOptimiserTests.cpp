@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <random>
@@ -68,6 +69,40 @@ TEST(PrintOrderOptimiser, RowsRunInASerpentine) {
     for (const PatternItemPtr& item : {line({5, 5, 0}, {0, 0, 0}), point({1, 1, 1}),
                                        PatternItemPtr(std::make_shared<const PatternPause>(1.0))}) {
         EXPECT_EQ(optimizePatternItemOrderForPrinting({item}), std::vector<PatternItemPtr>{item});
+    }
+}
+
+TEST(PrintOrderOptimiser, RowsOrderByTheExactMinimumXWhereFloatsTellNumbersNoApart) {
+    // Minimum x that round to one float, or lie beyond the floats' range, or
+    // are signed zeros, in rows run both ways: ordered by the exact numbers,
+    // equal numbers in the input order.
+    const double one = 1.0;
+    const double above = std::nextafter(one, 2.0);
+    const double huge = std::numeric_limits<double>::max();
+    struct Case {
+        std::vector<double> xs;
+        std::string leftToRight;
+        std::string rightToLeft;
+    };
+    const std::vector<Case> cases{
+        {{above, one, std::nextafter(above, 2.0), one}, "1 3 0 2", "2 0 1 3"},
+        {{1e300, huge, 1e39, -1e39, -huge, 4e38}, "4 3 5 2 0 1", "1 0 2 5 3 4"},
+        {{0.0, -0.0, 1e-300, -1e-300, 5e-324}, "3 0 1 4 2", "2 4 0 1 3"},
+    };
+    for (const Case& c : cases) {
+        // The row at y 0 runs left to right; at y 1 right to left, after a
+        // first row of one item.
+        for (const bool second : {false, true}) {
+            std::vector<PatternItemPtr> items;
+            for (const double x : c.xs) {
+                items.push_back(point({x, second ? 1.0 : 0.0, 0}));
+            }
+            if (second) {
+                items.push_back(point({0, 0, 0}));
+            }
+            const std::string last = std::to_string(c.xs.size());
+            EXPECT_EQ(optimised(items), second ? last + " " + c.rightToLeft : c.leftToRight) << c.leftToRight;
+        }
     }
 }
 
