@@ -118,17 +118,14 @@ const DiscCorners& discCornersOnce() {
 }
 
 // A round dot over the whole box, at least the width across.
-QPainterPath dotOver(const QRectF& box, double width) {
+QPolygonF dotOver(const QRectF& box, double width) {
     const double radius = std::max(0.5 * width, 0.5 * std::hypot(box.width(), box.height()));
     const QPointF centre = box.center();
-    const std::array<QPointF, discCorners>& disc = discCornersOnce().unit;
-    QPainterPath dot;
-    dot.reserve(discCorners + 1);
-    dot.moveTo(centre + radius * disc.front());
-    for (std::size_t k = 1; k < disc.size(); ++k) {
-        dot.lineTo(centre + radius * disc[k]);
+    QPolygonF dot;
+    dot.reserve(discCorners);
+    for (const QPointF& unit : discCornersOnce().unit) {
+        dot.append(centre + radius * unit);
     }
-    dot.closeSubpath();
     return dot;
 }
 
@@ -206,7 +203,7 @@ bool makeConvexCounterClockwise(std::vector<QPointF>& corners) {
 
 } // namespace
 
-std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double radius) {
+std::optional<QPolygonF> convexPolygonGrown(const QPainterPath& path, double radius) {
     // Every piece of a large region passes here as it is painted: the
     // corners' room is kept from one to the next.
     thread_local std::vector<QPointF> corners;
@@ -215,8 +212,8 @@ std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double 
     }
     const std::array<QPointF, discCorners>& disc = discCornersOnce().unit;
     const std::size_t n = corners.size();
-    QPainterPath grown;
-    grown.reserve(static_cast<int>(2 * n + discCorners + 1));
+    QPolygonF grown;
+    grown.reserve(static_cast<qsizetype>(2 * n + discCorners));
     // Round each corner, from the outward normal of the edge coming in to
     // that of the edge going out, through the disc's corners between them.
     // Going round counter-clockwise, the outward normal of an edge runs
@@ -233,15 +230,7 @@ std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double 
         }
         return static_cast<int>(std::floor(angle * discCorners / (2.0 * std::numbers::pi))) + 1;
     };
-    bool started = false;
-    const auto to = [&](const QPointF& point) {
-        if (!started) {
-            grown.moveTo(point);
-            started = true;
-        } else {
-            grown.lineTo(point);
-        }
-    };
+    const auto to = [&](const QPointF& point) { grown.append(point); };
     QPointF normalIn = outwardNormal(corners[n - 1], corners[0]);
     for (std::size_t i = 0; i < n; ++i) {
         const QPointF& corner = corners[i];
@@ -261,14 +250,12 @@ std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double 
         }
         normalIn = normalOut;
     }
-    grown.closeSubpath();
-    grown.setFillRule(Qt::WindingFill);
     return grown;
 }
 
 namespace {} // namespace
 
-QPainterPath shapeShownForFill(const QPainterPath& path, const QTransform& toDevice) {
+ShownFill shownForFill(const QPainterPath& path, const QTransform& toDevice) {
     const std::optional<double> pixel = pixelOf(toDevice);
     if (!pixel) {
         return path;
@@ -281,8 +268,8 @@ QPainterPath shapeShownForFill(const QPainterPath& path, const QTransform& toDev
         averageThickness(path) >= thinnestFilled * *pixel) {
         return path;
     }
-    if (std::optional<QPainterPath> grown = convexPolygonGrown(path, 0.5 * *pixel)) {
-        return *grown;
+    if (std::optional<QPolygonF> grown = convexPolygonGrown(path, 0.5 * *pixel)) {
+        return *std::move(grown);
     }
     QPainterPathStroker hairline;
     hairline.setWidth(*pixel);
@@ -293,8 +280,19 @@ QPainterPath shapeShownForFill(const QPainterPath& path, const QTransform& toDev
     return shape;
 }
 
-std::optional<QPainterPath> strokeShownAsFill(const QPainterPath& path, const QPen& pen,
-                                              const QTransform& toDevice) {
+QPainterPath pathOf(const ShownFill& shown) {
+    if (const auto* polygon = std::get_if<QPolygonF>(&shown)) {
+        QPainterPath path;
+        path.addPolygon(*polygon);
+        path.closeSubpath();
+        path.setFillRule(Qt::WindingFill);
+        return path;
+    }
+    return std::get<QPainterPath>(shown);
+}
+
+std::optional<QPolygonF> strokeShownAsFill(const QPainterPath& path, const QPen& pen,
+                                           const QTransform& toDevice) {
     const std::optional<double> pixel = pixelOf(toDevice);
     if (path.elementCount() <= 2 || !pixel) {
         return std::nullopt;

@@ -16,9 +16,11 @@
 // filled as it is: it covers half of every pixel along it.
 
 #include <optional>
+#include <variant>
 
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 #include <QTransform>
 
 namespace VeltranePatterns {
@@ -32,9 +34,14 @@ inline constexpr double thinnestFilled = 0.5;
 double averageThickness(const QPainterPath& path);
 
 // The shape to fill for the path painted through the transform: the path
-// itself, or for a thinner one its hairline or its dot (in the path's units).
-// Either is filled with the non-zero winding rule.
-QPainterPath shapeShownForFill(const QPainterPath& path, const QTransform& toDevice);
+// itself, or for a thinner one its hairline or its dot (in the path's units),
+// as a polygon where it is one (a thin convex outline grown, a dot), which
+// is quicker to build and to fill than a path. Either is filled with the
+// non-zero winding rule.
+using ShownFill = std::variant<QPainterPath, QPolygonF>;
+ShownFill shownForFill(const QPainterPath& path, const QTransform& toDevice);
+// The shape as a path.
+QPainterPath pathOf(const ShownFill& shown);
 
 // The outline of straight edges, if the path is one convex outline with
 // area, grown by the radius all round: each edge moved out by it and each
@@ -42,14 +49,14 @@ QPainterPath shapeShownForFill(const QPainterPath& path, const QTransform& toDev
 // everywhere, this is the shape its outline stroked twice the radius wide
 // with round joins covers, made without the stroker's work. Nothing for any
 // other path.
-std::optional<QPainterPath> convexPolygonGrown(const QPainterPath& path, double radius);
+std::optional<QPolygonF> convexPolygonGrown(const QPainterPath& path, double radius);
 
 // A curve within a device pixel every way (an arc of a radius far below a
 // pixel) stroked by the thin-line drawing of a pen a pixel wide paints next
 // to nothing: the dot of the pen's width over it, filled, is what shows it.
 // Nothing for any other path, which is stroked as it is; a single straight
 // segment (a line, a point's dot) is among them.
-std::optional<QPainterPath> strokeShownAsFill(const QPainterPath& path, const QPen& pen,
-                                              const QTransform& toDevice);
+std::optional<QPolygonF> strokeShownAsFill(const QPainterPath& path, const QPen& pen,
+                                           const QTransform& toDevice);
 
 } // namespace VeltranePatterns

@@ -178,11 +178,27 @@ void PainterDrawingContext::fillPath() {
         return;
     }
     path.setFillRule(Qt::WindingFill);
-    const QPainterPath shape = shapeShownForFill(path, painter_.combinedTransform());
+    const ShownFill shown = shownForFill(path, painter_.combinedTransform());
     if (shadow_) {
-        paintShadow(shape, fillColor_.alphaF());
+        paintShadow(pathOf(shown), fillColor_.alphaF());
     }
-    painter_.fillPath(shape, fillBrush_);
+    if (const auto* polygon = std::get_if<QPolygonF>(&shown)) {
+        fillPolygon(*polygon, fillBrush_);
+    } else {
+        painter_.fillPath(std::get<QPainterPath>(shown), fillBrush_);
+    }
+}
+
+// Filled as the painter fills a path, without building one: the painter's
+// own pen and brush are put back after.
+void PainterDrawingContext::fillPolygon(const QPolygonF& polygon, const QBrush& brush) {
+    const QPen pen = painter_.pen();
+    const QBrush previousBrush = painter_.brush();
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(brush);
+    painter_.drawPolygon(polygon, Qt::WindingFill);
+    painter_.setPen(pen);
+    painter_.setBrush(previousBrush);
 }
 
 void PainterDrawingContext::strokePath() {
@@ -195,9 +211,8 @@ void PainterDrawingContext::strokePath() {
         QPainterPathStroker stroker(pen_);
         paintShadow(stroker.createStroke(path), pen_.color().alphaF());
     }
-    if (const std::optional<QPainterPath> shape =
-            strokeShownAsFill(path, pen_, painter_.combinedTransform())) {
-        painter_.fillPath(*shape, pen_.brush());
+    if (const std::optional<QPolygonF> dot = strokeShownAsFill(path, pen_, painter_.combinedTransform())) {
+        fillPolygon(*dot, pen_.brush());
         return;
     }
     painter_.strokePath(path, pen_);

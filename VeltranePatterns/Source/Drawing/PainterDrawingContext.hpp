@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 
 #include "VeltranePatterns/Source/Drawing/DrawingContext.hpp"
 
@@ -60,6 +61,7 @@ class PainterDrawingContext : public DrawingContext {
     // Paints the blurred shadow of a shape (user space, winding fill) whose
     // painting has the given alpha.
     void paintShadow(const QPainterPath& shape, double paintAlpha);
+    void fillPolygon(const QPolygonF& polygon, const QBrush& brush);
 
     QPainter& painter_;
     QPainterPath path_;

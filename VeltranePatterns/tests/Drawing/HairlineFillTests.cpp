@@ -17,6 +17,7 @@
 #include <QPolygonF>
 
 #include "VeltranePatterns/Source/Drawing/HairlineFill.hpp"
+#include "VeltranePatterns/Source/Drawing/PainterDrawingContext.hpp"
 #include "VeltranePatterns/tests/Drawing/QtTestApplication.hpp"
 
 namespace VeltranePatterns::HairlineFillTesting {
@@ -96,6 +97,24 @@ QImage painted(const QPainterPath& shape, const QTransform& toDevice) {
     return image;
 }
 
+// The outline filled through the drawing context the preview paints with.
+QImage paintedAsThePreviewPaintsIt(const std::vector<QPointF>& corners, const QTransform& toDevice) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(toDevice);
+    PainterDrawingContext context(painter);
+    context.setFillColor({0.0, 0.0, 0.0, 1.0});
+    context.moveTo({corners.front().x(), corners.front().y()});
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        context.addLineTo({corners[i].x(), corners[i].y()});
+    }
+    context.closePath();
+    context.fillPath();
+    return image;
+}
+
 // The largest difference in coverage between two pictures, out of 255.
 int largestDifference(const QImage& a, const QImage& b) {
     int largest = 0;
@@ -154,8 +173,7 @@ TEST(HairlineFill, AThinConvexOutlineCoversWhatLiesWithinHalfAPixelOfIt) {
         toDevice.translate(side / 2.0 + unit(random), side / 2.0 + unit(random));
         toDevice.scale(pixelsPerUnit, unit(random) < 0.5 ? pixelsPerUnit : -pixelsPerUnit);
 
-        const std::optional<QPainterPath> grown = convexPolygonGrown(path, 0.5 * pixel);
-        const QPainterPath shown = shapeShownForFill(path, toDevice);
+        const std::optional<QPolygonF> grown = convexPolygonGrown(path, 0.5 * pixel);
         if (!grown) {
             // Corners so close that the outline runs back on itself are left
             // to the stroker.
@@ -163,12 +181,12 @@ TEST(HairlineFill, AThinConvexOutlineCoversWhatLiesWithinHalfAPixelOfIt) {
         }
         ++grownAndCompared;
         const QImage expected = hairlineCoverage(corners, toDevice, pixel);
-        EXPECT_LE(largestDifference(painted(*grown, toDevice), expected), 12);
+        EXPECT_LE(largestDifference(painted(pathOf(*grown), toDevice), expected), 12);
         const QRectF box = toDevice.mapRect(path.boundingRect());
         if (box.width() < 1.0 && box.height() < 1.0) {
             continue; // shown as a dot a pixel wide
         }
-        EXPECT_LE(largestDifference(painted(shown, toDevice), expected), 12)
+        EXPECT_LE(largestDifference(paintedAsThePreviewPaintsIt(corners, toDevice), expected), 12)
             << "thickness " << thickness / pixel << " px, length " << length / pixel << " px";
     }
     EXPECT_GT(grownAndCompared, 90);
@@ -218,11 +236,9 @@ TEST(HairlineFill, OnlyAConvexOutlineOfStraightEdgesWithAreaIsGrown) {
 TEST(HairlineFill, AGrownOutlineLiesWithinItsRadiusOfTheOutlineAndCoversItsEdgesMovedOut) {
     // A square of side 2 grown by 1: every corner of the grown outline lies
     // on the square's edge moved out, or on the circle round a corner.
-    const std::optional<QPainterPath> grown =
-        convexPolygonGrown(outline({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 1.0);
+    const std::optional<QPolygonF> grown = convexPolygonGrown(outline({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), 1.0);
     ASSERT_TRUE(grown);
-    for (int i = 0; i < grown->elementCount(); ++i) {
-        const QPointF point = grown->elementAt(i);
+    for (const QPointF& point : *grown) {
         const double outX = std::max({0.0, -point.x(), point.x() - 2.0});
         const double outY = std::max({0.0, -point.y(), point.y() - 2.0});
         EXPECT_NEAR(std::hypot(outX, outY), 1.0, 1e-12) << point.x() << ", " << point.y();
