@@ -13,21 +13,22 @@
 #include <memory>
 #include <vector>
 
-#include <malloc.h>
-#include <sys/resource.h>
-
 #include <benchmark/benchmark.h>
 
 #include "Dotfield/Printing/UI/PatternPreview.hpp"
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/Pattern/PatternItemList.hpp"
 #include "bench/Preview/OffscreenApplication.hpp"
+#include "bench/Preview/PreviewMeasures.hpp"
 #include "bench/ProcessorSeconds.hpp"
 
 // Named apart: the benchmark files are compiled as one.
 namespace ItemLayers {
 namespace {
 
+using PreviewMeasures::framedPreview;
+using PreviewMeasures::heapMegabytes;
+using PreviewMeasures::peakMegabytes;
 using PreviewBench::application;
 
 using namespace VeltranePatterns;
@@ -100,25 +101,6 @@ const Patterns& patterns(bool pieces) {
     return pieces ? piecePatterns : linePatterns;
 }
 
-std::unique_ptr<Dotfield::PatternPreview> emptyPreview(const std::shared_ptr<const Pattern>& pattern) {
-    auto preview = std::make_unique<Dotfield::PatternPreview>();
-    preview->resize(1600, 1000);
-    preview->setLowerLeft({0.0, pattern->maximumLimits().y});
-    preview->setUpperRight({pattern->maximumLimits().x, 0.0});
-    return preview;
-}
-
-double heapMegabytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / 1e6;
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1e3;
-}
-
 // The layers of the pattern as read, in a fresh preview. Argument: 1 for
 // pieces, 0 for lines.
 void buildItemLayers(benchmark::State& state) {
@@ -128,7 +110,7 @@ void buildItemLayers(benchmark::State& state) {
     static const double peakBefore = peakMegabytes();
     double kept = 0.0;
     for (auto _ : state) {
-        auto preview = emptyPreview(shown.asRead);
+        auto preview = framedPreview(shown.asRead);
         const double heapBefore = heapMegabytes();
         state.SetIterationTime(BenchmarkClocks::processSecondsOf([&] {
             preview->setPattern(shown.asRead);
@@ -149,7 +131,7 @@ void rebuildItemLayersInPrintOrder(benchmark::State& state) {
     application();
     const Patterns& shown = patterns(state.range(0) != 0);
     for (auto _ : state) {
-        auto preview = emptyPreview(shown.asRead);
+        auto preview = framedPreview(shown.asRead);
         preview->setPattern(shown.asRead);
         preview->rebuildPatternItemLayers();
         state.SetIterationTime(BenchmarkClocks::processSecondsOf([&] {

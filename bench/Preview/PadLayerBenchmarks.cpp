@@ -12,9 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include <malloc.h>
-#include <sys/resource.h>
-
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -23,12 +20,16 @@
 #include "VeltranePatterns/Source/Items/PatternItems.hpp"
 #include "VeltranePatterns/Source/Pattern/PatternItemList.hpp"
 #include "bench/Preview/OffscreenApplication.hpp"
+#include "bench/Preview/PreviewMeasures.hpp"
 #include "bench/ProcessorSeconds.hpp"
 
 // Named apart: the benchmark files are compiled as one.
 namespace PadLayer {
 namespace {
 
+using PreviewMeasures::framedPreview;
+using PreviewMeasures::heapMegabytes;
+using PreviewMeasures::peakMegabytes;
 using PreviewBench::application;
 
 using namespace VeltranePatterns;
@@ -95,24 +96,10 @@ const std::shared_ptr<const Pattern>& pattern() {
 }
 
 std::unique_ptr<Dotfield::PatternPreview> previewOf(const std::shared_ptr<const Pattern>& layer) {
-    auto preview = std::make_unique<Dotfield::PatternPreview>();
-    preview->resize(1600, 1000);
-    preview->setLowerLeft({0.0, layer->maximumLimits().y});
-    preview->setUpperRight({layer->maximumLimits().x, 0.0});
+    auto preview = framedPreview(layer);
     preview->setPattern(layer);
     preview->rebuildPatternItemLayers();
     return preview;
-}
-
-double heapMegabytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / 1e6;
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1e3;
 }
 
 // Built, laid out and painted once, as a document shows a file it opened.

@@ -251,4 +251,3 @@ void progressStep(benchmark::State& state) {
 BENCHMARK(progressStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
