@@ -26,12 +26,9 @@
 namespace ItemLayers {
 namespace {
 
-using PreviewMeasures::framedPreview;
-using PreviewMeasures::heapMegabytes;
-using PreviewMeasures::peakMegabytes;
-using PreviewBench::application;
-
+using namespace PreviewMeasures;
 using namespace VeltranePatterns;
+using PreviewBench::application;
 
 constexpr int itemCount = 300000;
 constexpr int columns = 600;

@@ -27,12 +27,9 @@
 namespace PadLayer {
 namespace {
 
-using PreviewMeasures::framedPreview;
-using PreviewMeasures::heapMegabytes;
-using PreviewMeasures::peakMegabytes;
-using PreviewBench::application;
-
+using namespace PreviewMeasures;
 using namespace VeltranePatterns;
+using PreviewBench::application;
 
 constexpr int padCount = 100000;
 constexpr int columns = 400;

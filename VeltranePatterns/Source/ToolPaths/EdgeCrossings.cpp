@@ -1,6 +1,8 @@
 #include "VeltranePatterns/Source/ToolPaths/EdgeCrossings.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "VeltranePatterns/Source/ToolPaths/CrossingSweep.hpp"
 #include "VeltranePatterns/Source/ToolPaths/GridArithmetic.hpp"
@@ -74,40 +76,42 @@ std::vector<GridSegment> piecesThrough(const std::vector<GridSegment>& segments,
 
 // The crossings on each segment: each pair's place rounded once, from the
 // pair in the order of their indices, and put on both; and every rounded
-// crossing, in hot. False when the segments cross more than mostCrossings times.
-bool roundedCrossings(const std::vector<GridSegment>& segments, std::size_t mostCrossings,
-                      std::vector<std::vector<GridPoint>>& crossings, std::vector<GridPoint>& hot) {
-    crossings.assign(segments.size(), {});
-    hot.clear();
-    hot.reserve(2 * segments.size());
+// crossing, in hot.
+struct RoundedCrossings {
+    std::vector<std::vector<GridPoint>> onSegment;
+    std::vector<GridPoint> hot;
+};
+
+// Nothing when the segments cross more than mostCrossings times.
+std::optional<RoundedCrossings> roundedCrossings(const std::vector<GridSegment>& segments,
+                                                 std::size_t mostCrossings) {
     const auto pairs = crossingPairs(segments, mostCrossings);
     if (!pairs) {
-        return false;
+        return std::nullopt;
     }
+    RoundedCrossings found;
+    found.onSegment.assign(segments.size(), {});
+    found.hot.reserve(2 * segments.size());
     for (const auto& [first, second] : *pairs) {
         GridPoint at;
         if (crossingOf(segments[first], segments[second], at)) {
-            crossings[first].push_back(at);
-            crossings[second].push_back(at);
-            hot.push_back(at);
+            found.onSegment[first].push_back(at);
+            found.onSegment[second].push_back(at);
+            found.hot.push_back(at);
         }
     }
-    return true;
+    return found;
 }
 
 } // namespace
 
 std::optional<std::vector<GridSegment>> splitAtRoundedCrossings(const std::vector<GridSegment>& segments,
                                                                 std::size_t mostCrossings) {
-    std::vector<std::vector<GridPoint>> crossings;
-    std::vector<GridPoint> hot;
-    if (!roundedCrossings(segments, mostCrossings, crossings, hot)) {
+    std::optional<RoundedCrossings> found = roundedCrossings(segments, mostCrossings);
+    if (!found) {
         return std::nullopt;
     }
-    if (hot.empty()) {
-        return segments;
-    }
-    return piecesThrough(segments, crossings);
+    return found->hot.empty() ? segments : piecesThrough(segments, found->onSegment);
 }
 
 std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridSegment>& segments,
@@ -115,14 +119,15 @@ std::optional<std::vector<GridSegment>> splitAtCrossings(const std::vector<GridS
     if (segments.empty()) {
         return segments;
     }
-    std::vector<std::vector<GridPoint>> crossings;
-    std::vector<GridPoint> hot;
-    if (!roundedCrossings(segments, mostCrossings, crossings, hot)) {
+    std::optional<RoundedCrossings> found = roundedCrossings(segments, mostCrossings);
+    if (!found) {
         return std::nullopt;
     }
-    if (hot.empty()) {
+    if (found->hot.empty()) {
         return segments;
     }
+    std::vector<std::vector<GridPoint>>& crossings = found->onSegment;
+    std::vector<GridPoint>& hot = found->hot;
     // Mostly, rounding the crossings moves no piece across another: the
     // pieces through the rounded crossings alone are taken when a sweep
     // finds none of them crossing, at the cost of a sweep over them. Leading
