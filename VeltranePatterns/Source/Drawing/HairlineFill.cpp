@@ -230,12 +230,11 @@ std::optional<QPolygonF> convexPolygonGrown(const QPainterPath& path, double rad
         }
         return static_cast<int>(std::floor(angle * discCorners / (2.0 * std::numbers::pi))) + 1;
     };
-    const auto to = [&](const QPointF& point) { grown.append(point); };
     QPointF normalIn = outwardNormal(corners[n - 1], corners[0]);
     for (std::size_t i = 0; i < n; ++i) {
         const QPointF& corner = corners[i];
         const QPointF normalOut = outwardNormal(corner, corners[(i + 1) % n]);
-        to(corner + radius * normalIn);
+        grown.append(corner + radius * normalIn);
         if (cross(normalIn, normalOut) > 0.0) {
             // The disc's corners strictly between the two normals' angles.
             const int first = discIndexAfter(normalIn);
@@ -244,16 +243,14 @@ std::optional<QPolygonF> convexPolygonGrown(const QPainterPath& path, double rad
                 if (cross(unit, normalOut) <= 0.0) {
                     break;
                 }
-                to(corner + radius * unit);
+                grown.append(corner + radius * unit);
             }
-            to(corner + radius * normalOut);
+            grown.append(corner + radius * normalOut);
         }
         normalIn = normalOut;
     }
     return grown;
 }
-
-namespace {} // namespace
 
 ShownFill shownForFill(const QPainterPath& path, const QTransform& toDevice) {
     const std::optional<double> pixel = pixelOf(toDevice);
