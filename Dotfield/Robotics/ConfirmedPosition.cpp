@@ -1,6 +1,7 @@
 #include "Dotfield/Robotics/ConfirmedPosition.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -18,21 +19,27 @@ using VeltranePatterns::AxisFlags;
 using VeltranePatterns::Coordinate;
 
 std::string describe(const Coordinate& position) {
-    return "(" + Zovudidova::formatFixed(position.x, 3) + ", " + Zovudidova::formatFixed(position.y, 3) + ", " +
-           Zovudidova::formatFixed(position.z, 3) + ")";
+    return "(" + Zovudidova::formatFixed(position.x, 3) + ", " + Zovudidova::formatFixed(position.y, 3) +
+           ", " + Zovudidova::formatFixed(position.z, 3) + ")";
 }
 
-// Each axis lies within what it may differ by: nothing standing (two
-// readings of a standing axis are the same count), its reach and one count
-// moving.
-bool agree(const Coordinate& first, const Coordinate& second, const AxisFlags& moving, const Coordinate& reach,
-           const Coordinate& oneCount) {
-    const auto axisAgrees = [](double a, double b, bool moves, double farthest, double count) {
-        return a == b || (moves && std::fabs(b - a) <= farthest + std::fabs(count));
+std::string movingAxes(const AxisFlags& moving) {
+    std::string axes = std::string(moving.x ? "x" : "") + (moving.y ? "y" : "") + (moving.z ? "z" : "");
+    return axes.empty() ? "none" : axes;
+}
+
+// An axis agrees when both readings are the same count, or when they differ
+// by no more than its bound; a negative bound: only the same count.
+bool agree(const Coordinate& first, const Coordinate& second, const Coordinate& bound) {
+    const auto axisAgrees = [](double a, double b, double most) {
+        return a == b || (most >= 0.0 && std::fabs(b - a) <= most);
     };
-    return axisAgrees(first.x, second.x, moving.x, reach.x, oneCount.x) &&
-           axisAgrees(first.y, second.y, moving.y, reach.y, oneCount.y) &&
-           axisAgrees(first.z, second.z, moving.z, reach.z, oneCount.z);
+    return axisAgrees(first.x, second.x, bound.x) && axisAgrees(first.y, second.y, bound.y) &&
+           axisAgrees(first.z, second.z, bound.z);
+}
+
+double axisOf(const Coordinate& point, std::size_t axis) {
+    return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
 }
 
 } // namespace
@@ -40,6 +47,8 @@ bool agree(const Coordinate& first, const Coordinate& second, const AxisFlags& m
 Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& linkClock) {
     std::optional<Coordinate> previous;
     Clock::TimePoint previousStart{};
+    // When an agreed status of this confirmation first said each axis stands.
+    std::array<std::optional<Clock::TimePoint>, 3> seenStanding;
     ReadAttempts attempts;
     for (int left = mostPositionReads; left > 0; --left) {
         const Clock::TimePoint start = linkClock.now();
@@ -49,7 +58,8 @@ Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& link
             const Clock::TimePoint end = linkClock.now();
             attempts.answered();
             if (!checks.plausible(reading)) {
-                Diagnostics::printWithContext("Refused a position reading no axis can have: " + describe(reading));
+                Diagnostics::printWithContext("Refused a position reading no axis can have: " +
+                                              describe(reading));
                 previous.reset();
                 continue;
             }
@@ -58,14 +68,35 @@ Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& link
                     return reading;
                 }
                 const AxisFlags moving = agreedReading(checks.axesMoving, "axis status");
+                const Clock::TimePoint statusEnd = linkClock.now();
                 if (checks.statusAgreed) {
-                    checks.statusAgreed(moving, linkClock.now());
+                    checks.statusAgreed(moving, statusEnd);
                 }
-                if (agree(*previous, reading, moving, checks.reach(previousStart, end), checks.oneCount)) {
+                const Coordinate reach = checks.reach(previousStart, end);
+                const bool moves[] = {moving.x, moving.y, moving.z};
+                double bound[3] = {-1.0, -1.0, -1.0};
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    const double count = std::fabs(axisOf(checks.oneCount, axis));
+                    const std::optional<Clock::TimePoint> stood = seenStanding[axis];
+                    if (moves[axis]) {
+                        bound[axis] = axisOf(reach, axis) + count;
+                    } else if (stood && *stood > previousStart && *stood <= start) {
+                        // Seen standing after the first read began and before
+                        // this one: it stopped in between, and this reading is
+                        // of the axis at rest.
+                        bound[axis] = axisOf(checks.reach(previousStart, *stood), axis) + count;
+                    }
+                    if (!moves[axis] && !stood) {
+                        seenStanding[axis] = statusEnd;
+                    }
+                }
+                const Coordinate most{bound[0], bound[1], bound[2]};
+                if (agree(*previous, reading, most)) {
                     return reading;
                 }
                 Diagnostics::printWithContext("Position readings that disagree: " + describe(*previous) +
-                                              " and " + describe(reading));
+                                              " and " + describe(reading) + ", axes moving " +
+                                              movingAxes(moving) + ", reach " + describe(reach));
             }
             previous = reading;
             previousStart = start;

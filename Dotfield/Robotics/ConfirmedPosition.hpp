@@ -19,6 +19,13 @@
 //    read, so nothing more is allowed: the reads' own line time is inside the
 //    span, and a read that comes late lends only what the axis can travel in
 //    that time, which its move bounds;
+//  - an axis that stopped between the two readings (an agreed status of this
+//    confirmation saw it standing after the first read began and before the
+//    second began) may differ by what it can travel from the start of the
+//    first read until it was seen standing, plus one count: the second
+//    reading is of the axis at rest. Without this, an axis that comes to rest
+//    while its position is confirmed costs a reading more, and with a reply
+//    the line disturbed, the reads can run out;
 //  - a refused reply or reading is dropped (the line settled by the reader)
 //    and the position read again, at most mostPositionReads times.
 //

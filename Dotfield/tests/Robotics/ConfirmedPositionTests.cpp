@@ -63,8 +63,12 @@ TEST(ConfirmedPosition, ReadingsOfAMovingAxisAgreeOnlyWithinItsTravelBetweenThem
                     link.advance(c.readTime);
                     return Coordinate{c.readings.at(next++), 0.0, 0.0};
                 },
-            .axesMoving = [] { return AxisFlags{true, false, false}; },
-            .reach = [&](Clock::TimePoint from, Clock::TimePoint to) { return travelAtSpeed(c.speed, from, to); },
+            .axesMoving =
+                [] {
+                    return AxisFlags{true, false, false};
+                },
+            .reach = [&](Clock::TimePoint from,
+                         Clock::TimePoint to) { return travelAtSpeed(c.speed, from, to); },
             .oneCount = {c.oneCount, c.oneCount, c.oneCount},
             .plausible = [](const Coordinate&) { return true; },
             .statusAgreed = {}};
@@ -127,7 +131,10 @@ TEST(ConfirmedPosition, AStandingAxisReadsTheSameCountTwiceByAnAgreedStatus) {
     const Case cases[] = {
         // "Moving" once, then standing twice: X stands, 20005 is refused and
         // the next reading agrees with it exactly.
-        {"a garbled moving", {{true, false, false}, {false, false, false}, {false, false, false}}, 20005.0, 3},
+        {"a garbled moving",
+         {{true, false, false}, {false, false, false}, {false, false, false}},
+         20005.0,
+         3},
         // Moving twice: the axis may travel, 20005 is taken.
         {"moving, agreed", {{true, false, false}, {true, false, false}}, 20005.0, 2},
     };
@@ -145,7 +152,10 @@ TEST(ConfirmedPosition, AStandingAxisReadsTheSameCountTwiceByAnAgreedStatus) {
                     return Coordinate{readings.at(nextReading++), 0.0, 0.0};
                 },
             .axesMoving = [&] { return c.statuses.at(nextStatus++); },
-            .reach = [](Clock::TimePoint, Clock::TimePoint) { return Coordinate{1.0e6, 1.0e6, 1.0e6}; },
+            .reach =
+                [](Clock::TimePoint, Clock::TimePoint) {
+                    return Coordinate{1.0e6, 1.0e6, 1.0e6};
+                },
             .oneCount = {5.0, 5.0, 5.0},
             .plausible = [](const Coordinate&) { return true; },
             .statusAgreed = [&](const AxisFlags& moving, Clock::TimePoint) { agreed.push_back(moving); }};
@@ -155,6 +165,65 @@ TEST(ConfirmedPosition, AStandingAxisReadsTheSameCountTwiceByAnAgreedStatus) {
         EXPECT_EQ(agreed[0], c.statuses.back());
         // A standing X took a third reading; a moving one did not.
         EXPECT_EQ(nextReading, c.statuses.back().x ? 2u : 3u);
+    }
+}
+
+} // namespace
+} // namespace Dotfield::testing
+
+namespace Dotfield::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using VeltranePatterns::AxisFlags;
+using VeltranePatterns::Coordinate;
+
+// An axis that comes to rest while its position is confirmed: the agreed
+// status after the second reading says it stands. A reading taken after that
+// is of the axis at rest, and may differ from the one before by what the axis
+// could travel until it was seen standing; two readings both taken at rest
+// must be the same count. Reads take 10 ms, status reads 5 ms, a count is
+// 1 µm.
+TEST(ConfirmedPosition, AnAxisSeenStandingBetweenTwoReadingsIsReadAtRest) {
+    struct Case {
+        const char* what;
+        double speed; // µm/s
+        std::vector<double> readings;
+        double believed;
+        std::size_t reads;
+    };
+    const Case cases[] = {
+        // 500 µm after 20 ms of reads at 100 mm/s: it came to rest there.
+        {"stopped between the reads", 100000.0, {20000.0, 20500.0, 21000.0, 21000.0}, 21000.0, 3},
+        // At 10 mm/s it travels 200 µm from the start of the second read
+        // until it was seen standing: 500 µm is a garbled reading.
+        {"farther than it could go", 10000.0, {20000.0, 20500.0, 21000.0, 21000.0}, 21000.0, 4},
+        // The third and fourth readings were both taken at rest: one count
+        // apart is one too many.
+        {"both at rest", 10000.0, {20000.0, 20500.0, 21000.0, 21001.0, 21001.0}, 21001.0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock link;
+        std::size_t next = 0;
+        const PositionReadChecks checks{
+            .read =
+                [&] {
+                    link.advance(10ms);
+                    return Coordinate{c.readings.at(next++), 0.0, 0.0};
+                },
+            .axesMoving =
+                [&] {
+                    link.advance(5ms);
+                    return AxisFlags{false, false, false};
+                },
+            .reach = [&](Clock::TimePoint from,
+                         Clock::TimePoint to) { return travelAtSpeed(c.speed, from, to); },
+            .oneCount = {1.0, 1.0, 1.0},
+            .plausible = [](const Coordinate&) { return true; },
+            .statusAgreed = {}};
+        EXPECT_EQ(confirmedPosition(checks, link).x, c.believed);
+        EXPECT_EQ(next, c.reads);
     }
 }
 

@@ -32,10 +32,10 @@
 #include "Dotfield/Instrument/HelperFunctions/SerialDispatch.hpp"
 #include "Dotfield/Platform/MainQueue.hpp"
 #include "Dotfield/Robotics/RobotConnection.hpp"
+#include "Dotfield/tests/SimulatedInstrument/PositionerUnderNoise.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
 #include "Dotfield/tests/Support/RobotModels.hpp"
 #include "Dotfield/tests/Support/SimulatedInstrumentBuilder.hpp"
-#include "Dotfield/tests/SimulatedInstrument/PositionerUnderNoise.hpp"
 
 namespace Dotfield::testing {
 namespace {
@@ -64,7 +64,9 @@ class NoiseSource {
 
     bool chance(double probability) { return std::bernoulli_distribution(probability)(random_); }
     template <typename Distribution> auto draw(Distribution& distribution) { return distribution(random_); }
-    std::size_t below(std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_); }
+    std::size_t below(std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+    }
 
     std::uint8_t byte() {
         if (chance(0.6)) {
@@ -257,7 +259,7 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
                                     {"at the top speed", fastest, 350, 0.7}};
     for (const Phase& phase : phases) {
         SCOPED_TRACE(phase.name);
-        int refused = 0;
+        std::vector<std::string> refused;
         bool outwards = true;
         const int questions = static_cast<int>(phase.questions * link.questionShare);
         for (int question = 0; question < questions; ++question) {
@@ -265,7 +267,8 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
                 under.startMove(phase.speed, outwards);
                 outwards = !outwards;
             }
-            const Asked& now = noise.chance(phase.positionShare) ? asked[0] : asked[1 + noise.draw(drawStatus)];
+            const Asked& now =
+                noise.chance(phase.positionShare) ? asked[0] : asked[1 + noise.draw(drawStatus)];
             SCOPED_TRACE(now.name);
             under.peer().clearFaults();
             if (noise.chance(0.75)) {
@@ -283,6 +286,9 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
                 under.peer().sendUnprompted({noise.byte()});
                 under.clock().advance(std::chrono::microseconds(noise.below(3000)));
             }
+            const auto refusal = [&](const std::exception& error) {
+                return "question " + std::to_string(question) + " (" + now.name + "): " + error.what();
+            };
             Truth truth(link, under, offset, phase.speed);
             try {
                 switch (now.question) {
@@ -303,9 +309,9 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
                     << "question " << question << ", disturbed once, took the robot for lost";
                 EXPECT_NE(error.kind(), RoboticsError::Kind::hitObstruction) << "question " << question;
                 EXPECT_NE(error.kind(), RoboticsError::Kind::needsToHome) << "question " << question;
-                ++refused;
-            } catch (const DotfieldError&) {
-                ++refused;
+                refused.push_back(refusal(error));
+            } catch (const DotfieldError& error) {
+                refused.push_back(refusal(error));
             }
             // A lone byte still to come goes out before the next question, so
             // that no question is disturbed twice; the world moves on too.
@@ -314,7 +320,7 @@ TEST_P(PositionerLineNoise, NoReadingTheLineCouldHaveMade) {
         }
         // A reply the line disturbed is asked again: no question, disturbed
         // once, ends without an answer.
-        EXPECT_EQ(refused, 0);
+        EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
     }
 }
 
@@ -355,7 +361,8 @@ TEST(PositionerLineNoiseCases, ReadTheTruePositionOrAreRefused) {
             if (c.model != link.model) {
                 continue;
             }
-            SCOPED_TRACE(c.model + ", reply " + std::to_string(c.reply) + ", place " + std::to_string(c.place));
+            SCOPED_TRACE(c.model + ", reply " + std::to_string(c.reply) + ", place " +
+                         std::to_string(c.place));
             for (std::size_t i = 0; i < c.reply; ++i) {
                 under.peer().queueReplyFault(ReplyFault::pass());
             }
@@ -388,15 +395,15 @@ TEST(PositionerLineNoiseCases, StatusesAreAnsweredTrulyOrRefused) {
         Bytes noise;
     };
     const std::vector<Case> cases{
-        {"IIb", Question::axesMoving, true, 0, 5, {'1'}},     // X: "41" for "4", the moving bit gone
-        {"IIa", Question::axesMoving, true, 0, 5, {'0'}},     // X: "10" for "1"
-        {"IIb", Question::axesMoving, false, 0, 4, {'2'}},    // X: "20" for "0", moving and an error
+        {"IIb", Question::axesMoving, true, 0, 5, {'1'}},         // X: "41" for "4", the moving bit gone
+        {"IIa", Question::axesMoving, true, 0, 5, {'0'}},         // X: "10" for "1"
+        {"IIb", Question::axesMoving, false, 0, 4, {'2'}},        // X: "20" for "0", moving and an error
         {"Proto", Question::axesMoving, true, 0, 6, {'1', '\r'}}, // "1$: 161" for "1$: 160"
         {"Desktop", Question::axesMoving, true, 2, 0, {0xD0}},    // a last byte "P" before Z's "R"
-        {"IIb", Question::needsToHome, false, 0, 5, {'1'}},   // "11" for "1"
-        {"IIa", Question::needsToHome, false, 0, 4, {'2'}},   // "21" for "1"
-        {"Proto", Question::needsToHome, false, 0, 17, {'1'}}, // "1:is_referenced+11"
-        {"Desktop", Question::needsToHome, false, 1, 0, {'U'}}, // a "U" before Y's letter
+        {"IIb", Question::needsToHome, false, 0, 5, {'1'}},       // "11" for "1"
+        {"IIa", Question::needsToHome, false, 0, 4, {'2'}},       // "21" for "1"
+        {"Proto", Question::needsToHome, false, 0, 17, {'1'}},    // "1:is_referenced+11"
+        {"Desktop", Question::needsToHome, false, 1, 0, {'U'}},   // a "U" before Y's letter
     };
     for (const PositionerCase& link : positionerCases()) {
         PositionerUnderNoise under(link);
@@ -405,7 +412,8 @@ TEST(PositionerLineNoiseCases, StatusesAreAnsweredTrulyOrRefused) {
             if (c.model != link.model) {
                 continue;
             }
-            SCOPED_TRACE(c.model + ", reply " + std::to_string(c.reply) + ", place " + std::to_string(c.place));
+            SCOPED_TRACE(c.model + ", reply " + std::to_string(c.reply) + ", place " +
+                         std::to_string(c.place));
             if (c.moving) {
                 under.startMove(2000.0, true);
             }
@@ -429,15 +437,18 @@ TEST(PositionerLineNoiseCases, StatusesAreAnsweredTrulyOrRefused) {
             ASSERT_TRUE(Testing::eventually([&] { return !under.peer().hasPendingReplies(); }));
             if (c.moving) {
                 under.startMove(2000.0, false);
-                performOnQueueSync([&] { under.robot().waitForMovementToFinishOnAxes(true, true, true, false); },
-                                   under.robot());
+                performOnQueueSync(
+                    [&] { under.robot().waitForMovementToFinishOnAxes(true, true, true, false); },
+                    under.robot());
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPositioner, PositionerLineNoise, ::testing::ValuesIn(positionerCases()),
-                         [](const ::testing::TestParamInfo<PositionerCase>& instance) { return instance.param.model; });
+                         [](const ::testing::TestParamInfo<PositionerCase>& instance) {
+                             return instance.param.model;
+                         });
 
 } // namespace
 } // namespace Dotfield::testing

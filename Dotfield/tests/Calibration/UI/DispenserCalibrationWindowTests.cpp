@@ -21,10 +21,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QScatterSeries>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <QtTest/QTest>
 
@@ -32,6 +32,7 @@
 #include "Dotfield/Calibration/UI/DispenserCalibrationController.hpp"
 #include "Dotfield/Calibration/UI/DispenserCalibrationOverlay.hpp"
 #include "Dotfield/Instrument/DispenserStatus/NoiseCalculationArrays.hpp"
+#include "Dotfield/Platform/Log.hpp"
 #include "Dotfield/Platform/Qt/Widgets/RobotReadiness.hpp"
 #include "Dotfield/Platform/Qt/Widgets/RoundedView.hpp"
 #include "Dotfield/Platform/Qt/Widgets/TransparentWindow.hpp"
@@ -76,9 +77,13 @@ class DispenserCalibrationWindow : public DispenserCalibrationFixture {
     void SetUp() override {
         DispenserCalibrationFixture::SetUp();
         window = std::make_unique<DispenserCalibrationController>(
-            DispenserCalibrationEnvironment{store, std::nullopt, [file = scanFile] { return file; }}, quickTimes());
+            DispenserCalibrationEnvironment{store, std::nullopt, [file = scanFile] { return file; }},
+            quickTimes());
         window->calibration().setElectronics(object);
-        window->calibration().setErrorHandler([this](std::exception_ptr) { ++windowErrors; });
+        window->calibration().setErrorHandler([this](std::exception_ptr error) {
+            ++windowErrors;
+            windowErrorTexts.push_back(describeFailure("The run failed", error));
+        });
     }
 
     void TearDown() override {
@@ -101,13 +106,16 @@ class DispenserCalibrationWindow : public DispenserCalibrationFixture {
 
     void waitForWindowRun() {
         ASSERT_TRUE(serveUntil([&] {
-            return !window->calibrationInProgress() && object->serialDispatchQueue().sync([] { return true; });
+            return !window->calibrationInProgress() &&
+                   object->serialDispatchQueue().sync([] { return true; });
         }));
         ASSERT_TRUE(serveUntil([&] { return window->overlay()->isHidden(); }));
     }
 
     std::unique_ptr<DispenserCalibrationController> window;
     int windowErrors = 0;
+    // What each error said, for a test that expected none.
+    std::vector<std::string> windowErrorTexts;
 };
 
 TEST_P(DispenserCalibrationWindow, ButtonPlotsTheScanPointByPointAndMarksTheFivePoints) {
@@ -122,9 +130,9 @@ TEST_P(DispenserCalibrationWindow, ButtonPlotsTheScanPointByPointAndMarksTheFive
 
     QTest::mouseClick(window->calibrateButton(), Qt::LeftButton);
     EXPECT_EQ(window->calibrateButton()->text(), "Stop calibration");
-    waitForWindowRun();
+    ASSERT_NO_FATAL_FAILURE(waitForWindowRun());
 
-    EXPECT_EQ(windowErrors, 0);
+    EXPECT_EQ(windowErrors, 0) << ::testing::PrintToString(windowErrorTexts);
     ASSERT_FALSE(lineCounts.isEmpty());
     EXPECT_TRUE(std::is_sorted(lineCounts.begin(), lineCounts.end()));
     EXPECT_EQ(lineCounts.back(), 401);
@@ -150,8 +158,9 @@ TEST_P(DispenserCalibrationWindow, ButtonPlotsTheScanPointByPointAndMarksTheFive
               QColor(255, 0, 0));
     EXPECT_EQ(triangles->color(), QColor(0, 255, 0));
 
-    const QImage image = savedGrab(*window, std::string("dispenser-calibration-") +
-                                                (GetParam() == Generation::originalDesign ? "original" : "redesign"));
+    const QImage image =
+        savedGrab(*window, std::string("dispenser-calibration-") +
+                               (GetParam() == Generation::originalDesign ? "original" : "redesign"));
     EXPECT_GT(pixelsNear(image, QColor(28, 54, 100)), 300);
     EXPECT_GT(pixelsNear(image, QColor(255, 0, 0)), 10);
     EXPECT_GT(pixelsNear(image, QColor(0, 255, 0)), 20);
@@ -177,8 +186,10 @@ TEST_P(DispenserCalibrationWindow, AtItsLeastSizeItsGraphStaysReadable) {
     EXPECT_GE(chart.legend()->geometry().width(), legendNeeds) << "the legend's labels are shortened";
     const QAbstractAxis& across = *chart.axes(Qt::Horizontal).first();
     const QAbstractAxis& upward = *chart.axes(Qt::Vertical).first();
-    EXPECT_GE(chart.plotArea().width(), QFontMetricsF(across.titleFont()).horizontalAdvance(across.titleText()));
-    EXPECT_GE(chart.plotArea().height(), QFontMetricsF(upward.titleFont()).horizontalAdvance(upward.titleText()))
+    EXPECT_GE(chart.plotArea().width(),
+              QFontMetricsF(across.titleFont()).horizontalAdvance(across.titleText()));
+    EXPECT_GE(chart.plotArea().height(),
+              QFontMetricsF(upward.titleFont()).horizontalAdvance(upward.titleText()))
         << "the amplitude's title is shortened";
     savedGrab(*window, std::string("dispenser-calibration-least-") +
                            (GetParam() == Generation::originalDesign ? "original" : "redesign"));
@@ -238,7 +249,7 @@ TEST_P(DispenserCalibrationWindow, ARunKeepsTheRobotBusyUntilItEndsHoweverItEnds
             electronics->goSilent();
         }
         release.set_value();
-        waitForWindowRun();
+        ASSERT_NO_FATAL_FAILURE(waitForWindowRun());
         ASSERT_TRUE(serveUntil([&] { return control.isEnabled(); })) << "free again at the end";
 
         electronics->speakAgain();
@@ -252,7 +263,8 @@ TEST_P(DispenserCalibrationWindow, ARunKeepsTheRobotBusyUntilItEndsHoweverItEnds
 
 TEST_P(DispenserCalibrationWindow, DisconnectionWithTheWindowNeverShownClearsAndShowsItsPanel) {
     window->calibration().calibrate();
-    waitForWindowRun();
+    ASSERT_NO_FATAL_FAILURE(waitForWindowRun());
+    ASSERT_EQ(windowErrors, 0) << ::testing::PrintToString(windowErrorTexts);
     ASSERT_TRUE(std::filesystem::exists(scanFile));
     ASSERT_FALSE(window->isVisible());
 
@@ -280,7 +292,8 @@ TEST_P(DispenserCalibrationWindow, DisconnectionWithTheWindowNeverShownClearsAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, DispenserCalibrationWindow,
-                         ::testing::Values(Generation::originalDesign, Generation::redesign2016), generationName);
+                         ::testing::Values(Generation::originalDesign, Generation::redesign2016),
+                         generationName);
 
 TEST(DispenserCalibrationOverlay, BlursTheGraphWhileUpShowsProgressAndGoesAwayAfterItsFade) {
     QWidget mainView;
@@ -317,17 +330,14 @@ TEST(DispenserStatePanel, IsCentredOnTheScreenRoundingHalvesAwayFromZero) {
         QPoint origin;
     };
     const Case cases[] = {
-        {{300, 100}, {0, 0, 1440, 900}, {570, 400}},
-        {{300, 100}, {0, 0, 1441, 900}, {571, 400}},
-        {{300, 101}, {0, 0, 1440, 900}, {570, 400}},
-        {{300, 100}, {1440, 0, 1440, 900}, {2010, 400}},
-        {{300, 100}, {-1920, 200, 1920, 1080}, {-1110, 690}},
-        {{501, 100}, {0, 0, 500, 900}, {-1, 400}},
+        {{300, 100}, {0, 0, 1440, 900}, {570, 400}},          {{300, 100}, {0, 0, 1441, 900}, {571, 400}},
+        {{300, 101}, {0, 0, 1440, 900}, {570, 400}},          {{300, 100}, {1440, 0, 1440, 900}, {2010, 400}},
+        {{300, 100}, {-1920, 200, 1920, 1080}, {-1110, 690}}, {{501, 100}, {0, 0, 500, 900}, {-1, 400}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(centredPanelOrigin(c.panel, c.screen), c.origin)
-            << c.panel.width() << "x" << c.panel.height() << " on " << c.screen.x() << "," << c.screen.y() << " "
-            << c.screen.width() << "x" << c.screen.height();
+            << c.panel.width() << "x" << c.panel.height() << " on " << c.screen.x() << "," << c.screen.y()
+            << " " << c.screen.width() << "x" << c.screen.height();
     }
 }
 
