@@ -196,8 +196,9 @@ TEST(ConfirmedPosition, AnAxisSeenStandingBetweenTwoReadingsIsReadAtRest) {
         // 500 µm after 20 ms of reads at 100 mm/s: it came to rest there.
         {"stopped between the reads", 100000.0, {20000.0, 20500.0, 21000.0, 21000.0}, 21000.0, 3},
         // At 10 mm/s it travels 200 µm from the start of the second read
-        // until it was seen standing: 500 µm is a garbled reading.
-        {"farther than it could go", 10000.0, {20000.0, 20500.0, 21000.0, 21000.0}, 21000.0, 4},
+        // until it was seen standing (300 µm until the end of the third):
+        // 250 µm is a garbled reading.
+        {"farther than it could go", 10000.0, {20000.0, 20500.0, 20750.0, 20750.0}, 20750.0, 4},
         // The third and fourth readings were both taken at rest: one count
         // apart is one too many.
         {"both at rest", 10000.0, {20000.0, 20500.0, 21000.0, 21001.0, 21001.0}, 21001.0, 5},
