@@ -39,6 +39,52 @@ void sortByTopBitsThenWithin(std::vector<std::uint64_t>& values) {
     }
 }
 
+// How many points there are at each of the short hashes' top bits, counted
+// up to two: a point whose count stays one lies alone at its short hash, and
+// no lookup can find it. Two bits a count, eight counts or more for each
+// position (two bytes), so that most points a position has of its own end
+// up alone, about four in five where no point is shared: those are never
+// written out and sorted, which took eight bytes a point while the index
+// was built.
+class ShortHashCounts {
+  public:
+    explicit ShortHashCounts(std::size_t positions)
+        : shift_(32 - std::min(static_cast<int>(
+                                   std::bit_width(std::bit_ceil(std::max<std::size_t>(positions, 16)))) +
+                                   2,
+                               32)),
+          words_(((std::uint64_t{1} << (32 - shift_)) + 31) / 32, 0) {}
+
+    // Counts a point of the short hash.
+    void add(std::uint32_t shortHash) {
+        const std::size_t bucket = shortHash >> shift_;
+        std::uint64_t& word = words_[bucket / 32];
+        const int at = static_cast<int>(bucket % 32) * 2;
+        const auto before = static_cast<unsigned>((word >> at) & 3U);
+        if (before == 0) {
+            word |= std::uint64_t{1} << at;
+        } else if (before == 1) {
+            word += std::uint64_t{1} << at;
+            shared_ += 2;
+        } else {
+            ++shared_;
+        }
+    }
+    // Whether another point counted has the same top bits: false where no
+    // other point counted has the same short hash.
+    bool isShared(std::uint32_t shortHash) const {
+        const std::size_t bucket = shortHash >> shift_;
+        return ((words_[bucket / 32] >> (bucket % 32 * 2)) & 3U) > 1;
+    }
+    // The number of points counted that are shared.
+    std::size_t sharedPoints() const { return shared_; }
+
+  private:
+    int shift_;
+    std::vector<std::uint64_t> words_;
+    std::size_t shared_ = 0;
+};
+
 // Calls visit with every position from 0 to count - 1 and the number its
 // points are read by, in the reading's order, or each position by its own
 // number in ascending order where the reading lists no positions.
@@ -70,28 +116,40 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, st
     // sorted: the points of one key then lie together. This reads each
     // position once, in the order the items lie in memory, where a table
     // looked up point by point missed the cache at nearly every point.
+    // Only points among others of their short hash are written out (the
+    // others are counted first): on a layer of pads, most points are a
+    // pad's own.
     std::vector<std::uint64_t> points;
     {
         // Counted first: grown by doubling, the points would take up to
         // twice their room while they are there.
-        std::size_t total = 0;
+        ShortHashCounts counts(count);
         forEachPosition(reading, count, [&](std::uint32_t, std::size_t k) {
-            const std::optional<Coordinate> end = reading.endOf(k);
-            total += end && !(keyOf(*end) == keyOf(reading.startOf(k))) ? 2 : 1;
-        });
-        points.reserve(total);
-    }
-    forEachPosition(reading, count, [&](std::uint32_t p, std::size_t k) {
-        const Key start = keyOf(reading.startOf(k));
-        const auto named = static_cast<std::uint64_t>(k) << 1;
-        points.push_back(std::uint64_t{shortHashOf(start)} << 32 | named);
-        if (const std::optional<Coordinate> end = reading.endOf(k)) {
-            ended_[p] = true;
-            if (const Key last = keyOf(*end); !(last == start)) {
-                points.push_back(std::uint64_t{shortHashOf(last)} << 32 | named | 1U);
+            const Key start = keyOf(reading.startOf(k));
+            counts.add(shortHashOf(start));
+            if (const std::optional<Coordinate> end = reading.endOf(k)) {
+                if (const Key last = keyOf(*end); !(last == start)) {
+                    counts.add(shortHashOf(last));
+                }
             }
-        }
-    });
+        });
+        points.reserve(counts.sharedPoints());
+        forEachPosition(reading, count, [&](std::uint32_t p, std::size_t k) {
+            const Key start = keyOf(reading.startOf(k));
+            const auto named = static_cast<std::uint64_t>(k) << 1;
+            if (const std::uint32_t hash = shortHashOf(start); counts.isShared(hash)) {
+                points.push_back(std::uint64_t{hash} << 32 | named);
+            }
+            if (const std::optional<Coordinate> end = reading.endOf(k)) {
+                ended_[p] = true;
+                if (const Key last = keyOf(*end); !(last == start)) {
+                    if (const std::uint32_t hash = shortHashOf(last); counts.isShared(hash)) {
+                        points.push_back(std::uint64_t{hash} << 32 | named | 1U);
+                    }
+                }
+            }
+        });
+    }
     sortByTopBitsThenWithin(points);
     // Only points a lookup can find are entered: keys where two positions
     // lie or more, one of them with an end (lookups are made only at the

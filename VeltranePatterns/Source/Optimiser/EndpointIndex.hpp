@@ -6,15 +6,17 @@
 // Flat and lean: only points where two positions or more lie, one of them
 // with an end, the distinct ones in one open-addressed table of numbers
 // beside their x and y, and the positions at all points in one array, each
-// point's run in ascending order. Built by sorting every point by a short
-// hash, which reads the items once each in the order they lie in memory: a
-// layer of a million pads takes about 40 bytes per shared point, and eight
-// bytes per point while it is built.
+// point's run in ascending order. Built by sorting points by a short hash,
+// reading the items in the order they lie in memory: a layer of a million
+// pads takes about 40 bytes per shared point, and while it is built two
+// bytes per position to count the points at each short hash's top bits, and
+// eight bytes per point among others of those bits.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -32,9 +34,10 @@ class EndpointIndex {
     // them one after another instead of missing the cache at nearly every
     // point: item k is position positionOf[k] (noPosition where it is none,
     // every position once; fewer than 2^31 items) and lies where startOf(k)
-    // and endOf(k) give, the same points as the position's.
+    // and endOf(k) give, the same points as the position's. positionOf is
+    // read only while the index is built, and stays the caller's.
     struct Reading {
-        std::vector<std::uint32_t> positionOf;
+        std::span<const std::uint32_t> positionOf;
         StartOf startOf;
         EndOf endOf;
     };

@@ -81,9 +81,10 @@ TEST(EndpointIndex, EveryLookupFindsTheSmallestPositionLeftAtThePoint) {
             const auto startOf = [&positions](std::size_t p) { return positions[p].start; };
             const auto endOf = [&positions](std::size_t p) { return positions[p].end; };
             std::optional<EndpointIndex::Reading> reading;
+            std::vector<std::uint32_t> positionOf;
             if (shuffled) {
                 // Items 0 to 2 * count - 1, every other one no position.
-                std::vector<std::uint32_t> positionOf(2 * positions.size(), EndpointIndex::noPosition);
+                positionOf.assign(2 * positions.size(), EndpointIndex::noPosition);
                 std::vector<std::uint32_t> places(positions.size());
                 std::iota(places.begin(), places.end(), 0U);
                 std::shuffle(places.begin(), places.end(), random);
@@ -93,8 +94,7 @@ TEST(EndpointIndex, EveryLookupFindsTheSmallestPositionLeftAtThePoint) {
                     positionAt[2 * places[p] + 1] = p;
                 }
                 reading = EndpointIndex::Reading{
-                    std::move(positionOf),
-                    [startOf, positionAt](std::size_t k) { return startOf(positionAt[k]); },
+                    positionOf, [startOf, positionAt](std::size_t k) { return startOf(positionAt[k]); },
                     [endOf, positionAt](std::size_t k) { return endOf(positionAt[k]); }};
             }
             EndpointIndex index(positions.size(), startOf, endOf, std::move(reading));
