@@ -41,19 +41,20 @@ void sortByTopBitsThenWithin(std::vector<std::uint64_t>& values) {
 
 // How many points there are at each of the short hashes' top bits, counted
 // up to two: a point whose count stays one lies alone at its short hash, and
-// no lookup can find it. Two bits a count, eight counts or more for each
-// position (two bytes), so that most points a position has of its own end
-// up alone, about four in five where no point is shared: those are never
-// written out and sorted, which took eight bytes a point while the index
-// was built.
+// no lookup can find it. Two bits a count, four counts for each position up
+// to a table of a megabyte, which stays in the cache as it is read in the
+// points' order (a larger one missed the cache at nearly every point, which
+// took longer than sorting the points it spared): most of the points a
+// position has of its own end up alone, and are never written out and
+// sorted, at eight bytes a point while the index is built.
 class ShortHashCounts {
   public:
     explicit ShortHashCounts(std::size_t positions)
         : shift_(32 - std::min(static_cast<int>(
-                                   std::bit_width(std::bit_ceil(std::max<std::size_t>(positions, 16)))) +
-                                   2,
-                               32)),
-          words_(((std::uint64_t{1} << (32 - shift_)) + 31) / 32, 0) {}
+                                   std::bit_width(std::bit_ceil(std::max<std::size_t>(positions, 32)))) +
+                                   1,
+                               greatestBits)),
+          words_((std::size_t{1} << (32 - shift_)) / 32, 0) {}
 
     // Counts a point of the short hash.
     void add(std::uint32_t shortHash) {
@@ -80,6 +81,8 @@ class ShortHashCounts {
     std::size_t sharedPoints() const { return shared_; }
 
   private:
+    // 2^22 counts, a megabyte.
+    static constexpr int greatestBits = 22;
     int shift_;
     std::vector<std::uint64_t> words_;
     std::size_t shared_ = 0;

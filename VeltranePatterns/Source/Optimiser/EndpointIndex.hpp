@@ -8,15 +8,14 @@
 // beside their x and y, and the positions at all points in one array, each
 // point's run in ascending order. Built by sorting points by a short hash,
 // reading the items in the order they lie in memory: a layer of a million
-// pads takes about 40 bytes per shared point, and while it is built two
-// bytes per position to count the points at each short hash's top bits, and
-// eight bytes per point among others of those bits.
+// pads takes about 40 bytes per shared point, and while it is built up to a
+// megabyte to count the points at each short hash's top bits, and eight
+// bytes per point among others of those bits.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "VeltranePatterns/Source/Geometry/Coordinate.hpp"
@@ -34,10 +33,9 @@ class EndpointIndex {
     // them one after another instead of missing the cache at nearly every
     // point: item k is position positionOf[k] (noPosition where it is none,
     // every position once; fewer than 2^31 items) and lies where startOf(k)
-    // and endOf(k) give, the same points as the position's. positionOf is
-    // read only while the index is built, and stays the caller's.
+    // and endOf(k) give, the same points as the position's.
     struct Reading {
-        std::span<const std::uint32_t> positionOf;
+        std::vector<std::uint32_t> positionOf;
         StartOf startOf;
         EndOf endOf;
     };

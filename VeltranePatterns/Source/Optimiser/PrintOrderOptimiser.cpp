@@ -121,18 +121,6 @@ std::vector<std::uint32_t> positionsByPlace(const std::vector<std::uint32_t>& li
     return positionOf;
 }
 
-// The serpentine list again from the position of each place: the list
-// is let go of while the index is built, which needs only the positions.
-std::vector<std::uint32_t> listOfPositions(const std::vector<std::uint32_t>& positionOf, std::size_t count) {
-    std::vector<std::uint32_t> list(count);
-    for (std::size_t k = 0; k < positionOf.size(); ++k) {
-        if (positionOf[k] != EndpointIndex::noPosition) {
-            list[positionOf[k]] = static_cast<std::uint32_t>(k);
-        }
-    }
-    return list;
-}
-
 // The items at the serpentine positions with every chain followed, each as
 // its place in the items (fewer than 2^31), reversed or not, with room for
 // as many as there are items; the item at serpentine position p is items[list[p]].
@@ -148,19 +136,15 @@ std::vector<PatternItemList::Reordering> chainedOrder(const PatternItemList& ite
     // placements and places in the order they were placed, and read row by
     // row nearly every read missed the cache, the more often the more items
     // there are.
-    // Neither the list nor the result is held while the index is built:
-    // the index needs only each place's position, and its room while it is
-    // built comes on top of everything held then.
+    // The result is not held while the index is built: the index's room
+    // while it is built comes on top of everything held then.
     const auto startAt = [&](std::size_t p) { return items.startingCoordinate(placeOf(p)); };
     const auto endAt = [&](std::size_t p) { return items.endingCoordinate(placeOf(p)); };
-    std::vector<std::uint32_t> positionOf = positionsByPlace(list, items.size());
-    list = std::vector<std::uint32_t>();
     EndpointIndex index(
         count, startAt, endAt,
-        EndpointIndex::Reading{positionOf, [&items](std::size_t k) { return items.startingCoordinate(k); },
+        EndpointIndex::Reading{positionsByPlace(list, items.size()),
+                               [&items](std::size_t k) { return items.startingCoordinate(k); },
                                [&items](std::size_t k) { return items.endingCoordinate(k); }});
-    list = listOfPositions(positionOf, count);
-    positionOf = std::vector<std::uint32_t>();
     std::vector<PatternItemList::Reordering> result;
     result.reserve(items.size());
     const auto place = [&](std::size_t p) { result.push_back({placeOf(p), false}); };
