@@ -113,19 +113,19 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, st
     runs_.assign(1, 0);
     Reading reading = given ? std::move(*given) : Reading{{}, std::move(startOf), std::move(endOf)};
     given.reset();
-    // Every point of every position, as the short hash of its key above the
-    // point's name (the number it is read by << 1, plus 1 for the end of a
-    // position with one; a closed position's start and end are one point),
-    // sorted: the points of one key then lie together. This reads each
-    // position once, in the order the items lie in memory, where a table
-    // looked up point by point missed the cache at nearly every point.
-    // Only points among others of their short hash are written out (the
-    // others are counted first): on a layer of pads, most points are a
-    // pad's own.
+    // The points that may be shared, each as the short hash of its key
+    // above the point's name (the number it is read by << 1, plus 1 for the
+    // end of a position with one; a closed position's start and end are one
+    // point), sorted: the points of one key then lie together. The positions
+    // are read in the order the items lie in memory (a table looked up point
+    // by point in the positions' order missed the cache at nearly every
+    // point): once to count the points at each short hash's top bits, once
+    // to write out those whose count reaches two. On a layer of pads most
+    // points are a pad's own, and are never written out.
     std::vector<std::uint64_t> points;
     {
-        // Counted first: grown by doubling, the points would take up to
-        // twice their room while they are there.
+        // Counted first, also so that the points written out take their
+        // room once: grown by doubling, they would take up to twice it.
         ShortHashCounts counts(count);
         forEachPosition(reading, count, [&](std::uint32_t, std::size_t k) {
             const Key start = keyOf(reading.startOf(k));
