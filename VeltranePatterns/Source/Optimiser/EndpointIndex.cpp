@@ -39,6 +39,55 @@ void sortByTopBitsThenWithin(std::vector<std::uint64_t>& values) {
     }
 }
 
+// How many points there are at each of the short hashes' top bits, counted
+// up to two: a point whose count stays one lies alone at its short hash, and
+// no lookup can find it. Two bits a count, four counts for each position up
+// to a table of a megabyte, which stays in the cache as it is read in the
+// points' order (a larger one missed the cache at nearly every point, which
+// took longer than sorting the points it spared): most of the points a
+// position has of its own end up alone, and are never written out and
+// sorted, at eight bytes a point while the index is built.
+class ShortHashCounts {
+  public:
+    explicit ShortHashCounts(std::size_t positions)
+        : shift_(32 - std::min(static_cast<int>(
+                                   std::bit_width(std::bit_ceil(std::max<std::size_t>(positions, 32)))) +
+                                   1,
+                               greatestBits)),
+          words_((std::size_t{1} << (32 - shift_)) / 32, 0) {}
+
+    // Counts a point of the short hash.
+    void add(std::uint32_t shortHash) {
+        const std::size_t bucket = shortHash >> shift_;
+        std::uint64_t& word = words_[bucket / 32];
+        const int at = static_cast<int>(bucket % 32) * 2;
+        const auto before = static_cast<unsigned>((word >> at) & 3U);
+        if (before == 0) {
+            word |= std::uint64_t{1} << at;
+        } else if (before == 1) {
+            word += std::uint64_t{1} << at;
+            shared_ += 2;
+        } else {
+            ++shared_;
+        }
+    }
+    // Whether another point counted has the same top bits: false where no
+    // other point counted has the same short hash.
+    bool isShared(std::uint32_t shortHash) const {
+        const std::size_t bucket = shortHash >> shift_;
+        return ((words_[bucket / 32] >> (bucket % 32 * 2)) & 3U) > 1;
+    }
+    // The number of points counted that are shared.
+    std::size_t sharedPoints() const { return shared_; }
+
+  private:
+    // 2^22 counts, a megabyte.
+    static constexpr int greatestBits = 22;
+    int shift_;
+    std::vector<std::uint64_t> words_;
+    std::size_t shared_ = 0;
+};
+
 // Calls visit with every position from 0 to count - 1 and the number its
 // points are read by, in the reading's order, or each position by its own
 // number in ascending order where the reading lists no positions.
@@ -64,34 +113,46 @@ EndpointIndex::EndpointIndex(std::size_t count, StartOf startOf, EndOf endOf, st
     runs_.assign(1, 0);
     Reading reading = given ? std::move(*given) : Reading{{}, std::move(startOf), std::move(endOf)};
     given.reset();
-    // Every point of every position, as the short hash of its key above the
-    // point's name (the number it is read by << 1, plus 1 for the end of a
-    // position with one; a closed position's start and end are one point),
-    // sorted: the points of one key then lie together. This reads each
-    // position once, in the order the items lie in memory, where a table
-    // looked up point by point missed the cache at nearly every point.
+    // The points that may be shared, each as the short hash of its key
+    // above the point's name (the number it is read by << 1, plus 1 for the
+    // end of a position with one; a closed position's start and end are one
+    // point), sorted: the points of one key then lie together. The positions
+    // are read in the order the items lie in memory (a table looked up point
+    // by point in the positions' order missed the cache at nearly every
+    // point): once to count the points at each short hash's top bits, once
+    // to write out those whose count reaches two. On a layer of pads most
+    // points are a pad's own, and are never written out.
     std::vector<std::uint64_t> points;
     {
-        // Counted first: grown by doubling, the points would take up to
-        // twice their room while they are there.
-        std::size_t total = 0;
+        // Counted first, also so that the points written out take their
+        // room once: grown by doubling, they would take up to twice it.
+        ShortHashCounts counts(count);
         forEachPosition(reading, count, [&](std::uint32_t, std::size_t k) {
-            const std::optional<Coordinate> end = reading.endOf(k);
-            total += end && !(keyOf(*end) == keyOf(reading.startOf(k))) ? 2 : 1;
-        });
-        points.reserve(total);
-    }
-    forEachPosition(reading, count, [&](std::uint32_t p, std::size_t k) {
-        const Key start = keyOf(reading.startOf(k));
-        const auto named = static_cast<std::uint64_t>(k) << 1;
-        points.push_back(std::uint64_t{shortHashOf(start)} << 32 | named);
-        if (const std::optional<Coordinate> end = reading.endOf(k)) {
-            ended_[p] = true;
-            if (const Key last = keyOf(*end); !(last == start)) {
-                points.push_back(std::uint64_t{shortHashOf(last)} << 32 | named | 1U);
+            const Key start = keyOf(reading.startOf(k));
+            counts.add(shortHashOf(start));
+            if (const std::optional<Coordinate> end = reading.endOf(k)) {
+                if (const Key last = keyOf(*end); !(last == start)) {
+                    counts.add(shortHashOf(last));
+                }
             }
-        }
-    });
+        });
+        points.reserve(counts.sharedPoints());
+        forEachPosition(reading, count, [&](std::uint32_t p, std::size_t k) {
+            const Key start = keyOf(reading.startOf(k));
+            const auto named = static_cast<std::uint64_t>(k) << 1;
+            if (const std::uint32_t hash = shortHashOf(start); counts.isShared(hash)) {
+                points.push_back(std::uint64_t{hash} << 32 | named);
+            }
+            if (const std::optional<Coordinate> end = reading.endOf(k)) {
+                ended_[p] = true;
+                if (const Key last = keyOf(*end); !(last == start)) {
+                    if (const std::uint32_t hash = shortHashOf(last); counts.isShared(hash)) {
+                        points.push_back(std::uint64_t{hash} << 32 | named | 1U);
+                    }
+                }
+            }
+        });
+    }
     sortByTopBitsThenWithin(points);
     // Only points a lookup can find are entered: keys where two positions
     // lie or more, one of them with an end (lookups are made only at the

@@ -6,10 +6,11 @@
 // Flat and lean: only points where two positions or more lie, one of them
 // with an end, the distinct ones in one open-addressed table of numbers
 // beside their x and y, and the positions at all points in one array, each
-// point's run in ascending order. Built by sorting every point by a short
-// hash, which reads the items once each in the order they lie in memory: a
-// layer of a million pads takes about 40 bytes per shared point, and eight
-// bytes per point while it is built.
+// point's run in ascending order. Built by sorting points by a short hash,
+// reading the items in the order they lie in memory: a layer of a million
+// pads takes about 40 bytes per shared point, and while it is built up to a
+// megabyte to count the points at each short hash's top bits, and eight
+// bytes per point among others of those bits.
 
 #include <cstddef>
 #include <cstdint>

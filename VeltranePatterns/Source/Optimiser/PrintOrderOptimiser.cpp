@@ -111,10 +111,6 @@ bool sameCoordinate(const Coordinate& a, const Coordinate& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// An item's place in the input, with the high bit set when it is printed
-// reversed: four bytes an item while the index is there too.
-constexpr std::uint32_t reversedPlace = 0x8000'0000U;
-
 // The serpentine position of each place in the items, or none: the items'
 // points read in this order lie one after another in memory.
 std::vector<std::uint32_t> positionsByPlace(const std::vector<std::uint32_t>& list, std::size_t places) {
@@ -126,14 +122,12 @@ std::vector<std::uint32_t> positionsByPlace(const std::vector<std::uint32_t>& li
 }
 
 // The items at the serpentine positions with every chain followed, each as
-// its place in the items (fewer than 2^31), reversed or not; the item at
-// serpentine position p is items[list[p]].
-std::vector<std::uint32_t> chainedOrder(const PatternItemList& items,
-                                        const std::vector<std::uint32_t>& list) {
+// its place in the items (fewer than 2^31), reversed or not, with room for
+// as many as there are items; the item at serpentine position p is items[list[p]].
+std::vector<PatternItemList::Reordering> chainedOrder(const PatternItemList& items,
+                                                      std::vector<std::uint32_t> list) {
     const std::size_t count = list.size();
     const auto placeOf = [&list](std::size_t p) { return list[p]; };
-    std::vector<std::uint32_t> result;
-    result.reserve(items.size());
     // Where each item starts and ends is read again as the chains need
     // it, not kept for every item: for a layer of pads that was several
     // times the room the layer itself takes. The index is built reading the
@@ -142,6 +136,8 @@ std::vector<std::uint32_t> chainedOrder(const PatternItemList& items,
     // placements and places in the order they were placed, and read row by
     // row nearly every read missed the cache, the more often the more items
     // there are.
+    // The result is not held while the index is built: the index's room
+    // while it is built comes on top of everything held then.
     const auto startAt = [&](std::size_t p) { return items.startingCoordinate(placeOf(p)); };
     const auto endAt = [&](std::size_t p) { return items.endingCoordinate(placeOf(p)); };
     EndpointIndex index(
@@ -149,10 +145,10 @@ std::vector<std::uint32_t> chainedOrder(const PatternItemList& items,
         EndpointIndex::Reading{positionsByPlace(list, items.size()),
                                [&items](std::size_t k) { return items.startingCoordinate(k); },
                                [&items](std::size_t k) { return items.endingCoordinate(k); }});
-    const auto place = [&](std::size_t p) { result.push_back(static_cast<std::uint32_t>(placeOf(p))); };
-    const auto placeReversed = [&](std::size_t p) {
-        result.push_back(static_cast<std::uint32_t>(placeOf(p)) | reversedPlace);
-    };
+    std::vector<PatternItemList::Reordering> result;
+    result.reserve(items.size());
+    const auto place = [&](std::size_t p) { result.push_back({placeOf(p), false}); };
+    const auto placeReversed = [&](std::size_t p) { result.push_back({placeOf(p), true}); };
     std::vector<bool> placed(count, false);
     for (std::size_t i = 0; i < count; ++i) {
         if (placed[i]) {
@@ -227,14 +223,7 @@ PatternItemList optimizePatternItemListForPrinting(const PatternItemList& given)
     // until then.
     std::vector<std::uint32_t> list =
         serpentine(std::move(rowItems), [&items](std::size_t k) { return items.limits(k).minX; });
-    std::vector<std::uint32_t> chained = chainedOrder(items, list);
-    list = std::vector<std::uint32_t>();
-    std::vector<PatternItemList::Reordering> result;
-    result.reserve(items.size());
-    for (const std::uint32_t place : chained) {
-        result.push_back({place & ~reversedPlace, (place & reversedPlace) != 0});
-    }
-    chained = std::vector<std::uint32_t>();
+    std::vector<PatternItemList::Reordering> result = chainedOrder(items, std::move(list));
     for (const std::uint32_t input : unorderable) {
         result.push_back({input, false});
     }

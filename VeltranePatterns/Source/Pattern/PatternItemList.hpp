@@ -37,11 +37,13 @@ class PatternItemList {
         bool reversed;
     };
 
-    // An entry of this list taken into a reordered one, reversed or not.
+    // An entry of this list taken into a reordered one, reversed or not: an
+    // index below 2^31, four bytes in all (an order is as long as a layer).
     struct Reordering {
-        std::uint32_t index;
-        bool reversed;
+        std::uint32_t index : 31;
+        std::uint32_t reversed : 1;
     };
+    static_assert(sizeof(Reordering) == 4);
 
     class Builder;
 

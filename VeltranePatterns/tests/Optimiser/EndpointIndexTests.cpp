@@ -30,19 +30,24 @@ std::pair<double, double> keyOf(const Coordinate& point) {
 } // namespace
 
 TEST(EndpointIndex, EveryLookupFindsTheSmallestPositionLeftAtThePoint) {
-    // Crowded grids, where most points are shared by many positions, then a
-    // sparse one of many positions, where most points are a position's own
-    // and the short hashes the index sorts by are bound to meet by chance;
-    // each read in the positions' order and in a shuffled order among items
+    // Crowded grids, where most points are shared by many positions, then
+    // sparse ones of many positions, where most points are a position's own
+    // and the short hashes the index sorts by, and their top bits the more,
+    // are bound to meet by chance: once where points meet only by chance,
+    // once where about half the positions start where an earlier one lies.
+    // Each read in the positions' order and in a shuffled order among items
     // that are no position.
     std::mt19937 random(20261215);
     struct Case {
         int side;
         std::size_t count;
+        bool sharing;
     };
-    for (const Case& c : {Case{1, 300}, Case{4, 2000}, Case{30, 5000}, Case{100'000, 200'000}}) {
+    for (const Case& c : {Case{1, 300, false}, Case{4, 2000, false}, Case{30, 5000, false},
+                          Case{100'000, 200'000, false}, Case{100'000, 200'000, true}}) {
         for (const bool shuffled : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "side " << c.side << ", shuffled " << shuffled);
+            SCOPED_TRACE(testing::Message()
+                         << "side " << c.side << ", sharing " << c.sharing << ", shuffled " << shuffled);
             std::uniform_int_distribution<int> corner(-c.side, c.side);
             const auto at = [&] {
                 const auto value = [&] {
@@ -52,8 +57,13 @@ TEST(EndpointIndex, EveryLookupFindsTheSmallestPositionLeftAtThePoint) {
                 return Coordinate{value(), value(), static_cast<double>(random() % 2)};
             };
             std::vector<Position> positions(c.count);
-            for (Position& p : positions) {
+            for (std::size_t k = 0; k < positions.size(); ++k) {
+                Position& p = positions[k];
                 p.start = at();
+                if (c.sharing && k > 0 && random() % 2 == 0) {
+                    const Position& earlier = positions[random() % k];
+                    p.start = earlier.end && random() % 2 == 0 ? *earlier.end : earlier.start;
+                }
                 switch (random() % 4) {
                 case 0:
                     break;
