@@ -39,6 +39,7 @@
 #include "Dotfield/Robotics/Robot.hpp"
 #include "Dotfield/tests/Calibration/DispenserCalibration/DispenserCalibrationFixture.hpp"
 #include "Dotfield/tests/Support/Eventually.hpp"
+#include "Dotfield/tests/Support/TestTiming.hpp"
 
 namespace Dotfield::testing {
 namespace {
@@ -76,6 +77,13 @@ class DispenserCalibrationWindow : public DispenserCalibrationFixture {
   protected:
     void SetUp() override {
         DispenserCalibrationFixture::SetUp();
+        // Whole runs, each of hundreds of exchanges with electronics that
+        // answer in the machine's time, beside the rest of the suite: a reply
+        // later than the short timing allows (a read time-out, then the wait
+        // for bytes, a second and a half in all) is the machine starving the
+        // process, not the electronics falling silent.
+        reopenPort(Dotfield::Testing::patientSerialPortTiming());
+        object->setSerialPort(port);
         window = std::make_unique<DispenserCalibrationController>(
             DispenserCalibrationEnvironment{store, std::nullopt, [file = scanFile] { return file; }},
             quickTimes());
@@ -233,6 +241,12 @@ TEST_P(DispenserCalibrationWindow, ARunKeepsTheRobotBusyUntilItEndsHoweverItEnds
     };
     for (const auto& run : cases) {
         SCOPED_TRACE(run.name);
+        if (run.ending == Ending::fails) {
+            // This run ends as the electronics fall silent: found in the short
+            // timing's second and a half.
+            reopenPort(shortTiming());
+            object->setSerialPort(port);
+        }
         // The electronics held until the run's fate is set, so it is set
         // before the first exchange whatever the machine's speed.
         std::promise<void> release;
