@@ -38,10 +38,6 @@ bool agree(const Coordinate& first, const Coordinate& second, const Coordinate& 
            axisAgrees(first.z, second.z, bound.z);
 }
 
-double axisOf(const Coordinate& point, std::size_t axis) {
-    return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
-}
-
 } // namespace
 
 Coordinate confirmedPosition(const PositionReadChecks& checks, const Clock& linkClock) {

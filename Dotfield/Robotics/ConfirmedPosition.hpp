@@ -38,6 +38,7 @@
 // controller answered in the same confirmation is taken for a disturbed line
 // once; a second silence in a row ends it.
 
+#include <cstddef>
 #include <functional>
 
 #include "Dotfield/Platform/Clock.hpp"
@@ -46,6 +47,11 @@
 namespace Dotfield {
 
 inline constexpr int mostPositionReads = 5;
+
+// A point's component on an axis: 0 is x, 1 is y, 2 is z.
+inline double axisOf(const VeltranePatterns::Coordinate& point, std::size_t axis) {
+    return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
+}
 
 struct PositionReadChecks {
     // One reading of the position (µm). Throws CommunicationsError.

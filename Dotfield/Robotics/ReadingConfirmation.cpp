@@ -22,10 +22,6 @@ std::size_t axisIndex(MotorPosition motor) {
     }
 }
 
-double component(const VeltranePatterns::Coordinate& point, std::size_t axis) {
-    return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
-}
-
 } // namespace
 
 ReadingConfirmation::ReadingConfirmation(const Coordinate& topSpeeds, const Coordinate& topAccelerations)
@@ -73,20 +69,19 @@ void ReadingConfirmation::moveGiven(MotorPosition motor, Clock::TimePoint at, do
     if (lastConfirmed_ && std::isfinite(target)) {
         // Where the axis can be now: the last position confirmed, and as far
         // from it as it can have gone since.
-        length = std::fabs(target - component(*lastConfirmed_, axis)) +
-                 travel.farthest(lastConfirmedAt_, at) + 2.0 * std::fabs(oneCount);
+        length = std::fabs(target - axisOf(*lastConfirmed_, axis)) + travel.farthest(lastConfirmedAt_, at) +
+                 2.0 * std::fabs(oneCount);
     }
-    travel.moveGiven(at, std::isfinite(velocity) ? velocity : component(topSpeeds_, axis),
+    travel.moveGiven(at, std::isfinite(velocity) ? velocity : axisOf(topSpeeds_, axis),
                      std::isfinite(acceleration) && acceleration > 0.0 ? acceleration
-                                                                       : component(topAccelerations_, axis),
+                                                                       : axisOf(topAccelerations_, axis),
                      length);
 }
 
 void ReadingConfirmation::motionOfUnknownSpeed(MotorPosition motor, Clock::TimePoint at) {
     std::lock_guard lock(mutex_);
     const std::size_t axis = axisIndex(motor);
-    travelOf(motor).moveGiven(at, component(topSpeeds_, axis), component(topAccelerations_, axis),
-                              std::nullopt);
+    travelOf(motor).moveGiven(at, axisOf(topSpeeds_, axis), axisOf(topAccelerations_, axis), std::nullopt);
     lastConfirmed_.reset();
 }
 

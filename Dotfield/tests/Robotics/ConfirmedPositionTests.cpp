@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,16 @@ using VeltranePatterns::Coordinate;
 Coordinate travelAtSpeed(double speed, Clock::TimePoint from, Clock::TimePoint to) {
     const double travel = speed * std::chrono::duration<double>(to - from).count();
     return {travel, travel, travel};
+}
+
+// Reads X from the readings in turn (Y and Z stand at 0), each read taking
+// `each` on the link's clock; `next` counts the reads.
+std::function<Coordinate()> xReadings(ManualClock& link, const std::vector<double>& readings,
+                                      std::chrono::milliseconds each, std::size_t& next) {
+    return [&link, &readings, each, &next] {
+        link.advance(each);
+        return Coordinate{readings.at(next++), 0.0, 0.0};
+    };
 }
 
 struct Case {
@@ -58,11 +69,7 @@ TEST(ConfirmedPosition, ReadingsOfAMovingAxisAgreeOnlyWithinItsTravelBetweenThem
         ManualClock link;
         std::size_t next = 0;
         const PositionReadChecks checks{
-            .read =
-                [&] {
-                    link.advance(c.readTime);
-                    return Coordinate{c.readings.at(next++), 0.0, 0.0};
-                },
+            .read = xReadings(link, c.readings, c.readTime, next),
             .axesMoving =
                 [] {
                     return AxisFlags{true, false, false};
@@ -208,11 +215,7 @@ TEST(ConfirmedPosition, AnAxisSeenStandingBetweenTwoReadingsIsReadAtRest) {
         ManualClock link;
         std::size_t next = 0;
         const PositionReadChecks checks{
-            .read =
-                [&] {
-                    link.advance(10ms);
-                    return Coordinate{c.readings.at(next++), 0.0, 0.0};
-                },
+            .read = xReadings(link, c.readings, 10ms, next),
             .axesMoving =
                 [&] {
                     link.advance(5ms);
